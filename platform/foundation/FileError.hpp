@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/foundation/Error.hpp"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+
+// The platform's file-error codes that callers tell apart. Other failures of the file system are
+// thrown as PosixError.
+enum class FileErrorCode {
+    fileReadNoSuchFile,
+    fileWriteFileExists,
+    fileReadInvalidFileName,
+    fileReadNoPermission,
+    fileReadTooLarge,
+    fileWriteNoPermission,
+};
+
+std::string_view describe(FileErrorCode code);
+
+// A file error always names the path it is about.
+class FileError : public TypedError<FileErrorCode> {
+public:
+    FileError(FileErrorCode code, std::string path);
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+};
+
+// An error of the operating system: the errno value and the path it concerns (empty when none).
+// A number the system does not know becomes EPERM (1).
+class PosixError : public Error {
+public:
+    PosixError(int errnoValue, std::string path);
+    int code() const noexcept { return code_; }
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    int code_;
+    std::string path_;
+};
+
+enum class FileAccess { read, write };
+
+// Throws the error that a failed file-system call with this errno means for `path`: the file-error
+// codes above where one fits, otherwise a PosixError.
+[[noreturn]] void throwFileSystemError(int errnoValue, const std::string& path,
+                                       FileAccess access = FileAccess::read);
+[[noreturn]] void throwFileSystemError(const std::error_code& error, const std::string& path,
+                                       FileAccess access = FileAccess::read);
+
+}  // namespace platform

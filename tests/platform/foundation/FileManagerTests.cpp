@@ -1,0 +1,122 @@
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+using platform::FileError;
+using platform::FileErrorCode;
+using platform::FileManager;
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fm-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::string root;
+    FileManager& files = FileManager::defaultManager();
+};
+
+TEST_F(FileManagerTest, ErrorsCarryTheCodeAndTheAffectedPath) {
+    files.writeData(root + "/exists", "x");
+    files.createDirectory(root + "/dir", false);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        FileErrorCode code;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"read missing", [&] { files.readData(root + "/missing"); }, FileErrorCode::fileReadNoSuchFile,
+         root + "/missing"},
+        {"remove missing", [&] { files.removeItem(root + "/missing"); },
+         FileErrorCode::fileReadNoSuchFile, root + "/missing"},
+        {"write without overwriting",
+         [&] { files.writeData(root + "/exists", "y", {.withoutOverwriting = true}); },
+         FileErrorCode::fileWriteFileExists, root + "/exists"},
+        {"move onto an existing item", [&] { files.moveItem(root + "/dir", root + "/exists"); },
+         FileErrorCode::fileWriteFileExists, root + "/exists"},
+        {"directory without intermediates", [&] { files.createDirectory(root + "/a/b", false); },
+         FileErrorCode::fileReadNoSuchFile, root + "/a/b"},
+        {"existing directory without intermediates", [&] { files.createDirectory(root + "/dir", false); },
+         FileErrorCode::fileWriteFileExists, root + "/dir"},
+        {"unreachable", [&] { files.checkResourceIsReachable(root + "/missing"); },
+         FileErrorCode::fileReadNoSuchFile, root + "/missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos);
+        }
+    }
+}
+
+TEST_F(FileManagerTest, OtherErrnoValuesBecomePosixErrorsWithPath) {
+    files.writeData(root + "/file", "x");
+    try {
+        files.contentsOfDirectory(root + "/file");
+        FAIL();
+    } catch (const platform::PosixError& e) {
+        EXPECT_EQ(e.code(), ENOTDIR);
+        EXPECT_EQ(e.path(), root + "/file");
+    }
+    EXPECT_EQ(platform::PosixError(999999, "p").code(), EPERM);
+}
+
+TEST_F(FileManagerTest, DirectoriesListingAndRemoval) {
+    files.createDirectory(root + "/rec/sub/deep", true, 0700);
+    files.createDirectory(root + "/rec/sub", true);  // existing: no error
+    struct stat info;
+    ASSERT_EQ(::stat((root + "/rec/sub/deep").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    files.writeData(root + "/rec/b.txt", "b", {.permissions = 0600});
+    files.writeData(root + "/rec/sub/a.txt", "a");
+    files.createSymbolicLink(root + "/rec/link", root);  // not followed by the listing
+    EXPECT_EQ(files.subpathsOfDirectory(root + "/rec"),
+              (std::vector<std::string>{"b.txt", "link", "sub", "sub/a.txt", "sub/deep"}));
+    EXPECT_EQ(files.contentsOfDirectory(root + "/rec"),
+              (std::vector<std::string>{"b.txt", "link", "sub"}));
+    EXPECT_EQ(files.destinationOfSymbolicLink(root + "/rec/link"), root);
+
+    files.removeItem(root + "/rec");
+    EXPECT_FALSE(files.fileExists(root + "/rec"));
+    EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
+}
+
+TEST_F(FileManagerTest, WriteReplacesAndMoveAndReplaceItem) {
+    files.writeData(root + "/f", "first");
+    files.writeData(root + "/f", "2");
+    EXPECT_EQ(files.readText(root + "/f"), "2");
+
+    files.moveItem(root + "/f", root + "/g");
+    EXPECT_FALSE(files.fileExists(root + "/f"));
+    files.writeData(root + "/h", "new");
+    files.replaceItem(root + "/g", root + "/h");
+    EXPECT_EQ(files.readText(root + "/g"), "new");
+    EXPECT_FALSE(files.fileExists(root + "/h"));
+
+    std::string scratch = files.itemReplacementDirectory(root + "/g");
+    EXPECT_EQ(std::filesystem::path(scratch).parent_path(), std::filesystem::path(root));
+    struct stat info;
+    ASSERT_EQ(::stat(scratch.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace

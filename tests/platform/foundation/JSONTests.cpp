@@ -1,0 +1,150 @@
+#include "platform/foundation/JSONError.hpp"
+#include "platform/foundation/JSONReader.hpp"
+#include "platform/foundation/JSONWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using platform::JSONError;
+using platform::JSONReader;
+using platform::JSONValue;
+using platform::JSONWriter;
+using platform::TypedError;
+
+template <class F>
+F parsed(const std::string& text) {
+    F value{};
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST(JSONWriter, NumbersAreShortestRoundTripAndWholeValuesHaveNoFraction) {
+    struct Case {
+        JSONValue value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0, "1"},
+        {-1.0, "-1"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {0.1f, "0.1"},                          // not 0.10000000149011612
+        {1.0f / 3.0f, "0.33333334"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {1e21, "1e+21"},
+        {1e15, "1000000000000000"},
+        {1.5e-7, "1.5e-07"},
+        {2.5f, "2.5"},
+        {int64_t{-9007199254740993}, "-9007199254740993"},
+        {uint64_t{18446744073709551615u}, "18446744073709551615"},
+        {720, "720"},
+        {true, "true"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JSONWriter::write(c.value), c.text);
+    }
+    // Every double and float read back from the text is the same value.
+    for (double d : {0.1, 123.456, 5e-324, 1.7976931348623157e308, -2.2250738585072014e-308}) {
+        EXPECT_EQ(parsed<double>(JSONWriter::formatNumber(d)), d);
+    }
+    for (float f : {0.1f, 123.456f, 1e-45f, 3.4028235e38f, 16777217.0f}) {
+        EXPECT_EQ(parsed<float>(JSONWriter::formatNumber(f)), f);
+    }
+}
+
+TEST(JSONWriter, NonFiniteNumbersFailTheWholeDocument) {
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        JSONValue doc = JSONValue::object().set("poses", JSONValue::array().append(
+                                                             JSONValue::object().set("x", bad)));
+        try {
+            JSONWriter::write(doc);
+            FAIL();
+        } catch (const TypedError<JSONError>& e) {
+            EXPECT_EQ(e.code(), JSONError::invalidValue);
+            EXPECT_NE(std::string(e.what()).find("poses[0].x"), std::string::npos);
+        }
+    }
+    EXPECT_THROW(JSONWriter::write(std::numeric_limits<float>::infinity()), TypedError<JSONError>);
+}
+
+TEST(JSONWriter, SortedKeysPrettyPrintedEscapedAndAbsentOptionalsLeftOut) {
+    std::optional<double> absent;
+    std::optional<std::string> present = "frame_000001.jpeg";
+    JSONValue doc = JSONValue::object()
+                        .set("z", JSONValue::array(std::vector<float>{1.0f, 0.5f}))
+                        .set("a", "quote\" back\\ nl\n tab\t bell\x07 é")
+                        .set("lookup_table", absent)
+                        .set("filename", present)
+                        .set("Upper", JSONValue::object())
+                        .set("empty", JSONValue::array());
+    EXPECT_EQ(JSONWriter::write(doc),
+              "{\n"
+              "  \"Upper\" : {},\n"
+              "  \"a\" : \"quote\\\" back\\\\ nl\\n tab\\t bell\\u0007 é\",\n"
+              "  \"empty\" : [],\n"
+              "  \"filename\" : \"frame_000001.jpeg\",\n"
+              "  \"z\" : [\n"
+              "    1,\n"
+              "    0.5\n"
+              "  ]\n"
+              "}");
+    EXPECT_THROW(JSONWriter::write(JSONValue("bad \xC3")), TypedError<JSONError>);
+}
+
+TEST(JSONReader, StrictTypesRequiredKeysAndOptionals) {
+    auto doc = JSONReader::parse(R"({"size": {"height": 1280, "width": 720.0, "frac": 1.5},
+        "name": "x", "lookup_table": null, "center": [375, 500.5], "extra": true})");
+    EXPECT_EQ(doc["size"]["height"].int64(), 1280);
+    EXPECT_EQ(doc["size"]["width"].int64(), 720);
+    EXPECT_EQ(doc["center"][1].number(), 500.5);
+    EXPECT_EQ(doc["center"].elements().size(), 2u);
+    EXPECT_FALSE(doc.optional("lookup_table"));
+    EXPECT_FALSE(doc.optional("distortion"));
+    EXPECT_EQ(doc["size"]["frac"].float32(), 1.5f);
+
+    struct Case {
+        std::function<void()> read;
+        JSONError code;
+        const char* path;
+    };
+    const Case cases[] = {
+        {[&] { doc["size"]["frac"].int64(); }, JSONError::typeMismatch, "size.frac"},
+        {[&] { doc["name"].number(); }, JSONError::typeMismatch, "name"},
+        {[&] { doc["size"]["depth"]; }, JSONError::keyNotFound, "size.depth"},
+        {[&] { doc["lookup_table"]; }, JSONError::valueNotFound, "lookup_table"},
+        {[&] { doc["center"][2]; }, JSONError::valueNotFound, "center[2]"},
+        {[&] { doc["name"]["x"]; }, JSONError::typeMismatch, "name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            c.read();
+            ADD_FAILURE() << "no error";
+        } catch (const TypedError<JSONError>& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+        }
+    }
+    for (const char* bad : {"{", "[1,]", "{\"a\":1} x", "", "\"\xC3\""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(JSONReader::parse(bad), TypedError<JSONError>);
+    }
+}
+
+TEST(JSONReader, ReadsBackWhatTheWriterWrote) {
+    JSONValue doc = JSONValue::object().set("f", 0.1f).set("d", 0.1).set("t", "a\"\\\n");
+    auto read = JSONReader::parse(JSONWriter::write(doc));
+    EXPECT_EQ(read["f"].float32(), 0.1f);
+    EXPECT_EQ(read["d"].number(), 0.1);
+    EXPECT_EQ(read["t"].string(), "a\"\\\n");
+}
+
+}  // namespace
