@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/graphics/Color.hpp"
+#include "platform/graphics/Geometry.hpp"
+
+namespace platform {
+
+// One pixel with straight (not premultiplied) 8-bit components.
+struct Pixel {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+// An immutable image: 32-bit premultiplied ARGB in native byte order (B, G, R, A bytes on a little-endian
+// machine), rows of 4 × width bytes. Copies share the pixels, so a Bitmap is cheap to pass around and
+// safe to read from any thread. The scale says how many pixels make one point.
+class Bitmap {
+public:
+    // An empty bitmap (width and height 0).
+    Bitmap() = default;
+
+    // Takes over premultiplied ARGB32 rows of exactly 4 × width bytes.
+    // Throws TypedError<GraphicsError>::invalidSize when the buffer does not match the size.
+    static Bitmap fromPremultipliedARGB(std::vector<std::uint8_t> pixels, int width, int height, double scale = 1);
+    // Copies straight-alpha BGRA rows (a camera pixel buffer); opaque rows are copied as they are.
+    static Bitmap fromBGRA(const std::uint8_t* pixels, int width, int height, std::size_t bytesPerRow,
+                           double scale = 1);
+    // A bitmap of one colour.
+    static Bitmap filled(int width, int height, Color color, double scale = 1);
+    // Throws unreadableFile (with the path) or invalidImageData.
+    static Bitmap loadPNG(const std::filesystem::path& path, double scale = 1);
+    static Bitmap decodePNG(std::span<const std::uint8_t> data, double scale = 1);
+
+    int pixelWidth() const { return storage_ ? storage_->width : 0; }
+    int pixelHeight() const { return storage_ ? storage_->height : 0; }
+    double scale() const { return scale_; }
+    // Size in points: pixels divided by the scale.
+    Size size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+    bool isEmpty() const { return pixelWidth() == 0 || pixelHeight() == 0; }
+    std::size_t bytesPerRow() const { return static_cast<std::size_t>(pixelWidth()) * 4; }
+    // Premultiplied ARGB32 rows; null for an empty bitmap.
+    const std::uint8_t* data() const { return storage_ ? storage_->pixels.data() : nullptr; }
+    // True when every pixel is opaque (known when the bitmap was made).
+    bool isOpaque() const { return storage_ && storage_->opaque; }
+
+    // The pixel at column x, row y (top row 0), unpremultiplied. Throws invalidArgument outside the image.
+    Pixel pixel(int x, int y) const;
+    // The same pixels with another scale.
+    Bitmap withScale(double scale) const;
+    // A mirror image: columns reversed.
+    Bitmap flippedHorizontally() const;
+
+    std::vector<std::uint8_t> encodePNG() const;
+    // Throws unwritableFile with the path.
+    void writePNG(const std::filesystem::path& path) const;
+
+    // Same pixel buffer (not a pixel comparison).
+    bool sharesPixelsWith(const Bitmap& other) const { return storage_ == other.storage_; }
+
+private:
+    struct Storage {
+        int width = 0;
+        int height = 0;
+        bool opaque = false;
+        std::vector<std::uint8_t> pixels;
+    };
+    Bitmap(std::shared_ptr<const Storage> storage, double scale) : storage_(std::move(storage)), scale_(scale) {}
+    static double checkedScale(double scale);
+    static void checkSize(int width, int height);
+    friend class Canvas;
+
+    std::shared_ptr<const Storage> storage_;
+    double scale_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/GraphicsError.hpp"
+
+using namespace platform;
+
+TEST(Bitmap, FromCameraBGRAWithPaddedRows) {
+    // 2 × 2 pixels, 12-byte rows; one pixel half transparent.
+    std::vector<std::uint8_t> bgra = {10, 20, 30, 255, 0, 0, 255, 128, 0, 0, 0, 0,
+                                      1, 2, 3, 255,    4, 5, 6, 255,     0, 0, 0, 0};
+    auto b = Bitmap::fromBGRA(bgra.data(), 2, 2, 12, 2.0);
+    EXPECT_EQ(b.size(), (Size{1, 1}));
+    EXPECT_EQ(b.pixel(0, 0), (Pixel{30, 20, 10, 255}));
+    EXPECT_EQ(b.pixel(1, 0).red, 255);
+    EXPECT_EQ(b.pixel(1, 0).alpha, 128);
+    EXPECT_EQ(b.pixel(1, 1), (Pixel{6, 5, 4, 255}));
+    EXPECT_FALSE(b.isOpaque());
+    EXPECT_THROW(b.pixel(2, 0), TypedError<GraphicsError>);
+    EXPECT_THROW(Bitmap::fromBGRA(bgra.data(), 4, 2, 12), TypedError<GraphicsError>);
+    EXPECT_THROW(Bitmap::fromBGRA(bgra.data(), 2, 2, 12, std::nan("")), TypedError<GraphicsError>);
+}
+
+TEST(Bitmap, FlipAndPngRoundTrip) {
+    std::vector<std::uint8_t> bgra = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    auto b = Bitmap::fromBGRA(bgra.data(), 3, 1, 12);
+    auto flipped = b.flippedHorizontally();
+    EXPECT_EQ(flipped.pixel(0, 0), b.pixel(2, 0));
+    EXPECT_EQ(flipped.pixel(2, 0), b.pixel(0, 0));
+    auto back = Bitmap::decodePNG(flipped.encodePNG());
+    EXPECT_EQ(back.pixel(0, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(back.isOpaque());
+    std::vector<std::uint8_t> junk = {1, 2, 3};
+    EXPECT_THROW(Bitmap::decodePNG(junk), TypedError<GraphicsError>);
+}
+
+TEST(Bitmap, CopiesShareImmutablePixelsAcrossThreads) {
+    auto b = Bitmap::filled(64, 64, Color::systemBlue());
+    std::vector<std::thread> readers;
+    std::atomic<int> matches = 0;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([copy = b, &matches] {
+            if (copy.pixel(63, 63) == (Pixel{0, 122, 255, 255})) ++matches;
+        });
+    }
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(matches, 4);
+    EXPECT_TRUE(b.withScale(3).sharesPixelsWith(b));
+}
