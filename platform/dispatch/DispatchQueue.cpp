@@ -1,0 +1,220 @@
+#include "platform/dispatch/DispatchQueue.hpp"
+
+#include "platform/dispatch/RunLoop.hpp"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+namespace platform {
+
+class DispatchQueue::Backend {
+public:
+    Backend(std::string label, QualityOfService qos) : label_(std::move(label)), qos_(qos) {}
+    virtual ~Backend() = default;
+    virtual void async(std::function<void()> block) = 0;
+    virtual bool isCurrent() const = 0;
+
+    const std::string& label() const { return label_; }
+    QualityOfService qos() const { return qos_; }
+
+private:
+    std::string label_;
+    QualityOfService qos_;
+};
+
+namespace {
+
+// The queue whose block the calling thread is running, if it is a serial queue.
+thread_local const DispatchQueue::Backend* currentSerialQueue = nullptr;
+thread_local bool onBackgroundPool = false;
+
+class MainBackend final : public DispatchQueue::Backend {
+public:
+    MainBackend() : Backend("main", QualityOfService::userInteractive) {}
+    void async(std::function<void()> block) override { RunLoop::main().post(std::move(block)); }
+    bool isCurrent() const override { return RunLoop::main().isCurrentThread(); }
+};
+
+class SerialBackend final : public DispatchQueue::Backend {
+public:
+    SerialBackend(std::string label, QualityOfService qos) : Backend(std::move(label), qos) {
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~SerialBackend() override {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        // The last handle can be dropped by one of this queue's own blocks.
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+
+    void async(std::function<void()> block) override {
+        {
+            std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+        }
+        changed_.notify_one();
+    }
+
+    bool isCurrent() const override { return currentSerialQueue == this; }
+
+private:
+    void serve() {
+        // Thread names are limited to 15 characters.
+        pthread_setname_np(pthread_self(), label().substr(0, 15).c_str());
+        currentSerialQueue = this;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return ending_ || !blocks_.empty(); });
+            if (blocks_.empty()) break;  // ending, and everything queued has run
+            auto block = std::move(blocks_.front());
+            blocks_.pop_front();
+            lock.unlock();
+            block();
+            block = nullptr;
+            lock.lock();
+        }
+        currentSerialQueue = nullptr;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> blocks_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+// Threads shared by every global queue; they live until the process ends.
+class BackgroundPool {
+public:
+    static BackgroundPool& shared() {
+        static auto* pool = new BackgroundPool();
+        return *pool;
+    }
+
+    void async(std::function<void()> block) {
+        {
+            std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+        }
+        changed_.notify_one();
+    }
+
+private:
+    BackgroundPool() {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        for (unsigned i = 0; i < count; ++i) {
+            std::thread([this] { serve(); }).detach();
+        }
+    }
+
+    void serve() {
+        pthread_setname_np(pthread_self(), "platform.pool");
+        onBackgroundPool = true;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return !blocks_.empty(); });
+            auto block = std::move(blocks_.front());
+            blocks_.pop_front();
+            lock.unlock();
+            block();
+            block = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> blocks_;
+};
+
+class GlobalBackend final : public DispatchQueue::Backend {
+public:
+    explicit GlobalBackend(QualityOfService qos) : Backend("global", qos) {}
+    void async(std::function<void()> block) override { BackgroundPool::shared().async(std::move(block)); }
+    bool isCurrent() const override { return onBackgroundPool; }
+};
+
+}  // namespace
+
+DispatchQueue::DispatchQueue(std::string label, QualityOfService qos)
+    : backend_(std::make_shared<SerialBackend>(std::move(label), qos)) {}
+
+DispatchQueue DispatchQueue::main() {
+    static auto* backend = new std::shared_ptr<Backend>(std::make_shared<MainBackend>());
+    return DispatchQueue(*backend);
+}
+
+DispatchQueue DispatchQueue::global(QualityOfService qos) {
+    static auto* backends = new std::array<std::shared_ptr<Backend>, 5>{
+        std::make_shared<GlobalBackend>(QualityOfService::background),
+        std::make_shared<GlobalBackend>(QualityOfService::utility),
+        std::make_shared<GlobalBackend>(QualityOfService::unspecified),
+        std::make_shared<GlobalBackend>(QualityOfService::userInitiated),
+        std::make_shared<GlobalBackend>(QualityOfService::userInteractive),
+    };
+    return DispatchQueue((*backends)[static_cast<std::size_t>(qos)]);
+}
+
+const std::string& DispatchQueue::label() const { return backend_->label(); }
+
+QualityOfService DispatchQueue::qos() const { return backend_->qos(); }
+
+void DispatchQueue::async(std::function<void()> block) const { backend_->async(std::move(block)); }
+
+void DispatchQueue::asyncAfter(TimeInterval delay, std::function<void()> block) const {
+    auto clock = Clock::current();
+    // Like a queued block, delayed work keeps its queue alive until it has run.
+    clock->schedule(clock->now() + durationFrom(delay),
+                    [backend = backend_, block = std::move(block)]() mutable { backend->async(std::move(block)); });
+}
+
+void DispatchQueue::sync(const std::function<void()>& block) const {
+    if (backend_->isCurrent()) {
+        block();
+        return;
+    }
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::exception_ptr error;
+    };
+    auto completion = std::make_shared<Completion>();
+    backend_->async([completion, &block] {
+        std::exception_ptr error;
+        try {
+            block();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(completion->mutex);
+            completion->finished = true;
+            completion->error = error;
+        }
+        completion->done.notify_all();
+    });
+    std::unique_lock lock(completion->mutex);
+    completion->done.wait(lock, [&] { return completion->finished; });
+    if (completion->error) std::rethrow_exception(completion->error);
+}
+
+bool DispatchQueue::isCurrent() const { return backend_->isCurrent(); }
+
+}  // namespace platform

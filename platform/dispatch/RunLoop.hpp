@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// The main run loop: it serves the main queue (blocks and fired timers, in FIFO order) on the main
+// thread. A program calls run(); a window host calls drain() between its own events and installs a
+// wake-up handler; tests drain through ManualClock::advance on their own thread.
+class RunLoop {
+public:
+    static RunLoop& main();
+
+    // Thread-safe.
+    void post(std::function<void()> block);
+
+    // The following serve blocks on the calling thread, which must be the main thread.
+    // Runs blocks until none is left, including blocks they post. Returns how many ran.
+    std::size_t drain();
+    // One turn: runs only the blocks that were queued when called.
+    std::size_t runPendingBlocks();
+    // Serves blocks, waiting for more, until `done()` holds; `done` is checked after each block and
+    // after each wakeUp().
+    void runUntil(const std::function<bool()>& done);
+    // Makes the calling thread the main thread and serves blocks until stop().
+    void run();
+    void stop();
+
+    // Interrupts a waiting runUntil() so it checks its condition again.
+    void wakeUp();
+    // Called (on the posting thread) whenever a block is posted or wakeUp() is called, so a host
+    // that waits in its own event loop can wake.
+    void setWakeUpHandler(std::function<void()> handler);
+
+    // The main thread is the process's initial thread until another thread adopts the role.
+    void adoptCurrentThread();
+    bool isCurrentThread() const;
+    std::size_t pendingBlockCount() const;
+    // Drops queued blocks without running them (a test clock does this when it ends).
+    void discardPendingBlocks();
+
+private:
+    RunLoop();
+    bool popBlock(std::function<void()>& block);
+    void notifyWaiters();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> blocks_;
+    bool woken_ = false;
+    bool stopping_ = false;
+    std::function<void()> wakeUpHandler_;
+    std::atomic<std::thread::id> mainThread_;
+};
+
+bool isMainThread();
+
+}  // namespace platform

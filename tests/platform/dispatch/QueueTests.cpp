@@ -1,0 +1,116 @@
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/Task.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using platform::DispatchQueue;
+using platform::ManualClock;
+
+TEST(SerialQueue, RunsBlocksOneAtATimeInQueueingOrderOnItsOwnThread) {
+    DispatchQueue queue("Vision Queue", platform::QualityOfService::userInitiated);
+    EXPECT_EQ(queue.label(), "Vision Queue");
+    std::vector<int> order;  // touched only by the queue's thread, read after sync()
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::thread::id worker;
+    for (int i = 0; i < 200; ++i) {
+        queue.async([&, i] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            if (i == 0) worker = std::this_thread::get_id();
+            EXPECT_TRUE(queue.isCurrent());
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    queue.sync([] {});
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(overlapped);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, SyncOnItselfRunsInlineAndErrorsComeBack) {
+    DispatchQueue queue("DeviceMotionQueue", platform::QualityOfService::utility);
+    bool inner = false;
+    queue.sync([&] { queue.sync([&] { inner = true; }); });
+    EXPECT_TRUE(inner);
+    EXPECT_THROW(queue.sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+}
+
+TEST(SerialQueue, DelayedWorkIsHandedOverWhenTheClockReachesIt) {
+    ManualClock clock;
+    DispatchQueue queue("Video Capture Queue");
+    std::atomic<int> runs{0};
+    queue.asyncAfter(0.5, [&] { runs++; });
+    clock.advance(0.4);
+    queue.sync([] {});
+    EXPECT_EQ(runs.load(), 0);
+    clock.advance(0.1);
+    queue.sync([] {});
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(AwaitOnMain, FromAnotherThreadRunsOnTheMainThreadAndReturnsTheResult) {
+    ManualClock clock;
+    const auto mainThread = std::this_thread::get_id();
+    DispatchQueue queue("worker");
+    auto task = platform::runTask([&] {
+        EXPECT_FALSE(platform::isMainThread());
+        return platform::awaitOnMain([&] {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            return 42;
+        });
+    });
+    EXPECT_EQ(task.get(), 42);  // serves the main queue while it waits
+}
+
+TEST(AwaitOnMain, OnTheMainThreadRunsAtOnce) {
+    ManualClock clock;
+    int value = platform::awaitOnMain([] { return 7; });
+    EXPECT_EQ(value, 7);
+    EXPECT_THROW(platform::awaitOnMain([] { throw std::logic_error("x"); }), std::logic_error);
+}
+
+TEST(Task, RunsOffTheMainThreadAndHandsTheOutcomeBackOnMain) {
+    ManualClock clock;
+    auto ok = platform::runTask([] { return platform::isMainThread() ? -1 : 5; });
+    auto failing = platform::runTask([]() -> void { throw std::runtime_error("no archive"); });
+    EXPECT_EQ(ok.get(), 5);
+    EXPECT_THROW(failing.get(), std::runtime_error);
+
+    std::vector<std::string> delivered;
+    ok.onMain([&](const platform::Result<int>& r) {
+        EXPECT_TRUE(platform::isMainThread());
+        delivered.push_back("value " + std::to_string(r.value()));
+    });
+    failing.onMain([&](const platform::Result<void>& r) {
+        try {
+            r.value();
+        } catch (const std::runtime_error& e) {
+            delivered.push_back(e.what());
+        }
+    });
+    EXPECT_TRUE(delivered.empty());  // handed over in main-queue blocks
+    clock.runUntilIdle();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"value 5", "no archive"}));
+}
+
+TEST(Task, ManyOperationsFinishWhileTheMainThreadWaits) {
+    ManualClock clock;
+    std::vector<platform::Task<int>> tasks;
+    for (int i = 0; i < 20; ++i) {
+        tasks.push_back(platform::runTask([i] { return platform::awaitOnMain([i] { return i * i; }); }));
+    }
+    int sum = 0;
+    for (auto& t : tasks) sum += t.get();
+    EXPECT_EQ(sum, 2470);
+}
