@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -16,8 +15,14 @@ using platform::UUID;
 TEST(UUID, ThirtySixUpperCaseCharactersAndRoundTrip) {
     UUID first, second;
     std::string text = first.uuidString();
-    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << text;
+    ASSERT_EQ(text.size(), 36u);
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        bool upperHex = (text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F');
+        EXPECT_TRUE(hyphen ? text[i] == '-' : upperHex) << text;
+    }
+    EXPECT_EQ(text[14], '4') << text;                                 // version 4
+    EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos);  // variant
     EXPECT_NE(first, second);
     EXPECT_EQ(UUID::fromString(text), first);
     EXPECT_EQ(UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")->uuidString(),
