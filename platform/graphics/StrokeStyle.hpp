@@ -14,7 +14,7 @@ struct StrokeStyle {
     LineCap lineCap = LineCap::butt;
     LineJoin lineJoin = LineJoin::miter;
     double miterLimit = 10;
-    std::vector<double> dash;  // on/off lengths, starting with "on"; empty = solid
+    std::vector<double> dash = {};  // on/off lengths, starting with "on"; empty = solid
     double dashPhase = 0;      // how far into the pattern the stroke starts
 
     bool operator==(const StrokeStyle&) const = default;

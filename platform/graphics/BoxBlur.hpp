@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Approximates a Gaussian blur with three box blurs per direction, on 8-bit channels in place.
+// `channels` is 1 (alpha masks) or 4 (premultiplied ARGB32); pixels beyond the edges repeat the edge.
+class BoxBlur {
+public:
+    // sigma in pixels; values below 0.5 (or NaN) leave the pixels as they are.
+    static void apply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma);
+    // The distance in pixels beyond which a blur of this sigma leaves nothing visible.
+    static int reach(double sigma);
+};
+
+}  // namespace platform

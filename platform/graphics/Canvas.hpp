@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/AffineTransform.hpp"
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/BlendMode.hpp"
+#include "platform/graphics/Gradient.hpp"
+#include "platform/graphics/Path.hpp"
+#include "platform/graphics/StrokeStyle.hpp"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+class TextLayout;
+
+// A blurred copy of what is drawn, under it. Radius and offset are in points and are not affected by
+// the transform; the blur's standard deviation is half the radius.
+struct Shadow {
+    Color color = Color::black().opacity(0.33);
+    double radius = 0;
+    Size offset;
+};
+
+// Draws into a transparent ARGB32 image of a fixed pixel size. User space is in points with the origin
+// at the top-left and y down (one point = `scale` pixels).
+//
+// Calls with NaN or infinite geometry (points, rectangles, transforms, widths, dashes, opacities) are
+// refused: they draw nothing and leave the canvas as it was, and `refusedCalls()` counts them. A
+// transform that squashes the plane (scale 0) is accepted and draws nothing until the state is restored.
+// A canvas is used from one thread at a time.
+class Canvas {
+public:
+    // Throws TypedError<GraphicsError>::invalidSize for negative or oversized dimensions or a bad scale.
+    Canvas(int pixelWidth, int pixelHeight, double scale = 1);
+    // A canvas covering `size` points at `scale` (pixel sizes rounded up).
+    static Canvas ofSize(Size size, double scale = 1);
+    Canvas(Canvas&&) noexcept;
+    Canvas& operator=(Canvas&&) noexcept;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    ~Canvas();
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const;
+    Size size() const;
+
+    // Graphics state: transform, clip, shadow and blend mode.
+    void save();
+    void restore();  // an unmatched restore is refused
+    void translate(double x, double y);
+    void scaleBy(double sx, double sy);
+    void rotate(Angle angle);
+    void concatenate(const AffineTransform& transform);
+    // User space → pixels with the origin at the bottom-left and y up, as the phone platform reports
+    // a context's transform: concatenating its inverse leaves a bottom-left, y-up pixel space.
+    AffineTransform currentTransform() const;
+    // User space → pixels with the origin at the top-left and y down.
+    AffineTransform transformToPixels() const;
+    void setShadow(std::optional<Shadow> shadow);
+    void setBlendMode(BlendMode mode);
+    // Intersects the clip with the path's interior.
+    void clip(const Path& path, FillRule rule = FillRule::nonZero);
+
+    void fill(const Path& path, const Paint& paint, FillRule rule = FillRule::nonZero);
+    void stroke(const Path& path, const Paint& paint, const StrokeStyle& style = {});
+    // The image's pixels scaled into `rect` (in user space) by the content mode.
+    void drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter = ImageFilter::bilinear,
+                   ContentMode mode = ContentMode::stretch, double opacity = 1);
+    // The image used as an alpha mask, painted with `paint` (a template image tinted).
+    void drawTemplateImage(const Bitmap& image, const Rect& rect, const Paint& paint,
+                           ImageFilter filter = ImageFilter::bilinear);
+    // Text with its layout box's top-left at `origin`.
+    void drawText(const TextLayout& text, Point origin, const Paint& paint);
+
+    // Drawing until the matching end goes into an offscreen layer, which is then composited with
+    // `opacity` and `mode` (and the current shadow). Inside, the shadow is off and the blend mode normal,
+    // so a destination-out shape erases only what the layer itself holds.
+    void beginTransparencyLayer(double opacity = 1, BlendMode mode = BlendMode::normal);
+    void endTransparencyLayer();
+    // Draws `content` and keeps it only where `mask` draws (by the mask's alpha).
+    void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask);
+    // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not
+    // apply. `radius` is in points; sigma = radius / 2.
+    void blur(const Rect& rect, double radius);
+
+    // A copy of the pixels drawn so far.
+    Bitmap makeBitmap() const;
+    std::size_t refusedCalls() const;
+
+private:
+    struct State;
+    struct Impl;
+    bool refuse();
+    bool drawable() const;
+    void setSource(const Paint& paint);
+    void paintShape(const std::function<void()>& addGeometry, bool strokeIt, const Paint& paint);
+    void withEffects(const std::optional<Rect>& deviceBounds, const std::function<void()>& draw);
+    void compositeLayer(void* pattern, double opacity, BlendMode mode, const std::optional<Shadow>& shadow);
+    void applyMatrix();
+    void recover();
+    cairo_t* context() const;
+    friend class SvgImage;
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

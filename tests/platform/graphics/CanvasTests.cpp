@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/GraphicsError.hpp"
+#include "PixelProbe.hpp"
+
+using namespace platform;
+
+namespace {
+const Color red{1, 0, 0, 1};
+const Color blue{0, 0, 1, 1};
+}  // namespace
+
+TEST(Canvas, FillsShapesAndLeavesTheRestTransparent) {
+    Canvas canvas(100, 100, 2);  // 50 × 50 points
+    EXPECT_EQ(canvas.size(), (Size{50, 50}));
+    canvas.fill(Path::ellipse({10, 10, 30, 30}), red);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 50, 50, kRed));
+    EXPECT_TRUE(pixelNear(image, 22, 22, kTransparent));  // the circle's corner region
+    EXPECT_TRUE(pixelNear(image, 90, 50, kTransparent));
+}
+
+TEST(Canvas, LinearGradientColoursAtStartMiddleAndEnd) {
+    Canvas canvas(101, 10);
+    Gradient g({Color::black(), Color::white()});
+    canvas.fill(Path::rect({0, 0, 101, 10}), LinearGradient{g, UnitPoint::leading(), UnitPoint::trailing()}.paint({0, 0, 101, 10}));
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 0, 5, kBlack, 3));
+    EXPECT_TRUE(pixelNear(image, 50, 5, Pixel{128, 128, 128, 255}, 3));
+    EXPECT_TRUE(pixelNear(image, 100, 5, kWhite, 3));
+}
+
+TEST(Canvas, GradientThatDoesNotDrawBeforeItsStart) {
+    // The pose overlay's band gradient: from p1 to p2, extended only past the end.
+    Canvas canvas(100, 10);
+    LinearGradientPaint paint{Gradient({red, blue}), {40, 5}, {60, 5}, false, true};
+    canvas.fill(Path::rect({0, 0, 100, 10}), paint);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 20, 5, kTransparent));
+    EXPECT_TRUE(pixelNear(image, 41, 5, Pixel{242, 0, 13, 255}, 16));
+    EXPECT_TRUE(pixelNear(image, 90, 5, kBlue));
+    // A one-colour gradient is a solid fill.
+    Canvas solid(10, 10);
+    solid.fill(Path::rect({0, 0, 10, 10}), LinearGradientPaint{Gradient({Color::systemGreen()}), {0, 0}, {0, 0}});
+    EXPECT_TRUE(pixelNear(solid.makeBitmap(), 5, 5, Pixel{52, 199, 89, 255}));
+}
+
+TEST(Canvas, AngularGradientSweepsFromItsStartAngle) {
+    Canvas canvas(100, 100);
+    AngularGradientPaint paint{Gradient({red, blue}), {50, 50}, Angle::degrees(0), Angle::degrees(360)};
+    canvas.fill(Path::rect({0, 0, 100, 100}), paint);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 95, 52, kRed, 12));               // just past 0°
+    EXPECT_TRUE(pixelNear(image, 5, 50, Pixel{128, 0, 128, 255}, 12));  // 180°: halfway
+    EXPECT_TRUE(pixelNear(image, 95, 48, kBlue, 12));              // just before 360°
+}
+
+TEST(Canvas, DashedRoundCappedStrokeLeavesGaps) {
+    // Width 2, round caps, dash [14]: "on" 0–14 (+1 cap), gap 15–27, "on" again from 28 (−1 cap).
+    Canvas canvas(60, 10);
+    Path line;
+    line.addLines({{0, 5}, {60, 5}});
+    canvas.stroke(line, Color::white(), {2, LineCap::round, LineJoin::miter, 10, {14}, 0});
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 7, 5, kWhite));
+    EXPECT_GT(image.pixel(14, 5).alpha, 100);  // the cap reaches past the dash end at 14
+    EXPECT_TRUE(pixelNear(image, 21, 5, kTransparent));
+    EXPECT_TRUE(pixelNear(image, 35, 5, kWhite));
+    EXPECT_TRUE(pixelNear(image, 7, 8, kTransparent));
+}
+
+TEST(Canvas, ClipLimitsDrawingUntilRestored) {
+    Canvas canvas(40, 40);
+    canvas.save();
+    canvas.clip(Path::rect({0, 0, 20, 40}));
+    canvas.fill(Path::rect({0, 0, 40, 20}), red);
+    canvas.restore();
+    canvas.fill(Path::rect({0, 20, 40, 20}), blue);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 10, 10, kRed));
+    EXPECT_TRUE(pixelNear(image, 30, 10, kTransparent));
+    EXPECT_TRUE(pixelNear(image, 30, 30, kBlue));
+}
+
+TEST(Canvas, DestinationOutInsideALayerShowsWhatLiesBelow) {
+    Canvas canvas(40, 40);
+    canvas.fill(Path::rect({0, 0, 40, 40}), blue);  // the picture underneath
+    canvas.beginTransparencyLayer();
+    canvas.fill(Path::rect({0, 0, 40, 40}), Color::white().opacity(0.5));
+    canvas.setBlendMode(BlendMode::destinationOut);
+    canvas.fill(Path::ellipse({10, 10, 20, 20}), Color::black());
+    canvas.endTransparencyLayer();
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 20, 20, kBlue));                        // the hole
+    EXPECT_TRUE(pixelNear(image, 2, 2, Pixel{128, 128, 255, 255}, 3));  // white at 50 % over blue
+}
+
+TEST(Canvas, LayerOpacityFlattensOverlapsFirst) {
+    Canvas canvas(40, 10);
+    canvas.beginTransparencyLayer(0.8);
+    canvas.fill(Path::rect({0, 0, 30, 10}), Color::white());
+    canvas.fill(Path::rect({10, 0, 30, 10}), Color::white());
+    canvas.endTransparencyLayer();
+    auto image = canvas.makeBitmap();
+    EXPECT_EQ(image.pixel(5, 5).alpha, image.pixel(20, 5).alpha);  // overlap as dense as a lone bar
+    EXPECT_NEAR(image.pixel(20, 5).alpha, 204, 1);
+}
+
+TEST(Canvas, TemplateImageTakesTheTintWhereItHasPixels) {
+    // An icon: opaque black left half, transparent right half.
+    std::vector<std::uint8_t> bgra(4 * 4 * 4, 0);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 2; ++x) bgra[static_cast<std::size_t>((y * 4 + x) * 4 + 3)] = 255;
+    }
+    auto icon = Bitmap::fromBGRA(bgra.data(), 4, 4, 16);
+    Canvas canvas(40, 40);
+    canvas.drawTemplateImage(icon, {0, 0, 40, 40}, Color::systemBlue(), ImageFilter::fast);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 10, 20, Pixel{0, 122, 255, 255}));
+    EXPECT_TRUE(pixelNear(image, 30, 20, kTransparent));
+}
+
+TEST(Canvas, MaskKeepsContentOnlyWhereTheMaskDraws) {
+    Canvas canvas(40, 40);
+    canvas.drawMasked([](Canvas& c) { c.fill(Path::rect({0, 0, 40, 40}), Color{1, 0, 0, 1}); },
+                      [](Canvas& c) { c.fill(Path::rect({0, 0, 20, 40}), Color::black().opacity(0.5)); });
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 10, 20, Pixel{255, 0, 0, 128}));
+    EXPECT_TRUE(pixelNear(image, 30, 20, kTransparent));
+}
+
+TEST(Canvas, ImagesStretchOrFitWithTheChosenFilter) {
+    std::vector<std::uint8_t> bgra = {0, 0, 255, 255, 255, 0, 0, 255};  // red | blue, 2 × 1
+    auto image = Bitmap::fromBGRA(bgra.data(), 2, 1, 8);
+    Canvas fast(40, 40);
+    fast.drawImage(image, {0, 0, 40, 40}, ImageFilter::fast);
+    auto f = fast.makeBitmap();
+    EXPECT_TRUE(pixelNear(f, 19, 20, kRed));
+    EXPECT_TRUE(pixelNear(f, 20, 20, kBlue));
+    Canvas smooth(40, 40);
+    smooth.drawImage(image, {0, 0, 40, 40}, ImageFilter::bilinear);
+    EXPECT_TRUE(pixelNear(smooth.makeBitmap(), 20, 20, Pixel{128, 0, 128, 255}, 20));
+    Canvas fit(40, 40);
+    fit.drawImage(image, {0, 0, 40, 40}, ImageFilter::fast, ContentMode::aspectFit);  // 40 × 20, centred
+    auto t = fit.makeBitmap();
+    EXPECT_TRUE(pixelNear(t, 5, 5, kTransparent));
+    EXPECT_TRUE(pixelNear(t, 5, 20, kRed));
+}
+
+TEST(Canvas, ShadowFallsOutsideTheShapeWithItsOffset) {
+    Canvas canvas(60, 60);
+    canvas.setShadow(Shadow{Color::black(), 4, {0, 10}});
+    canvas.fill(Path::rect({20, 10, 20, 20}), Color::white());
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 30, 20, kWhite));
+    EXPECT_GT(image.pixel(30, 36).alpha, 100);  // under the shape, shifted down
+    EXPECT_EQ(image.pixel(30, 5).alpha, 0);
+}
+
+TEST(Canvas, BlurSoftensAnEdgeInsideTheRegionOnly) {
+    Canvas canvas(40, 20);
+    canvas.fill(Path::rect({0, 0, 20, 20}), Color::white());
+    canvas.blur({0, 0, 40, 10}, 6);
+    auto image = canvas.makeBitmap();
+    EXPECT_GT(image.pixel(22, 5).alpha, 20);  // spread over the edge
+    EXPECT_LT(image.pixel(18, 5).alpha, 250);
+    EXPECT_EQ(image.pixel(22, 15).alpha, 0);  // outside the region
+}
+
+TEST(Canvas, InverseOfTheReportedTransformGivesABottomLeftYUpPixelSpace) {
+    Canvas canvas(720, 1280);
+    auto inverse = canvas.currentTransform().inverted();
+    ASSERT_TRUE(inverse);
+    canvas.concatenate(*inverse);
+    EXPECT_TRUE(canvas.currentTransform().isIdentity());
+    // (0.5, 0.25) normalized → pixel (360, 320) from the bottom: 960 px below the top edge.
+    Point p = imagePointForNormalizedPoint({0.5, 0.25}, 720, 1280);
+    canvas.fill(Path::ellipse({p.x - 4, p.y - 4, 8, 8}), red);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 360, 960, kRed));
+    EXPECT_TRUE(pixelNear(image, 360, 320, kTransparent));
+}
+
+TEST(Canvas, NonFiniteGeometryIsRefusedAndTheCanvasStaysUsable) {
+    const double nan = std::nan(""), inf = INFINITY;
+    Canvas canvas(20, 20);
+    Path bad;
+    bad.addLines({{0, 0}, {nan, 5}, {10, 10}});
+    canvas.fill(bad, red);
+    canvas.stroke(Path::rect({0, 0, 10, 10}), red, StrokeStyle{.lineWidth = inf});
+    canvas.stroke(Path::rect({0, 0, 10, 10}), red, {1, LineCap::butt, LineJoin::miter, 10, {nan}});
+    canvas.translate(nan, 0);
+    canvas.scaleBy(inf, 1);
+    canvas.clip(bad);
+    canvas.drawImage(Bitmap::filled(2, 2, red), {0, 0, nan, 4});
+    canvas.fill(Path::rect({0, 0, 5, 5}), Color{nan, 0, 0, 1});
+    canvas.setShadow(Shadow{Color::black(), nan, {}});
+    canvas.restore();  // nothing to restore
+    EXPECT_EQ(canvas.refusedCalls(), 10u);
+    // A scale of 0 is accepted and draws nothing until restored.
+    canvas.save();
+    canvas.scaleBy(0, 0);
+    canvas.fill(Path::rect({0, 0, 20, 20}), red);
+    canvas.restore();
+    canvas.fill(Path::rect({5, 5, 10, 10}), blue);
+    auto image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 10, 10, kBlue));
+    EXPECT_TRUE(pixelNear(image, 1, 1, kTransparent));
+    EXPECT_THROW(Canvas(-1, 4), TypedError<GraphicsError>);
+    EXPECT_THROW(Canvas::ofSize({nan, 4}), TypedError<GraphicsError>);
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/TextLayout.hpp"
+#include "PixelProbe.hpp"
+
+using namespace platform;
+
+TEST(Text, SizeGrowsWithContentAndFont) {
+    TextLayout short_("Hi", Font::body());
+    TextLayout longer("Hi there, friend", Font::body());
+    TextLayout large("Hi", Font::largeTitle());
+    EXPECT_GT(longer.size().width, short_.size().width);
+    EXPECT_GT(large.size().height, short_.size().height);
+    EXPECT_GT(TextLayout("Hi", Font::body().bold()).size().width, short_.size().width);
+    EXPECT_EQ(short_.lineCount(), 1);
+    EXPECT_GT(short_.firstBaseline(), 0);
+    EXPECT_LT(short_.firstBaseline(), short_.size().height);
+}
+
+TEST(Text, WrapsAtTheWidth) {
+    std::string words = "The quick brown fox jumps over the lazy dog again and again";
+    TextLayout oneLine(words, Font::body());
+    TextLayout wrapped(words, Font::body(), 120.0, TextAlignment::center);
+    EXPECT_EQ(oneLine.lineCount(), 1);
+    EXPECT_GT(wrapped.lineCount(), 2);
+    EXPECT_LE(wrapped.size().width, 120.0);
+    EXPECT_NEAR(wrapped.size().height, oneLine.size().height * wrapped.lineCount(), 1.0);
+    EXPECT_GT(wrapped.lastBaseline(), wrapped.firstBaseline());
+}
+
+TEST(Text, IsPlainTextNotMarkup) {
+    TextLayout markup("<b>x</b>", Font::body());
+    TextLayout plain("x", Font::body());
+    EXPECT_GT(markup.size().width, plain.size().width * 4);
+    TextLayout broken(std::string("ok \xff\xfe end"), Font::body());  // invalid UTF-8 is repaired
+    EXPECT_EQ(broken.lineCount(), 1);
+}
+
+TEST(Text, CentredLinesAndDrawnGlyphs) {
+    TextLayout text("WWWWWWWW\nW", Font::system(20), std::nullopt, TextAlignment::center);
+    Canvas canvas = Canvas::ofSize(text.size());
+    canvas.drawText(text, {0, 0}, Color::black());
+    auto image = canvas.makeBitmap();
+    int y = static_cast<int>(text.size().height * 0.75);  // the second line
+    int first = -1, last = -1;
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+        if (image.pixel(x, y).alpha > 128) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR((first + last) / 2.0, image.pixelWidth() / 2.0, 3);
+}
