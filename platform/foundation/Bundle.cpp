@@ -6,6 +6,7 @@
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/foundation/StringsTable.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -95,17 +96,32 @@ std::optional<std::string> Bundle::pathForResource(std::optional<std::string_vie
                                                    std::string_view type) const {
     auto& files = FileManager::defaultManager();
     std::string suffix = type.empty() ? std::string() : "." + std::string(type);
+    std::string wanted = name ? std::string(*name) + suffix : std::string();
+    if (name ? !singleComponent(wanted) : (suffix.empty() || !singleComponent(suffix))) return std::nullopt;
+    auto matches = [&](std::string_view fileName) {
+        return name ? fileName == wanted : fileName.size() > suffix.size() && fileName.ends_with(suffix);
+    };
     if (name) {
-        if (!singleComponent(std::string(*name) + suffix)) return std::nullopt;
-        std::string path = state_->path + "/" + std::string(*name) + suffix;
-        return files.fileExists(path) ? std::optional(path) : std::nullopt;
+        std::string path = state_->path + "/" + wanted;
+        if (files.fileExists(path)) return path;
     }
-    if (suffix.empty() || !singleComponent(suffix)) return std::nullopt;
+    // Resources kept in subfolders count as if they stood at the top, as in a built bundle; the top
+    // level comes first, then subfolders by name. Localization folders hold only strings.
+    std::vector<std::string> subpaths;
     try {
-        for (const auto& entry : files.contentsOfDirectory(state_->path)) {
-            if (entry.size() > suffix.size() && entry.ends_with(suffix)) return state_->path + "/" + entry;
-        }
+        subpaths = files.subpathsOfDirectory(state_->path);
     } catch (const Error&) {
+        return std::nullopt;
+    }
+    std::stable_partition(subpaths.begin(), subpaths.end(),
+                          [](const std::string& p) { return p.find('/') == std::string::npos; });
+    for (const auto& subpath : subpaths) {
+        auto slash = subpath.rfind('/');
+        std::string_view fileName = slash == std::string::npos ? std::string_view(subpath)
+                                                               : std::string_view(subpath).substr(slash + 1);
+        std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(subpath).substr(0, slash);
+        if (folder.find(".lproj") != std::string_view::npos) continue;
+        if (matches(fileName)) return state_->path + "/" + subpath;
     }
     return std::nullopt;
 }

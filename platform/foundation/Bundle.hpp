@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// A folder of resources: files at its top level (sounds, images, colour sets) and one
+// A folder of resources: files at its top level or in plain subfolders (sounds, images, colour sets) and one
 // "<language>.lproj" folder per localization holding strings tables ("Localizable.strings").
 //
 // The framework's own resources are found once, on first use, thread-safely:
@@ -31,8 +31,9 @@ public:
     const std::string& bundlePath() const noexcept;
     URL bundleURL() const { return URL::fileURL(bundlePath(), true); }
 
-    // The path of "<name>.<type>" at the top of the bundle. With no name, any resource of that type
-    // (the first by name). A name that is not a single path component finds nothing.
+    // The path of "<name>.<type>": at the top of the bundle, else in its subfolders (not inside
+    // ".lproj" folders), first by path. With no name, any resource of that type, found the same way.
+    // Exact and case-sensitive; a name that is not a single path component finds nothing.
     std::optional<std::string> pathForResource(std::optional<std::string_view> name,
                                                std::string_view type) const;
     std::optional<URL> urlForResource(std::string_view name, std::string_view withExtension) const;

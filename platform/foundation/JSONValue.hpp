@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     JSONValue(Array array) : value_(std::move(array)) {}
     JSONValue(std::string text) : value_(std::move(text)) {}
     JSONValue(const char* text) : value_(std::string(text)) {}
+    JSONValue(std::string_view text) : value_(std::string(text)) {}
     JSONValue(bool flag) : value_(flag) {}
     JSONValue(double number) : value_(number) {}
     JSONValue(float number) : value_(number) {}

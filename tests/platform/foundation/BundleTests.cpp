@@ -21,7 +21,9 @@ struct LocaleOverride {
 
 TEST(Bundle, FindsResourcesByNameAndType) {
     Bundle bundle(fixture);
-    EXPECT_EQ(bundle.pathForResource("chime", "caf"), fixture + "/chime.caf");
+    EXPECT_EQ(bundle.pathForResource("chime", "caf"), fixture + "/chime.caf");  // top level first
+    EXPECT_EQ(bundle.pathForResource("success", "caf"), fixture + "/Sounds/success.caf");
+    EXPECT_FALSE(bundle.pathForResource("hidden", "caf"));  // not inside a language folder
     EXPECT_EQ(bundle.urlForResource("chime", "caf")->path(), fixture + "/chime.caf");
     EXPECT_FALSE(bundle.pathForResource("Chime", "caf"));  // exact, case-sensitive
     EXPECT_FALSE(bundle.pathForResource("missing", "caf"));
