@@ -1,0 +1,139 @@
+#include "platform/av/EspeakSpeechEngine.hpp"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+
+#include "platform/foundation/Error.hpp"
+
+namespace platform::av {
+
+namespace {
+
+std::mutex espeakMutex;
+int espeakSampleRate = 0;  // 0 until initialized; guarded by espeakMutex
+
+struct Collector {
+    std::vector<short> samples;
+    std::vector<int> wordMilliseconds;
+};
+
+int collect(short* wav, int count, espeak_EVENT* events) {
+    for (espeak_EVENT* event = events; event != nullptr && event->type != espeakEVENT_LIST_TERMINATED; ++event) {
+        auto* collector = static_cast<Collector*>(event->user_data);
+        if (collector == nullptr) continue;
+        // A word event of length 0 marks no word of the text (it comes at the very end, now and then).
+        if (event->type == espeakEVENT_WORD && event->length > 0) {
+            collector->wordMilliseconds.push_back(event->audio_position);
+        }
+    }
+    if (wav != nullptr && count > 0 && events != nullptr) {
+        if (auto* collector = static_cast<Collector*>(events->user_data)) {
+            collector->samples.insert(collector->samples.end(), wav, wav + count);
+        }
+    }
+    return 0;  // go on
+}
+
+}  // namespace
+
+std::string_view describe(SpeechEngineError error) {
+    switch (error) {
+        case SpeechEngineError::unavailable: return "The speech engine could not start";
+    }
+    return "Speech engine error";
+}
+
+EspeakSpeechEngine::EspeakSpeechEngine() {
+    std::lock_guard lock(espeakMutex);
+    if (espeakSampleRate <= 0) {
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (rate <= 0) raise(SpeechEngineError::unavailable, "espeak-ng data not found");
+        espeak_SetSynthCallback(collect);
+        espeakSampleRate = rate;
+    }
+    sampleRate_ = espeakSampleRate;
+}
+
+int EspeakSpeechEngine::wordsPerMinute(float rate) {
+    const float bounded = std::isfinite(rate) ? std::clamp(rate, 0.0f, 1.0f) : speechUtteranceDefaultSpeechRate;
+    return static_cast<int>(std::lround(80.0 + 190.0 * bounded));
+}
+
+std::string EspeakSpeechEngine::platformLanguageCode(std::string_view espeakLanguage) {
+    std::string code;
+    bool first = true;
+    bool privateUse = false;
+    std::size_t start = 0;
+    while (start <= espeakLanguage.size()) {
+        std::size_t end = espeakLanguage.find('-', start);
+        if (end == std::string_view::npos) end = espeakLanguage.size();
+        std::string part(espeakLanguage.substr(start, end - start));
+        const bool letters = !part.empty() && std::all_of(part.begin(), part.end(), [](unsigned char c) {
+            return std::isalpha(c) != 0;
+        });
+        for (auto& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!first && !privateUse && letters && part.size() == 2) {
+            for (auto& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (!first && !privateUse && letters && part.size() == 4) {
+            part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
+        }
+        if (part == "x") privateUse = true;
+        if (!first) code += '-';
+        code += part;
+        first = false;
+        start = end + 1;
+    }
+    return code;
+}
+
+std::vector<SpeechSynthesisVoice> EspeakSpeechEngine::voices() {
+    std::lock_guard lock(espeakMutex);
+    std::vector<SpeechSynthesisVoice> result;
+    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    for (; list != nullptr && *list != nullptr; ++list) {
+        const espeak_VOICE& voice = **list;
+        // `languages` is a list of (priority byte, language) pairs; the first is the voice's own.
+        if (voice.languages == nullptr || voice.languages[0] == '\0') continue;
+        SpeechSynthesisVoice entry;
+        entry.identifier = voice.identifier != nullptr ? voice.identifier : "";
+        entry.name = voice.name != nullptr ? voice.name : "";
+        entry.language = platformLanguageCode(voice.languages + 1);
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+SynthesizedSpeech EspeakSpeechEngine::synthesize(const SpeechUtterance& utterance) {
+    Collector collector;
+    {
+        std::lock_guard lock(espeakMutex);
+        bool voiceSet = false;
+        if (utterance.voice) {
+            voiceSet = espeak_SetVoiceByName(utterance.voice->identifier.c_str()) == EE_OK ||
+                       espeak_SetVoiceByName(utterance.voice->name.c_str()) == EE_OK;
+        }
+        if (!voiceSet) espeak_SetVoiceByName("en-us");
+        espeak_SetParameter(espeakRATE, wordsPerMinute(utterance.rate), 0);
+        const std::string& text = utterance.speechString;
+        if (!text.empty()) {
+            espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
+            espeak_Synchronize();
+        }
+    }
+    std::vector<float> samples(collector.samples.size());
+    std::transform(collector.samples.begin(), collector.samples.end(), samples.begin(),
+                   [](short s) { return static_cast<float>(s) / 32768.0f; });
+    SynthesizedSpeech speech;
+    for (int ms : collector.wordMilliseconds) {
+        const auto frame = static_cast<std::size_t>(std::max(0, ms)) * static_cast<std::size_t>(sampleRate_) / 1000;
+        speech.wordStarts.push_back(std::min(frame, samples.size()));
+    }
+    speech.audio = std::make_shared<SoundBuffer>(std::move(samples), 1, sampleRate_);
+    return speech;
+}
+
+}  // namespace platform::av

@@ -1,0 +1,36 @@
+#include "platform/av/SpeechEngine.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/av/EspeakSpeechEngine.hpp"
+#include "platform/av/RecordingSpeechEngine.hpp"
+
+namespace platform::av {
+
+namespace {
+std::mutex sharedMutex;
+std::shared_ptr<SpeechEngine> sharedEngine;
+}  // namespace
+
+std::shared_ptr<SpeechEngine> SpeechEngine::shared() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedEngine) {
+        try {
+            sharedEngine = std::make_shared<EspeakSpeechEngine>();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "speech: %s; prompts stay silent\n", error.what());
+            sharedEngine = std::make_shared<RecordingSpeechEngine>();
+        }
+    }
+    return sharedEngine;
+}
+
+void SpeechEngine::setShared(std::shared_ptr<SpeechEngine> engine) {
+    std::lock_guard lock(sharedMutex);
+    sharedEngine = std::move(engine);
+}
+
+std::vector<SpeechSynthesisVoice> SpeechSynthesisVoice::speechVoices() { return SpeechEngine::shared()->voices(); }
+
+}  // namespace platform::av

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/av/AudioMixer.hpp"
+#include "platform/av/SpeechEngine.hpp"
+#include "platform/av/SpeechUtterance.hpp"
+
+namespace platform::av {
+
+class SpeechSynthesizer;
+
+// Told, on the main queue and in the order things happened, what became of each utterance.
+class SpeechSynthesizerDelegate {
+public:
+    virtual ~SpeechSynthesizerDelegate() = default;
+    virtual void speechSynthesizerDidStart(SpeechSynthesizer&, const SpeechUtterance&) {}
+    virtual void speechSynthesizerDidFinish(SpeechSynthesizer&, const SpeechUtterance&) {}
+    virtual void speechSynthesizerDidPause(SpeechSynthesizer&, const SpeechUtterance&) {}
+    virtual void speechSynthesizerDidContinue(SpeechSynthesizer&, const SpeechUtterance&) {}
+    virtual void speechSynthesizerDidCancel(SpeechSynthesizer&, const SpeechUtterance&) {}
+};
+
+enum class SpeechBoundary { immediate, word };
+
+// Speaks utterances one after another, in the order given, through the audio mixer. Used from the main
+// thread. An utterance with no text still starts and finishes. Destroying the synthesizer stops its
+// speech at once and delivers nothing more.
+class SpeechSynthesizer {
+public:
+    explicit SpeechSynthesizer(std::shared_ptr<SpeechEngine> engine = nullptr,
+                               std::shared_ptr<AudioMixer> mixer = nullptr);
+    ~SpeechSynthesizer();
+    SpeechSynthesizer(const SpeechSynthesizer&) = delete;
+    SpeechSynthesizer& operator=(const SpeechSynthesizer&) = delete;
+
+    void setDelegate(std::weak_ptr<SpeechSynthesizerDelegate> delegate);
+    // Whether speech takes part in the application's audio session; kept, with no effect on Linux
+    // where speech always mixes with the other sounds.
+    bool usesApplicationAudioSession() const { return usesApplicationAudioSession_; }
+    void setUsesApplicationAudioSession(bool value) { usesApplicationAudioSession_ = value; }
+
+    // Queues the utterance behind those already queued.
+    void speak(std::shared_ptr<const SpeechUtterance> utterance);
+    // Ends the utterance being spoken (at once, or at the end of its current word) and drops the queued
+    // ones. Returns false when nothing was being spoken.
+    bool stopSpeaking(SpeechBoundary boundary);
+    bool pauseSpeaking(SpeechBoundary boundary);
+    bool continueSpeaking();
+
+    // True from an utterance's start until the queue has run out (also while paused).
+    bool isSpeaking() const;
+    bool isPaused() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    bool usesApplicationAudioSession_ = true;
+};
+
+}  // namespace platform::av

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/av/AudioMixer.hpp"
+#include "platform/av/AudioPlayer.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+
+using namespace platform::av;
+
+namespace {
+
+const std::filesystem::path fixtures = std::filesystem::path(OVRIX_FIXTURES_DIR) / "audio";
+const std::filesystem::path tone = fixtures / "tone-100ms.caf";  // 0.1 s, 440 Hz, amplitude 0.5
+
+struct FinishLog : AudioPlayerDelegate {
+    std::vector<bool> finishes;
+    void audioPlayerDidFinishPlaying(AudioPlayer& player, bool successfully) override {
+        finishes.push_back(successfully);
+        if (successfully) player.stop();
+    }
+};
+
+class AudioPlayerTests : public ::testing::Test {
+protected:
+    platform::ManualClock clock;
+    std::shared_ptr<AudioMixer> mixer = AudioMixer::makeSilent();
+    std::shared_ptr<FinishLog> log = std::make_shared<FinishLog>();
+
+    std::shared_ptr<AudioPlayer> makePlayer(const std::filesystem::path& path = tone) {
+        auto player = AudioPlayer::create(path, AudioFileType::coreAudioFormat, mixer);
+        player->setDelegate(log);
+        return player;
+    }
+};
+
+float peak(const std::vector<float>& samples) {
+    float result = 0;
+    for (float s : samples) result = std::max(result, std::abs(s));
+    return result;
+}
+
+}  // namespace
+
+TEST_F(AudioPlayerTests, PlaysToTheEndThenReportsSuccessOnTheMainQueue) {
+    auto player = makePlayer();
+    EXPECT_NEAR(player->duration(), 0.1, 1e-9);
+    ASSERT_TRUE(player->prepareToPlay());
+    EXPECT_TRUE(player->play());
+    EXPECT_TRUE(player->isPlaying());
+
+    clock.advance(0.09);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(log->finishes.empty());
+
+    clock.advance(0.02);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(log->finishes, std::vector<bool>{true});
+    EXPECT_EQ(mixer->activeVoiceCount(), 0u);
+}
+
+TEST_F(AudioPlayerTests, PlayWhilePlayingChangesNothing) {
+    auto player = makePlayer();
+    player->play();
+    clock.advance(0.06);
+    player->play();  // no restart, no second copy
+    EXPECT_EQ(mixer->activeVoiceCount(), 1u);
+    clock.advance(0.05);
+    EXPECT_EQ(log->finishes, std::vector<bool>{true});
+}
+
+TEST_F(AudioPlayerTests, StopThenPlayStartsFromTheBeginning) {
+    auto player = makePlayer();
+    player->play();
+    clock.advance(0.06);
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(mixer->activeVoiceCount(), 0u);
+
+    player->play();
+    clock.advance(0.06);
+    EXPECT_TRUE(player->isPlaying());  // a resumed sound would have ended by now
+    clock.advance(0.05);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(log->finishes, std::vector<bool>{true});  // stop() itself reports nothing
+
+    player->play();  // after a finish the sound plays again
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(AudioPlayerTests, PlayersMixAtTheirOwnGain) {
+    auto a = makePlayer();
+    auto b = makePlayer();
+    a->setVolume(0.5f);
+    EXPECT_EQ(a->volume(), 0.5f);
+    a->play();
+    std::vector<float> out(480 * AudioMixer::channels);
+    mixer->render(out.data(), 480);
+    EXPECT_NEAR(peak(out), 0.25f, 0.01f);
+
+    a->stop();
+    b->setVolume(0.5f);
+    a->play();
+    b->play();  // both from the start, in phase: they add up
+    EXPECT_EQ(mixer->activeVoiceCount(), 2u);
+    mixer->render(out.data(), 480);
+    EXPECT_NEAR(peak(out), 0.5f, 0.02f);
+}
+
+TEST_F(AudioPlayerTests, VolumeIsClampedToTheUnitRange) {
+    auto player = makePlayer();
+    player->setVolume(3.0f);
+    EXPECT_EQ(player->volume(), 1.0f);
+    player->setVolume(-1.0f);
+    EXPECT_EQ(player->volume(), 0.0f);
+}
+
+TEST_F(AudioPlayerTests, UnreadableFilesFailWithTheirPath) {
+    for (const auto& path : {fixtures / "not-audio.caf", fixtures / "missing.caf"}) {
+        SCOPED_TRACE(path);
+        try {
+            makePlayer(path);
+            FAIL() << "expected an error";
+        } catch (const platform::TypedError<SoundFileError>& error) {
+            EXPECT_EQ(error.code(), SoundFileError::unreadableAudioFile);
+            EXPECT_NE(error.message().find(path.string()), std::string::npos);
+        }
+    }
+}
+
+TEST_F(AudioPlayerTests, DestroyedPlayerLeavesTheMix) {
+    auto player = makePlayer();
+    player->play();
+    player.reset();
+    EXPECT_EQ(mixer->activeVoiceCount(), 0u);
+    clock.advance(0.2);
+    EXPECT_TRUE(log->finishes.empty());
+}
+
+TEST(AudioMixerTests, FallsBackToTheSilentSinkWhenNoDeviceOpens) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto mixer = AudioMixer::openDevice();
+    EXPECT_TRUE(mixer->isSilent());
+    previous ? setenv("SDL_AUDIODRIVER", saved.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioMixerTests, OpensTheDummyDriverAsADevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto mixer = AudioMixer::openDevice();
+    EXPECT_EQ(mixer->output(), AudioMixer::Output::device);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioMixerTests, SilentSinkConsumesSoundOnlyAsTheClockMoves) {
+    platform::ManualClock clock;
+    auto mixer = AudioMixer::makeSilent();
+    auto buffer = std::make_shared<SoundBuffer>(std::vector<float>(4800, 0.1f), 1, 48000);
+    int ended = 0;
+    auto voice = mixer->start(buffer, 1.0f, [&ended] { ++ended; });
+    clock.runUntilIdle();
+    EXPECT_EQ(voice->position(), 0u);
+    clock.advance(0.05);
+    EXPECT_EQ(voice->position(), 2400u);
+    clock.advance(0.05);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(voice->isActive());
+}
