@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+namespace platform {
+
+// Something that can be stopped: a subscription or a timer connection.
+class Cancellable {
+public:
+    virtual ~Cancellable() = default;
+    virtual void cancel() = 0;
+};
+
+// The handle of a subscription. Releasing it, replacing it or calling cancel() ends the
+// subscription; cancelling twice does nothing. Move-only.
+class AnyCancellable final : public Cancellable {
+public:
+    AnyCancellable() = default;
+    explicit AnyCancellable(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    AnyCancellable(AnyCancellable&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    AnyCancellable& operator=(AnyCancellable&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
+        return *this;
+    }
+    AnyCancellable(const AnyCancellable&) = delete;
+    AnyCancellable& operator=(const AnyCancellable&) = delete;
+    ~AnyCancellable() override { cancel(); }
+
+    void cancel() override {
+        if (auto action = std::exchange(cancel_, nullptr)) action();
+    }
+
+    // True while it holds a subscription that has not been cancelled.
+    explicit operator bool() const { return static_cast<bool>(cancel_); }
+
+private:
+    std::function<void()> cancel_;
+};
+
+}  // namespace platform
