@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -24,7 +25,9 @@ struct ThreadFonts {
         std::error_code ec;
         if (map && std::filesystem::is_directory(kFontFolder, ec)) {
             FcConfig* config = FcConfigCreate();
-            if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kFontFolder)) &&
+            std::string xml = std::string("<fontconfig><dir>") + kFontFolder +
+                              "</dir><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+            if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) &&
                 FcConfigBuildFonts(config)) {
                 pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
             }

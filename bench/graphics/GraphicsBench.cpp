@@ -1,0 +1,85 @@
+// The per-frame costs of the capture: encoding a 720 × 1280 camera frame as JPEG with EXIF, and drawing
+// it scaled into a phone-sized canvas with each filter.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/JpegCodec.hpp"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+
+// A camera-like frame: smooth shading with some fine texture, opaque BGRA.
+const std::vector<std::uint8_t>& cameraFrame() {
+    static const std::vector<std::uint8_t> frame = [] {
+        std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        std::uint32_t noise = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                int grain = static_cast<int>(noise >> 28) - 8;
+                double shade = 0.5 + 0.4 * std::sin(x * 0.01) * std::cos(y * 0.007);
+                std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+                p[0] = static_cast<std::uint8_t>(std::clamp(shade * 180 + grain, 0.0, 255.0));
+                p[1] = static_cast<std::uint8_t>(std::clamp(shade * 200 + grain, 0.0, 255.0));
+                p[2] = static_cast<std::uint8_t>(std::clamp(shade * 230 + grain, 0.0, 255.0));
+                p[3] = 255;
+            }
+        }
+        return bgra;
+    }();
+    return frame;
+}
+
+JpegMetadata frameMetadata() {
+    return {ImageOrientation::upMirrored,
+            ExifDictionary{{ExifKey::exposureTime, 1.0 / 30},
+                           {ExifKey::fNumber, 2.2},
+                           {ExifKey::isoSpeedRatings, std::vector<double>{100}},
+                           {ExifKey::brightnessValue, 3.1},
+                           {ExifKey::exposureBiasValue, 0.0},
+                           {ExifKey::apertureValue, 2.27},
+                           {ExifKey::focalLength, 2.71}}};
+}
+
+void BM_JpegEncodeWithExif(benchmark::State& state) {
+    auto frame = Bitmap::fromBGRA(cameraFrame().data(), kWidth, kHeight, kWidth * 4);
+    auto metadata = frameMetadata();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto jpeg = JpegCodec::encode(frame, 0.9, metadata);
+        bytes = jpeg.size();
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+    state.counters["jpeg_KiB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_JpegEncodeWithExif)->Unit(benchmark::kMillisecond);
+
+void BM_JpegEncodeFromCameraBuffer(benchmark::State& state) {
+    auto metadata = frameMetadata();
+    for (auto _ : state) {
+        auto jpeg = JpegCodec::encodeBGRA(cameraFrame().data(), kWidth, kHeight, kWidth * 4, 0.9, metadata);
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+}
+BENCHMARK(BM_JpegEncodeFromCameraBuffer)->Unit(benchmark::kMillisecond);
+
+void BM_DrawScaledFrame(benchmark::State& state) {
+    auto filter = state.range(0) == 0 ? ImageFilter::fast : ImageFilter::bilinear;
+    state.SetLabel(filter == ImageFilter::fast ? "fast" : "bilinear");
+    auto frame = Bitmap::fromBGRA(cameraFrame().data(), kWidth, kHeight, kWidth * 4);
+    Canvas canvas(1170, 2532, 3);  // 390 × 844 points
+    for (auto _ : state) {
+        canvas.drawImage(frame, {0, 0, 390, 844}, filter, ContentMode::aspectFill);
+    }
+}
+BENCHMARK(BM_DrawScaledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
