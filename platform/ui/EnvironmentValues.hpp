@@ -1,0 +1,123 @@
+#pragma once
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/Color.hpp"
+#include "platform/ui/Font.hpp"
+
+namespace platform {
+
+class ButtonStyle;
+
+namespace ui_detail {
+template <class K>
+struct EnvironmentKeyValue {
+    using type = K;
+};
+template <class K>
+    requires requires { typename K::Value; }
+struct EnvironmentKeyValue<K> {
+    using type = typename K::Value;
+};
+}  // namespace ui_detail
+
+// The value type of an environment key: `K::Value`, or `K` itself when the key is its own value.
+template <class K>
+using EnvironmentValueOf = typename ui_detail::EnvironmentKeyValue<K>::type;
+
+// The default of key `K`: `K::defaultValue()` (or the static member `K::defaultValue`).
+template <class K>
+EnvironmentValueOf<K> environmentDefault() {
+    if constexpr (requires { K::defaultValue(); }) {
+        return K::defaultValue();
+    } else {
+        return K::defaultValue;
+    }
+}
+
+// Values that flow down the view tree. Immutable and shared: a write makes a new set for the subtree.
+class EnvironmentValues {
+public:
+    EnvironmentValues();
+
+    template <class K>
+    EnvironmentValueOf<K> get() const {
+        if (const auto* v = find(typeid(K))) return *static_cast<const EnvironmentValueOf<K>*>(v);
+        return environmentDefault<K>();
+    }
+    // Null when no writer above set the key.
+    template <class K>
+    const EnvironmentValueOf<K>* written() const {
+        return static_cast<const EnvironmentValueOf<K>*>(find(typeid(K)));
+    }
+    template <class K>
+    EnvironmentValues setting(EnvironmentValueOf<K> value) const {
+        return setting(typeid(K), std::make_shared<const EnvironmentValueOf<K>>(std::move(value)));
+    }
+    template <class K>
+    void set(EnvironmentValueOf<K> value) {
+        *this = setting<K>(std::move(value));
+    }
+
+    // Same shared set (no writer between the two nodes).
+    bool isSameAs(const EnvironmentValues& other) const { return entries_ == other.entries_; }
+
+    // Built-in values.
+    Font font() const;
+    std::optional<Color> foregroundColor() const;
+    bool isEnabled() const;
+    bool allowsHitTesting() const;
+
+private:
+    struct Entry {
+        std::type_index key;
+        std::shared_ptr<const void> value;
+    };
+    const void* find(std::type_index key) const;
+    EnvironmentValues setting(std::type_index key, std::shared_ptr<const void> value) const;
+    std::shared_ptr<const std::vector<Entry>> entries_;
+};
+
+enum class TextAlignment { leading, center, trailing };
+enum class TextCase { uppercase, lowercase };
+
+struct FontKey {
+    using Value = Font;
+    static Font defaultValue() { return Font::body(); }
+};
+// Absent: the default foreground (black).
+struct ForegroundColorKey {
+    using Value = std::optional<Color>;
+    static Value defaultValue() { return std::nullopt; }
+};
+struct MultilineTextAlignmentKey {
+    using Value = TextAlignment;
+    static Value defaultValue() { return TextAlignment::leading; }
+};
+struct TextCaseKey {
+    using Value = std::optional<TextCase>;
+    static Value defaultValue() { return std::nullopt; }
+};
+struct LineLimitKey {
+    using Value = std::optional<int>;
+    static Value defaultValue() { return std::nullopt; }
+};
+struct IsEnabledKey {
+    using Value = bool;
+    static bool defaultValue() { return true; }
+};
+struct AllowsHitTestingKey {
+    using Value = bool;
+    static bool defaultValue() { return true; }
+};
+// Null: the default button style.
+struct ButtonStyleKey {
+    using Value = std::shared_ptr<const ButtonStyle>;
+    static Value defaultValue() { return nullptr; }
+};
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#pragma once
+// Included by View.hpp.
+#include <string>
+#include <vector>
+
+#include "platform/ui/EnvironmentValues.hpp"
+
+namespace platform {
+
+class DisplayListBuilder;
+
+// What the runtime asks of a primitive view. Defaults: no children of its own, the children laid out
+// on top of each other (centred) and drawn in order.
+class Primitive {
+public:
+    virtual ~Primitive() = default;
+    // Name in tree dumps.
+    virtual std::string name() const = 0;
+    virtual void children(std::vector<AnyView>& out) const;
+    virtual EnvironmentValues childEnvironment(const EnvironmentValues& env) const { return env; }
+    // Stacks look through transparent views (groups, ForEach, conditionals) to their children.
+    virtual bool isTransparent() const { return false; }
+    virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
+    virtual void place(Node& node, const Rect& frame) const;
+    virtual void draw(Node& node, DisplayListBuilder& builder) const;
+    virtual void mount(Node&) const {}
+    virtual void update(Node&, const ViewStorage& /*previous*/) const {}
+    virtual void unmount(Node&) const {}
+    // Key properties for the tree dump, after the name.
+    virtual void describe(const Node&, std::string&) const {}
+    // True when `point` (in the node's own layout space) hits drawn content of this node itself.
+    virtual bool hitsContent(const Node&, Point) const { return false; }
+};
+
+// Base of primitive views: `struct Text : PrimitiveView<Text> { ... }`.
+template <class Self>
+class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {};
+
+namespace ui_detail {
+
+template <class V>
+std::string ViewStorageOf<V>::name() const {
+    if constexpr (std::derived_from<V, Primitive>) {
+        return value.name();
+    } else {
+        return typeName(typeid(V));
+    }
+}
+
+template <class V>
+const Primitive* ViewStorageOf<V>::primitive() const {
+    if constexpr (std::derived_from<V, Primitive>) {
+        return &value;
+    } else {
+        return nullptr;
+    }
+}
+
+template <class V>
+std::shared_ptr<const ViewStorage> ViewStorageOf<V>::clone() const {
+    return std::make_shared<ViewStorageOf<V>>(value);
+}
+
+template <class V>
+AnyView ViewStorageOf<V>::body() const {
+    if constexpr (std::derived_from<V, Primitive>) {
+        return AnyView();
+    } else {
+        return value.body();
+    }
+}
+
+template <class V>
+void ViewStorageOf<V>::bindProperties(Node& node) const {
+    if constexpr (!std::derived_from<V, Primitive>) {
+        auto& layout = propertyLayout<V>();
+        layout.sealed = true;
+        bindPropertiesAt(static_cast<const View<V>*>(&value), layout, node);
+    }
+}
+
+template <class V>
+std::optional<std::size_t> ViewStorageOf<V>::explicitIdentity() const {
+    if constexpr (requires(const V& v) { v.identityHash(); }) {
+        return value.identityHash();
+    } else {
+        return std::nullopt;
+    }
+}
+
+template <class V>
+std::size_t ViewStorageOf<V>::branch() const {
+    if constexpr (requires(const V& v) { v.branchIndex(); }) {
+        return value.branchIndex();
+    } else {
+        return 0;
+    }
+}
+
+}  // namespace ui_detail
+}  // namespace platform

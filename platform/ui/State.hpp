@@ -1,0 +1,66 @@
+#pragma once
+#include <concepts>
+#include <memory>
+#include <utility>
+
+#include "platform/ui/Binding.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+namespace ui_detail {
+// Tells the node that owns a state box that its body must be evaluated again.
+void stateChanged(const std::shared_ptr<NodeToken>& token);
+}  // namespace ui_detail
+
+// View state that lives with the view's identity. The value given at construction only seeds the
+// storage when the identity is new. Copies (captured by closures) share the node's storage.
+template <class T>
+class State : public DynamicProperty {
+public:
+    State()
+        requires std::default_initializable<T>
+        : State(T{}) {}
+    State(T initial) : box_(std::make_shared<Box>(std::move(initial))) {}
+    State(const State& other) : DynamicProperty(other), box_(other.box_) {}
+    State& operator=(const State& other) {
+        box_ = other.box_;
+        return *this;
+    }
+
+    const T& get() const { return box_->value; }
+    const T& operator*() const { return box_->value; }
+    const T* operator->() const { return &box_->value; }
+    // Writes and schedules the owner's body (every write, equal or not).
+    void set(T value) const {
+        box_->value = std::move(value);
+        ui_detail::stateChanged(box_->token);
+    }
+    Binding<T> binding() const {
+        auto box = box_;
+        return Binding<T>([box] { return box->value; },
+                          [box](T v) {
+                              box->value = std::move(v);
+                              ui_detail::stateChanged(box->token);
+                          });
+    }
+
+    void bind(Node& node, std::shared_ptr<void>& slot) const override {
+        if (!slot) {
+            box_->token = node.token();
+            slot = box_;
+        } else {
+            box_ = std::static_pointer_cast<Box>(slot);
+        }
+    }
+
+private:
+    struct Box {
+        explicit Box(T v) : value(std::move(v)) {}
+        T value;
+        std::shared_ptr<NodeToken> token;
+    };
+    mutable std::shared_ptr<Box> box_;
+};
+
+}  // namespace platform

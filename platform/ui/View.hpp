@@ -1,0 +1,271 @@
+#pragma once
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/graphics/Angle.hpp"
+#include "platform/graphics/Color.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/Gradient.hpp"
+#include "platform/ui/Alignment.hpp"
+
+namespace platform {
+
+class AnyView;
+class Node;
+class Primitive;
+class EnvironmentValues;
+class Font;
+class AnyShape;
+class ButtonStyle;
+enum class TextAlignment;
+enum class TextCase;
+enum class BlendMode;
+
+// Every view value derives from this, through View<Self> (composite) or PrimitiveView<Self>.
+class ViewBase {
+public:
+    virtual ~ViewBase() = default;
+
+protected:
+    ViewBase() = default;
+    ViewBase(const ViewBase&) = default;
+    ViewBase& operator=(const ViewBase&) = default;
+};
+
+namespace ui_detail {
+// Offsets of the dynamic properties inside one view type, recorded from its first constructions.
+struct PropertyLayout {
+    std::vector<std::size_t> offsets;
+    bool sealed = false;
+    void add(std::size_t offset);
+};
+void beginViewConstruction(const void* view, std::size_t size, PropertyLayout* layout);
+void endViewLifetime(const void* view);
+template <class Self>
+PropertyLayout& propertyLayout() {
+    static PropertyLayout layout;
+    return layout;
+}
+std::string typeName(const std::type_info& type);
+}  // namespace ui_detail
+
+// A member of a composite view that the runtime binds to the view's node before each body evaluation
+// (State, Environment, StateObject, ObservedObject, GestureState). Constructing one inside a view
+// records its place; copies do not.
+class DynamicProperty {
+public:
+    virtual ~DynamicProperty() = default;
+    // `slot` is this property's own storage in the node, created empty on first use.
+    virtual void bind(Node& node, std::shared_ptr<void>& slot) const = 0;
+
+protected:
+    DynamicProperty();
+    DynamicProperty(const DynamicProperty&) {}
+    DynamicProperty& operator=(const DynamicProperty&) { return *this; }
+};
+
+// Type-erased storage of one view value.
+class ViewStorage {
+public:
+    virtual ~ViewStorage() = default;
+    virtual std::type_index type() const = 0;
+    virtual std::string name() const = 0;
+    // Null for composite views.
+    virtual const Primitive* primitive() const = 0;
+    // Composite views: a private copy for a node, its body, and binding its dynamic properties.
+    virtual std::shared_ptr<const ViewStorage> clone() const = 0;
+    virtual AnyView body() const;
+    virtual void bindProperties(Node& node) const;
+    // False when the type has no ==.
+    virtual bool equals(const ViewStorage& other) const = 0;
+    // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime.md.
+    virtual std::optional<std::size_t> explicitIdentity() const { return std::nullopt; }
+    virtual std::size_t branch() const { return 0; }
+};
+
+enum class Edge { top, leading, bottom, trailing };
+// A set of edges, as bits.
+enum class Edges : unsigned {
+    none = 0, top = 1, leading = 2, bottom = 4, trailing = 8, horizontal = 10, vertical = 5, all = 15
+};
+constexpr Edges operator|(Edges a, Edges b) { return Edges(unsigned(a) | unsigned(b)); }
+constexpr bool contains(Edges set, Edges e) { return (unsigned(set) & unsigned(e)) != 0; }
+
+enum class ContentMode { fit, fill };
+enum class Axis { horizontal, vertical };
+
+inline constexpr double kDefaultPadding = 16;
+inline constexpr double kDefaultSpacing = 8;
+inline constexpr double kDefaultSpacerMinLength = 8;
+
+// The modifier methods every view has. Each wraps the view into a new one.
+template <class Self>
+class ViewModifiers {
+public:
+    AnyView erased() const;
+
+    // Layout.
+    AnyView frame(std::optional<double> width, std::optional<double> height,
+                  Alignment alignment = Alignment::center()) const;
+    AnyView frame(double width, double height) const { return frame(std::optional(width), std::optional(height)); }
+    AnyView frame(const struct FlexFrame& flex) const;
+    AnyView padding(double length = kDefaultPadding) const;
+    AnyView padding(Edges edges, double length = kDefaultPadding) const;
+    AnyView padding(EdgeInsets insets) const;
+    AnyView fixedSize(bool horizontal = true, bool vertical = true) const;
+    AnyView aspectRatio(std::optional<double> ratio, ContentMode mode) const;
+    AnyView scaledToFit() const { return aspectRatio(std::nullopt, ContentMode::fit); }
+    AnyView scaledToFill() const { return aspectRatio(std::nullopt, ContentMode::fill); }
+    AnyView position(double x, double y) const;
+    AnyView ignoresSafeArea(Edges edges = Edges::all) const;
+    AnyView edgesIgnoringSafeArea(Edges edges) const { return ignoresSafeArea(edges); }
+
+    // Drawing.
+    AnyView offset(double x, double y) const;
+    AnyView rotationEffect(Angle angle, UnitPoint anchor = UnitPoint::center()) const;
+    AnyView scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+    AnyView scaleEffect(double x, double y, UnitPoint anchor) const;
+    AnyView opacity(double value) const;
+    AnyView background(const AnyView& view, Alignment alignment = Alignment::center()) const;
+    AnyView overlay(const AnyView& view, Alignment alignment = Alignment::center()) const;
+    AnyView clipShape(const AnyShape& shape) const;
+    AnyView clipped() const;
+    AnyView cornerRadius(double radius) const;
+    AnyView mask(const AnyView& view) const;
+    AnyView compositingGroup() const;
+    AnyView blendMode(BlendMode mode) const;
+    AnyView shadow(Color color, double radius, double x = 0, double y = 0) const;
+
+    // Environment.
+    AnyView foregroundColor(std::optional<Color> color) const;
+    AnyView font(const Font& font) const;
+    AnyView multilineTextAlignment(TextAlignment alignment) const;
+    AnyView textCase(std::optional<TextCase> textCase) const;
+    AnyView lineLimit(std::optional<int> lines) const;
+    AnyView disabled(bool isDisabled) const;
+    AnyView allowsHitTesting(bool enabled) const;
+    AnyView buttonStyle(std::shared_ptr<const ButtonStyle> style) const;
+    template <class Style>
+        requires std::derived_from<Style, ButtonStyle>
+    AnyView buttonStyle(Style style) const {
+        return buttonStyle(std::shared_ptr<const ButtonStyle>(std::make_shared<Style>(std::move(style))));
+    }
+    template <class Key, class Value>
+    AnyView environment(Value value) const;
+    template <class Key, class Transform>
+    AnyView transformEnvironment(Transform transform) const;
+
+    // Identity and events.
+    template <class Id>
+    AnyView id(const Id& value) const;
+    AnyView onAppear(std::function<void()> action) const;
+    AnyView onDisappear(std::function<void()> action) const;
+    template <class Value>
+    AnyView onChange(const Value& value, std::function<void(const Value&)> action) const;
+    AnyView onTapGesture(std::function<void()> action) const { return onTapGesture(1, std::move(action)); }
+    AnyView onTapGesture(int count, std::function<void()> action) const;
+    // A name tests find the view by.
+    AnyView accessibilityIdentifier(std::string identifier) const;
+};
+
+// A type-erased view: a shared, immutable view value. Every container takes these.
+class AnyView : public ViewModifiers<AnyView> {
+public:
+    AnyView();  // EmptyView
+    template <class V>
+        requires std::derived_from<V, ViewBase>
+    AnyView(V view);
+    AnyView(Color color);
+    AnyView(const LinearGradient& gradient);
+    AnyView(const AngularGradient& gradient);
+    explicit AnyView(std::shared_ptr<const ViewStorage> storage) : storage_(std::move(storage)) {}
+
+    const ViewStorage& storage() const { return *storage_; }
+    const std::shared_ptr<const ViewStorage>& storagePointer() const { return storage_; }
+    std::type_index type() const { return storage_->type(); }
+    template <class V>
+    const V* as() const;
+
+private:
+    std::shared_ptr<const ViewStorage> storage_;
+};
+
+// Base of composite views: `struct Card : View<Card> { AnyView body() const override; }`.
+template <class Self>
+class View : public ViewBase, public ViewModifiers<Self> {
+public:
+    virtual AnyView body() const = 0;
+    ~View() override { ui_detail::endViewLifetime(this); }
+
+protected:
+    View() {
+        auto& layout = ui_detail::propertyLayout<Self>();
+        ui_detail::beginViewConstruction(this, sizeof(Self), layout.sealed ? nullptr : &layout);
+    }
+    View(const View&) : ViewBase(), ViewModifiers<Self>() {}
+    View& operator=(const View&) { return *this; }
+};
+
+// The runtime side of a primitive view: children, environment, layout, drawing.
+class PrimitiveBase;
+
+namespace ui_detail {
+template <class V>
+concept EqualityComparable = requires(const V& a, const V& b) {
+    { a == b } -> std::convertible_to<bool>;
+};
+
+template <class V>
+class ViewStorageOf final : public ViewStorage, public std::enable_shared_from_this<ViewStorageOf<V>> {
+public:
+    explicit ViewStorageOf(V v) : value(std::move(v)) {}
+    std::type_index type() const override { return typeid(V); }
+    std::string name() const override;
+    const Primitive* primitive() const override;
+    std::shared_ptr<const ViewStorage> clone() const override;
+    AnyView body() const override;
+    void bindProperties(Node& node) const override;
+    bool equals(const ViewStorage& other) const override {
+        if constexpr (EqualityComparable<V>) {
+            return other.type() == type() && static_cast<const ViewStorageOf&>(other).value == value;
+        } else {
+            return false;
+        }
+    }
+    std::optional<std::size_t> explicitIdentity() const override;
+    std::size_t branch() const override;
+
+    V value;
+};
+void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node);
+}  // namespace ui_detail
+
+template <class V>
+    requires std::derived_from<V, ViewBase>
+AnyView::AnyView(V view) : storage_(std::make_shared<ui_detail::ViewStorageOf<V>>(std::move(view))) {}
+
+template <class V>
+const V* AnyView::as() const {
+    if (storage_->type() != typeid(V)) return nullptr;
+    return &static_cast<const ui_detail::ViewStorageOf<V>&>(*storage_).value;
+}
+
+template <class Self>
+AnyView ViewModifiers<Self>::erased() const {
+    if constexpr (std::is_same_v<Self, AnyView>) {
+        return static_cast<const AnyView&>(*this);
+    } else {
+        return AnyView(static_cast<const Self&>(*this));
+    }
+}
+
+}  // namespace platform
+
+#include "platform/ui/Primitive.hpp"
+#include "platform/ui/Modifiers.hpp"

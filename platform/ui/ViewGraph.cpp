@@ -1,0 +1,123 @@
+#include "platform/ui/ViewGraph.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+ViewGraph::ViewGraph(AnyView root, EnvironmentValues environment)
+    : rootView_(std::move(root)), environment_(std::move(environment)) {
+    root_ = std::make_unique<Node>(*this, nullptr, ChildKey{0, rootView_.type(), 0});
+    rootChanged_ = true;
+}
+
+ViewGraph::~ViewGraph() {
+    // Nodes unregister themselves while the graph is still whole.
+    root_.reset();
+}
+
+void ViewGraph::setRootView(AnyView root) {
+    rootView_ = std::move(root);
+    rootChanged_ = true;
+    if (requestUpdate_) requestUpdate_();
+}
+
+void ViewGraph::setEnvironment(EnvironmentValues environment) {
+    environment_ = std::move(environment);
+    rootChanged_ = true;
+    if (requestUpdate_) requestUpdate_();
+}
+
+void ViewGraph::setSize(Size size, EdgeInsets safeArea) {
+    if (size == size_ && safeArea == safeArea_) return;
+    size_ = size;
+    safeArea_ = safeArea;
+    sizeChanged_ = true;
+    if (requestUpdate_) requestUpdate_();
+}
+
+bool ViewGraph::needsUpdate() const {
+    return rootChanged_ || sizeChanged_ || !dirty_.empty() || !events_.empty() || !root_->layoutIsValid();
+}
+
+void ViewGraph::markNeedsUpdate(Node& node) {
+    dirty_.push_back(&node);
+    if (requestUpdate_ && !updating_) requestUpdate_();
+}
+
+void ViewGraph::markClean(Node& node) {
+    auto it = std::find(dirty_.begin(), dirty_.end(), &node);
+    if (it != dirty_.end()) dirty_.erase(it);
+}
+
+void ViewGraph::nodeDestroyed(Node& node) { markClean(node); }
+
+void ViewGraph::queueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+void ViewGraph::update() {
+    if (updating_) return;
+    updating_ = true;
+    // Lifecycle events may change state again; a view that keeps doing so forever is cut off.
+    for (int round = 0; round < 64; ++round) {
+        bool worked = false;
+        if (rootChanged_) {
+            rootChanged_ = false;
+            if (root_->key().type != rootView_.type()) {
+                root_->unmountTree();
+                root_ = std::make_unique<Node>(*this, nullptr, ChildKey{0, rootView_.type(), 0});
+            }
+            bool first = !root_->isMounted();
+            root_->update(rootView_, environment_);
+            if (first) root_->mountTree();
+            worked = true;
+        }
+        while (!dirty_.empty()) {
+            auto it = std::min_element(dirty_.begin(), dirty_.end(),
+                                       [](Node* a, Node* b) { return a->depth() < b->depth(); });
+            Node* node = *it;
+            dirty_.erase(it);
+            if (node->needsUpdate()) node->evaluate();
+            worked = true;
+        }
+        if (sizeChanged_ || !root_->layoutIsValid()) {
+            layoutIfNeeded();
+            worked = true;
+        }
+        if (!events_.empty()) {
+            runEvents();
+            worked = true;
+        }
+        if (!worked) break;
+    }
+    updating_ = false;
+}
+
+namespace {
+void fixTransparentFrames(Node& node) {
+    for (auto& child : node.children()) fixTransparentFrames(*child);
+    if (!node.isTransparent()) return;
+    auto& kids = node.layoutChildren();
+    if (kids.empty()) return;
+    Rect r = kids.front()->frame();
+    for (std::size_t i = 1; i < kids.size(); ++i) r = r.unionWith(kids[i]->frame());
+    node.placeFrameOnly(r);
+}
+}  // namespace
+
+void ViewGraph::layoutIfNeeded() {
+    sizeChanged_ = false;
+    ++layouts_;
+    Rect safe{safeArea_.leading, safeArea_.top, std::max(0.0, size_.width - safeArea_.leading - safeArea_.trailing),
+              std::max(0.0, size_.height - safeArea_.top - safeArea_.bottom)};
+    root_->safeAreaInsets = safeArea_;
+    root_->sizeThatFits(ProposedSize::of(safe.size));
+    root_->place(safe);
+    fixTransparentFrames(*root_);
+}
+
+void ViewGraph::runEvents() {
+    auto events = std::move(events_);
+    events_.clear();
+    for (auto& e : events) e();
+}
+
+}  // namespace platform
