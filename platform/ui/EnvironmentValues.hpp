@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/graphics/Color.hpp"
-#include "platform/ui/Font.hpp"
+#include "platform/graphics/Font.hpp"
+#include "platform/graphics/TextLayout.hpp"
 
 namespace platform {
 
@@ -82,7 +83,6 @@ private:
     std::shared_ptr<const std::vector<Entry>> entries_;
 };
 
-enum class TextAlignment { leading, center, trailing };
 enum class TextCase { uppercase, lowercase };
 
 struct FontKey {
@@ -100,10 +100,6 @@ struct MultilineTextAlignmentKey {
 };
 struct TextCaseKey {
     using Value = std::optional<TextCase>;
-    static Value defaultValue() { return std::nullopt; }
-};
-struct LineLimitKey {
-    using Value = std::optional<int>;
     static Value defaultValue() { return std::nullopt; }
 };
 struct IsEnabledKey {

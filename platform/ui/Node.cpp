@@ -63,7 +63,7 @@ void Node::update(const AnyView& view, const EnvironmentValues& env) {
     // for themselves whether to evaluate.
     if (same && !envChanged && mounted_) {
         std::vector<AnyView> views;
-        primitive()->children(views);
+        primitive()->childrenFor(*this, views);
         reconcileChildren(views, childEnvironment_);
         needsUpdate_ = false;
         return;
@@ -85,7 +85,7 @@ void Node::evaluate() {
     }
     childEnvironment_ = primitive()->childEnvironment(environment_);
     std::vector<AnyView> views;
-    primitive()->children(views);
+    primitive()->childrenFor(*this, views);
     reconcileChildren(views, childEnvironment_);
 }
 

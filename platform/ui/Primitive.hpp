@@ -17,6 +17,10 @@ public:
     // Name in tree dumps.
     virtual std::string name() const = 0;
     virtual void children(std::vector<AnyView>& out) const;
+    // Children that depend on the node's own storage (a button's pressed state); defaults to `children`.
+    virtual void childrenFor(Node&, std::vector<AnyView>& out) const { children(out); }
+    // Shown as a line of its own in tree dumps (environment writers and event handlers are not).
+    virtual bool showsInDump() const { return true; }
     virtual EnvironmentValues childEnvironment(const EnvironmentValues& env) const { return env; }
     // Stacks look through transparent views (groups, ForEach, conditionals) to their children.
     virtual bool isTransparent() const { return false; }

@@ -2,6 +2,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/Angle.hpp"
+#include "platform/graphics/BlendMode.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Gradient.hpp"
@@ -20,12 +22,11 @@ class AnyView;
 class Node;
 class Primitive;
 class EnvironmentValues;
-class Font;
+struct Font;
 class AnyShape;
 class ButtonStyle;
 enum class TextAlignment;
 enum class TextCase;
-enum class BlendMode;
 
 // Every view value derives from this, through View<Self> (composite) or PrimitiveView<Self>.
 class ViewBase {
@@ -97,9 +98,9 @@ enum class Edges : unsigned {
 constexpr Edges operator|(Edges a, Edges b) { return Edges(unsigned(a) | unsigned(b)); }
 constexpr bool contains(Edges set, Edges e) { return (unsigned(set) & unsigned(e)) != 0; }
 
-enum class ContentMode { fit, fill };
 enum class Axis { horizontal, vertical };
 
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
 inline constexpr double kDefaultPadding = 16;
 inline constexpr double kDefaultSpacing = 8;
 inline constexpr double kDefaultSpacerMinLength = 8;
@@ -113,18 +114,18 @@ public:
     // Layout.
     AnyView frame(std::optional<double> width, std::optional<double> height,
                   Alignment alignment = Alignment::center()) const;
-    AnyView frame(double width, double height) const { return frame(std::optional(width), std::optional(height)); }
+    AnyView frame(double width, double height) const;
     AnyView frame(const struct FlexFrame& flex) const;
     AnyView padding(double length = kDefaultPadding) const;
     AnyView padding(Edges edges, double length = kDefaultPadding) const;
     AnyView padding(EdgeInsets insets) const;
     AnyView fixedSize(bool horizontal = true, bool vertical = true) const;
     AnyView aspectRatio(std::optional<double> ratio, ContentMode mode) const;
-    AnyView scaledToFit() const { return aspectRatio(std::nullopt, ContentMode::fit); }
-    AnyView scaledToFill() const { return aspectRatio(std::nullopt, ContentMode::fill); }
+    AnyView scaledToFit() const;
+    AnyView scaledToFill() const;
     AnyView position(double x, double y) const;
     AnyView ignoresSafeArea(Edges edges = Edges::all) const;
-    AnyView edgesIgnoringSafeArea(Edges edges) const { return ignoresSafeArea(edges); }
+    AnyView edgesIgnoringSafeArea(Edges edges) const;
 
     // Drawing.
     AnyView offset(double x, double y) const;
@@ -147,15 +148,12 @@ public:
     AnyView font(const Font& font) const;
     AnyView multilineTextAlignment(TextAlignment alignment) const;
     AnyView textCase(std::optional<TextCase> textCase) const;
-    AnyView lineLimit(std::optional<int> lines) const;
     AnyView disabled(bool isDisabled) const;
     AnyView allowsHitTesting(bool enabled) const;
     AnyView buttonStyle(std::shared_ptr<const ButtonStyle> style) const;
     template <class Style>
         requires std::derived_from<Style, ButtonStyle>
-    AnyView buttonStyle(Style style) const {
-        return buttonStyle(std::shared_ptr<const ButtonStyle>(std::make_shared<Style>(std::move(style))));
-    }
+    AnyView buttonStyle(Style style) const;
     template <class Key, class Value>
     AnyView environment(Value value) const;
     template <class Key, class Transform>
@@ -168,7 +166,7 @@ public:
     AnyView onDisappear(std::function<void()> action) const;
     template <class Value>
     AnyView onChange(const Value& value, std::function<void(const Value&)> action) const;
-    AnyView onTapGesture(std::function<void()> action) const { return onTapGesture(1, std::move(action)); }
+    AnyView onTapGesture(std::function<void()> action) const;
     AnyView onTapGesture(int count, std::function<void()> action) const;
     // A name tests find the view by.
     AnyView accessibilityIdentifier(std::string identifier) const;
@@ -231,9 +229,15 @@ public:
     std::shared_ptr<const ViewStorage> clone() const override;
     AnyView body() const override;
     void bindProperties(Node& node) const override;
+    // Composite views: the whole value. Primitive views: their own parameters only (`sameLayout`),
+    // since their children are compared on their own.
     bool equals(const ViewStorage& other) const override {
-        if constexpr (EqualityComparable<V>) {
-            return other.type() == type() && static_cast<const ViewStorageOf&>(other).value == value;
+        if (other.type() != type()) return false;
+        const V& o = static_cast<const ViewStorageOf&>(other).value;
+        if constexpr (requires { value.sameLayout(o); }) {
+            return value.sameLayout(o);
+        } else if constexpr (EqualityComparable<V>) {
+            return value == o;
         } else {
             return false;
         }

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewGraph.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -108,9 +109,15 @@ void ViewGraph::layoutIfNeeded() {
     ++layouts_;
     Rect safe{safeArea_.leading, safeArea_.top, std::max(0.0, size_.width - safeArea_.leading - safeArea_.trailing),
               std::max(0.0, size_.height - safeArea_.top - safeArea_.bottom)};
-    root_->safeAreaInsets = safeArea_;
-    root_->sizeThatFits(ProposedSize::of(safe.size));
-    root_->place(safe);
+    // The root is centred in the safe area at the size it chooses, as a child of the screen.
+    Size chosen = root_->sizeThatFits(ProposedSize::of(safe.size));
+    Rect frame(Alignment::center().place(chosen, safe), chosen);
+    constexpr double eps = 1e-6;
+    root_->safeAreaInsets = EdgeInsets{std::abs(frame.minY() - safe.minY()) < eps ? safeArea_.top : 0,
+                                       std::abs(frame.minX() - safe.minX()) < eps ? safeArea_.leading : 0,
+                                       std::abs(frame.maxY() - safe.maxY()) < eps ? safeArea_.bottom : 0,
+                                       std::abs(frame.maxX() - safe.maxX()) < eps ? safeArea_.trailing : 0};
+    root_->place(frame);
     fixTransparentFrames(*root_);
 }
 
@@ -121,3 +128,13 @@ void ViewGraph::runEvents() {
 }
 
 }  // namespace platform
+
+namespace platform {
+void queueLifecycleEvent(Node& node, std::function<void()> event) { node.graph().queueEvent(std::move(event)); }
+}  // namespace platform
+
+namespace platform::ui_detail {
+void stateChanged(const std::shared_ptr<NodeToken>& token) {
+    if (token && token->node) token->node->setNeedsUpdate();
+}
+}  // namespace platform::ui_detail

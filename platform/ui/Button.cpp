@@ -1,0 +1,49 @@
+#include "platform/ui/Button.hpp"
+
+#include "platform/ui/Node.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace platform {
+
+namespace {
+struct ButtonState {
+    bool pressed = false;
+};
+}  // namespace
+
+AnyView DefaultButtonStyle::makeBody(const ButtonStyleConfiguration& configuration) const {
+    return configuration.label.foregroundColor(Color::systemBlue()).opacity(configuration.isPressed ? 0.2 : 1);
+}
+
+Button::Button(const std::string& titleKey, std::function<void()> action) : action(std::move(action)), label(Text(titleKey)) {}
+
+void Button::childrenFor(Node& node, std::vector<AnyView>& out) const {
+    auto style = node.environment().get<ButtonStyleKey>();
+    ButtonStyleConfiguration configuration{label, node.primitiveState<ButtonState>().pressed};
+    if (style) {
+        out.push_back(style->makeBody(configuration));
+    } else {
+        out.push_back(DefaultButtonStyle().makeBody(configuration));
+    }
+}
+
+void Button::setPressed(Node& node, bool pressed) {
+    auto& state = node.primitiveState<ButtonState>();
+    if (state.pressed == pressed) return;
+    state.pressed = pressed;
+    node.setNeedsUpdate();
+}
+
+bool Button::isPressed(const Node& node) { return const_cast<Node&>(node).primitiveState<ButtonState>().pressed; }
+
+void Button::trigger(Node& node) {
+    const auto* button = node.view().as<Button>();
+    if (!button || !node.environment().isEnabled() || !button->action) return;
+    auto action = button->action;
+    action();
+}
+
+AnyView Label(AnyView title, AnyView icon) { return HStack({std::move(icon), std::move(title)}); }
+
+}  // namespace platform

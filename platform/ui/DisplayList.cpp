@@ -1,0 +1,137 @@
+#include "platform/ui/DisplayList.hpp"
+
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+namespace {
+DisplayItem item(DisplayItem::Kind kind) {
+    DisplayItem i;
+    i.kind = kind;
+    return i;
+}
+}  // namespace
+
+DisplayListBuilder::DisplayListBuilder(DisplayList& list) : list_(list) { transforms_.push_back(AffineTransform::identity()); }
+
+void DisplayListBuilder::record(Node& node) {
+    node.drawTransform = currentTransform();
+    node.drawnInLastFrame = true;
+    if (maskContentDepth_ == 0) drawn_.push_back(&node);
+    if (const auto* p = node.primitive()) {
+        p->draw(node, *this);
+    } else {
+        recordChildren(node);
+    }
+}
+
+void DisplayListBuilder::recordChildren(Node& node) {
+    for (auto& child : node.children()) record(*child);
+}
+
+void DisplayListBuilder::pushTransform(const AffineTransform& transform) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::pushTransform;
+    item.transform = transform;
+    list_.items().push_back(std::move(item));
+    transforms_.push_back(transform.concatenating(currentTransform()));
+    pushes_.push_back(DisplayItem::Kind::pushTransform);
+}
+
+void DisplayListBuilder::pushClip(const Path& path, FillRule rule) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::pushClip;
+    item.path = path;
+    item.rule = rule;
+    list_.items().push_back(std::move(item));
+    pushes_.push_back(DisplayItem::Kind::pushClip);
+}
+
+void DisplayListBuilder::pushLayer(double opacity, BlendMode mode) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::pushLayer;
+    item.opacity = opacity;
+    item.blendMode = mode;
+    list_.items().push_back(std::move(item));
+    pushes_.push_back(DisplayItem::Kind::pushLayer);
+}
+
+void DisplayListBuilder::pushShadow(Color color, double radius, Size offset) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::pushShadow;
+    item.paint = color;
+    item.radius = radius;
+    item.offset = offset;
+    list_.items().push_back(std::move(item));
+    pushes_.push_back(DisplayItem::Kind::pushShadow);
+}
+
+void DisplayListBuilder::pushMask() {
+    list_.items().push_back(item(DisplayItem::Kind::pushMask));
+    pushes_.push_back(DisplayItem::Kind::pushMask);
+}
+
+void DisplayListBuilder::beginMaskContent() {
+    list_.items().push_back(item(DisplayItem::Kind::maskContent));
+    ++maskContentDepth_;
+}
+
+void DisplayListBuilder::pop() {
+    if (pushes_.empty()) return;
+    if (pushes_.back() == DisplayItem::Kind::pushTransform) transforms_.pop_back();
+    if (pushes_.back() == DisplayItem::Kind::pushMask && maskContentDepth_ > 0) --maskContentDepth_;
+    pushes_.pop_back();
+    list_.items().push_back(item(DisplayItem::Kind::pop));
+}
+
+void DisplayListBuilder::fill(const Path& path, const Paint& paint, FillRule rule) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::fill;
+    item.path = path;
+    item.paint = paint;
+    item.rule = rule;
+    list_.items().push_back(std::move(item));
+}
+
+void DisplayListBuilder::stroke(const Path& path, const Paint& paint, const StrokeStyle& style) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::stroke;
+    item.path = path;
+    item.paint = paint;
+    item.stroke = style;
+    list_.items().push_back(std::move(item));
+}
+
+void DisplayListBuilder::text(std::shared_ptr<const TextLayout> layout, Point origin, const Paint& paint) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::text;
+    item.text = std::move(layout);
+    item.origin = origin;
+    item.paint = paint;
+    list_.items().push_back(std::move(item));
+}
+
+void DisplayListBuilder::image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, std::optional<Paint> tint) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::image;
+    item.bitmap = bitmap;
+    item.rect = rect;
+    item.filter = filter;
+    item.templateImage = tint.has_value();
+    if (tint) item.paint = *tint;
+    list_.items().push_back(std::move(item));
+}
+
+void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& rect, std::optional<Paint> tint) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::svg;
+    item.svgImage = image;
+    item.rect = rect;
+    item.templateImage = tint.has_value();
+    if (tint) item.paint = *tint;
+    list_.items().push_back(std::move(item));
+}
+
+void Primitive::draw(Node& node, DisplayListBuilder& builder) const { builder.recordChildren(node); }
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/AffineTransform.hpp"
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/BlendMode.hpp"
+#include "platform/graphics/Gradient.hpp"
+#include "platform/graphics/Path.hpp"
+#include "platform/graphics/StrokeStyle.hpp"
+#include "platform/graphics/SvgImage.hpp"
+
+namespace platform {
+
+class Node;
+class TextLayout;
+
+// One recorded drawing operation. Push operations nest until their pop.
+struct DisplayItem {
+    enum class Kind {
+        pushTransform,  // transform
+        pushClip,       // path, rule
+        pushLayer,      // opacity, blendMode: drawn offscreen, then composited
+        pushShadow,     // paint (colour), radius, offset: a shadow under what follows
+        pushMask,       // what follows up to `maskContent` is the masked content...
+        maskContent,    // ...and from here to the pop, the mask
+        pop,
+        fill,           // path, paint, rule
+        stroke,         // path, paint, stroke
+        text,           // text, origin, paint
+        image,          // bitmap, rect, filter; tinted with paint when `templateImage`
+        svg,            // svg, rect; tinted with paint when `templateImage`
+    };
+    Kind kind = Kind::pop;
+    AffineTransform transform;
+    Path path;
+    FillRule rule = FillRule::nonZero;
+    Paint paint = Color::black();
+    StrokeStyle stroke;
+    double opacity = 1;
+    BlendMode blendMode = BlendMode::normal;
+    double radius = 0;
+    Size offset;
+    std::shared_ptr<const TextLayout> text;
+    Point origin;
+    Bitmap bitmap;
+    std::optional<SvgImage> svgImage;
+    Rect rect;
+    ImageFilter filter = ImageFilter::bilinear;
+    bool templateImage = false;
+};
+
+// The drawing of one frame, in points, ready to replay on a canvas.
+class DisplayList {
+public:
+    std::vector<DisplayItem>& items() { return items_; }
+    const std::vector<DisplayItem>& items() const { return items_; }
+    void clear() { items_.clear(); }
+
+private:
+    std::vector<DisplayItem> items_;
+};
+
+// Records nodes into a display list and notes where each node was drawn (for hit testing).
+class DisplayListBuilder {
+public:
+    explicit DisplayListBuilder(DisplayList& list);
+
+    void record(Node& node);
+    void recordChildren(Node& node);
+
+    // Transforms map the node's layout space to its parent's drawing space.
+    void pushTransform(const AffineTransform& transform);
+    void pushClip(const Path& path, FillRule rule = FillRule::nonZero);
+    void pushLayer(double opacity, BlendMode mode = BlendMode::normal);
+    void pushShadow(Color color, double radius, Size offset);
+    void pushMask();
+    void beginMaskContent();
+    void pop();
+
+    void fill(const Path& path, const Paint& paint, FillRule rule = FillRule::nonZero);
+    void stroke(const Path& path, const Paint& paint, const StrokeStyle& style);
+    void text(std::shared_ptr<const TextLayout> layout, Point origin, const Paint& paint);
+    void image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, std::optional<Paint> tint = std::nullopt);
+    void svg(const std::optional<SvgImage>& image, const Rect& rect, std::optional<Paint> tint = std::nullopt);
+
+    // Layout space → root drawing space at this point of the recording.
+    const AffineTransform& currentTransform() const { return transforms_.back(); }
+    // Nodes in drawing order, back to front (mask shapes left out): hit testing walks it backwards.
+    const std::vector<Node*>& drawnNodes() const { return drawn_; }
+
+private:
+    std::vector<Node*> drawn_;
+    int maskContentDepth_ = 0;
+    DisplayList& list_;
+    std::vector<AffineTransform> transforms_;
+    std::vector<DisplayItem::Kind> pushes_;
+};
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/ui/DrawingModifiers.hpp"
+
+#include <cstdio>
+
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+namespace {
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+}  // namespace
+
+void OffsetModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    builder.pushTransform(AffineTransform::translation(offset.width, offset.height));
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+void OffsetModifier::describe(const Node&, std::string& out) const {
+    out += " " + number(offset.width) + "," + number(offset.height);
+}
+
+void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    Point a = node.frame().point(anchor);
+    // Into the anchor's space, scale and turn there, and back.
+    AffineTransform t = AffineTransform::translation(-a.x, -a.y)
+                            .concatenating(AffineTransform::scale(scaleX, scaleY))
+                            .concatenating(AffineTransform::rotation(rotation))
+                            .concatenating(AffineTransform::translation(a.x, a.y));
+    builder.pushTransform(t);
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+void TransformModifier::describe(const Node&, std::string& out) const {
+    if (rotation != Angle::zero()) out += " " + number(rotation.degrees()) + "deg";
+    if (scaleX != 1 || scaleY != 1) out += " x" + number(scaleX) + (scaleX == scaleY ? "" : "," + number(scaleY));
+}
+
+std::string LayerModifier::name() const {
+    switch (kind) {
+        case Kind::opacity: return "Opacity";
+        case Kind::blendMode: return "BlendMode";
+        case Kind::compositingGroup: return "CompositingGroup";
+    }
+    return "Layer";
+}
+
+void LayerModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    builder.pushLayer(opacity, mode);
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+void LayerModifier::describe(const Node&, std::string& out) const {
+    if (kind == Kind::opacity) out += " " + number(opacity);
+}
+
+Size DecorationModifier::sizeThatFits(Node& node, ProposedSize proposal) const {
+    return contentNode(node, 0).sizeThatFits(proposal);
+}
+
+void DecorationModifier::place(Node& node, const Rect& frame) const {
+    Node& main = contentNode(node, 0);
+    Size s = main.sizeThatFits(ProposedSize::of(frame.size));
+    Rect mainFrame(Alignment::center().place(s, frame), s);
+    node.placeChild(main, mainFrame);
+    Node& decoration = contentNode(node, 1);
+    Size d = decoration.sizeThatFits(ProposedSize::of(s));
+    node.placeChild(decoration, Rect(alignment.place(d, mainFrame), d));
+}
+
+void DecorationModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    if (behind) {
+        builder.record(contentNode(node, 1));
+        builder.record(contentNode(node, 0));
+    } else {
+        builder.record(contentNode(node, 0));
+        builder.record(contentNode(node, 1));
+    }
+}
+
+void ClipModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    const Rect& f = node.frame();
+    Path path = shape.path(Rect(0, 0, f.size.width, f.size.height)).transformed(AffineTransform::translation(f.origin.x, f.origin.y));
+    builder.pushClip(path);
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+Size MaskModifier::sizeThatFits(Node& node, ProposedSize proposal) const {
+    return contentNode(node, 0).sizeThatFits(proposal);
+}
+
+void MaskModifier::place(Node& node, const Rect& frame) const {
+    Node& main = contentNode(node, 0);
+    Size s = main.sizeThatFits(ProposedSize::of(frame.size));
+    Rect mainFrame(Alignment::center().place(s, frame), s);
+    node.placeChild(main, mainFrame);
+    Node& mask = contentNode(node, 1);
+    Size m = mask.sizeThatFits(ProposedSize::of(s));
+    node.placeChild(mask, Rect(Alignment::center().place(m, mainFrame), m));
+}
+
+void MaskModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    builder.pushMask();
+    builder.record(contentNode(node, 0));
+    builder.beginMaskContent();
+    builder.record(contentNode(node, 1));
+    builder.pop();
+}
+
+void ShadowModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    builder.pushShadow(color, radius, offset);
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_DRAWINGMODIFIERS_HPP
+#define PLATFORM_UI_DRAWINGMODIFIERS_HPP
+#include <string>
+
+#include "platform/ui/LayoutModifiers.hpp"
+#include "platform/ui/Shapes.hpp"
+
+namespace platform {
+
+// Moves the drawing (and where taps land), never the layout.
+class OffsetModifier : public ContentModifier<OffsetModifier> {
+public:
+    OffsetModifier(AnyView content, Size offset) : ContentModifier(std::move(content)), offset(offset) {}
+    std::string name() const override { return "Offset"; }
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node&, std::string& out) const override;
+    bool sameLayout(const OffsetModifier&) const { return true; }
+    Size offset;
+};
+
+// Rotation and scale about an anchor of the layout frame; drawing only.
+class TransformModifier : public ContentModifier<TransformModifier> {
+public:
+    TransformModifier(AnyView content, Angle rotation, double scaleX, double scaleY, UnitPoint anchor)
+        : ContentModifier(std::move(content)), rotation(rotation), scaleX(scaleX), scaleY(scaleY), anchor(anchor) {}
+    std::string name() const override { return rotation == Angle::zero() ? "Scale" : "Rotation"; }
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node&, std::string& out) const override;
+    bool sameLayout(const TransformModifier&) const { return true; }
+    Angle rotation;
+    double scaleX;
+    double scaleY;
+    UnitPoint anchor;
+};
+
+// Opacity, blend mode and compositing group: the content drawn into a layer of its own.
+class LayerModifier : public ContentModifier<LayerModifier> {
+public:
+    enum class Kind { opacity, blendMode, compositingGroup };
+    LayerModifier(AnyView content, Kind kind, double opacity, BlendMode mode)
+        : ContentModifier(std::move(content)), kind(kind), opacity(opacity), mode(mode) {}
+    std::string name() const override;
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node&, std::string& out) const override;
+    bool sameLayout(const LayerModifier&) const { return true; }
+    Kind kind;
+    double opacity;
+    BlendMode mode;
+};
+
+// A second view behind (background) or in front of (overlay) the content, proposed the content's
+// size and aligned on its layout frame.
+class DecorationModifier : public PrimitiveView<DecorationModifier> {
+public:
+    DecorationModifier(AnyView content, AnyView decoration, Alignment alignment, bool behind)
+        : content(std::move(content)), decoration(std::move(decoration)), alignment(alignment), behind(behind) {}
+    std::string name() const override { return behind ? "Background" : "Overlay"; }
+    void children(std::vector<AnyView>& out) const override {
+        out.push_back(content);
+        out.push_back(decoration);
+    }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node& node, const Rect& frame) const override;
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool sameLayout(const DecorationModifier& o) const { return alignment == o.alignment && behind == o.behind; }
+    AnyView content;
+    AnyView decoration;
+    Alignment alignment;
+    bool behind;
+};
+
+class ClipModifier : public ContentModifier<ClipModifier> {
+public:
+    ClipModifier(AnyView content, AnyShape shape) : ContentModifier(std::move(content)), shape(std::move(shape)) {}
+    std::string name() const override { return "Clip"; }
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool sameLayout(const ClipModifier&) const { return true; }
+    AnyShape shape;
+};
+
+// Keeps the content where the mask (laid out in the content's frame) draws.
+class MaskModifier : public PrimitiveView<MaskModifier> {
+public:
+    MaskModifier(AnyView content, AnyView mask) : content(std::move(content)), mask(std::move(mask)) {}
+    std::string name() const override { return "Mask"; }
+    void children(std::vector<AnyView>& out) const override {
+        out.push_back(content);
+        out.push_back(mask);
+    }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node& node, const Rect& frame) const override;
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool sameLayout(const MaskModifier&) const { return true; }
+    AnyView content;
+    AnyView mask;
+};
+
+class ShadowModifier : public ContentModifier<ShadowModifier> {
+public:
+    ShadowModifier(AnyView content, Color color, double radius, Size offset)
+        : ContentModifier(std::move(content)), color(color), radius(radius), offset(offset) {}
+    std::string name() const override { return "Shadow"; }
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool sameLayout(const ShadowModifier&) const { return true; }
+    Color color;
+    double radius;
+    Size offset;
+};
+
+}  // namespace platform
+#endif  // PLATFORM_UI_DRAWINGMODIFIERS_HPP

@@ -1,0 +1,75 @@
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_ENVIRONMENTMODIFIERS_HPP
+#define PLATFORM_UI_ENVIRONMENTMODIFIERS_HPP
+#include <functional>
+#include <string>
+
+#include "platform/ui/LayoutModifiers.hpp"
+
+namespace platform {
+
+namespace ui_detail {
+template <class K>
+std::string keyName() {
+    std::string name = typeName(typeid(K));
+    if (name.size() > 3 && name.ends_with("Key")) name.resize(name.size() - 3);
+    return name;
+}
+}  // namespace ui_detail
+
+// Sets key `K` for the content's subtree.
+template <class K>
+class EnvironmentWriter : public ContentModifier<EnvironmentWriter<K>> {
+public:
+    using Value = EnvironmentValueOf<K>;
+    EnvironmentWriter(AnyView content, Value value) : ContentModifier<EnvironmentWriter<K>>(std::move(content)), value(std::move(value)) {}
+    std::string name() const override { return ui_detail::keyName<K>(); }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    EnvironmentValues childEnvironment(const EnvironmentValues& env) const override { return env.setting<K>(value); }
+    bool sameLayout(const EnvironmentWriter& o) const {
+        if constexpr (ui_detail::EqualityComparable<Value>) {
+            return value == o.value;
+        } else {
+            return false;
+        }
+    }
+    Value value;
+};
+
+// Changes the inherited value of key `K` for the content's subtree.
+template <class K>
+class EnvironmentTransform : public ContentModifier<EnvironmentTransform<K>> {
+public:
+    using Value = EnvironmentValueOf<K>;
+    EnvironmentTransform(AnyView content, std::function<void(Value&)> transform)
+        : ContentModifier<EnvironmentTransform<K>>(std::move(content)), transform(std::move(transform)) {}
+    std::string name() const override { return ui_detail::keyName<K>(); }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    EnvironmentValues childEnvironment(const EnvironmentValues& env) const override {
+        Value v = env.get<K>();
+        transform(v);
+        return env.setting<K>(std::move(v));
+    }
+    std::function<void(Value&)> transform;
+};
+
+// `disabled(true)` and `allowsHitTesting(false)`: a false anywhere above stays false below.
+template <class K>
+class EnvironmentRestriction : public ContentModifier<EnvironmentRestriction<K>> {
+public:
+    EnvironmentRestriction(AnyView content, bool allowed) : ContentModifier<EnvironmentRestriction<K>>(std::move(content)), allowed(allowed) {}
+    std::string name() const override { return ui_detail::keyName<K>(); }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    EnvironmentValues childEnvironment(const EnvironmentValues& env) const override {
+        return allowed ? env : env.setting<K>(false);
+    }
+    bool sameLayout(const EnvironmentRestriction& o) const { return allowed == o.allowed; }
+    bool allowed;
+};
+
+}  // namespace platform
+#endif  // PLATFORM_UI_ENVIRONMENTMODIFIERS_HPP

@@ -1,0 +1,90 @@
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_EVENTMODIFIERS_HPP
+#define PLATFORM_UI_EVENTMODIFIERS_HPP
+#include <functional>
+#include <string>
+
+#include "platform/ui/LayoutModifiers.hpp"
+
+namespace platform {
+
+// Runs `event` after the current reconciliation, in order with the other lifecycle events.
+void queueLifecycleEvent(Node& node, std::function<void()> event);
+
+// Runs its action each time the view is inserted (not when its body is evaluated again).
+class OnAppearModifier : public ContentModifier<OnAppearModifier> {
+public:
+    OnAppearModifier(AnyView content, std::function<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
+    std::string name() const override { return "OnAppear"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    void mount(Node& node) const override {
+        if (action) queueLifecycleEvent(node, action);
+    }
+    bool sameLayout(const OnAppearModifier&) const { return true; }
+    std::function<void()> action;
+};
+
+// Runs its action when the view is removed.
+class OnDisappearModifier : public ContentModifier<OnDisappearModifier> {
+public:
+    OnDisappearModifier(AnyView content, std::function<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
+    std::string name() const override { return "OnDisappear"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    void unmount(Node& node) const override {
+        if (action) queueLifecycleEvent(node, action);
+    }
+    bool sameLayout(const OnDisappearModifier&) const { return true; }
+    std::function<void()> action;
+};
+
+// Runs its action with the new value when the value differs (==) from the previous evaluation's;
+// never for the first value.
+template <class Value>
+class OnChangeModifier : public ContentModifier<OnChangeModifier<Value>> {
+public:
+    OnChangeModifier(AnyView content, Value value, std::function<void(const Value&)> action)
+        : ContentModifier<OnChangeModifier<Value>>(std::move(content)), value(std::move(value)), action(std::move(action)) {}
+    std::string name() const override { return "OnChange"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    void update(Node& node, const ViewStorage& previous) const override {
+        const Value& old = static_cast<const ui_detail::ViewStorageOf<OnChangeModifier>&>(previous).value.value;
+        if (!(old == value) && action) {
+            queueLifecycleEvent(node, [action = action, value = value] { action(value); });
+        }
+    }
+    bool sameLayout(const OnChangeModifier&) const { return true; }
+    Value value;
+    std::function<void(const Value&)> action;
+};
+
+// A tap (of `count` taps) on drawn content inside; controls inside win over it.
+class TapGestureModifier : public ContentModifier<TapGestureModifier> {
+public:
+    TapGestureModifier(AnyView content, int count, std::function<void()> action)
+        : ContentModifier(std::move(content)), count(count), action(std::move(action)) {}
+    std::string name() const override { return "OnTapGesture"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    bool sameLayout(const TapGestureModifier&) const { return true; }
+    int count;
+    std::function<void()> action;
+};
+
+// A name for tests to find the view by.
+class AccessibilityIdentifierModifier : public ContentModifier<AccessibilityIdentifierModifier> {
+public:
+    AccessibilityIdentifierModifier(AnyView content, std::string identifier)
+        : ContentModifier(std::move(content)), identifier(std::move(identifier)) {}
+    std::string name() const override { return "AccessibilityIdentifier"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    bool sameLayout(const AccessibilityIdentifierModifier& o) const { return identifier == o.identifier; }
+    std::string identifier;
+};
+
+}  // namespace platform
+#endif  // PLATFORM_UI_EVENTMODIFIERS_HPP

@@ -1,0 +1,48 @@
+#include "platform/ui/GeometryReader.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/Node.hpp"
+#include "platform/ui/ViewGraph.hpp"
+
+namespace platform {
+
+namespace {
+struct ReaderState {
+    std::optional<GeometryProxy> proxy;
+};
+
+GeometryProxy proxyFor(Node& node, const Rect& frame) {
+    const auto& graph = node.graph();
+    Size screen = graph.size();
+    EdgeInsets unsafe = graph.safeArea();
+    EdgeInsets inside{std::clamp(unsafe.top - frame.minY(), 0.0, frame.height()),
+                      std::clamp(unsafe.leading - frame.minX(), 0.0, frame.width()),
+                      std::clamp(frame.maxY() - (screen.height - unsafe.bottom), 0.0, frame.height()),
+                      std::clamp(frame.maxX() - (screen.width - unsafe.trailing), 0.0, frame.width())};
+    return {frame.size, inside, frame};
+}
+}  // namespace
+
+void GeometryReader::childrenFor(Node& node, std::vector<AnyView>& out) const {
+    // Before the first layout the content is built for a zero size; placing builds it again.
+    const auto& state = node.primitiveState<ReaderState>();
+    out.push_back(content(state.proxy.value_or(GeometryProxy{})));
+}
+
+Size GeometryReader::sizeThatFits(Node&, ProposedSize proposal) const { return proposal.replacingUnspecified(); }
+
+void GeometryReader::place(Node& node, const Rect& frame) const {
+    auto& state = node.primitiveState<ReaderState>();
+    GeometryProxy proxy = proxyFor(node, frame);
+    if (state.proxy != proxy) {
+        state.proxy = proxy;
+        node.reconcileChildren({content(proxy)}, node.environment());
+    }
+    for (Node* child : node.layoutChildren()) {
+        Size s = child->sizeThatFits(ProposedSize::of(frame.size));
+        node.placeChild(*child, Rect(frame.origin, s));
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/ui/View.hpp"
+
+namespace platform {
+
+// What a geometry reader's content sees of it.
+struct GeometryProxy {
+    Size size;
+    // How far the unsafe areas reach into the reader's frame at each edge.
+    EdgeInsets safeAreaInsets;
+    // The reader's frame in the root's space.
+    Rect frame;
+    bool operator==(const GeometryProxy&) const = default;
+};
+
+// Takes all the space offered and builds its content from its own size; the content sits at its
+// top-leading corner.
+class GeometryReader : public PrimitiveView<GeometryReader> {
+public:
+    explicit GeometryReader(std::function<AnyView(const GeometryProxy&)> content) : content(std::move(content)) {}
+    std::string name() const override { return "GeometryReader"; }
+    void childrenFor(Node& node, std::vector<AnyView>& out) const override;
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node& node, const Rect& frame) const override;
+    std::function<AnyView(const GeometryProxy&)> content;
+};
+
+}  // namespace platform

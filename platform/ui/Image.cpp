@@ -1,0 +1,99 @@
+#include "platform/ui/Image.hpp"
+
+#include <map>
+#include <mutex>
+
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+namespace {
+// Assets are read once per process and shared.
+std::shared_ptr<const Image::Asset> loadAsset(const std::string& name, const Bundle& bundle) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const Image::Asset>> cache;
+    std::string key = bundle.bundlePath() + "\n" + name;
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto asset = std::make_shared<Image::Asset>();
+    asset->name = name;
+    try {
+        if (auto svg = bundle.pathForResource(name, "svg")) {
+            asset->svg = SvgImage::load(*svg);
+            asset->size = asset->svg->intrinsicSize();
+        } else if (auto png = bundle.pathForResource(name, "png")) {
+            asset->bitmap = Bitmap::loadPNG(*png);
+            asset->size = asset->bitmap.size();
+        }
+    } catch (const std::exception&) {
+        // A broken asset draws nothing, as a missing one does.
+        asset->svg.reset();
+        asset->bitmap = Bitmap();
+        asset->size = {};
+    }
+    cache.emplace(key, asset);
+    return asset;
+}
+
+// Large pictures (a camera frame) are scaled with the fast filter: bilinear costs most of a frame.
+constexpr double kLargePixelCount = 500'000;
+}  // namespace
+
+Image::Image(std::string name, std::optional<Bundle> bundle)
+    : asset(loadAsset(name, bundle ? *bundle : Bundle::framework())) {}
+
+Image::Image(Bitmap bitmap, double scale) {
+    auto a = std::make_shared<Asset>();
+    a->bitmap = scale == bitmap.scale() ? std::move(bitmap) : bitmap.withScale(scale);
+    a->size = a->bitmap.size();
+    asset = std::move(a);
+}
+
+Image Image::resizable() const {
+    Image i = *this;
+    i.isResizable = true;
+    return i;
+}
+
+Image Image::renderingMode(RenderingMode m) const {
+    Image i = *this;
+    i.mode = m;
+    return i;
+}
+
+Image Image::interpolation(ImageFilter f) const {
+    Image i = *this;
+    i.filter = f;
+    return i;
+}
+
+Size Image::naturalSize() const { return asset ? asset->size : Size{}; }
+
+Size Image::sizeThatFits(Node&, ProposedSize proposal) const {
+    if (!isResizable) return naturalSize();
+    return proposal.replacingUnspecified(naturalSize());
+}
+
+void Image::draw(Node& node, DisplayListBuilder& builder) const {
+    if (!asset) return;
+    const Rect& f = node.frame();
+    std::optional<Paint> tint;
+    if (mode == RenderingMode::templateMode) tint = Paint(node.environment().foregroundColor().value_or(Color::black()));
+    if (asset->svg) {
+        builder.svg(asset->svg, f, tint);
+        return;
+    }
+    if (asset->bitmap.isEmpty()) return;
+    double pixels = double(asset->bitmap.pixelWidth()) * double(asset->bitmap.pixelHeight());
+    ImageFilter chosen = filter.value_or(pixels > kLargePixelCount ? ImageFilter::fast : ImageFilter::bilinear);
+    builder.image(asset->bitmap, f, chosen, tint);
+}
+
+void Image::describe(const Node&, std::string& out) const {
+    if (asset && !asset->name.empty()) out += " \"" + asset->name + "\"";
+}
+
+bool Image::hitsContent(const Node& node, Point p) const { return node.frame().contains(p); }
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/SvgImage.hpp"
+#include "platform/ui/View.hpp"
+
+namespace platform {
+
+// A picture: a bundle asset ("<name>.svg", else "<name>.png"), or a Bitmap. Drawn at its natural
+// point size unless `resizable()`, then stretched to its frame. A template image is drawn as a mask
+// in the foreground colour.
+class Image : public PrimitiveView<Image> {
+public:
+    enum class RenderingMode { original, templateMode };
+
+    // An asset of `bundle` (the framework's bundle when none is given). A missing asset draws nothing
+    // and has no size.
+    explicit Image(std::string name, std::optional<Bundle> bundle = std::nullopt);
+    // A bitmap whose point size is its pixel size divided by `scale`.
+    explicit Image(Bitmap bitmap, double scale = 1);
+
+    Image resizable() const;
+    Image renderingMode(RenderingMode mode) const;
+    Image interpolation(ImageFilter filter) const;
+
+    Size naturalSize() const;
+    std::string name() const override { return "Image"; }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node& node, std::string& out) const override;
+    bool hitsContent(const Node& node, Point p) const override;
+    bool sameLayout(const Image& o) const { return isResizable == o.isResizable && naturalSize() == o.naturalSize(); }
+
+    struct Asset {
+        std::string name;
+        std::optional<SvgImage> svg;
+        Bitmap bitmap;
+        Size size;
+    };
+    std::shared_ptr<const Asset> asset;
+    bool isResizable = false;
+    RenderingMode mode = RenderingMode::original;
+    std::optional<ImageFilter> filter;
+};
+
+}  // namespace platform

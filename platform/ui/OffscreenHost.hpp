@@ -1,0 +1,65 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/ViewGraph.hpp"
+
+namespace platform {
+
+// Hosts a root view without a window: lays it out at a size, scale and safe-area insets, renders it
+// to a Bitmap, finds views, taps them, and dumps the laid-out tree. Every query first brings the
+// tree up to date (state changes, layout, lifecycle events).
+class OffscreenHost {
+public:
+    explicit OffscreenHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
+
+    ViewGraph& graph() { return graph_; }
+    void setRootView(AnyView root) { graph_.setRootView(std::move(root)); }
+    void setSize(Size size, EdgeInsets safeArea = {}) { graph_.setSize(size, safeArea); }
+    void setEnvironment(EnvironmentValues environment) { graph_.setEnvironment(std::move(environment)); }
+
+    void update();
+    std::string dump();
+    // Records the display list (also done by render) and returns it.
+    const DisplayList& record();
+    Bitmap render();
+
+    // Finding views: the first in tree order, or null.
+    Node* find(const std::function<bool(Node&)>& match);
+    std::vector<Node*> findAll(const std::function<bool(Node&)>& match);
+    Node* findText(const std::string& shown);
+    Node* findName(const std::string& name);
+    Node* findIdentifier(const std::string& accessibilityIdentifier);
+    template <class V>
+    Node* findType() {
+        return find([](Node& n) { return n.view().type() == typeid(V); });
+    }
+
+    // Touches at a point (root coordinates), hit-tested against what was drawn.
+    void touchDown(Point point);
+    void touchUp(Point point);
+    // Down and up at the point; true when a button or tap handler took it.
+    bool tap(Point point);
+    // A tap at the centre of where the node was drawn.
+    bool tap(Node& node);
+    // The node whose drawn content is frontmost at the point, or null.
+    Node* hitTest(Point point);
+
+private:
+    Node* handlerFor(Node* hit);
+
+    ViewGraph graph_;
+    double scale_;
+    DisplayList list_;
+    std::vector<Node*> drawn_;
+    std::vector<std::weak_ptr<NodeToken>> drawnTokens_;
+    Renderer renderer_;
+    std::shared_ptr<NodeToken> pressed_;
+};
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_PRIMITIVES_HPP
+#define PLATFORM_UI_PRIMITIVES_HPP
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Nothing: no size, no spacing in a stack, no drawing.
+class EmptyView : public PrimitiveView<EmptyView> {
+public:
+    std::string name() const override { return "EmptyView"; }
+    bool isTransparent() const override { return true; }
+    bool operator==(const EmptyView&) const { return true; }
+};
+
+// A colour as a view: fills the space it is offered.
+class ColorView : public PrimitiveView<ColorView> {
+public:
+    explicit ColorView(Color color) : color(color) {}
+    std::string name() const override { return "Color"; }
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node&, std::string& out) const override;
+    bool hitsContent(const Node& node, Point p) const override;
+    bool operator==(const ColorView&) const = default;
+    Color color;
+};
+
+// A gradient as a view: fills the space it is offered.
+class GradientView : public PrimitiveView<GradientView> {
+public:
+    explicit GradientView(LinearGradient g) : linear(std::move(g)) {}
+    explicit GradientView(AngularGradient g) : angular(std::move(g)) {}
+    std::string name() const override { return linear ? "LinearGradient" : "AngularGradient"; }
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool hitsContent(const Node& node, Point p) const override;
+    bool operator==(const GradientView& o) const {
+        return linear.has_value() == o.linear.has_value() && angular.has_value() == o.angular.has_value() &&
+               (!linear || (linear->gradient == o.linear->gradient && linear->startPoint == o.linear->startPoint &&
+                            linear->endPoint == o.linear->endPoint)) &&
+               (!angular || (angular->gradient == o.angular->gradient && angular->center == o.angular->center &&
+                             angular->startAngle == o.angular->startAngle && angular->endAngle == o.angular->endAngle));
+    }
+    std::optional<LinearGradient> linear;
+    std::optional<AngularGradient> angular;
+};
+
+// Several views without a container of their own: a stack lays them out as its own children.
+class Group : public PrimitiveView<Group> {
+public:
+    Group(std::vector<AnyView> content) : content(std::move(content)) {}
+    std::string name() const override { return "Group"; }
+    bool isTransparent() const override { return true; }
+    void children(std::vector<AnyView>& out) const override { out.insert(out.end(), content.begin(), content.end()); }
+    std::vector<AnyView> content;
+};
+
+// One branch of a conditional: each branch number is its own identity, even for views of one type.
+class BranchView : public PrimitiveView<BranchView> {
+public:
+    BranchView(std::size_t branch, AnyView content) : branch(branch), content(std::move(content)) {}
+    std::string name() const override { return "Branch" + std::to_string(branch); }
+    bool isTransparent() const override { return true; }
+    void children(std::vector<AnyView>& out) const override { out.push_back(content); }
+    std::size_t branchIndex() const { return branch; }
+    std::size_t branch;
+    AnyView content;
+};
+
+// `view` while `condition` holds, else nothing.
+AnyView If(bool condition, const AnyView& view);
+AnyView IfElse(bool condition, const AnyView& whenTrue, const AnyView& whenFalse);
+// The case with index `caseIndex` of a switch: each case its own identity.
+AnyView Switch(std::size_t caseIndex, const AnyView& view);
+
+// A view with an explicit identity (`.id(x)`, `ForEach` elements): a new value is a new view.
+class IdentifiedView : public PrimitiveView<IdentifiedView> {
+public:
+    IdentifiedView(std::size_t identity, std::string label, AnyView content)
+        : identity(identity), label(std::move(label)), content(std::move(content)) {}
+    std::string name() const override { return "Id"; }
+    bool isTransparent() const override { return true; }
+    void children(std::vector<AnyView>& out) const override { out.push_back(content); }
+    std::size_t identityHash() const { return identity; }
+    void describe(const Node&, std::string& out) const override { out += " " + label; }
+    std::size_t identity;
+    std::string label;
+    AnyView content;
+};
+
+namespace ui_detail {
+template <class Id>
+std::string idLabel(const Id& id) {
+    if constexpr (requires { std::to_string(id); }) {
+        return std::to_string(id);
+    } else if constexpr (std::is_convertible_v<Id, std::string>) {
+        return std::string(id);
+    } else {
+        return "#";
+    }
+}
+}  // namespace ui_detail
+
+// One view per element of `data`, identified by `id(element)`.
+template <class Collection, class IdOf, class Make>
+AnyView ForEach(const Collection& data, IdOf id, Make make) {
+    std::vector<AnyView> views;
+    for (const auto& element : data) {
+        auto identity = id(element);
+        views.push_back(AnyView(IdentifiedView(std::hash<std::decay_t<decltype(identity)>>{}(identity),
+                                               ui_detail::idLabel(identity), AnyView(make(element)))));
+    }
+    return AnyView(Group(std::move(views)));
+}
+
+// Elements with an `id` member.
+template <class Collection, class Make>
+AnyView ForEach(const Collection& data, Make make) {
+    return ForEach(data, [](const auto& e) { return e.id; }, std::move(make));
+}
+
+// Takes the free length along its stack's axis, at least `minLength`; draws nothing.
+class Spacer : public PrimitiveView<Spacer> {
+public:
+    explicit Spacer(std::optional<double> minLength = std::nullopt) : minLength(minLength) {}
+    std::string name() const override { return "Spacer"; }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node&, const Rect&) const override {}
+    void draw(Node&, DisplayListBuilder&) const override {}
+    bool operator==(const Spacer&) const = default;
+    double length() const { return minLength.value_or(kDefaultSpacerMinLength); }
+    std::optional<double> minLength;
+};
+
+// A thin line across its stack's axis.
+class Divider : public PrimitiveView<Divider> {
+public:
+    std::string name() const override { return "Divider"; }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool operator==(const Divider&) const { return true; }
+};
+
+}  // namespace platform
+#endif  // PLATFORM_UI_PRIMITIVES_HPP

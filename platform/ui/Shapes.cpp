@@ -1,0 +1,52 @@
+#include "platform/ui/Shapes.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentValues& env) {
+    if (const auto* c = std::get_if<Color>(&style)) return *c;
+    if (const auto* g = std::get_if<LinearGradient>(&style)) return g->paint(rect);
+    if (const auto* g = std::get_if<AngularGradient>(&style)) return g->paint(rect);
+    return env.foregroundColor().value_or(Color::black());
+}
+
+namespace {
+Rect localRect(const Node& node) { return Rect(0, 0, node.frame().size.width, node.frame().size.height); }
+}  // namespace
+
+void ShapeView::draw(Node& node, DisplayListBuilder& builder) const {
+    Rect local = localRect(node);
+    const Rect& frame = node.frame();
+    builder.pushTransform(AffineTransform::translation(frame.origin.x, frame.origin.y));
+    Paint paint = resolvePaint(style, local, node.environment());
+    switch (mode) {
+        case Mode::fill: builder.fill(shape.path(local), paint); break;
+        case Mode::stroke: builder.stroke(shape.path(local), paint, strokeStyle); break;
+        case Mode::strokeBorder: {
+            double inset = strokeStyle.lineWidth / 2;
+            builder.stroke(shape.path(local.insetBy(inset, inset)), paint, strokeStyle);
+            break;
+        }
+    }
+    builder.pop();
+}
+
+bool ShapeView::hitsContent(const Node& node, Point p) const {
+    Point local{p.x - node.frame().origin.x, p.y - node.frame().origin.y};
+    return shape.path(localRect(node)).contains(local);
+}
+
+Path Circle::path(const Rect& rect) const {
+    double d = std::min(rect.width(), rect.height());
+    return Path::ellipse(Rect(rect.midX() - d / 2, rect.midY() - d / 2, d, d));
+}
+
+Path Capsule::path(const Rect& rect) const {
+    return Path::roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_SHAPES_HPP
+#define PLATFORM_UI_SHAPES_HPP
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/graphics/Path.hpp"
+#include "platform/graphics/StrokeStyle.hpp"
+
+namespace platform {
+
+// How a shape, text or template image is painted: the foreground colour in force, a colour, or a
+// gradient laid over the view's frame.
+struct ForegroundStyle {
+    bool operator==(const ForegroundStyle&) const = default;
+};
+using ShapeStyle = std::variant<ForegroundStyle, Color, LinearGradient, AngularGradient>;
+// The paint of `style` over `rect`.
+Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentValues& env);
+
+// A shape's outline in a rectangle of its own space; the rectangle's origin is (0, 0).
+class ShapeBase {
+public:
+    virtual ~ShapeBase() = default;
+    virtual Path path(const Rect& rect) const = 0;
+};
+
+class AnyShape {
+public:
+    template <class S>
+        requires std::derived_from<S, ShapeBase>
+    AnyShape(S shape) : shape_(std::make_shared<S>(std::move(shape))) {}
+    Path path(const Rect& rect) const { return shape_->path(rect); }
+
+private:
+    std::shared_ptr<const ShapeBase> shape_;
+};
+
+class TrimmedShape;
+
+// A shape view filled, stroked or stroked inside its outline.
+class ShapeView : public PrimitiveView<ShapeView> {
+public:
+    enum class Mode { fill, stroke, strokeBorder };
+    ShapeView(AnyShape shape, ShapeStyle style, Mode mode, StrokeStyle stroke = {}, std::string shapeName = "Shape")
+        : shape(std::move(shape)), style(std::move(style)), mode(mode), strokeStyle(std::move(stroke)),
+          shapeName(std::move(shapeName)) {}
+    std::string name() const override { return shapeName; }
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    bool hitsContent(const Node& node, Point p) const override;
+    bool sameLayout(const ShapeView&) const { return true; }
+
+    AnyShape shape;
+    ShapeStyle style;
+    Mode mode;
+    StrokeStyle strokeStyle;
+    std::string shapeName;
+};
+
+// Base of shapes: `struct Checkmark : Shape<Checkmark> { Path path(const Rect&) const override; }`.
+// As a view a shape fills the proposed size with the foreground style.
+template <class Self>
+class Shape : public PrimitiveView<Self>, public ShapeBase {
+public:
+    std::string name() const override { return ui_detail::typeName(typeid(Self)); }
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override { asView(ForegroundStyle{}, ShapeView::Mode::fill).draw(node, builder); }
+    bool hitsContent(const Node& node, Point p) const override { return asView(ForegroundStyle{}, ShapeView::Mode::fill).hitsContent(node, p); }
+    bool sameLayout(const Self&) const { return true; }
+
+    AnyView fill(ShapeStyle style = ForegroundStyle{}) const { return AnyView(asView(std::move(style), ShapeView::Mode::fill)); }
+    AnyView stroke(ShapeStyle style, double lineWidth = 1) const {
+        StrokeStyle s;
+        s.lineWidth = lineWidth;
+        return stroke(std::move(style), s);
+    }
+    AnyView stroke(ShapeStyle style, const StrokeStyle& strokeStyle) const {
+        return AnyView(asView(std::move(style), ShapeView::Mode::stroke, strokeStyle));
+    }
+    AnyView strokeBorder(ShapeStyle style, double lineWidth = 1) const {
+        StrokeStyle s;
+        s.lineWidth = lineWidth;
+        return AnyView(asView(std::move(style), ShapeView::Mode::strokeBorder, s));
+    }
+    TrimmedShape trim(double from, double to) const;
+
+private:
+    ShapeView asView(ShapeStyle style, ShapeView::Mode mode, StrokeStyle stroke = {}) const {
+        return ShapeView(AnyShape(static_cast<const Self&>(*this)), std::move(style), mode, std::move(stroke), name());
+    }
+};
+
+class Rectangle : public Shape<Rectangle> {
+public:
+    std::string name() const override { return "Rectangle"; }
+    Path path(const Rect& rect) const override { return Path::rect(rect); }
+};
+
+class RoundedRectangle : public Shape<RoundedRectangle> {
+public:
+    explicit RoundedRectangle(double cornerRadius, CornerStyle style = CornerStyle::circular)
+        : cornerRadius(cornerRadius), style(style) {}
+    std::string name() const override { return "RoundedRectangle"; }
+    Path path(const Rect& rect) const override { return Path::roundedRect(rect, cornerRadius, style); }
+    double cornerRadius;
+    CornerStyle style;
+};
+
+// The largest circle centred in the rectangle.
+class Circle : public Shape<Circle> {
+public:
+    std::string name() const override { return "Circle"; }
+    Path path(const Rect& rect) const override;
+};
+
+class Ellipse : public Shape<Ellipse> {
+public:
+    std::string name() const override { return "Ellipse"; }
+    Path path(const Rect& rect) const override { return Path::ellipse(rect); }
+};
+
+// A rounded rectangle whose radius is half the shorter side.
+class Capsule : public Shape<Capsule> {
+public:
+    std::string name() const override { return "Capsule"; }
+    Path path(const Rect& rect) const override;
+};
+
+// The part of a shape's outline between two fractions of its length.
+class TrimmedShape : public Shape<TrimmedShape> {
+public:
+    TrimmedShape(AnyShape base, double from, double to) : base(std::move(base)), from(from), to(to) {}
+    std::string name() const override { return "TrimmedShape"; }
+    Path path(const Rect& rect) const override { return base.path(rect).trimmedPath(from, to); }
+    AnyShape base;
+    double from;
+    double to;
+};
+
+template <class Self>
+TrimmedShape Shape<Self>::trim(double from, double to) const {
+    return TrimmedShape(AnyShape(static_cast<const Self&>(*this)), from, to);
+}
+
+}  // namespace platform
+#endif  // PLATFORM_UI_SHAPES_HPP

@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/graphics/TextLayout.hpp"
+#include "platform/ui/View.hpp"
+
+namespace platform {
+
+// Text from a localized key (looked up when drawn in a bundle's default strings table: the host's
+// main bundle unless one is given; a key without entry shows itself) or verbatim. Font, colour,
+// multi-line alignment and text case come from the environment. Wraps to the proposed width.
+class Text : public PrimitiveView<Text> {
+public:
+    explicit Text(std::string key, std::optional<Bundle> bundle = std::nullopt)
+        : key(std::move(key)), bundle(std::move(bundle)) {}
+    static Text verbatim(std::string text);
+
+    // The string shown, before the text case.
+    std::string string() const;
+    // The string shown in `env` (text case applied).
+    std::string displayedString(const EnvironmentValues& env) const;
+
+    std::string name() const override { return "Text"; }
+    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
+    void place(Node&, const Rect&) const override {}
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node& node, std::string& out) const override;
+    bool hitsContent(const Node& node, Point p) const override;
+    bool sameLayout(const Text& o) const { return key == o.key && isVerbatim == o.isVerbatim && sameBundle(o); }
+
+    std::string key;
+    std::optional<Bundle> bundle;
+    bool isVerbatim = false;
+
+private:
+    bool sameBundle(const Text& o) const;
+    std::shared_ptr<const TextLayout> layout(Node& node, std::optional<double> width) const;
+};
+
+}  // namespace platform
