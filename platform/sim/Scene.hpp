@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/Color.hpp"
+#include "platform/sim/PersonState.hpp"
+#include "platform/sim/Track.hpp"
+#include "platform/sim/Vector3.hpp"
+
+namespace platform::sim {
+
+// The camera permission the simulated phone starts with, spelled as in scene files.
+enum class ScenePermission { notDetermined, restricted, denied, authorized };
+std::string_view rawValue(ScenePermission permission);
+std::optional<ScenePermission> scenePermissionFromRawValue(std::string_view text);
+
+// One person: where they are at each moment, and whether they are in the room at all.
+struct ScenePerson {
+    struct Pose {
+        PersonState state;
+        bool present = true;
+    };
+    std::string name;
+    Track<Pose> track;
+
+    // Someone who stands still for the whole scene.
+    static ScenePerson standing(PersonState state, std::string name = "person");
+};
+
+inline ScenePerson::Pose blend(const ScenePerson::Pose& a, const ScenePerson::Pose& b, double f) {
+    return {blend(a.state, b.state, f), a.present};
+}
+
+// The scene at one moment.
+struct SceneState {
+    Vector3 gravity{0, -1, 0};
+    double volume = 0.5;
+    std::vector<PersonState> people;  // only those present
+};
+
+// One timeline that drives every simulated device: the phone's tilt, its camera permission and
+// depth camera, the system volume, and the people in front of the camera. Scenes are JSON files of
+// keyframes (docs/simulation.md) or are built in code.
+struct Scene {
+    std::string name = "scene";
+    double duration = 0;  // how long the scene is meant to run; the last keyframes hold afterwards
+
+    ScenePermission permission = ScenePermission::authorized;
+    bool grantsAccess = true;       // the answer when the permission is asked for
+    bool hasDepthCamera = true;     // a front depth camera is present
+    bool hasDeviceMotion = true;
+    double cameraHeight = 1.0;      // metres above the floor
+    platform::Color wall = platform::Color::rgb8(196, 190, 178);
+    platform::Color floor = platform::Color::rgb8(122, 104, 88);
+
+    Track<Vector3> gravity = Track<Vector3>::constant({0, -1, 0});
+    Track<double> volume = Track<double>::constant(0.5);
+    std::vector<ScenePerson> people;
+
+    SceneState stateAt(double time) const;
+
+    // Throws SceneFileError naming the file and the field at fault.
+    static Scene load(const std::filesystem::path& path);
+    // `source` names the text in errors (normally its path).
+    static Scene parse(std::string_view json, const std::string& source);
+};
+
+// Gravity of a phone standing upright and tilted by `degrees` about its horizontal axis; positive
+// leans the top back so the screen faces upward, as the leveling step reads it.
+Vector3 gravityForTilt(double degrees);
+
+}  // namespace platform::sim

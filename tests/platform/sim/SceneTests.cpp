@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/sim/Scene.hpp"
+#include "platform/sim/SceneFileError.hpp"
+
+using namespace platform::sim;
+
+namespace {
+
+const std::filesystem::path scenesDir = std::filesystem::path(OVRIX_SOURCE_DIR) / "resources" / "scenes";
+
+}  // namespace
+
+TEST(Scene, ParsesKeyframesAndCarriesUnchangedFieldsForward) {
+    const auto scene = Scene::parse(R"({
+        "name": "walk", "duration": 10,
+        "camera": { "permission": "denied", "grantsAccess": false, "available": false, "height": 0.8 },
+        "motion": { "available": false },
+        "phone": [ { "t": 0, "tilt": 90 }, { "t": 2, "gravity": [0, -1, 0] } ],
+        "volume": [ { "t": 0, "volume": 0.2 }, { "t": 4, "volume": 0.6 } ],
+        "people": [ { "name": "a", "shirt": "#ff0000", "keyframes": [
+            { "t": 1, "distance": 4, "offset": 1, "arms": 10 },
+            { "t": 3, "distance": 2, "ease": "hold" },
+            { "t": 5, "present": false } ] } ]
+    })", "walk.json");
+    EXPECT_EQ(scene.name, "walk");
+    EXPECT_EQ(scene.permission, ScenePermission::denied);
+    EXPECT_FALSE(scene.grantsAccess);
+    EXPECT_FALSE(scene.hasDepthCamera);
+    EXPECT_FALSE(scene.hasDeviceMotion);
+    EXPECT_DOUBLE_EQ(scene.cameraHeight, 0.8);
+
+    const auto at1 = scene.stateAt(1);
+    EXPECT_NEAR(at1.gravity.y, -0.5 * std::cos(M_PI / 2) - 0.5, 1e-9);
+    EXPECT_NEAR(at1.gravity.z, -0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(at1.volume, 0.3);
+    ASSERT_EQ(at1.people.size(), 1u);
+    EXPECT_DOUBLE_EQ(at1.people[0].distance, 4);
+    EXPECT_DOUBLE_EQ(at1.people[0].shirt.red, 1);
+
+    const auto at2 = scene.stateAt(2);
+    EXPECT_DOUBLE_EQ(at2.people[0].distance, 3);
+    EXPECT_DOUBLE_EQ(at2.people[0].lateralOffset, 1);  // carried from the first keyframe
+    EXPECT_DOUBLE_EQ(at2.people[0].armSpread, 10);
+    EXPECT_DOUBLE_EQ(scene.stateAt(4.9).people[0].distance, 2);  // held
+    EXPECT_TRUE(scene.stateAt(5).people.empty());
+}
+
+TEST(Scene, ABadFileGivesAnErrorNamingTheFileAndTheField) {
+    struct Case {
+        const char* json;
+        SceneError code;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"distance": 2} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].t"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "height": "tall"} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[0].height"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "height": -1} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[0].height"},
+        {R"({"people": [ {"keyframes": [ {"t": 3}, {"t": 1} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].t"},
+        {R"({"people": [ {"keyframes": []} ]})", SceneError::invalidField, "people[0].keyframes"},
+        {R"({"people": [ {"shirt": "blue", "keyframes": [ {"t": 0} ]} ]})", SceneError::invalidField,
+         "people[0].shirt"},
+        {R"({"people": {"t": 0}})", SceneError::invalidField, "people"},
+        {R"({"camera": {"permission": "maybe"}})", SceneError::invalidField, "camera.permission"},
+        {R"({"camera": 3})", SceneError::invalidField, "camera"},
+        {R"({"phone": [ {"t": 0, "gravity": [0, -1]} ]})", SceneError::invalidField, "phone[0].gravity"},
+        {R"({"phone": [ {"t": 0, "gravity": [0, 0, 0]} ]})", SceneError::invalidField, "phone[0].gravity"},
+        {R"({"phone": [ {"t": 0, "tilt": 3, "gravity": [0, -1, 0]} ]})", SceneError::invalidField, "phone[0]"},
+        {R"({"phone": [ {"t": 0, "tilt": 0, "ease": "bouncy"} ]})", SceneError::invalidField, "phone[0].ease"},
+        {R"({"volume": [ {"t": 0, "volume": 2} ]})", SceneError::invalidField, "volume[0].volume"},
+        {R"([1, 2])", SceneError::invalidField, "top level"},
+        {R"({"people": [ )", SceneError::invalidJSON, ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)Scene::parse(c.json, "scenes/bad.json");
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.json;
+            EXPECT_EQ(error.file(), "scenes/bad.json");
+            EXPECT_EQ(error.field(), c.field) << error.what();
+            EXPECT_NE(std::string(error.what()).find("scenes/bad.json"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.field), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(Scene, AMissingFileNamesItsPath) {
+    try {
+        (void)Scene::load("/nonexistent/scene.json");
+        FAIL();
+    } catch (const SceneFileError& error) {
+        EXPECT_EQ(error.code(), SceneError::unreadableFile);
+        EXPECT_EQ(error.file(), "/nonexistent/scene.json");
+    }
+}
+
+TEST(Scene, TheShippedScenesLoad) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scenesDir)) {
+        if (entry.path().extension() != ".json") continue;
+        const auto scene = Scene::load(entry.path());
+        EXPECT_EQ(scene.name + ".json", entry.path().filename().string());
+        EXPECT_GT(scene.duration, 0);
+        ++count;
+    }
+    EXPECT_GE(count, 6);
+    const auto good = Scene::load(scenesDir / "good-capture.json");
+    EXPECT_EQ(good.permission, ScenePermission::notDetermined);
+    // Out of the picture at first, in place and in the stance later, then once around.
+    EXPECT_GT(good.stateAt(0).people.at(0).lateralOffset, 1.5);
+    EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).lateralOffset, 0);
+    EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).armSpread, 22);
+    EXPECT_DOUBLE_EQ(good.stateAt(40).people.at(0).turn, 360);
+    EXPECT_TRUE(Scene::load(scenesDir / "empty-room.json").stateAt(5).people.empty());
+    EXPECT_EQ(Scene::load(scenesDir / "two-people.json").stateAt(5).people.size(), 2u);
+}
