@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/av/ExifDictionary.hpp"
 #include "platform/av/MediaTime.hpp"
 #include "platform/av/PixelBuffer.hpp"
+#include "platform/graphics/ExifDictionary.hpp"
 
 namespace platform::av {
 
@@ -19,7 +19,7 @@ inline constexpr std::string_view sampleBufferAttachmentKeyCameraIntrinsicMatrix
 inline constexpr std::string_view imagePropertyExifDictionary = "{Exif}";
 
 // An attached value: raw bytes (the intrinsic matrix) or a dictionary (EXIF).
-using SampleBufferAttachment = std::variant<std::vector<std::uint8_t>, ExifDictionary>;
+using SampleBufferAttachment = std::variant<std::vector<std::uint8_t>, platform::ExifDictionary>;
 
 // One captured video frame: its time, its pixels (which can be missing) and its attachments.
 // Immutable once made; shared between queues.

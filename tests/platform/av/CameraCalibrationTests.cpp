@@ -40,14 +40,15 @@ TEST(CameraCalibration, IntrinsicAttachmentIsFortyEightBytesColumnByColumnWithPa
 
 TEST(CameraCalibration, SampleBufferAttachmentsAndImageConversion) {
     const auto pixels = platform::Bitmap::filled(2, 2, platform::Color::black());
-    ExifDictionary exif{{std::string(exifExposureTime), 1.0 / 60}, {std::string(exifISOSpeedRatings), std::vector<double>{100}}};
+    platform::ExifDictionary exif{{platform::ExifKey::exposureTime, 1.0 / 60},
+                                  {platform::ExifKey::isoSpeedRatings, std::vector<double>{100}}};
     const SampleBuffer buffer({1, 30}, PixelBuffer(pixels),
                               {{std::string(imagePropertyExifDictionary), exif},
                                {std::string(sampleBufferAttachmentKeyCameraIntrinsicMatrix),
                                 IntrinsicMatrix::pinhole(1, 2, 3, 4).attachmentBytes()}});
     const auto* attached = buffer.attachment(imagePropertyExifDictionary);
     ASSERT_NE(attached, nullptr);
-    EXPECT_EQ(std::get<ExifDictionary>(*attached), exif);
+    EXPECT_EQ(std::get<platform::ExifDictionary>(*attached), exif);
     EXPECT_NE(std::get_if<std::vector<std::uint8_t>>(buffer.attachment(sampleBufferAttachmentKeyCameraIntrinsicMatrix)),
               nullptr);
     EXPECT_EQ(buffer.attachment("other"), nullptr);
