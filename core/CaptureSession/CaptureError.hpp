@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/foundation/Error.hpp"
+
+namespace ovrix {
+
+// Failures of the capture engine, thrown as platform::TypedError<CaptureError>.
+enum class CaptureError {
+    unsupportedDevice,
+    invalidDocumentDirectory,
+    invalidRecording,
+};
+
+std::string_view describe(CaptureError error);
+
+}  // namespace ovrix
