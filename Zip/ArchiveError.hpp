@@ -1,0 +1,24 @@
+#pragma once
+
+namespace ovrix {
+
+// The errors the archive operations throw, as `platform::TypedError<ArchiveError>`.
+enum class ArchiveError {
+    unreadableArchive,
+    unwritableArchive,
+    invalidEntryPath,
+    invalidCompressionMethod,
+    invalidCRC32,
+    cancelledOperation,
+    invalidBufferSize,
+    invalidEntrySize,
+    invalidLocalHeaderDataOffset,
+    invalidLocalHeaderSize,
+    invalidCentralDirectoryOffset,
+    invalidCentralDirectorySize,
+    invalidCentralDirectoryEntryCount,
+    missingEndOfCentralDirectoryRecord,
+};
+const char* describe(ArchiveError error) noexcept;
+
+}  // namespace ovrix
