@@ -140,9 +140,11 @@ std::uint32_t Archive::extract(const Entry& entry, const platform::URL& url, con
                     const std::string target(bytes.begin(), bytes.end());
                     if (!isValidUTF8(target)) platform::raise(ArchiveError::invalidEntryPath);
                     // A link may not point outside the tree it is extracted into.
+                    const platform::URL resolved =
+                        url.deletingLastPathComponent().appendingPathComponent(target).standardized();
                     if (target.empty() || target.front() == '/' ||
-                        !isContained(url.deletingLastPathComponent().appendingPathComponent(target),
-                                     containmentRoot)) {
+                        (!isContained(resolved, containmentRoot) &&
+                         resolved.path() != containmentRoot.standardized().path())) {
                         platform::raise(ArchiveError::invalidEntryPath);
                     }
                     FileManager::createParentDirectoryStructure(url);

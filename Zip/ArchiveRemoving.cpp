@@ -1,26 +1,14 @@
 // Removing an entry by copying every other one into an intermediate archive that takes this one's place.
 #include <limits>
-#include <random>
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "Zip/Archive.hpp"
 #include "Zip/FileManager.hpp"
 
 namespace ovrix {
 
-namespace {
-std::string uniqueName() {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789ABCDEF";
-    std::string name;
-    for (int i = 0; i < 32; ++i) {
-        if (i == 8 || i == 12 || i == 16 || i == 20) name.push_back('-');
-        name.push_back(digits[generator() % 16]);
-    }
-    return name;
-}
-}  // namespace
 
 void Archive::remove(const Entry& entry, std::int64_t bufferSize, ProgressPtr progress) {
     if (accessMode_ == AccessMode::read) platform::raise(ArchiveError::unwritableArchive);
@@ -131,7 +119,7 @@ std::pair<std::shared_ptr<Archive>, std::optional<platform::URL>> Archive::makeT
         return {archive, std::nullopt};
     }
     const platform::URL directory = temporaryReplacementDirectoryURL(*this);
-    const platform::URL fileURL = directory.appendingPathComponent(uniqueName());
+    const platform::URL fileURL = directory.appendingPathComponent(platform::ProcessInfo::globallyUniqueString());
     FileManager::createParentDirectoryStructure(fileURL);
     auto archive = Archive::make(fileURL, AccessMode::create);
     if (!archive) {

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <random>
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "Zip/DOSDateTime.hpp"
 
 namespace ovrix {
@@ -25,26 +25,16 @@ std::uint16_t defaultPermissions(Entry::EntryType type) {
     return type == Entry::EntryType::directory ? defaultDirectoryPermissions : defaultFilePermissions;
 }
 
-std::string uniqueComponent() {
-    std::random_device device;
-    std::mt19937_64 generator{(static_cast<std::uint64_t>(device()) << 32) ^ device()};
-    static const char digits[] = "0123456789ABCDEF";
-    std::string name;
-    for (int i = 0; i < 32; ++i) {
-        if (i == 8 || i == 12 || i == 16 || i == 20) name.push_back('-');
-        name.push_back(digits[generator() % 16]);
-    }
-    return name;
-}
-
-// Refuses a destination that would be reached through a symbolic link below the root.
-void refuseLinksOnTheWay(const platform::URL& root, const platform::URL& destination) {
+// Refuses a destination that would be reached through a symbolic link below the root (the item
+// itself too when it is a directory, which extraction would otherwise accept as existing).
+void refuseLinksOnTheWay(const platform::URL& root, const platform::URL& destination, bool includingItself) {
     const std::string rootPath = root.standardized().path();
     const std::string path = destination.path();
     std::size_t position = rootPath == "/" ? 1 : rootPath.size() + 1;
     while (position <= path.size()) {
         std::size_t next = path.find('/', position);
         if (next == std::string::npos) next = path.size();
+        if (next == path.size() && !includingItself) return;
         const std::string prefix = path.substr(0, next);
         struct stat status {};
         if (lstat(prefix.c_str(), &status) != 0) return;  // nothing further exists yet
@@ -115,7 +105,7 @@ void FileManager::unzipItem(const platform::URL& source, const platform::URL& de
         }
         // The destination directory's own attributes are not the archive's to change.
         if (entry.type() == Entry::EntryType::directory && target.path() == root.path()) continue;
-        refuseLinksOnTheWay(root, target);
+        refuseLinksOnTheWay(root, target, entry.type() == Entry::EntryType::directory);
         std::shared_ptr<platform::Progress> child;
         if (progress) {
             child = archive->makeProgressForReading(entry);
@@ -254,7 +244,7 @@ platform::URL temporaryReplacementDirectoryURL(const Archive& archive) {
         }
     }
     return platform::URL::fileURL(platform::FileManager::defaultManager().temporaryDirectory(), true)
-        .appendingPathComponent(uniqueComponent(), true);
+        .appendingPathComponent(platform::ProcessInfo::globallyUniqueString(), true);
 }
 
 }  // namespace ovrix

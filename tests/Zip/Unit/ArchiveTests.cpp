@@ -5,7 +5,7 @@
 
 #include "Zip/Archive.hpp"
 #include "Zip/FileManager.hpp"
-#include "ZipTestSupport.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
 
 namespace ovrix {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Zip/Compression.hpp"
 #include "Zip/Data.hpp"
-#include "ZipTestSupport.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
 
 namespace ovrix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "Zip/Data.hpp"
 #include "Zip/EntryRecords.hpp"
-#include "ZipTestSupport.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
 
 namespace ovrix {
 namespace {

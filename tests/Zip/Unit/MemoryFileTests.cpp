@@ -4,7 +4,7 @@
 
 #include "Zip/Archive.hpp"
 #include "Zip/MemoryFile.hpp"
-#include "ZipTestSupport.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
 
 namespace ovrix {
 namespace {

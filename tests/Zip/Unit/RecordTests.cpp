@@ -6,7 +6,7 @@
 #include "Zip/Entry.hpp"
 #include "Zip/EntryRecords.hpp"
 #include "Zip/ZIP64.hpp"
-#include "ZipTestSupport.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
 
 namespace ovrix {
 namespace {

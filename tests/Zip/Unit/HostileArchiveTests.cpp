@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+
+#include "Zip/Archive.hpp"
+#include "Zip/FileManager.hpp"
+#include "tests/Zip/ZipTestSupport.hpp"
+
+namespace ovrix {
+namespace {
+
+using test::bytesOf;
+using test::TempDir;
+using T = Entry::EntryType;
+
+struct Item {
+    std::string name;
+    T type;
+    std::string content;
+    std::uint16_t mode;
+    CompressionMethod method = CompressionMethod::none;
+};
+
+Data archiveOf(const std::vector<Item>& items) {
+    auto archive = Archive::make(Data(), Archive::AccessMode::create);
+    for (const Item& item : items) {
+        const Data content = bytesOf(item.content);
+        archive->addEntry(item.name, item.type, static_cast<std::int64_t>(content.size()),
+                          platform::Date::fromTimeIntervalSince1970(1600000000), item.mode, item.method,
+                          defaultWriteChunkSize, nullptr, [content](std::int64_t position, std::int64_t count) {
+                              return Data(content.begin() + position, content.begin() + position + count);
+                          });
+    }
+    return *archive->data();
+}
+
+// Offsets of the first entry's records in an archive made by `archiveOf`.
+std::size_t centralStart(const Data& bytes) { return bytes.scanValue<std::uint32_t>(bytes.size() - 22 + 16); }
+
+void put16(Data& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+void put32(Data& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// What unzipping threw, as "Type:case", or "ok".
+std::string outcomeOf(const std::function<void()>& body) {
+    try {
+        body();
+        return "ok";
+    } catch (const platform::TypedError<platform::FileErrorCode>& e) {
+        return "FileError:" + std::string(platform::describe(e.code()));
+    } catch (const platform::TypedError<ArchiveError>& e) {
+        return "ArchiveError:" + std::string(describe(e.code()));
+    } catch (const platform::TypedError<CompressionError>& e) {
+        return "CompressionError:" + std::string(describe(e.code()));
+    } catch (const platform::TypedError<DataError>& e) {
+        return "DataError:" + std::string(describe(e.code()));
+    } catch (const std::exception& e) {
+        return std::string("other:") + e.what();
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    std::vector<Item> items;
+    std::function<void(Data&)> mutate;
+    std::string expected;
+    std::set<std::string> extracted;  // every path below the destination afterwards
+};
+
+std::string describeError(ArchiveError e) { return "ArchiveError:" + std::string(describe(e)); }
+std::string describeError(platform::FileErrorCode e) { return "FileError:" + std::string(platform::describe(e)); }
+
+const std::vector<HostileCase>& cases() {
+    using platform::FileErrorCode;
+    static const std::vector<HostileCase> all = {
+        {"parent segments", {{"../evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"nested parent segments", {{"ok", T::file, "x", 0100644}, {"a/../../evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {"ok"}},
+        {"absolute name stays inside", {{"/abs/evil", T::file, "x", 0100644}}, nullptr, "ok",
+         {"abs", "abs/evil"}},
+        {"absolute link target", {{"l", T::symlink, "/tmp", 0120777}}, nullptr,
+         describeError(ArchiveError::invalidEntryPath), {}},
+        {"link target climbing out", {{"d/l", T::symlink, "../../outside", 0120777}}, nullptr,
+         describeError(ArchiveError::invalidEntryPath), {}},
+        {"file through a link",
+         {{"sub/", T::directory, "", 040755}, {"l", T::symlink, "sub", 0120777}, {"l/x", T::file, "x", 0100644}},
+         nullptr, describeError(FileErrorCode::fileReadInvalidFileName), {"sub", "l"}},
+        {"directory through a link", {{"d", T::symlink, ".", 0120777}, {"d/", T::directory, "", 040700}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {"d"}},
+        {"link over an extracted link",
+         {{"l", T::symlink, "a", 0120777}, {"l", T::symlink, "b", 0120777}}, nullptr,
+         describeError(FileErrorCode::fileWriteFileExists), {"l"}},
+        {"set-user-ID bit dropped", {{"s", T::file, "x", 0104755}}, nullptr, "ok", {"s"}},
+        {"destination's own attributes kept", {{"./", T::directory, "", 040000}}, nullptr, "ok", {}},
+        {"truncated archive", {{"a", T::file, "hello", 0100644}},
+         [](Data& d) { d.resize(d.size() / 2); }, describeError(ArchiveError::unreadableArchive), {}},
+        {"wrong checksum", {{"a", T::file, "hello", 0100644}},
+         [](Data& d) { d[centralStart(d) + 16] ^= 0xFF; }, describeError(ArchiveError::invalidCRC32), {"a"}},
+        {"corrupt deflate data", {{"a", T::file, std::string(2000, 'q'), 0100644, CompressionMethod::deflate}},
+         [](Data& d) { d[31] = 0xFF; d[32] = 0xFF; }, "CompressionError:corrupted compressed data", {"a"}},
+        {"unknown method", {{"a", T::file, "hello", 0100644}}, [](Data& d) { put16(d, 8, 12); },
+         describeError(ArchiveError::invalidCompressionMethod), {"a"}},
+        {"stored size past the end", {{"a", T::file, "hello", 0100644}},
+         [](Data& d) { put32(d, centralStart(d) + 24, 0x7FFFFFF0); }, "DataError:unreadable file", {"a"}},
+        {"NUL in a name",
+         {{"a_b", T::file, "x", 0100644}},
+         [](Data& d) {
+             put16(d, centralStart(d) + 8, 0);
+             d[centralStart(d) + 47] = 0;
+         },
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"local header past the end ends the listing", {{"a", T::file, "x", 0100644}},
+         [](Data& d) { put32(d, centralStart(d) + 42, 0x00FFFFFF); }, "ok", {}},
+        {"encrypted entry ends the listing", {{"a", T::file, "x", 0100644}},
+         [](Data& d) { put16(d, centralStart(d) + 8, 0x0801); }, "ok", {}},
+        {"more entries claimed than recorded", {{"a", T::file, "x", 0100644}},
+         [](Data& d) { put16(d, d.size() - 22 + 10, 5); }, "ok", {"a"}},
+    };
+    return all;
+}
+
+class HostileArchiveTests : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(HostileArchiveTests, isRefusedOrContainedAndWritesNothingOutside) {
+    const HostileCase& c = cases()[GetParam()];
+    TempDir dir;
+    std::filesystem::create_directories(dir / "outside");
+    std::filesystem::create_directories(dir / "dest");
+    chmod((dir / "dest").c_str(), 0750);
+    Data bytes = archiveOf(c.items);
+    if (c.mutate) c.mutate(bytes);
+    test::writeFile(dir / "archive.zip", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(outcomeOf([&] { FileManager::unzipItem(dir.url("archive.zip"), dir.url("dest")); }), c.expected)
+        << c.name;
+    std::set<std::string> extracted;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(dir / "dest")) {
+        extracted.insert(item.path().lexically_relative(dir / "dest").string());
+    }
+    EXPECT_EQ(extracted, c.extracted) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "outside")) << c.name;
+    std::set<std::string> top;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) top.insert(item.path().filename());
+    EXPECT_EQ(top, (std::set<std::string>{"archive.zip", "dest", "outside"})) << c.name;
+    struct stat destination {};
+    stat((dir / "dest").c_str(), &destination);
+    EXPECT_EQ(destination.st_mode & 07777, 0750u) << c.name;
+    if (std::string(c.name) == "set-user-ID bit dropped") {
+        struct stat status {};
+        stat((dir / "dest/s").c_str(), &status);
+        EXPECT_EQ(status.st_mode & 07777, 0755u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTests, ::testing::Range<std::size_t>(0, 19),
+                         [](const auto& info) {
+                             std::string name = cases()[info.param].name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST(HostileArchiveTests, aRecordedDirectoryLargerThanTheFileFailsBeforeAnythingIsRead) {
+    Data bytes = archiveOf({{"a", T::file, "x", 0100644}});
+    put32(bytes, bytes.size() - 22 + 12, 0x7FFFFFFF);
+    auto archive = Archive::make(bytes, Archive::AccessMode::update);
+    ASSERT_TRUE(archive);
+    const Data before = *archive->data();
+    EXPECT_EQ(outcomeOf([&] {
+                  archive->addEntry("b", T::file, 0, platform::Date(), std::nullopt, CompressionMethod::none,
+                                    defaultWriteChunkSize, nullptr, [](std::int64_t, std::int64_t) { return Data(); });
+              }),
+              describeError(ArchiveError::invalidCentralDirectorySize));
+    EXPECT_EQ(*archive->data(), before);
+}
+
+}  // namespace
+}  // namespace ovrix
