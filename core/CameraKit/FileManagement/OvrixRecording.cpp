@@ -1,0 +1,142 @@
+#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+
+#include <iostream>
+
+#include "core/CaptureSession/CaptureError.hpp"
+#include "platform/foundation/Date.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/graphics/JpegCodec.hpp"
+
+namespace ovrix {
+namespace {
+
+constexpr mode_t folderPermissions = 0700;
+constexpr platform::FileManager::WriteOptions privateFile{.withoutOverwriting = false, .permissions = 0600};
+constexpr double jpegQuality = 0.9;
+
+}  // namespace
+
+OvrixRecording::OvrixRecording(std::string id, std::optional<platform::URL> documentsDirectory)
+    : id_(std::move(id)),
+      documentsDirectory_(std::move(documentsDirectory)),
+      fileManager_(platform::FileManager::defaultManager()) {
+    numberFormatter_.minimumIntegerDigits = 6;
+}
+
+std::string OvrixRecording::recordingName() const { return "recording_" + id_; }
+
+std::int64_t OvrixRecording::timestamp() const { return platform::Date::now().millisecondsSince1970(); }
+
+std::int64_t OvrixRecording::rawCount() const {
+    std::lock_guard lock(stateMutex_);
+    return rawCount_;
+}
+
+void OvrixRecording::setRawCount(std::int64_t value) {
+    std::lock_guard lock(stateMutex_);
+    rawCount_ = value;
+}
+
+std::int64_t OvrixRecording::frameCount() const {
+    std::lock_guard lock(stateMutex_);
+    return frameCount_;
+}
+
+void OvrixRecording::setFrameCount(std::int64_t value) {
+    std::lock_guard lock(stateMutex_);
+    frameCount_ = value;
+}
+
+std::vector<PoseMetadata> OvrixRecording::poseInfo() const {
+    std::lock_guard lock(stateMutex_);
+    return poseInfo_;
+}
+
+platform::URL OvrixRecording::buildRecordingPath() const {
+    std::optional<platform::URL> documents = documentsDirectory_;
+    if (!documents) {
+        const auto candidates = fileManager_.documentDirectories();
+        if (!candidates.empty()) documents = platform::URL::fileURL(candidates.front(), true);
+    }
+    if (!documents || !documents->isFileURL()) platform::raise(CaptureError::invalidDocumentDirectory);
+    return documents->appendingPathComponent(recordingName(), true);
+}
+
+void OvrixRecording::createRecordingDirectory(const platform::URL& url) const {
+    // Missing parents get the default mode; the capture folder itself is private.
+    fileManager_.createDirectory(url.deletingLastPathComponent().path(), true);
+    fileManager_.createDirectory(url.path(), true, folderPermissions);
+}
+
+void OvrixRecording::prepare(const CameraInfo& info) {
+    const auto folder = buildRecordingPath();
+    createRecordingDirectory(folder);
+    write(info);
+}
+
+void OvrixRecording::write(const CameraInfo& info) const {
+    const std::string text = info.encoded();  // before any file is touched
+    const auto file = buildRecordingPath().appendingPathComponent("camera.json");
+    fileManager_.writeData(file.path(), text, privateFile);
+}
+
+std::string OvrixRecording::frameFileName(std::int64_t number) const {
+    auto digits = numberFormatter_.string(number);
+    if (!digits) digits = std::to_string(timestamp());
+    return "frame_" + *digits + ".jpeg";
+}
+
+void OvrixRecording::write(const CameraBuffer& buffer, const std::vector<Pose>& poses) {
+    std::lock_guard lock(stateMutex_);
+    if (rawCount_ % 4 == 0) {
+        const auto name = frameFileName(frameCount_);
+        const auto folder = buildRecordingPath();
+        write(buffer, folder.appendingPathComponent(name));
+        poseInfo_.push_back(metadata(poses, name));
+        ++frameCount_;
+    }
+    ++rawCount_;
+}
+
+void OvrixRecording::write(const CameraBuffer& buffer, const platform::URL& to) const {
+    // The pixels as the camera gave them, marked as mirrored left-right, with the frame's EXIF.
+    // An encoding failure throws like a write failure, so no record names a missing file.
+    platform::JpegMetadata metadata{.orientation = platform::ImageOrientation::upMirrored, .exif = buffer.exifData()};
+    const auto jpeg = platform::JpegCodec::encode(buffer.frame(), jpegQuality, metadata);
+    fileManager_.writeData(to.path(), std::span<const std::uint8_t>(jpeg), privateFile);
+}
+
+void OvrixRecording::savePoseMetadata() {
+    const auto file = buildRecordingPath().appendingPathComponent("pose_metadata.json");
+    ovrix::write(poseInfo(), file);
+}
+
+platform::URL OvrixRecording::archive() {
+    const auto folder = buildRecordingPath();
+    auto url = archiver_.archive(folder, recordingName()).get();
+    try {
+        removeFolder();
+    } catch (const platform::Error& error) {
+        // The archive is complete: hand it over all the same.
+        std::cout << "Error removing the recording folder: " << error.what() << std::endl;
+    }
+    return url;
+}
+
+platform::URL OvrixRecording::finalize() {
+    std::lock_guard packing(packingMutex_);
+    savePoseMetadata();
+    return archive();
+}
+
+void OvrixRecording::cleanUp() {
+    std::lock_guard packing(packingMutex_);
+    removeFolder();
+}
+
+void OvrixRecording::removeFolder() const {
+    const auto folder = buildRecordingPath();
+    if (fileManager_.fileExists(folder.path())) fileManager_.removeItem(folder.path());
+}
+
+}  // namespace ovrix

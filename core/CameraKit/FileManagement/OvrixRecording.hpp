@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CameraKit/Camera/CameraBuffer.hpp"
+#include "core/CameraKit/FileManagement/Archiver.hpp"
+#include "core/CameraKit/FileManagement/CameraInfo.hpp"
+#include "core/CameraKit/Posing/Detection/Pose.hpp"
+#include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/NumberFormatter.hpp"
+#include "platform/foundation/URL.hpp"
+
+namespace ovrix {
+
+// Writes one capture: the folder <Documents>/recording_<id> with "camera.json", every fourth frame
+// handed to it as "frame_NNNNNN.jpeg" (mirrored orientation, the frame's EXIF), "pose_metadata.json",
+// and at the end the archive <Documents>/recording_<id>.zip, after which the folder is removed.
+// Folders are made 0700 and files 0600. Errors are thrown: TypedError<CaptureError>
+// (invalidDocumentDirectory), the file system's errors, the JSON and JPEG encoders' errors, and the
+// archive code's errors.
+//
+// Calls are meant to come one at a time (frames on the main queue, then finalize, or cleanUp at
+// any point); finalize() and cleanUp() never overlap: a clean-up waits for a running finalize.
+class OvrixRecording {
+public:
+    // `documentsDirectory` is where the capture goes; without one, the first of the user's document
+    // directories ($OVRIX_DOCUMENTS_DIR, $XDG_DOCUMENTS_DIR, $HOME/Documents). Touches no file.
+    explicit OvrixRecording(std::string id, std::optional<platform::URL> documentsDirectory = std::nullopt);
+
+    // "recording_" + id: the folder's name, and with ".zip" the archive's.
+    std::string recordingName() const;
+    // Milliseconds since 1970, read afresh: the frame number when the number cannot be formatted.
+    std::int64_t timestamp() const;
+
+    // 1 + the number of write calls that completed; the next saved frame's number.
+    std::int64_t rawCount() const;
+    void setRawCount(std::int64_t value);
+    std::int64_t frameCount() const;
+    void setFrameCount(std::int64_t value);
+    // One record per saved frame, in save order.
+    std::vector<PoseMetadata> poseInfo() const;
+
+    // Makes the folder and writes "camera.json" (again, when called again; frames stay).
+    void prepare(const CameraInfo& info);
+    // Saves the frame when this is a fourth call. A frame that cannot be encoded or written throws
+    // and changes nothing: no record, no counter moves, so the next call retries the same number.
+    void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
+    // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
+    // Waits for the packing on the background pool, so call it from a task. When only the removal
+    // fails, the complete archive's URL is still given and the failure printed.
+    platform::URL finalize();
+    // Removes the folder when there is one.
+    void cleanUp();
+
+private:
+    platform::URL buildRecordingPath() const;
+    void createRecordingDirectory(const platform::URL& url) const;
+    void write(const CameraBuffer& buffer, const platform::URL& to) const;
+    void write(const CameraInfo& info) const;
+    void savePoseMetadata();
+    platform::URL archive();
+    void removeFolder() const;
+    std::string frameFileName(std::int64_t number) const;
+
+    const std::string id_;
+    const std::optional<platform::URL> documentsDirectory_;
+    const platform::FileManager& fileManager_;
+    const Archiver archiver_{};
+    platform::NumberFormatter numberFormatter_;
+
+    mutable std::mutex stateMutex_;  // counters and records
+    std::int64_t rawCount_ = 1;
+    std::int64_t frameCount_ = 1;
+    std::vector<PoseMetadata> poseInfo_;
+
+    std::mutex packingMutex_;  // finalize() against cleanUp()
+};
+
+}  // namespace ovrix

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RecordingTestSupport.hpp"
+#include "core/CameraKit/FileManagement/Archiver.hpp"
+#include "platform/foundation/FileError.hpp"
+
+namespace ovrix {
+namespace {
+
+using testing::TemporaryDocuments;
+
+void makeFolder(const std::string& path) {
+    std::filesystem::create_directories(path + "/sub");
+    std::ofstream(path + "/b.txt") << "bravo";
+    std::ofstream(path + "/a.txt") << "alpha";
+    std::ofstream(path + "/sub/c.txt") << "charlie";
+}
+
+platform::FileErrorCode failureOf(const platform::Task<platform::URL>& task) {
+    try {
+        task.get();
+    } catch (const platform::FileError& error) {
+        return error.code();
+    }
+    ADD_FAILURE() << "no file error";
+    return platform::FileErrorCode::fileReadTooLarge;
+}
+
+TEST(Archiver, PacksTheFolderBesideItself) {
+    TemporaryDocuments documents;
+    makeFolder(documents / "capture");
+    const auto folder = platform::URL::fileURL(documents / "capture", true);
+    const auto url = Archiver().archive(folder, "capture").get();
+    EXPECT_EQ(url, platform::URL::fileURL(documents / "capture.zip"));
+    EXPECT_EQ(testing::listArchive(url.path()), "a.txt 0 5\nb.txt 0 5\nsub/ 0 0\nsub/c.txt 0 7\nok\n");
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "capture")) << "the folder is left as it was";
+    // A name that ends in ".zip" gets another.
+    const auto again = Archiver().archive(folder, "named.zip").get();
+    EXPECT_EQ(again.lastPathComponent(), "named.zip.zip");
+}
+
+TEST(Archiver, RefusesAnOccupiedDestinationAndAMissingFolder) {
+    TemporaryDocuments documents;
+    makeFolder(documents / "capture");
+    const auto folder = platform::URL::fileURL(documents / "capture", true);
+    Archiver().archive(folder, "capture").get();
+    const auto before = std::filesystem::file_size(documents / "capture.zip");
+    EXPECT_EQ(failureOf(Archiver().archive(folder, "capture")), platform::FileErrorCode::fileWriteFileExists);
+    EXPECT_EQ(std::filesystem::file_size(documents / "capture.zip"), before);
+    // The missing folder is reported before the occupied destination.
+    std::filesystem::remove_all(documents / "capture");
+    EXPECT_EQ(failureOf(Archiver().archive(folder, "capture")), platform::FileErrorCode::fileReadNoSuchFile);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace ovrix

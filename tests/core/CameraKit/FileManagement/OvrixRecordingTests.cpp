@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+#include "RecordingTestSupport.hpp"
+#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CaptureSession/CaptureError.hpp"
+#include "platform/foundation/FileError.hpp"
+#include "platform/graphics/GraphicsError.hpp"
+#include "platform/graphics/JpegCodec.hpp"
+#include "tests/core/CameraKit/Camera/CameraFrames.hpp"
+
+namespace ovrix {
+namespace {
+
+using testing::exists;
+using testing::listArchive;
+using testing::modeOf;
+using testing::TemporaryDocuments;
+
+const std::string recordingId = "0F8E2D7A-1B3C-4D5E-8F90-123456789ABC";
+const std::string folderName = "recording_" + recordingId;
+
+CameraInfo sampleInfo() { return *testing::cameraBuffer().cameraInfo(); }
+
+std::vector<std::string> folderFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::is_directory(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> filenames(const std::vector<PoseMetadata>& records) {
+    std::vector<std::string> names;
+    for (const auto& record : records) names.push_back(record.filename);
+    return names;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(OvrixRecording, NamesAndTouchesNothingWhenMade) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    EXPECT_EQ(recording.recordingName(), folderName);
+    EXPECT_EQ(recording.rawCount(), 1);
+    EXPECT_EQ(recording.frameCount(), 1);
+    EXPECT_TRUE(folderFiles(documents.path()).empty());
+}
+
+TEST(OvrixRecording, SavesEveryFourthCall) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    const auto frame = testing::cameraBuffer();
+    const struct {
+        int call;
+        std::vector<std::string> frames;
+    } steps[] = {
+        {1, {}}, {2, {}}, {3, {}}, {4, {"frame_000001.jpeg"}}, {5, {"frame_000001.jpeg"}},
+        {7, {"frame_000001.jpeg"}}, {8, {"frame_000001.jpeg", "frame_000002.jpeg"}},
+    };
+    int calls = 0;
+    for (const auto& step : steps) {
+        while (calls < step.call) {
+            recording.write(frame, {});
+            ++calls;
+        }
+        auto expected = step.frames;
+        expected.insert(expected.begin(), "camera.json");
+        EXPECT_EQ(folderFiles(documents / folderName), expected) << "after call " << step.call;
+        EXPECT_EQ(filenames(recording.poseInfo()), step.frames) << "after call " << step.call;
+        EXPECT_EQ(recording.rawCount(), step.call + 1);
+        EXPECT_EQ(recording.frameCount(), static_cast<std::int64_t>(step.frames.size()) + 1);
+    }
+    EXPECT_TRUE(recording.poseInfo()[0].poses.empty());
+}
+
+TEST(OvrixRecording, SavedFrameIsAMirroredJpegWithTheFrameExif) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    recording.setRawCount(4);
+    recording.write(testing::cameraBuffer(), {});
+    testing::FrameParts withoutExif;
+    withoutExif.exif = std::nullopt;
+    recording.setRawCount(4);
+    recording.write(testing::cameraBuffer(withoutExif), {});
+
+    const auto folder = documents / folderName;
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const auto& name : {"camera.json", "frame_000001.jpeg", "frame_000002.jpeg"}) {
+        EXPECT_EQ(modeOf(folder + "/" + name), 0600u) << name;
+    }
+    const auto jpeg = platform::FileManager::defaultManager().readData(folder + "/frame_000001.jpeg");
+    const auto metadata = platform::JpegCodec::readMetadata(jpeg);
+    EXPECT_EQ(metadata.orientation, platform::ImageOrientation::upMirrored);
+    EXPECT_EQ(metadata.exif, testing::sampleExif());
+    // The pixels stay as the camera gave them: red on the left, blue on the right.
+    const auto picture = platform::JpegCodec::decode(jpeg);
+    EXPECT_EQ(picture.pixelWidth(), 72);
+    EXPECT_EQ(picture.pixelHeight(), 128);
+    EXPECT_GT(picture.pixel(5, 64).red, 200);
+    EXPECT_GT(picture.pixel(66, 64).blue, 200);
+
+    const auto plain = platform::JpegCodec::readMetadata(
+        platform::FileManager::defaultManager().readData(folder + "/frame_000002.jpeg"));
+    EXPECT_EQ(plain.orientation, platform::ImageOrientation::upMirrored);
+    EXPECT_FALSE(plain.exif && !plain.exif->empty());
+}
+
+TEST(OvrixRecording, FailedWritesKeepCountersAndRecordsConsistent) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> breakIt;
+        std::function<void(const std::string& folder)> mendIt;
+        bool emptyPicture;
+    };
+    const Case cases[] = {
+        {"no folder yet", [](const std::string& folder) { std::filesystem::remove_all(folder); },
+         [](const std::string& folder) { std::filesystem::create_directory(folder); }, false},
+        {"a folder in the frame's place",
+         [](const std::string& folder) { std::filesystem::create_directory(folder + "/frame_000001.jpeg"); },
+         [](const std::string& folder) { std::filesystem::remove(folder + "/frame_000001.jpeg"); }, false},
+        {"a frame that cannot be encoded", [](const std::string&) {}, [](const std::string&) {}, true},
+    };
+    for (const auto& c : cases) {
+        TemporaryDocuments documents;
+        const auto folder = documents / folderName;
+        OvrixRecording recording(recordingId, documents.url());
+        recording.prepare(sampleInfo());
+        for (int i = 0; i < 3; ++i) recording.write(testing::cameraBuffer(), {});
+
+        c.breakIt(folder);
+        testing::FrameParts parts;
+        if (c.emptyPicture) parts.picture = platform::Bitmap();
+        EXPECT_THROW(recording.write(testing::cameraBuffer(parts), {}), platform::Error) << c.name;
+        EXPECT_EQ(recording.rawCount(), 4) << c.name;
+        EXPECT_EQ(recording.frameCount(), 1) << c.name;
+        EXPECT_TRUE(recording.poseInfo().empty()) << c.name;
+        EXPECT_FALSE(exists(folder + "/frame_000001.jpeg") && !std::filesystem::is_directory(folder + "/frame_000001.jpeg"))
+            << c.name;
+
+        // The next call retries under the same number with its own frame; the one after four more.
+        c.mendIt(folder);
+        recording.write(testing::cameraBuffer(), {});
+        EXPECT_EQ(filenames(recording.poseInfo()), std::vector<std::string>{"frame_000001.jpeg"}) << c.name;
+        EXPECT_TRUE(exists(folder + "/frame_000001.jpeg")) << c.name;
+        for (int i = 0; i < 3; ++i) recording.write(testing::cameraBuffer(), {});
+        EXPECT_EQ(recording.poseInfo().size(), 1u) << c.name;
+        recording.write(testing::cameraBuffer(), {});
+        EXPECT_EQ(filenames(recording.poseInfo()),
+                  (std::vector<std::string>{"frame_000001.jpeg", "frame_000002.jpeg"}))
+            << c.name;
+    }
+}
+
+TEST(OvrixRecording, FrameNumbersArePaddedNeverCut) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    for (const std::int64_t number : {42, 999999, 1000000}) {
+        recording.setFrameCount(number);
+        recording.setRawCount(4);
+        recording.write(testing::cameraBuffer(), {});
+    }
+    EXPECT_EQ(filenames(recording.poseInfo()),
+              (std::vector<std::string>{"frame_000042.jpeg", "frame_999999.jpeg", "frame_1000000.jpeg"}));
+    EXPECT_TRUE(exists(documents / folderName + "/frame_1000000.jpeg"));
+}
+
+TEST(OvrixRecording, PrepareAgainRewritesTheDescriptionAndKeepsFrames) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    recording.setRawCount(4);
+    recording.write(testing::cameraBuffer(), {});
+    testing::FrameParts other;
+    other.intrinsicAttachment = platform::av::IntrinsicMatrix::pinhole(500, 500, 36, 64).attachmentBytes();
+    const auto info = *testing::cameraBuffer(other).cameraInfo();
+    recording.prepare(info);
+    EXPECT_EQ(readText(documents / folderName + "/camera.json"), info.encoded());
+    EXPECT_TRUE(exists(documents / folderName + "/frame_000001.jpeg"));
+}
+
+TEST(OvrixRecording, WithoutADocumentDirectoryEveryDiskOperationFails) {
+    for (const char* name : {"OVRIX_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR", "HOME"}) ::unsetenv(name);
+    OvrixRecording recording(recordingId);
+    const auto expectInvalid = [](const std::function<void()>& operation) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::TypedError<CaptureError>& error) {
+            EXPECT_EQ(error.code(), CaptureError::invalidDocumentDirectory);
+        }
+    };
+    expectInvalid([&] { recording.prepare(sampleInfo()); });
+    recording.setRawCount(4);
+    expectInvalid([&] { recording.write(testing::cameraBuffer(), {}); });
+    EXPECT_EQ(recording.rawCount(), 4);
+    expectInvalid([&] { recording.cleanUp(); });
+    expectInvalid([&] { recording.finalize(); });
+}
+
+TEST(OvrixRecording, TheDocumentDirectoryComesFromTheEnvironmentByDefault) {
+    TemporaryDocuments documents;
+    ::setenv("OVRIX_DOCUMENTS_DIR", documents.path().c_str(), 1);
+    OvrixRecording recording(recordingId);
+    recording.prepare(sampleInfo());
+    ::unsetenv("OVRIX_DOCUMENTS_DIR");
+    EXPECT_TRUE(exists(documents / folderName + "/camera.json"));
+}
+
+TEST(OvrixRecording, FinalizePacksExactlyTheFolderThenRemovesIt) {
+    TemporaryDocuments documents;
+    const auto folder = documents / folderName;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    for (int i = 0; i < 12; ++i) recording.write(testing::cameraBuffer(), {});
+    // What the archive must hold: the folder's files and the pose list, in sorted order, stored.
+    std::vector<std::pair<std::string, std::uintmax_t>> entries{{"pose_metadata.json", encode(recording.poseInfo()).size()}};
+    for (const auto& name : folderFiles(folder)) entries.emplace_back(name, std::filesystem::file_size(folder + "/" + name));
+    std::sort(entries.begin(), entries.end());
+    std::string expected;
+    for (const auto& [name, size] : entries) expected += name + " 0 " + std::to_string(size) + "\n";
+    ASSERT_EQ(entries.size(), 5u);
+
+    const auto url = recording.finalize();
+    EXPECT_EQ(url, platform::URL::fileURL(documents / (folderName + ".zip")));
+    EXPECT_FALSE(exists(folder));
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName + ".zip"});
+    EXPECT_EQ(modeOf(url.path()), 0600u);
+    EXPECT_EQ(listArchive(url.path()), expected + "ok\n");
+    EXPECT_NE(testing::run("unzip -t '" + url.path() + "'").find("No errors detected"), std::string::npos);
+
+    // Nothing more can be done with it; a clean-up leaves the archive alone.
+    EXPECT_THROW(recording.finalize(), platform::Error);
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName + ".zip"});
+    recording.cleanUp();
+    EXPECT_TRUE(exists(url.path()));
+}
+
+TEST(OvrixRecording, FinalizeWithoutFramesPacksTheDescriptionAndAnEmptyList) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    const auto url = recording.finalize();
+    const auto cameraSize = sampleInfo().encoded().size();
+    const auto emptyList = encode({});
+    EXPECT_EQ(listArchive(url.path()), "camera.json 0 " + std::to_string(cameraSize) + "\npose_metadata.json 0 " +
+                                           std::to_string(emptyList.size()) + "\nok\n");
+    EXPECT_EQ(testing::run("unzip -p '" + url.path() + "' pose_metadata.json"), emptyList);
+}
+
+TEST(OvrixRecording, AnArchiveAlreadyAtTheDestinationIsLeftAndTheFolderKept) {
+    TemporaryDocuments documents;
+    const auto folder = documents / folderName;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    { std::ofstream(documents / (folderName + ".zip")) << "earlier"; }
+    try {
+        recording.finalize();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(error.code(), platform::FileErrorCode::fileWriteFileExists);
+    }
+    EXPECT_EQ(readText(documents / (folderName + ".zip")), "earlier");
+    EXPECT_EQ(folderFiles(folder), (std::vector<std::string>{"camera.json", "pose_metadata.json"}));
+    EXPECT_EQ(folderFiles(documents.path()), (std::vector<std::string>{folderName, folderName + ".zip"}));
+}
+
+TEST(OvrixRecording, AFailedPackingLeavesTheFolderWholeAndNoArchive) {
+    TemporaryDocuments documents;
+    const auto folder = documents / folderName;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    for (int i = 0; i < 8; ++i) recording.write(testing::cameraBuffer(), {});
+    // An item the archive cannot hold makes packing fail half-way.
+    ASSERT_EQ(::mkfifo((folder + "/zz_pipe").c_str(), 0600), 0);
+    EXPECT_THROW(recording.finalize(), platform::Error);
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName});
+    EXPECT_EQ(folderFiles(folder), (std::vector<std::string>{"camera.json", "frame_000001.jpeg", "frame_000002.jpeg",
+                                                             "pose_metadata.json", "zz_pipe"}));
+    // A later clean-up removes it, as a cancel does.
+    recording.cleanUp();
+    EXPECT_TRUE(folderFiles(documents.path()).empty());
+}
+
+TEST(OvrixRecording, CleanUpWithoutAFolderSucceeds) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    EXPECT_NO_THROW(recording.cleanUp());
+    recording.prepare(sampleInfo());
+    recording.cleanUp();
+    EXPECT_TRUE(folderFiles(documents.path()).empty());
+}
+
+TEST(OvrixRecording, CleanUpNeverRemovesAFolderBeingPacked) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    testing::FrameParts large;
+    large.picture = testing::halvesPicture(720, 1280);
+    for (int i = 0; i < 40; ++i) recording.write(testing::cameraBuffer(large), {});
+
+    std::optional<platform::URL> archive;
+    std::thread finalizing([&] {
+        try {
+            archive = recording.finalize();
+        } catch (const platform::Error&) {
+        }
+    });
+    recording.cleanUp();
+    finalizing.join();
+    // Either the clean-up came first and nothing was packed, or the archive came out whole.
+    if (archive) {
+        EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName + ".zip"});
+        const auto listing = listArchive(archive->path());
+        EXPECT_NE(listing.find("frame_000010.jpeg 0"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("\nok\n"), std::string::npos) << listing;
+    } else {
+        EXPECT_TRUE(folderFiles(documents.path()).empty());
+    }
+}
+
+}  // namespace
+}  // namespace ovrix

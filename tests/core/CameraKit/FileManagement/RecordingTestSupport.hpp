@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/URL.hpp"
+
+namespace ovrix::testing {
+
+// A fresh Documents folder for one test, removed afterwards.
+class TemporaryDocuments {
+public:
+    TemporaryDocuments() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/ovrix-camera-XXXXXX";
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryDocuments() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDocuments(const TemporaryDocuments&) = delete;
+    TemporaryDocuments& operator=(const TemporaryDocuments&) = delete;
+
+    const std::string& path() const { return path_; }
+    platform::URL url() const { return platform::URL::fileURL(path_, true); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char chunk[4096];
+    while (const auto n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// "name method size" per entry and "ok" when Python's zipfile reads every entry back intact.
+inline std::string listArchive(const std::string& path) {
+    return run("python3 " OVRIX_FIXTURES_DIR "/camera/list_archive.py '" + path + "'");
+}
+
+inline mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+inline bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+}  // namespace ovrix::testing
