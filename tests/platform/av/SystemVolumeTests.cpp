@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/av/AudioSession.hpp"
+#include "platform/av/PulseVolumeBackend.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
@@ -165,4 +167,13 @@ TEST(AudioSessionTests, InjectedFailuresThrowWithTheReasonOnce) {
     EXPECT_THROW(session.setActive(true), platform::TypedError<AudioSessionError>);
     EXPECT_FALSE(session.isActive());
     session.reset();
+}
+
+// The real backend is opt-in and never touched by tests; only its refusal to start without a server is.
+TEST(PulseVolumeBackendTests, NoSoundServerGivesNoBackend) {
+    const char* previous = std::getenv("PULSE_SERVER");
+    std::string saved = previous ? previous : "";
+    setenv("PULSE_SERVER", "unix:/nonexistent/ovrix-test-socket", 1);
+    EXPECT_EQ(PulseVolumeBackend::connect(), nullptr);
+    previous ? setenv("PULSE_SERVER", saved.c_str(), 1) : unsetenv("PULSE_SERVER");
 }
