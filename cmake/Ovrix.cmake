@@ -39,7 +39,7 @@ function(ovrix_tests name)
   target_compile_definitions(test_${name} PRIVATE
     OVRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OVRIX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(test_${name}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT OVRIX_AUDIO_OUTPUT=silent
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
 endfunction()

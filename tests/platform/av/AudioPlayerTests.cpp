@@ -170,3 +170,8 @@ TEST(AudioMixerTests, SilentSinkConsumesSoundOnlyAsTheClockMoves) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(voice->isActive());
 }
+
+// Every test program runs with OVRIX_AUDIO_OUTPUT=silent, so nothing a test plays reaches a device.
+TEST(AudioMixerTests, SharedMixerOfTestsIsTheSilentSink) {
+    EXPECT_TRUE(AudioMixer::shared()->isSilent());
+}
