@@ -13,6 +13,9 @@ ObservableObjectPublisher::ObservableObjectPublisher(std::shared_ptr<detail::Sub
       }),
       list_(std::move(list)) {}
 
-void ObservableObjectPublisher::send() const { list_->send(std::monostate{}); }
+void ObservableObjectPublisher::send() const {
+    const auto list = list_;  // a receiver may release the object
+    list->send(std::monostate{});
+}
 
 }  // namespace platform

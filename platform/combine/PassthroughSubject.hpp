@@ -14,7 +14,10 @@ class PassthroughSubject : public AnyPublisher<T> {
 public:
     PassthroughSubject() : PassthroughSubject(std::make_shared<detail::SubscriberList<T>>()) {}
 
-    void send(const T& value) const { list_->send(value); }
+    void send(const T& value) const {
+        const auto list = list_;  // a receiver may release this subject
+        list->send(value);
+    }
 
 private:
     explicit PassthroughSubject(std::shared_ptr<detail::SubscriberList<T>> list)

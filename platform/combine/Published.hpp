@@ -33,10 +33,15 @@ public:
     operator T() const { return get(); }
 
     void set(T newValue) {
-        if (willChange_) willChange_->send();
-        core_->subscribers->send(newValue);
-        std::lock_guard lock(core_->mutex);
-        core_->value = std::move(newValue);
+        // A receiver may release the object that owns this property: keep what is used afterwards.
+        const auto core = core_;
+        if (willChange_) {
+            const auto willChange = *willChange_;
+            willChange.send();
+        }
+        core->subscribers->send(newValue);
+        std::lock_guard lock(core->mutex);
+        core->value = std::move(newValue);
     }
     Published& operator=(T newValue) {
         set(std::move(newValue));

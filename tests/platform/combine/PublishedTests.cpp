@@ -113,3 +113,17 @@ TEST(Published, AssignmentsFromAnotherThreadAreSafe) {
     ASSERT_EQ(onMain.size(), 501u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(onMain[i + 1], i);
 }
+
+// A receiver may drop the last reference to the object whose property is being assigned.
+TEST(Published, AReceiverMayReleaseTheOwner) {
+    auto counter = std::make_shared<Counter>();
+    std::vector<int> received;
+    AnyCancellable willChange = counter->objectWillChange().sink([] {});
+    AnyCancellable sink = counter->pub_count().sink([&](int v) {
+        received.push_back(v);
+        if (v == 0) counter.reset();
+    });
+    counter->count = 0;
+    EXPECT_FALSE(counter);
+    EXPECT_EQ(received, (std::vector<int>{11, 0}));
+}
