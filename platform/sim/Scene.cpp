@@ -192,7 +192,6 @@ Track<double> readVolume(const SceneReader& in, const JSONReader& root) {
         frame.interpolation = in.interpolation(k);
         frames.push_back(frame);
     }
-    if (frames.empty()) return Track<double>::constant(0.5);
     return Track<double>(std::move(frames));
 }
 
@@ -231,7 +230,7 @@ Vector3 gravityForTilt(double degrees) {
 SceneState Scene::stateAt(double time) const {
     SceneState state;
     state.gravity = gravity.valueAt(time).value_or(Vector3{0, -1, 0});
-    state.volume = volume.valueAt(time).value_or(0.5);
+    state.volume = volume.valueAt(time);
     for (const auto& person : people) {
         const auto pose = person.track.valueAt(time);
         if (pose && pose->present) state.people.push_back(pose->state);

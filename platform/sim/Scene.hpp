@@ -38,7 +38,7 @@ inline ScenePerson::Pose blend(const ScenePerson::Pose& a, const ScenePerson::Po
 // The scene at one moment.
 struct SceneState {
     Vector3 gravity{0, -1, 0};
-    double volume = 0.5;
+    std::optional<double> volume;     // none when the scene leaves the volume alone
     std::vector<PersonState> people;  // only those present
 };
 
@@ -58,7 +58,7 @@ struct Scene {
     platform::Color floor = platform::Color::rgb8(122, 104, 88);
 
     Track<Vector3> gravity = Track<Vector3>::constant({0, -1, 0});
-    Track<double> volume = Track<double>::constant(0.5);
+    Track<double> volume;  // empty: the scene leaves the output volume alone
     std::vector<ScenePerson> people;
 
     SceneState stateAt(double time) const;

@@ -37,7 +37,7 @@ TEST(Scene, ParsesKeyframesAndCarriesUnchangedFieldsForward) {
     const auto at1 = scene.stateAt(1);
     EXPECT_NEAR(at1.gravity.y, -0.5 * std::cos(M_PI / 2) - 0.5, 1e-9);
     EXPECT_NEAR(at1.gravity.z, -0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(at1.volume, 0.3);
+    EXPECT_DOUBLE_EQ(*at1.volume, 0.3);
     ASSERT_EQ(at1.people.size(), 1u);
     EXPECT_DOUBLE_EQ(at1.people[0].distance, 4);
     EXPECT_DOUBLE_EQ(at1.people[0].shirt.red, 1);

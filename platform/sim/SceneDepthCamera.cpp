@@ -1,0 +1,146 @@
+#include "platform/sim/SceneDepthCamera.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/ExifDictionary.hpp"
+#include "platform/sim/SceneRenderer.hpp"
+
+namespace platform::sim {
+namespace {
+
+using platform::av::VideoOrientation;
+
+// Turns the portrait picture for a landscape or upside-down connection.
+platform::Bitmap orient(const platform::Bitmap& portrait, VideoOrientation orientation, int width, int height) {
+    if (orientation == VideoOrientation::portrait) return portrait;
+    platform::Canvas canvas(width, height);
+    canvas.translate(width / 2.0, height / 2.0);
+    const double degrees = orientation == VideoOrientation::portraitUpsideDown ? 180
+                           : orientation == VideoOrientation::landscapeRight  ? -90
+                                                                              : 90;
+    canvas.rotate(platform::Angle::degrees(degrees));
+    canvas.drawImage(portrait, {-portrait.pixelWidth() / 2.0, -portrait.pixelHeight() / 2.0,
+                                static_cast<double>(portrait.pixelWidth()), static_cast<double>(portrait.pixelHeight())});
+    return canvas.makeBitmap();
+}
+
+// The same turn as `orient` for a depth map.
+platform::av::DepthDataMap orientDepth(const platform::av::DepthDataMap& portrait, VideoOrientation orientation) {
+    if (orientation == VideoOrientation::portrait) return portrait;
+    platform::av::DepthDataMap out;
+    const bool landscape = orientation != VideoOrientation::portraitUpsideDown;
+    out.width = landscape ? portrait.height : portrait.width;
+    out.height = landscape ? portrait.width : portrait.height;
+    out.depths.resize(portrait.depths.size());
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sx = 0, sy = 0;
+            if (orientation == VideoOrientation::portraitUpsideDown) {
+                sx = portrait.width - 1 - x, sy = portrait.height - 1 - y;
+            } else if (orientation == VideoOrientation::landscapeRight) {
+                sx = portrait.width - 1 - y, sy = x;  // turned a quarter counterclockwise
+            } else {
+                sx = y, sy = portrait.height - 1 - x;  // a quarter clockwise
+            }
+            out.depths[static_cast<std::size_t>(y) * out.width + x] = portrait.at(sx, sy);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> floatBytes(const std::vector<float>& values) {
+    std::vector<std::uint8_t> bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+platform::ExifDictionary exifFor(double brightness) {
+    return {
+        {platform::ExifKey::exposureTime, 1.0 / 60},
+        {platform::ExifKey::shutterSpeedValue, 5.907},
+        {platform::ExifKey::fNumber, 2.2},
+        {platform::ExifKey::apertureValue, 2.275},
+        {platform::ExifKey::brightnessValue, brightness},
+        {platform::ExifKey::exposureBiasValue, 0.0},
+        {platform::ExifKey::isoSpeedRatings, std::vector<double>{125}},
+        {platform::ExifKey::focalLength, 2.71},
+        {platform::ExifKey::lensModel, std::string("front depth camera 2.71mm f/2.2")},
+    };
+}
+
+}  // namespace
+
+SceneDepthCamera::SceneDepthCamera(std::shared_ptr<const Scene> scene,
+                                   std::function<double(platform::TimePoint)> sceneTime,
+                                   std::shared_ptr<SceneBodyPoseDetector> detector)
+    : scene_(std::move(scene)),
+      sceneTime_(std::move(sceneTime)),
+      detector_(std::move(detector)),
+      calibration_(std::make_shared<const platform::av::CameraCalibrationData>(calibration())) {}
+
+platform::av::CameraCalibrationData SceneDepthCamera::calibration() {
+    platform::av::CameraCalibrationData data;
+    const CameraIntrinsics portrait;
+    data.intrinsicMatrix = platform::av::IntrinsicMatrix::pinhole(
+        static_cast<float>(portrait.fy), static_cast<float>(portrait.fx), static_cast<float>(portrait.py),
+        static_cast<float>(portrait.px));
+    data.intrinsicMatrixReferenceDimensions = {static_cast<double>(portrait.height), static_cast<double>(portrait.width)};
+    data.lensDistortionCenter = {641.25, 359.5};
+    std::vector<float> table(42), inverse(42);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double r = static_cast<double>(i) / (table.size() - 1);
+        table[i] = static_cast<float>(0.031 * r * r);
+        inverse[i] = static_cast<float>(-0.030 * r * r);
+    }
+    data.lensDistortionLookupTable = floatBytes(table);
+    data.inverseLensDistortionLookupTable = floatBytes(inverse);
+    data.pixelSize = 0.001f;
+    return data;
+}
+
+PinholeCamera SceneDepthCamera::cameraAt(double time, bool mirrored) const {
+    return PinholeCamera(CameraIntrinsics{}, scene_->cameraHeight, scene_->stateAt(time).gravity, mirrored);
+}
+
+platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
+    const double time = sceneTime_ ? sceneTime_(request.time) : 0;
+    const SceneState state = scene_->stateAt(time);
+    const PinholeCamera camera(CameraIntrinsics{}, scene_->cameraHeight, state.gravity, request.mirrored);
+    const platform::Bitmap portrait = SceneRenderer::renderPicture(*scene_, state, camera);
+    const platform::Bitmap picture = orient(portrait, request.orientation, request.width, request.height);
+    if (detector_ && request.orientation == VideoOrientation::portrait) detector_->registerPicture(picture, state, camera);
+
+    std::map<std::string, platform::av::SampleBufferAttachment, std::less<>> attachments;
+    if (request.deliversIntrinsicMatrix) {
+        const auto& k = camera.intrinsics();
+        const bool portraitFrame = request.width < request.height;
+        attachments.emplace(std::string(platform::av::sampleBufferAttachmentKeyCameraIntrinsicMatrix),
+                            platform::av::IntrinsicMatrix::pinhole(
+                                static_cast<float>(k.fx), static_cast<float>(k.fy),
+                                static_cast<float>(portraitFrame ? k.px : k.py),
+                                static_cast<float>(portraitFrame ? k.py : k.px))
+                                .attachmentBytes());
+    }
+    const double brightness = state.people.empty() ? 2.6 : 2.3;
+    attachments.emplace(std::string(platform::av::imagePropertyExifDictionary), exifFor(brightness));
+
+    platform::av::CapturedFrame frame;
+    frame.video = std::make_shared<platform::av::SampleBuffer>(request.presentationTimeStamp,
+                                                               platform::av::PixelBuffer(picture), std::move(attachments));
+    if (request.depthFormat) {
+        auto depth = std::make_shared<platform::av::DepthData>();
+        depth->depthDataType = request.depthFormat->mediaSubType;
+        // The depth map is delivered in the picture's orientation, at the depth format's resolution.
+        const int portraitWidth = std::max(1, static_cast<int>(request.depthFormat->height));
+        const int portraitHeight = std::max(1, static_cast<int>(request.depthFormat->width));
+        depth->depthDataMap = orientDepth(SceneRenderer::renderDepth(*scene_, state, camera, portraitWidth, portraitHeight),
+                                          request.orientation);
+        depth->cameraCalibrationData = calibration_;
+        frame.depth = std::move(depth);
+    }
+    return frame;
+}
+
+}  // namespace platform::sim

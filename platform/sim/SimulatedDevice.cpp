@@ -1,0 +1,105 @@
+#include "platform/sim/SimulatedDevice.hpp"
+
+#include <cmath>
+
+#include "platform/av/AuthorizationStatus.hpp"
+#include "platform/av/SimulatedVolumeBackend.hpp"
+#include "platform/av/SystemVolume.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/motion/MotionSource.hpp"
+#include "platform/sim/SceneFileError.hpp"
+
+namespace platform::sim {
+namespace {
+
+platform::av::AuthorizationStatus statusOf(ScenePermission permission) {
+    switch (permission) {
+        case ScenePermission::notDetermined: return platform::av::AuthorizationStatus::notDetermined;
+        case ScenePermission::restricted: return platform::av::AuthorizationStatus::restricted;
+        case ScenePermission::denied: return platform::av::AuthorizationStatus::denied;
+        case ScenePermission::authorized: return platform::av::AuthorizationStatus::authorized;
+    }
+    return platform::av::AuthorizationStatus::notDetermined;
+}
+
+// The volume buttons move in sixteenths; the person presses one button per look at the phone.
+constexpr double volumeFollowInterval = 0.25;
+constexpr int volumeSteps = 16;
+
+}  // namespace
+
+Scene SimulatedDevice::shippedScene(std::string_view name) {
+    const auto& bundle = platform::Bundle::framework();
+    const std::string path = bundle.bundlePath() + "/scenes/" + std::string(name) + ".json";
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+        throw SceneFileError(SceneError::unreadableFile, path, "", "not a scene name");
+    }
+    return Scene::load(path);
+}
+
+SimulatedDevice::SimulatedDevice(Scene scene)
+    : scene_(std::make_shared<const Scene>(std::move(scene))),
+      clock_(platform::Clock::current()),
+      start_(clock_->now()) {
+    const auto clock = clock_;
+    const auto start = start_;
+    auto timeOf = [start](platform::TimePoint t) { return platform::secondsOf(t - start); };
+    detector_ = std::make_shared<SceneBodyPoseDetector>(scene_, [clock, start] {
+        return platform::secondsOf(clock->now() - start);
+    });
+    camera_ = std::make_shared<SceneDepthCamera>(scene_, timeOf, detector_);
+    motion_ = std::make_shared<SceneMotionSource>(scene_, timeOf);
+
+    if (scene_->hasDepthCamera) {
+        device_ = std::make_shared<platform::av::CaptureDevice>(
+            platform::av::CaptureDeviceDescription::frontDepthCamera(camera_));
+        platform::av::CaptureDevice::setAvailableDevices({device_});
+    } else {
+        platform::av::CaptureDevice::setAvailableDevices({});
+    }
+    platform::av::CameraAuthorization::reset();
+    platform::av::CameraAuthorization::setStatus(statusOf(scene_->permission));
+    platform::av::CameraAuthorization::setAnswerToRequest(scene_->grantsAccess);
+    platform::motion::MotionSource::install(motion_);
+    platform::vision::BodyPoseDetector::install(detector_);
+
+    if (const auto initial = scene_->volume.valueAt(0)) {
+        volume_ = std::make_shared<platform::av::SimulatedVolumeBackend>(static_cast<float>(*initial));
+        platform::av::SystemVolume::shared().setBackend(volume_);
+        if (scene_->volume.keyframes().size() > 1) followVolume();
+    }
+}
+
+SimulatedDevice::~SimulatedDevice() {
+    if (volumeTimer_) volumeTimer_->invalidate();
+    if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
+        platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());
+    }
+    if (platform::vision::BodyPoseDetector::installed() == detector_) platform::vision::BodyPoseDetector::install(nullptr);
+    if (platform::motion::MotionSource::installed() == motion_) platform::motion::MotionSource::install(nullptr);
+    platform::av::CaptureDevice::setAvailableDevices({});
+    platform::av::CameraAuthorization::reset();
+}
+
+double SimulatedDevice::sceneTime() const { return sceneTime(clock_->now()); }
+
+double SimulatedDevice::sceneTime(platform::TimePoint time) const { return platform::secondsOf(time - start_); }
+
+void SimulatedDevice::followVolume() {
+    std::weak_ptr<platform::av::SimulatedVolumeBackend> weakVolume = volume_;
+    const auto scene = scene_;
+    const auto clock = clock_;
+    const auto start = start_;
+    volumeTimer_ = platform::Timer::scheduledTimer(volumeFollowInterval, true, [weakVolume, scene, clock, start](platform::Timer&) {
+        const auto volume = weakVolume.lock();
+        if (!volume) return;
+        const auto target = scene->volume.valueAt(platform::secondsOf(clock->now() - start));
+        if (!target) return;
+        const double wanted = std::round(*target * volumeSteps);
+        const double now = std::round(volume->read() * volumeSteps);
+        if (wanted > now) volume->pressVolumeUp();
+        if (wanted < now) volume->pressVolumeDown();
+    });
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/av/CaptureDevice.hpp"
+#include "platform/dispatch/Clock.hpp"
+#include "platform/dispatch/Timer.hpp"
+#include "platform/sim/Scene.hpp"
+#include "platform/sim/SceneBodyPoseDetector.hpp"
+#include "platform/sim/SceneDepthCamera.hpp"
+#include "platform/sim/SceneMotionSource.hpp"
+
+namespace platform::av {
+class SimulatedVolumeBackend;
+}
+
+namespace platform::sim {
+
+// A whole simulated phone driven by one scene: while it lives, the system's front depth camera
+// (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
+// output volume are the scene's. The scene's time starts when the device is made, on the current
+// clock (so a test makes its ManualClock first).
+class SimulatedDevice {
+public:
+    explicit SimulatedDevice(Scene scene);
+    // Puts back no camera, no motion sensor and no body-pose service.
+    ~SimulatedDevice();
+    SimulatedDevice(const SimulatedDevice&) = delete;
+    SimulatedDevice& operator=(const SimulatedDevice&) = delete;
+
+    // A shipped scene from the framework's resources ("good-capture", "too-close", ...).
+    // Throws SceneFileError when there is none by that name or it cannot be read.
+    static Scene shippedScene(std::string_view name);
+
+    const Scene& scene() const { return *scene_; }
+    double sceneTime() const;
+    double sceneTime(platform::TimePoint time) const;
+    SceneState stateNow() const { return scene_->stateAt(sceneTime()); }
+
+    const std::shared_ptr<SceneDepthCamera>& camera() const { return camera_; }
+    const std::shared_ptr<SceneBodyPoseDetector>& detector() const { return detector_; }
+    // None when the scene has no depth camera.
+    const std::shared_ptr<platform::av::CaptureDevice>& captureDevice() const { return device_; }
+
+private:
+    void followVolume();
+
+    std::shared_ptr<const Scene> scene_;
+    std::shared_ptr<platform::Clock> clock_;
+    platform::TimePoint start_;
+    std::shared_ptr<SceneBodyPoseDetector> detector_;
+    std::shared_ptr<SceneDepthCamera> camera_;
+    std::shared_ptr<SceneMotionSource> motion_;
+    std::shared_ptr<platform::av::CaptureDevice> device_;
+    std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
+    std::shared_ptr<platform::Timer> volumeTimer_;
+};
+
+}  // namespace platform::sim

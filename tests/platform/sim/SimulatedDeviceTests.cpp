@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <mutex>
+
+#include "platform/av/CaptureDataOutputSynchronizer.hpp"
+#include "platform/av/CaptureDepthDataOutput.hpp"
+#include "platform/av/CaptureSession.hpp"
+#include "platform/av/CaptureVideoDataOutput.hpp"
+#include "platform/av/SimulatedVolumeBackend.hpp"
+#include "platform/av/SystemVolume.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/motion/MotionManager.hpp"
+#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/vision/ImageRequestHandler.hpp"
+
+using namespace platform::sim;
+namespace av = platform::av;
+
+namespace {
+
+Scene standingScene(PersonState person = {}) {
+    Scene scene;
+    scene.name = "test";
+    scene.people.push_back(ScenePerson::standing(person));
+    return scene;
+}
+
+// Keeps the latest synchronized frame.
+class LatestFrame : public av::CaptureDataOutputSynchronizerDelegate {
+public:
+    LatestFrame(std::shared_ptr<av::CaptureOutput> video, std::shared_ptr<av::CaptureOutput> depth)
+        : video_(std::move(video)), depth_(std::move(depth)) {}
+    void dataOutputSynchronizer(av::CaptureDataOutputSynchronizer&, const av::SynchronizedDataCollection& c) override {
+        std::lock_guard lock(mutex);
+        ++count;
+        if (const auto* v = c.sampleBufferData(*video_)) sample = v->sampleBuffer;
+        if (const auto* d = c.depthData(*depth_)) depth = d->depthData;
+    }
+    std::mutex mutex;
+    int count = 0;
+    std::shared_ptr<const av::SampleBuffer> sample;
+    std::shared_ptr<const av::DepthData> depth;
+
+private:
+    std::shared_ptr<av::CaptureOutput> video_, depth_;
+};
+
+// The camera wired as the framework wires it, on the simulated device's camera.
+struct Camera {
+    std::shared_ptr<av::CaptureSession> session = av::CaptureSession::make();
+    std::shared_ptr<av::CaptureVideoDataOutput> video = std::make_shared<av::CaptureVideoDataOutput>();
+    std::shared_ptr<av::CaptureDepthDataOutput> depth = std::make_shared<av::CaptureDepthDataOutput>();
+    platform::DispatchQueue queue{"Vision Queue"};
+    std::shared_ptr<av::CaptureDataOutputSynchronizer> synchronizer;
+    std::shared_ptr<LatestFrame> latest = std::make_shared<LatestFrame>(video, depth);
+
+    Camera() {
+        const auto device = av::CaptureDevice::defaultDevice(av::CaptureDevice::DeviceType::builtInDepthCamera,
+                                                             av::MediaType::video, av::CaptureDevice::Position::front);
+        if (!device) return;
+        device->lockForConfiguration();
+        const auto formats = device->activeFormat().supportedDepthDataFormats;
+        device->setActiveDepthDataFormat(formats[3]);  // float32, 320 wide
+        device->unlockForConfiguration();
+        session->setSessionPreset(av::SessionPreset::hd1280x720);
+        session->addInput(av::CaptureDeviceInput::make(device));
+        session->addOutput(video);
+        session->addOutput(depth);
+        const auto connection = video->connection(av::MediaType::video);
+        connection->setVideoOrientation(av::VideoOrientation::portrait);
+        connection->setVideoMirrored(true);
+        connection->setCameraIntrinsicMatrixDeliveryEnabled(true);
+        synchronizer = av::CaptureDataOutputSynchronizer::make({video, depth});
+        synchronizer->setDelegate(latest, queue);
+        session->startRunning();
+    }
+    ~Camera() { session->stopRunning(); }
+
+    void step(platform::ManualClock& clock) {
+        clock.advance(1.0 / 30.0);
+        session->waitForPendingFrames();
+        queue.sync([] {});
+    }
+};
+
+float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    float v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+}  // namespace
+
+TEST(SimulatedDevice, TheCameraDeliversAPortraitFrameWithAttachmentsDepthAndCalibration) {
+    platform::ManualClock clock;
+    SimulatedDevice device(standingScene());
+    Camera camera;
+    camera.step(clock);
+    std::lock_guard lock(camera.latest->mutex);
+    ASSERT_EQ(camera.latest->count, 1);
+    const auto& sample = *camera.latest->sample;
+    ASSERT_TRUE(sample.imageBuffer().has_value());
+    EXPECT_EQ(sample.imageBuffer()->width(), 720);
+    EXPECT_EQ(sample.imageBuffer()->height(), 1280);
+    EXPECT_EQ(sample.imageBuffer()->pixelFormatType(), av::pixelFormatType32BGRA);
+
+    const auto* matrix = std::get_if<std::vector<std::uint8_t>>(
+        sample.attachment(av::sampleBufferAttachmentKeyCameraIntrinsicMatrix));
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_EQ(matrix->size(), 48u);
+    EXPECT_EQ(floatAt(*matrix, 0), 1100);
+    EXPECT_EQ(floatAt(*matrix, 20), 1100);
+    EXPECT_EQ(floatAt(*matrix, 32), 360);
+    EXPECT_EQ(floatAt(*matrix, 36), 640);
+    const auto* exif = std::get_if<platform::ExifDictionary>(sample.attachment(av::imagePropertyExifDictionary));
+    ASSERT_NE(exif, nullptr);
+    EXPECT_EQ(std::get<double>(exif->at(platform::ExifKey::exposureTime)), 1.0 / 60);
+    EXPECT_EQ(std::get<std::vector<double>>(exif->at(platform::ExifKey::isoSpeedRatings)).size(), 1u);
+
+    const auto& depth = *camera.latest->depth;
+    EXPECT_EQ(depth.depthDataType, av::pixelFormatTypeDepthFloat32);
+    EXPECT_EQ(depth.depthDataMap.width, 180);
+    EXPECT_EQ(depth.depthDataMap.height, 320);
+    // The person stands 2.5 m away in the middle; the room behind is farther.
+    EXPECT_NEAR(depth.depthDataMap.at(90, 170), 2.5, 0.15);
+    EXPECT_GT(depth.depthDataMap.at(5, 40), 4.0);
+
+    const auto& calibration = *depth.cameraCalibrationData;
+    EXPECT_EQ(calibration.intrinsicMatrixReferenceDimensions, (platform::Size{1280, 720}));
+    ASSERT_TRUE(calibration.lensDistortionLookupTable.has_value());
+    EXPECT_EQ(calibration.lensDistortionLookupTable->size(), 42u * 4);
+    EXPECT_EQ(floatAt(*calibration.lensDistortionLookupTable, 0), 0);
+    EXPECT_GT(floatAt(*calibration.lensDistortionLookupTable, 41 * 4), 0.02f);
+    EXPECT_GT(calibration.lensDistortionCenter.x, 600);
+    EXPECT_LT(calibration.lensDistortionCenter.y, 400);
+}
+
+TEST(SimulatedDevice, TheBodyPoseServiceReportsThePersonInTheDeliveredFrame) {
+    platform::ManualClock clock;
+    SimulatedDevice device(standingScene());
+    Camera camera;
+    camera.step(clock);
+    camera.step(clock);
+    std::shared_ptr<const av::SampleBuffer> sample;
+    {
+        std::lock_guard lock(camera.latest->mutex);
+        sample = camera.latest->sample;
+    }
+    const auto image = av::createImageFromPixelBuffer(*sample->imageBuffer());
+    ASSERT_TRUE(image.has_value());
+    platform::vision::DetectHumanBodyPoseRequest request;
+    platform::vision::ImageRequestHandler(*image).perform({&request});
+    ASSERT_TRUE(request.results().has_value());
+    ASSERT_EQ(request.results()->size(), 1u);
+    const auto& observation = request.results()->front();
+    EXPECT_EQ(observation.availableJointNames().size(), 19u);
+    const auto& root = observation.recognizedPoint(platform::vision::JointName::root);
+    EXPECT_NEAR(root.location.x, 0.5, 1e-9);
+    EXPECT_NEAR(root.location.y, 1 - (640 + 1100 * 0.07 / 2.5) / 1280, 1e-3);
+    EXPECT_EQ(root.confidence, SceneBodyPoseDetector::visibleConfidence);
+
+    // The pixel under the hips shows the figure, not the wall.
+    const auto hips = image->pixel(360, static_cast<int>((1 - root.location.y) * 1280));
+    const auto wall = image->pixel(20, 60);
+    EXPECT_GT(std::abs(int(hips.red) - int(wall.red)) + std::abs(int(hips.blue) - int(wall.blue)), 60);
+}
+
+TEST(SimulatedDevice, ThePermissionAndDeviceSupportComeFromTheScene) {
+    platform::ManualClock clock;
+    {
+        Scene scene = standingScene();
+        scene.permission = ScenePermission::denied;
+        SimulatedDevice device(scene);
+        EXPECT_EQ(av::CaptureDevice::authorizationStatus(av::MediaType::video), av::AuthorizationStatus::denied);
+        Camera camera;
+        for (int i = 0; i < 3; ++i) camera.step(clock);
+        std::lock_guard lock(camera.latest->mutex);
+        EXPECT_EQ(camera.latest->count, 0);  // a refused camera delivers nothing
+    }
+    {
+        Scene scene = standingScene();
+        scene.permission = ScenePermission::notDetermined;
+        scene.grantsAccess = false;
+        scene.hasDepthCamera = false;
+        SimulatedDevice device(scene);
+        EXPECT_EQ(av::CaptureDevice::defaultDevice(av::CaptureDevice::DeviceType::builtInDepthCamera,
+                                                   av::MediaType::video, av::CaptureDevice::Position::front),
+                  nullptr);
+        std::promise<bool> answer;
+        av::CaptureDevice::requestAccess(av::MediaType::video, [&answer](bool granted) { answer.set_value(granted); });
+        EXPECT_FALSE(answer.get_future().get());
+        EXPECT_EQ(av::CameraAuthorization::status(), av::AuthorizationStatus::denied);
+    }
+    EXPECT_EQ(av::CaptureDevice::availableDevices().size(), 0u);
+    EXPECT_EQ(platform::vision::BodyPoseDetector::installed(), nullptr);
+}
+
+TEST(SimulatedDevice, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
+    // The leveling step's reading of gravity: round(acos(z / |g|) in degrees - 90).
+    auto verticalRotation = [](const platform::motion::Acceleration& g) {
+        const double m = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+        return std::round(std::acos(g.z / m) * 180 / M_PI - 90);
+    };
+    for (const double tilt : {-90.0, -12.0, -3.0, 0.0, 3.0, 4.0, 14.0, 45.0, 90.0}) {
+        platform::ManualClock clock;
+        Scene scene = standingScene();
+        scene.gravity = Track<Vector3>({{0, {0, -1, 0}, Interpolation::linear}, {1, gravityForTilt(tilt), Interpolation::linear}});
+        SimulatedDevice device(scene);
+        platform::motion::MotionManager manager;
+        ASSERT_TRUE(manager.isDeviceMotionAvailable());
+        platform::DispatchQueue queue("DeviceMotionQueue");
+        std::vector<platform::motion::Acceleration> readings;
+        manager.startDeviceMotionUpdates(queue, [&readings](const auto& motion, const auto&) {
+            if (motion) readings.push_back(motion->gravity);
+        });
+        for (int i = 0; i < 120; ++i) {
+            clock.advance(0.01);
+            queue.sync([] {});
+        }
+        manager.stopDeviceMotionUpdates();
+        ASSERT_FALSE(readings.empty());
+        EXPECT_EQ(verticalRotation(readings.front()), std::round(tilt * 0.01)) << tilt;  // just started
+        EXPECT_EQ(verticalRotation(readings.back()), tilt) << tilt;
+        EXPECT_NEAR(readings.back().x, 0, 1e-12);
+    }
+    Scene still = standingScene();
+    still.hasDeviceMotion = false;
+    SimulatedDevice device(still);
+    EXPECT_FALSE(platform::motion::MotionManager().isDeviceMotionAvailable());
+}
+
+TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
+    platform::ManualClock clock;
+    Scene scene = standingScene();
+    scene.volume = Track<double>({{0, 0.5, Interpolation::hold}, {1, 1.0, Interpolation::linear}});
+    SimulatedDevice device(scene);
+    const auto backend = platform::av::SystemVolume::shared().simulatedBackend();
+    ASSERT_NE(backend, nullptr);
+    EXPECT_FLOAT_EQ(backend->read(), 0.5f);
+    clock.advance(1.5);
+    EXPECT_GT(backend->read(), 0.5f);
+    EXPECT_LT(backend->read(), 1.0f);
+    clock.advance(3);
+    EXPECT_FLOAT_EQ(backend->read(), 1.0f);
+}
