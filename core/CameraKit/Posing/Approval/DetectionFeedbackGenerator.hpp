@@ -11,8 +11,6 @@ namespace ovrix {
 // Reduces the framing and stance verdicts of a frame to one feedback value.
 class DetectionFeedbackGenerator {
 public:
-    virtual ~DetectionFeedbackGenerator() = default;
-
     // Framing first when asked, then stance when asked; the first verdict that is not approved decides.
     static DetectionFeedback generateFeedback(const std::optional<std::vector<Pose>>& poses, bool includePosition,
                                               bool includePose);
