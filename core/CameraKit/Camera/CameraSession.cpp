@@ -1,9 +1,17 @@
 #include "core/CameraKit/Camera/CameraSession.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <mutex>
 #include <utility>
+
+#include "core/CameraKit/Camera/Extensions/CaptureDeviceConfiguration.hpp"
+#include "core/CameraKit/Camera/Extensions/CaptureVideoDataOutputPixelFormat.hpp"
+#include "platform/av/AuthorizationStatus.hpp"
+#include "platform/av/MediaType.hpp"
+#include "platform/av/PixelBuffer.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 
 #include "core/CameraKit/Posing/Approval/DetectionFeedbackGenerator.hpp"
 #include "core/CameraKit/Posing/Detection/PoseOverlay.hpp"
@@ -67,11 +75,20 @@ struct CameraSession::VisionRequests {
     }
 };
 
+namespace {
+
+bool isPreviewMode() { return platform::ProcessInfo::environmentValue("XCODE_RUNNING_FOR_PREVIEWS") == "1"; }
+
+}  // namespace
+
 CameraSession::CameraSession(PoseTheme poseTheme)
     : poseTheme_(std::make_shared<const PoseTheme>(std::move(poseTheme))),
       videoCaptureQueue_("Video Capture Queue"),
       visionQueue_("Vision Queue", platform::QualityOfService::userInitiated),
-      visionRequests_(std::make_shared<VisionRequests>()) {}
+      visionRequests_(std::make_shared<VisionRequests>()),
+      captureSession_(platform::av::CaptureSession::make()),
+      depthDataOutput_(std::make_shared<platform::av::CaptureDepthDataOutput>()),
+      isEnabled_(!isPreviewMode()) {}
 
 CameraSession::~CameraSession() = default;
 
@@ -150,6 +167,235 @@ std::optional<Bitmap> CameraSession::drawPoses(const std::optional<std::vector<P
 
 std::optional<Bitmap> CameraSession::drawEmptyFrame(const Bitmap& image) {
     return drawPoses(std::vector<Pose>{}, image, false);
+}
+
+// ---- camera set-up, permission and frame pipeline ----
+
+std::shared_ptr<CameraSession> CameraSession::make(PoseTheme poseTheme) {
+    auto session = std::make_shared<CameraSession>(std::move(poseTheme));
+    // In design-time previews nothing is configured and the permission is not read.
+    if (isPreviewMode()) return session;
+    session->createPublisher();
+    session->checkPermissions();
+    return session;
+}
+
+bool CameraSession::isEnabled() const { return isEnabled_.load(); }
+
+void CameraSession::setIsEnabled(bool enabled) {
+    isEnabled_.store(enabled);
+    if (enabled) {
+        enableCaptureSession();
+    } else {
+        disableCaptureSession();
+    }
+}
+
+platform::av::CaptureDevice::Position CameraSession::cameraPosition() const { return cameraPosition_.load(); }
+
+void CameraSession::setCameraPosition(platform::av::CaptureDevice::Position position) {
+    cameraPosition_.store(position);
+    createPublisher();
+}
+
+platform::av::VideoOrientation CameraSession::orientation() const { return orientation_.load(); }
+
+void CameraSession::setOrientation(platform::av::VideoOrientation orientation) {
+    orientation_.store(orientation);
+    createPublisher();
+}
+
+bool CameraSession::horizontalFlip() const { return cameraPosition() == platform::av::CaptureDevice::Position::front; }
+
+void CameraSession::toggleCameraSelection() {
+    using Position = platform::av::CaptureDevice::Position;
+    setCameraPosition(cameraPosition() == Position::back ? Position::front : Position::back);
+}
+
+void CameraSession::checkPermissions() {
+    using platform::av::AuthorizationStatus;
+    switch (platform::av::CaptureDevice::authorizationStatus(platform::av::MediaType::video)) {
+        case AuthorizationStatus::notDetermined:
+            platform::av::CaptureDevice::requestAccess(platform::av::MediaType::video,
+                                                       [weak = weak_from_this()](bool granted) {
+                                                           auto self = weak.lock();
+                                                           if (!self) return;
+                                                           self->setIsEnabled(granted);
+                                                           self->status = granted ? CameraPermissionStatus::authorized
+                                                                                  : CameraPermissionStatus::denied;
+                                                       });
+            break;
+        case AuthorizationStatus::restricted:
+            status = CameraPermissionStatus::restricted;
+            setIsEnabled(false);
+            break;
+        case AuthorizationStatus::denied:
+            status = CameraPermissionStatus::denied;
+            setIsEnabled(false);
+            break;
+        case AuthorizationStatus::authorized:
+            status = CameraPermissionStatus::authorized;
+            setIsEnabled(true);
+            break;
+        default:
+            status = CameraPermissionStatus::notDetermined;
+            setIsEnabled(false);
+            break;
+    }
+}
+
+void CameraSession::enableCaptureSession() {
+    videoCaptureQueue_.async([self = shared_from_this()] {
+        if (!self->captureSession_->isRunning()) self->captureSession_->startRunning();
+    });
+}
+
+void CameraSession::disableCaptureSession() {
+    videoCaptureQueue_.async([self = shared_from_this()] {
+        if (self->captureSession_->isRunning()) self->captureSession_->stopRunning();
+    });
+}
+
+std::shared_ptr<platform::av::CaptureVideoDataOutput> CameraSession::configureCaptureSession() {
+    disableCaptureSession();
+    if (!isEnabled()) return nullptr;
+
+    captureSession_->beginConfiguration();
+    // Whatever the outcome: commit, then queue the start.
+    struct CommitAndStart {
+        CameraSession& session;
+        ~CommitAndStart() {
+            session.captureSession_->commitConfiguration();
+            session.enableCaptureSession();
+        }
+    } commitAndStart{*this};
+
+    captureSession_->setSessionPreset(platform::av::SessionPreset::hd1280x720);
+    auto input = createCameraInput(cameraPosition(), 30.0);
+    auto output = withPixelFormatType(platform::av::pixelFormatType32BGRA);
+    if (!configureCaptureConnection(input, output)) return nullptr;
+    return output;
+}
+
+bool CameraSession::configureCaptureConnection(const std::shared_ptr<platform::av::CaptureDeviceInput>& input,
+                                               const std::shared_ptr<platform::av::CaptureVideoDataOutput>& output) {
+    using platform::av::MediaType;
+    if (!input || !output) return false;
+    for (const auto& existing : captureSession_->inputs()) captureSession_->removeInput(existing);
+    for (const auto& existing : captureSession_->outputs()) captureSession_->removeOutput(existing);
+
+    if (!captureSession_->canAddInput(input)) {
+        std::cout << "The camera input isn't compatible with the capture session." << std::endl;
+        return false;
+    }
+    captureSession_->addInput(input);
+    captureSession_->addOutput(output);
+    const auto outputs = captureSession_->outputs();
+    if (std::find(outputs.begin(), outputs.end(), depthDataOutput_) == outputs.end()) {
+        captureSession_->addOutput(depthDataOutput_);
+    }
+
+    depthDataOutput_->setFilteringEnabled(false);
+    depthDataOutput_->setAlwaysDiscardsLateDepthData(true);
+    if (const auto depthConnection = depthDataOutput_->connection(MediaType::depthData)) {
+        depthConnection->setEnabled(true);
+    } else {
+        std::cout << "No AVCaptureConnection" << std::endl;
+    }
+
+    const auto connections = captureSession_->connections();
+    if (connections.size() != 2) {
+        std::cout << "The capture session has " << connections.size() << " connections instead of 2." << std::endl;
+        return false;
+    }
+    const auto connection = connections.front();
+    if (!connection) {
+        std::cout << "Getting the first/only capture-session connection shouldn't fail." << std::endl;
+        return false;
+    }
+    if (connection->isVideoOrientationSupported()) connection->setVideoOrientation(orientation());
+    if (connection->isVideoMirroringSupported()) connection->setVideoMirrored(horizontalFlip());
+    if (connection->isVideoStabilizationSupported()) {
+        connection->setPreferredVideoStabilizationMode(videoStabilizationEnabled
+                                                           ? platform::av::VideoStabilizationMode::standard
+                                                           : platform::av::VideoStabilizationMode::off);
+    }
+    output->setAlwaysDiscardsLateVideoFrames(true);
+    if (connection->isCameraIntrinsicMatrixDeliverySupported()) connection->setCameraIntrinsicMatrixDeliveryEnabled(true);
+    return true;
+}
+
+void CameraSession::createPublisher() {
+    auto output = configureCaptureSession();
+    if (!output) return;  // the previous pipeline, if any, stays
+
+    auto synchronizer = platform::av::CaptureDataOutputSynchronizer::make({output, depthDataOutput_});
+    auto subject = std::make_shared<platform::PassthroughSubject<FramePair>>();
+    {
+        std::lock_guard lock(pipelineMutex_);
+        videoDataOutput_ = output;
+        outputSynchronizer_ = synchronizer;
+        framePublisher_ = subject;
+    }
+    synchronizer->setDelegate(std::weak_ptr<platform::av::CaptureDataOutputSynchronizerDelegate>(shared_from_this()),
+                              visionQueue_);
+
+    // Each subscription hops to the main queue and converts the frame by itself.
+    const std::weak_ptr<CameraSession> weak = weak_from_this();
+    const auto buffers = [&subject, weak] {
+        return subject->receive(platform::DispatchQueue::main())
+            .compactMap([weak](const FramePair& pair) -> std::optional<CameraBuffer> {
+                if (!weak.lock()) return std::nullopt;
+                auto image = imageFromBuffer(*pair.buffer);
+                if (!image) return std::nullopt;
+                return CameraBuffer(pair.buffer, std::move(*image), pair.calibrationData);
+            });
+    };
+    bufferCancellable_ = buffers().sink([weak](const CameraBuffer& buffer) {
+        if (auto self = weak.lock()) self->cameraBuffer = buffer;
+    });
+    frameCancellable_ = buffers().sink([weak](const CameraBuffer& buffer) {
+        if (auto self = weak.lock()) self->rawFrame = buffer.frame();
+    });
+    frameProcessingChain_ = buffers()
+                                .compactMap([weak](const CameraBuffer& buffer) -> std::optional<Bitmap> {
+                                    auto self = weak.lock();
+                                    if (!self) return std::nullopt;
+                                    return self->detectPoses(buffer.frame());
+                                })
+                                .sink([weak](const Bitmap& overlay) {
+                                    if (auto self = weak.lock()) self->processedFrame = overlay;
+                                });
+}
+
+std::optional<Bitmap> CameraSession::imageFromBuffer(const platform::av::SampleBuffer& buffer) {
+    const auto& pixels = buffer.imageBuffer();
+    if (!pixels) {
+        std::cout << "The frame doesn't have an underlying image buffer." << std::endl;
+        return std::nullopt;
+    }
+    return platform::av::createImageFromPixelBuffer(*pixels);
+}
+
+void CameraSession::dataOutputSynchronizer(platform::av::CaptureDataOutputSynchronizer&,
+                                           const platform::av::SynchronizedDataCollection& collection) {
+    std::shared_ptr<platform::av::CaptureVideoDataOutput> video;
+    std::shared_ptr<platform::PassthroughSubject<FramePair>> subject;
+    {
+        std::lock_guard lock(pipelineMutex_);
+        video = videoDataOutput_;
+        subject = framePublisher_;
+    }
+    if (!video) return;
+    const auto* depth = collection.depthData(*depthDataOutput_);
+    if (!depth) return;
+    const auto* sample = collection.sampleBufferData(*video);
+    if (!sample) return;
+    if (depth->depthDataWasDropped || sample->sampleBufferWasDropped) return;
+    if (!depth->depthData || !sample->sampleBuffer) return;
+    auto calibration = depth->depthData->cameraCalibrationData;
+    if (!calibration) return;
+    if (subject) subject->send(FramePair{sample->sampleBuffer, std::move(calibration)});
 }
 
 }  // namespace ovrix
