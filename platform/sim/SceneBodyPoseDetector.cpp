@@ -58,9 +58,10 @@ std::optional<std::vector<platform::vision::HumanBodyPoseObservation>> SceneBody
             }
         }
     }
+    if (image.isEmpty()) return std::vector<platform::vision::HumanBodyPoseObservation>{};
     const SceneState state = scene_->stateAt(sceneTime_ ? sceneTime_() : 0);
     CameraIntrinsics intrinsics;
-    const double scale = image.pixelWidth() > 0 ? image.pixelWidth() / static_cast<double>(intrinsics.width) : 1;
+    const double scale = image.pixelWidth() / static_cast<double>(intrinsics.width);
     intrinsics = {intrinsics.fx * scale, intrinsics.fy * scale, image.pixelWidth() / 2.0, image.pixelHeight() / 2.0,
                   image.pixelWidth(), image.pixelHeight()};
     return observe(state, PinholeCamera(intrinsics, scene_->cameraHeight, state.gravity, true));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
@@ -206,6 +208,43 @@ platform::Color roomColor(const Scene& scene, const Hit& hit) {
 
 std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
+// The empty room at half resolution (it is smooth enough to be scaled up), kept while the phone and
+// the room stay as they are: most frames only move the people.
+platform::Bitmap roomBackground(const Scene& scene, const PinholeCamera& camera) {
+    struct Key {
+        Vector3 gravityAxes;
+        CameraIntrinsics intrinsics;
+        double height;
+        bool mirrored;
+        platform::Color wall, floor;
+        bool operator==(const Key&) const = default;
+    };
+    static std::mutex mutex;
+    static std::optional<std::pair<Key, platform::Bitmap>> cached;
+    const Key key{camera.rayDirection({0, 0}) + camera.rayDirection({1, 1}) * 2.0, camera.intrinsics(),
+                  camera.position().y, camera.isMirrored(), scene.wall, scene.floor};
+    {
+        std::lock_guard lock(mutex);
+        if (cached && cached->first == key) return cached->second;
+    }
+    const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto color = roomColor(scene, hitRoom(camera, {2.0 * x + 1, 2.0 * y + 1}));
+            std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            px[0] = byte(color.blue);
+            px[1] = byte(color.green);
+            px[2] = byte(color.red);
+            px[3] = 255;
+        }
+    }
+    auto bitmap = platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
+    std::lock_guard lock(mutex);
+    cached.emplace(key, bitmap);
+    return bitmap;
+}
+
 std::vector<const PersonState*> farthestFirst(const SceneState& state) {
     std::vector<const PersonState*> people;
     for (const auto& p : state.people) people.push_back(&p);
@@ -218,20 +257,8 @@ std::vector<const PersonState*> farthestFirst(const SceneState& state) {
 
 platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneState& state, const PinholeCamera& camera) {
     const int width = camera.intrinsics().width, height = camera.intrinsics().height;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto color = roomColor(scene, hitRoom(camera, {x + 0.5, y + 0.5}));
-            std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-            px[0] = byte(color.blue);
-            px[1] = byte(color.green);
-            px[2] = byte(color.red);
-            px[3] = 255;
-        }
-    }
     platform::Canvas canvas(width, height);
-    canvas.drawImage(platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height),
-                     {0, 0, static_cast<double>(width), static_cast<double>(height)});
+    canvas.drawImage(roomBackground(scene, camera), {0, 0, static_cast<double>(width), static_cast<double>(height)});
 
     for (const PersonState* person : farthestFirst(state)) {
         // A soft shadow on the floor under the person.

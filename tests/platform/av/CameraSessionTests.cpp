@@ -3,13 +3,13 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "CameraTestSupport.hpp"
 #include "platform/av/CameraError.hpp"
 #include "platform/av/CaptureDataOutputSynchronizer.hpp"
 #include "platform/av/CaptureDepthDataOutput.hpp"
 #include "platform/av/CaptureDeviceInput.hpp"
 #include "platform/av/CaptureSession.hpp"
 #include "platform/av/CaptureVideoDataOutput.hpp"
+#include "platform/av/ScriptedFrameSource.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 
 using namespace platform::av;
@@ -19,7 +19,7 @@ namespace {
 struct Delivery {
     std::int64_t timeNanoseconds = -1;
     bool videoPresent = false, videoDropped = false, depthPresent = false, depthDropped = false;
-    bool onQueue = false;
+    bool onQueue = false, calibration = false, intrinsics = false;
 };
 
 class RecordingDelegate : public CaptureDataOutputSynchronizerDelegate {
@@ -34,11 +34,15 @@ public:
         if (const auto* v = c.sampleBufferData(*video_)) {
             d.videoPresent = v->sampleBuffer != nullptr;
             d.videoDropped = v->sampleBufferWasDropped;
-            if (v->sampleBuffer) d.timeNanoseconds = v->sampleBuffer->presentationTimeStamp().value;
+            if (v->sampleBuffer) {
+                d.timeNanoseconds = v->sampleBuffer->presentationTimeStamp().value;
+                d.intrinsics = v->sampleBuffer->attachment(sampleBufferAttachmentKeyCameraIntrinsicMatrix) != nullptr;
+            }
         }
         if (const auto* depth = c.depthData(*depth_)) {
             d.depthPresent = depth->depthData != nullptr;
             d.depthDropped = depth->depthDataWasDropped;
+            d.calibration = depth->depthData && depth->depthData->cameraCalibrationData;
         }
         EXPECT_EQ(c.depthData(*video_), nullptr);  // asked as the wrong kind
         std::lock_guard lock(mutex_);
@@ -60,7 +64,7 @@ private:
 // A front depth camera wired as the camera session of the framework wires it.
 struct CameraRig {
     platform::ManualClock clock;
-    std::shared_ptr<camera_test::FakeFrameSource> source = std::make_shared<camera_test::FakeFrameSource>();
+    std::shared_ptr<ScriptedFrameSource> source = std::make_shared<ScriptedFrameSource>();
     std::shared_ptr<CaptureDevice> device;
     std::shared_ptr<CaptureSession> session = CaptureSession::make();
     std::shared_ptr<CaptureVideoDataOutput> video = std::make_shared<CaptureVideoDataOutput>();
@@ -110,8 +114,9 @@ struct CameraRig {
 
 TEST(CameraSession, DeliversSynchronizedFramesInOrderOnTheGivenQueueWithDropsReported) {
     CameraRig rig;
-    rig.source->dropVideoAt = {2};
-    rig.source->dropDepthAt = {4};
+    rig.source->setFaults(2, {.videoDropped = true});
+    rig.source->setFaults(4, {.depthDropped = true});
+    rig.source->setFaults(5, {.noCalibration = true, .noIntrinsicMatrix = true});
     rig.session->startRunning();
     rig.step(6);
 
@@ -123,13 +128,15 @@ TEST(CameraSession, DeliversSynchronizedFramesInOrderOnTheGivenQueueWithDropsRep
         EXPECT_TRUE(d.videoPresent && d.depthPresent) << i;
         EXPECT_EQ(d.videoDropped, i == 2) << i;
         EXPECT_EQ(d.depthDropped, i == 4) << i;
+        EXPECT_EQ(d.calibration, i != 5) << i;
+        EXPECT_EQ(d.intrinsics, i != 5) << i;
         if (i > 0) {
             EXPECT_GT(d.timeNanoseconds, deliveries[i - 1].timeNanoseconds);
         }
     }
     EXPECT_NEAR(deliveries[0].timeNanoseconds / 1e9, 1.0 / 30.0, 1e-6);
 
-    const auto requests = rig.source->takenRequests();
+    const auto requests = rig.source->requests();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[5].frameNumber, 5);
     EXPECT_EQ(requests[0].width, 720);

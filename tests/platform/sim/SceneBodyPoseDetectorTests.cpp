@@ -97,6 +97,7 @@ TEST(SceneBodyPoseDetector, ReportsEveryoneInThePictureAndKnowsPicturesByTheirPi
     // Another picture is read as the scene now.
     EXPECT_EQ(detector.detectHumanBodyPoses(platform::Bitmap::filled(720, 1280, platform::Color::white()))->size(), 2u);
 
+    EXPECT_TRUE(detector.detectHumanBodyPoses(platform::Bitmap())->empty());
     scene->people.clear();
     EXPECT_TRUE(detector.detectHumanBodyPoses(platform::Bitmap::filled(720, 1280, platform::Color::white()))->empty());
 }

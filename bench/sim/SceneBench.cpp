@@ -1,0 +1,42 @@
+// What one simulated camera frame costs: the picture, the depth map and the body-pose report.
+#include <benchmark/benchmark.h>
+
+#include "platform/sim/SceneBodyPoseDetector.hpp"
+#include "platform/sim/SceneRenderer.hpp"
+
+namespace {
+
+using namespace platform::sim;
+
+struct Fixture {
+    Scene scene;
+    SceneState state;
+    PinholeCamera camera{CameraIntrinsics{}, 1.0, {0, -1, 0}, true};
+    Fixture() {
+        PersonState person;
+        person.armSpread = 22;
+        person.legSpread = 6;
+        scene.people.push_back(ScenePerson::standing(person));
+        state = scene.stateAt(0);
+    }
+};
+
+void renderPicture(benchmark::State& s) {
+    const Fixture f;
+    for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderPicture(f.scene, f.state, f.camera));
+}
+BENCHMARK(renderPicture)->Unit(benchmark::kMillisecond);
+
+void renderDepth(benchmark::State& s) {
+    const Fixture f;
+    for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderDepth(f.scene, f.state, f.camera, 180, 320));
+}
+BENCHMARK(renderDepth)->Unit(benchmark::kMillisecond);
+
+void observeJoints(benchmark::State& s) {
+    const Fixture f;
+    for (auto _ : s) benchmark::DoNotOptimize(SceneBodyPoseDetector::observe(f.state, f.camera));
+}
+BENCHMARK(observeJoints)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
