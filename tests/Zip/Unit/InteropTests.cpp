@@ -100,6 +100,30 @@ TEST(InteropTests, weReadArchivesOfInfoZipAndPython) {
     expectSameTree(dir, "pyout");
 }
 
+TEST(InteropTests, weReadEntriesWithDataDescriptors) {
+    TempDir dir;
+    // Written to a pipe, zipfile cannot go back to its headers and follows each entry with a descriptor.
+    const auto made = run("python3 -c 'import sys, zipfile\n"
+                          "z = zipfile.ZipFile(sys.stdout.buffer, \"w\")\n"
+                          "z.writestr(\"stored.txt\", \"stored \" * 50)\n"
+                          "z.writestr(\"deflated.txt\", \"deflated \" * 5000, zipfile.ZIP_DEFLATED)\n"
+                          "z.close()' | cat > '" + (dir / "streamed.zip") + "'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    auto archive = Archive::make(dir.url("streamed.zip"), Archive::AccessMode::read);
+    ASSERT_TRUE(archive);
+    for (const Entry& entry : *archive) {
+        EXPECT_TRUE(entry.centralDirectoryStructure.usesDataDescriptor()) << entry.path();
+        EXPECT_TRUE(entry.dataDescriptor.has_value()) << entry.path();
+    }
+    FileManager::unzipItem(dir.url("streamed.zip"), dir.url("out"));
+    std::string stored;
+    std::string deflated;
+    for (int i = 0; i < 50; ++i) stored += "stored ";
+    for (int i = 0; i < 5000; ++i) deflated += "deflated ";
+    EXPECT_EQ(readFile(dir / "out/stored.txt"), stored);
+    EXPECT_EQ(readFile(dir / "out/deflated.txt"), deflated);
+}
+
 TEST(InteropTests, weReadZIP64ArchivesOfTheTools) {
     TempDir dir;
     // Info-ZIP writes entries it reads from a pipe in the ZIP64 form.

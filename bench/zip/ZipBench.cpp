@@ -1,0 +1,141 @@
+// Zipping a capture-like folder with stored entries, extracting it, and CRC-32 throughput, each next to
+// its floor (a plain copy of the folder, zlib's crc32 called directly). bench/zip/compare.py runs the
+// same data through Info-ZIP for the comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "Zip/Data.hpp"
+#include "Zip/FileManager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ovrix::Data;
+
+// ZIP_BENCH_DATA names a folder to use (the comparison script's); otherwise one like a capture is made:
+// camera.json, 300 frames of about 200 KB that do not compress, pose_metadata.json.
+const fs::path& captureFolder() {
+    static const fs::path folder = [] {
+        if (const char* given = std::getenv("ZIP_BENCH_DATA")) return fs::path(given);
+        const fs::path made = fs::temp_directory_path() / ("ovrix-zip-bench-" + std::to_string(getpid()));
+        fs::create_directories(made / "recording");
+        std::mt19937 generator(42);
+        const auto write = [&](const std::string& name, std::size_t size) {
+            std::string bytes(size, '\0');
+            for (auto& b : bytes) b = static_cast<char>(generator());
+            std::ofstream(made / "recording" / name, std::ios::binary) << bytes;
+        };
+        write("camera.json", 2000);
+        for (int i = 0; i < 300; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06d.jpeg", i);
+            write(name, 190000 + static_cast<std::size_t>(generator() % 20000));
+        }
+        write("pose_metadata.json", 300000);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(captureFolder().parent_path(), ignored);
+        });
+        return made / "recording";
+    }();
+    return folder;
+}
+
+fs::path scratch(const std::string& name) { return captureFolder().parent_path() / name; }
+
+void BM_ZipItemStored(benchmark::State& state) {
+    const fs::path archive = scratch("bench.zip");
+    for (auto _ : state) {
+        fs::remove(archive);
+        ovrix::FileManager::zipItem(platform::URL::fileURL(captureFolder().string()),
+                                    platform::URL::fileURL(archive.string()), false);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(archive)));
+    fs::remove(archive);
+}
+BENCHMARK(BM_ZipItemStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyFolder(benchmark::State& state) {
+    const fs::path copy = scratch("copy");
+    for (auto _ : state) {
+        fs::remove_all(copy);
+        fs::copy(captureFolder(), copy, fs::copy_options::recursive);
+    }
+    fs::remove_all(copy);
+}
+BENCHMARK(BM_CopyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UnzipItem(benchmark::State& state) {
+    const fs::path archive = scratch("unzip-source.zip");
+    fs::remove(archive);
+    ovrix::FileManager::zipItem(platform::URL::fileURL(captureFolder().string()),
+                                platform::URL::fileURL(archive.string()), false);
+    const fs::path out = scratch("unzipped");
+    for (auto _ : state) {
+        fs::remove_all(out);
+        ovrix::FileManager::unzipItem(platform::URL::fileURL(archive.string()), platform::URL::fileURL(out.string()));
+    }
+    fs::remove_all(out);
+    fs::remove(archive);
+}
+BENCHMARK(BM_UnzipItem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const Data& crcInput() {
+    static const Data data = [] {
+        Data d(64 << 20);
+        std::mt19937 generator(7);
+        for (auto& b : d) b = static_cast<std::uint8_t>(generator());
+        return d;
+    }();
+    return data;
+}
+
+// In the archive's 16 KB chunks, chained as the writers chain them.
+void BM_CRC32(benchmark::State& state) {
+    const Data& data = crcInput();
+    for (auto _ : state) {
+        std::uint32_t checksum = 0;
+        for (std::size_t at = 0; at < data.size(); at += 16384) {
+            checksum = Data::crc32(std::span<const std::uint8_t>(data.data() + at, 16384), checksum);
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_CRC32)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibCRC32(benchmark::State& state) {
+    const Data& data = crcInput();
+    for (auto _ : state) {
+        uLong checksum = crc32(0, nullptr, 0);
+        for (std::size_t at = 0; at < data.size(); at += 16384) checksum = crc32(checksum, data.data() + at, 16384);
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_ZlibCRC32)->Unit(benchmark::kMillisecond);
+
+// Opening an archive whose end record sits behind a long comment-free tail of other bytes: the search
+// for the end record reads the tail in blocks.
+void BM_OpenArchiveEndSearch(benchmark::State& state) {
+    const fs::path file = scratch("no-archive.bin");
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 16; ++i) out << block;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ovrix::Archive::make(platform::URL::fileURL(file.string()), ovrix::Archive::AccessMode::read));
+    }
+    fs::remove(file);
+}
+BENCHMARK(BM_OpenArchiveEndSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
