@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/combine/AnyPublisher.hpp"
+
 #include "platform/ui/LayoutModifiers.hpp"
 
 namespace platform {
@@ -59,6 +61,41 @@ public:
     bool sameLayout(const OnChangeModifier&) const { return true; }
     Value value;
     std::function<void(const Value&)> action;
+};
+
+namespace ui_detail {
+// Hands a received value to the node's current view value (after the update when one is running);
+// nothing once the node is gone.
+using ReceivedCall = std::function<void(const ViewStorage&)>;
+std::function<void(ReceivedCall)> receiver(Node& node);
+// Keeps the subscription in the node until it is removed.
+void keepSubscription(Node& node, AnyCancellable subscription);
+}  // namespace ui_detail
+
+// Subscribes to a publisher when inserted and keeps the subscription while the view lives; values go
+// to the action of the latest evaluation.
+template <class T>
+class OnReceiveModifier : public ContentModifier<OnReceiveModifier<T>> {
+public:
+    OnReceiveModifier(AnyView content, AnyPublisher<T> publisher, std::function<void(const T&)> action)
+        : ContentModifier<OnReceiveModifier<T>>(std::move(content)), publisher(std::move(publisher)), action(std::move(action)) {}
+    std::string name() const override { return "OnReceive"; }
+    bool isTransparent() const override { return true; }
+    bool showsInDump() const override { return false; }
+    void mount(Node& node) const override {
+        auto deliver = ui_detail::receiver(node);
+        ui_detail::keepSubscription(node, publisher.sink([deliver](const T& value) {
+            deliver([value](const ViewStorage& storage) {
+                if (storage.type() != typeid(OnReceiveModifier)) return;
+                const auto& modifier = static_cast<const ui_detail::ViewStorageOf<OnReceiveModifier>&>(storage).value;
+                if (modifier.action) modifier.action(value);
+            });
+        }));
+    }
+    void unmount(Node& node) const override { ui_detail::keepSubscription(node, AnyCancellable()); }
+    bool sameLayout(const OnReceiveModifier&) const { return true; }
+    AnyPublisher<T> publisher;
+    std::function<void(const T&)> action;
 };
 
 // A tap (of `count` taps) on drawn content inside; controls inside win over it.

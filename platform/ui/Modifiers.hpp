@@ -192,6 +192,11 @@ AnyView ViewModifiers<Self>::onChange(const Value& value, std::function<void(con
     return AnyView(OnChangeModifier<Value>(erased(), value, std::move(action)));
 }
 template <class Self>
+template <class T>
+AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher, std::function<void(const T&)> action) const {
+    return AnyView(OnReceiveModifier<T>(erased(), std::move(publisher), std::move(action)));
+}
+template <class Self>
 AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> action) const {
     return AnyView(TapGestureModifier(erased(), count, std::move(action)));
 }

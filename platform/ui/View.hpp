@@ -25,6 +25,8 @@ class EnvironmentValues;
 struct Font;
 class AnyShape;
 class ButtonStyle;
+template <class T>
+class AnyPublisher;
 enum class TextAlignment;
 enum class TextCase;
 
@@ -166,6 +168,8 @@ public:
     AnyView onDisappear(std::function<void()> action) const;
     template <class Value>
     AnyView onChange(const Value& value, std::function<void(const Value&)> action) const;
+    template <class T>
+    AnyView onReceive(AnyPublisher<T> publisher, std::function<void(const T&)> action) const;
     AnyView onTapGesture(std::function<void()> action) const;
     AnyView onTapGesture(int count, std::function<void()> action) const;
     // A name tests find the view by.

@@ -138,3 +138,34 @@ void stateChanged(const std::shared_ptr<NodeToken>& token) {
     if (token && token->node) token->node->setNeedsUpdate();
 }
 }  // namespace platform::ui_detail
+
+namespace platform::ui_detail {
+namespace {
+struct ReceiveSubscription {
+    AnyCancellable cancellable;
+};
+}  // namespace
+
+std::function<void(ReceivedCall)> receiver(Node& node) {
+    std::weak_ptr<NodeToken> weak = node.token();
+    return [weak](ReceivedCall call) {
+        auto token = weak.lock();
+        if (!token || !token->node) return;
+        Node& target = *token->node;
+        if (target.graph().isUpdating()) {
+            // Values delivered while the tree is being updated (a publisher's current value at
+            // subscription) reach the action once the update is done.
+            target.graph().queueEvent([weak, call] {
+                auto t = weak.lock();
+                if (t && t->node) call(t->node->storage());
+            });
+        } else {
+            call(target.storage());
+        }
+    };
+}
+
+void keepSubscription(Node& node, AnyCancellable subscription) {
+    node.primitiveState<ReceiveSubscription>().cancellable = std::move(subscription);
+}
+}  // namespace platform::ui_detail

@@ -27,6 +27,7 @@ public:
 
     void update();
     bool needsUpdate() const;
+    bool isUpdating() const { return updating_; }
     Node& root() { return *root_; }
 
     // Called when something invalidates a node; hosts schedule an update from it.

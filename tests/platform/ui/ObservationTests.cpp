@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "platform/combine/Published.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/ui/ObservedObject.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/Text.hpp"
+
+using namespace platform;
+
+namespace {
+
+class Session : public ObservableObject {
+public:
+    Published<int> frame{*this, 0};
+    AnyPublisher<int> pub_frame() const { return frame.publisher(); }
+};
+
+struct Counts {
+    int made = 0;
+    int received = 0;
+    std::vector<int> values;
+};
+
+// Observes a session it does not own, and owns a helper object of its own.
+struct FrameView : View<FrameView> {
+    ObservedObject<Session> session;
+    StateObject<Session> own;
+    std::shared_ptr<Counts> counts;
+    FrameView(std::shared_ptr<Session> s, std::shared_ptr<Counts> c)
+        : session(std::move(s)), own([c] {
+              ++c->made;
+              return std::make_shared<Session>();
+          }),
+          counts(std::move(c)) {}
+    AnyView body() const override {
+        auto c = counts;
+        return Text::verbatim(std::to_string(session->frame.get()))
+            .onReceive(session->pub_frame().debounce(0.1, DispatchQueue::main()),
+                       std::function<void(const int&)>([c](const int& v) {
+                           ++c->received;
+                           c->values.push_back(v);
+                       }));
+    }
+};
+
+}  // namespace
+
+TEST(Observation, PublishedChangesEvaluateTheBodyAgain) {
+    ManualClock clock;
+    auto session = std::make_shared<Session>();
+    auto counts = std::make_shared<Counts>();
+    OffscreenHost host(FrameView(session, counts), {100, 100});
+    ASSERT_NE(host.findText("0"), nullptr);
+    session->frame = 7;
+    EXPECT_TRUE(host.graph().needsUpdate());
+    EXPECT_NE(host.findText("7"), nullptr);
+}
+
+TEST(Observation, StateObjectIsMadeOncePerIdentity) {
+    ManualClock clock;
+    auto session = std::make_shared<Session>();
+    auto counts = std::make_shared<Counts>();
+    OffscreenHost host(FrameView(session, counts), {100, 100});
+    host.update();
+    for (int i = 1; i <= 5; ++i) {
+        session->frame = i;
+        host.update();
+    }
+    EXPECT_EQ(counts->made, 1);
+    host.setRootView(VStack({FrameView(session, counts)}));  // another identity
+    host.update();
+    EXPECT_EQ(counts->made, 2);
+}
+
+TEST(Observation, OnReceiveKeepsItsSubscriptionAcrossFrameRateRebuilds) {
+    ManualClock clock;
+    auto session = std::make_shared<Session>();
+    auto counts = std::make_shared<Counts>();
+    OffscreenHost host(FrameView(session, counts), {100, 100});
+    host.update();
+    // Thirty rebuilds a second for a third of a second: a debounce made anew each time would never fire.
+    for (int i = 1; i <= 10; ++i) {
+        session->frame = i;
+        host.update();
+        clock.advance(1.0 / 30);
+    }
+    EXPECT_EQ(counts->received, 0);
+    clock.advance(0.1);
+    host.update();
+    EXPECT_EQ(counts->values, (std::vector<int>{10}));
+    std::size_t before = host.graph().bodyEvaluations();
+    session->frame = 11;
+    host.update();
+    EXPECT_EQ(host.graph().bodyEvaluations(), before + 1);  // only the observing view
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Text.hpp"
+
+using namespace platform;
+
+namespace {
+constexpr Pixel white{255, 255, 255, 255};
+constexpr Pixel red{255, 0, 0, 255};
+constexpr Pixel blue{0, 0, 255, 255};
+constexpr Pixel clear{0, 0, 0, 0};
+
+// A pixel at a point (in points) of a bitmap rendered at scale 2.
+Pixel at(const Bitmap& b, double x, double y) { return b.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)); }
+}  // namespace
+
+TEST(Rendering, ShapesTransformsAndLayersLandWhereExpected) {
+    OffscreenHost host(ZStack({ColorView(Color::white()),
+                               RoundedRectangle(8).fill(Color{1, 0, 0, 1}).frame(50, 50),
+                               Circle().fill(Color{0, 0, 1, 1}).frame(20, 20).offset(15, 0),
+                               Rectangle().fill(Color{0, 0, 1, 1}).frame(10, 10).opacity(0.5).offset(-35, -35)}),
+                       {100, 100}, 2);
+    Bitmap b = host.render();
+    ASSERT_EQ(b.pixelWidth(), 200);
+    EXPECT_EQ(at(b, 5, 50), white);
+    EXPECT_EQ(at(b, 35, 50), red);
+    EXPECT_EQ(at(b, 26, 26), white);  // outside the rounded corner
+    EXPECT_EQ(at(b, 65, 50), blue);   // the circle drawn 15 points to the right
+    Pixel half = at(b, 15, 15);       // half-transparent blue over white
+    EXPECT_NEAR(half.red, 128, 2);
+    EXPECT_EQ(half.blue, 255);
+}
+
+TEST(Rendering, DrawingIsNotClippedToTheFrameUnlessAsked) {
+    auto square = [](bool clipped) {
+        AnyView big = Rectangle().fill(Color{1, 0, 0, 1}).frame(60, 60);
+        AnyView framed = big.frame(20, 20);
+        return clipped ? framed.clipped() : framed;
+    };
+    OffscreenHost open(square(false), {100, 100}, 2);
+    OffscreenHost cut(square(true), {100, 100}, 2);
+    EXPECT_EQ(at(open.render(), 25, 25), red);
+    EXPECT_EQ(at(cut.render(), 25, 25), clear);
+    EXPECT_EQ(at(cut.render(), 50, 50), red);
+}
+
+TEST(Rendering, DestinationOutErasesOnlyInsideItsCompositingGroup) {
+    auto hole = ZStack({Rectangle().fill(Color{0, 0, 1, 1}).frame(80, 80),
+                        Circle().fill(Color::black()).frame(40, 40).blendMode(BlendMode::destinationOut)})
+                    .compositingGroup();
+    OffscreenHost host(ZStack({ColorView(Color{1, 0, 0, 1}), hole}), {100, 100}, 2);
+    Bitmap b = host.render();
+    EXPECT_EQ(at(b, 50, 50), red);   // the hole shows what lies beneath
+    EXPECT_EQ(at(b, 15, 50), blue);
+}
+
+TEST(Rendering, TextTakesTheForegroundColour) {
+    OffscreenHost host(Text::verbatim("HHHH").font(Font::system(40, FontWeight::black)).foregroundColor(Color{1, 0, 0, 1}),
+                       {200, 100}, 2);
+    Bitmap b = host.render();
+    int reddish = 0;
+    for (int x = 0; x < 400; ++x) {
+        Pixel p = b.pixel(x, 100);
+        if (p.alpha > 200 && p.red > 200 && p.green < 50) ++reddish;
+    }
+    EXPECT_GT(reddish, 20);
+}
+
+namespace {
+// A button whose taps count in its own state.
+struct TapCounter : View<TapCounter> {
+    State<int> taps{0};
+    AnyView body() const override {
+        return VStack({Text::verbatim("taps " + std::to_string(*taps)),
+                       Button([taps = taps] { taps.set(*taps + 1); }, Text::verbatim("Tap"))
+                           .offset(0, 40)});
+    }
+};
+
+// Records each press state its button style is asked to draw.
+struct RecordingStyle : ButtonStyle {
+    std::shared_ptr<std::vector<bool>> pressed = std::make_shared<std::vector<bool>>();
+    AnyView makeBody(const ButtonStyleConfiguration& c) const override {
+        pressed->push_back(c.isPressed);
+        return c.label.scaleEffect(c.isPressed ? 0.9 : 1);
+    }
+};
+}  // namespace
+
+TEST(Interaction, ButtonsAreHitWhereTheyAreDrawn) {
+    OffscreenHost host(TapCounter(), {200, 200});
+    Node* label = host.findText("Tap");
+    ASSERT_NE(label, nullptr);
+    Point laidOut = label->frame().center();
+    EXPECT_FALSE(host.tap(laidOut));  // nothing is drawn at the layout position any more
+    EXPECT_TRUE(host.tap(Point{laidOut.x, laidOut.y + 40}));
+    EXPECT_NE(host.findText("taps 1"), nullptr);
+}
+
+TEST(Interaction, DisabledButtonsAndTransparentAreasLetNothingHappen) {
+    auto count = std::make_shared<int>(0);
+    OffscreenHost host(ZStack({ColorView(Color::clear()).onTapGesture([count] { *count += 100; }),
+                               Button([count] { ++*count; }, Text::verbatim("Off")).disabled(true)}),
+                       {200, 200});
+    host.tap(*host.findText("Off"));
+    host.tap(Point{5, 5});
+    EXPECT_EQ(*count, 0);
+}
+
+TEST(Interaction, ChildControlsWinOverAnAncestorsTap) {
+    auto log = std::make_shared<std::string>();
+    OffscreenHost host(VStack({Button([log] { *log += "b"; }, Text::verbatim("Go")), Text::verbatim("card")})
+                           .background(Color::white())
+                           .onTapGesture([log] { *log += "t"; }),
+                       {200, 200});
+    host.tap(*host.findText("Go"));
+    host.tap(*host.findText("card"));
+    EXPECT_EQ(*log, "bt");
+}
+
+TEST(Interaction, ButtonStyleSeesThePressedState) {
+    RecordingStyle style;
+    auto pressed = style.pressed;
+    OffscreenHost host(Button([] {}, Text::verbatim("Press")).buttonStyle(style), {200, 200});
+    Point p = host.findText("Press")->frame().center();
+    host.touchDown(p);
+    host.touchUp(p);
+    EXPECT_EQ(*pressed, (std::vector<bool>{false, true, false}));
+}
