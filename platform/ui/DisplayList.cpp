@@ -111,23 +111,23 @@ void DisplayListBuilder::text(std::shared_ptr<const TextLayout> layout, Point or
     list_.items().push_back(std::move(item));
 }
 
-void DisplayListBuilder::image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, std::optional<Paint> tint) {
+void DisplayListBuilder::image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, const Paint* tint) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::image;
     item.bitmap = bitmap;
     item.rect = rect;
     item.filter = filter;
-    item.templateImage = tint.has_value();
+    item.templateImage = tint != nullptr;
     if (tint) item.paint = *tint;
     list_.items().push_back(std::move(item));
 }
 
-void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& rect, std::optional<Paint> tint) {
+void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& rect, const Paint* tint) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::svg;
     item.svgImage = image;
     item.rect = rect;
-    item.templateImage = tint.has_value();
+    item.templateImage = tint != nullptr;
     if (tint) item.paint = *tint;
     list_.items().push_back(std::move(item));
 }

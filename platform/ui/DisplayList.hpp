@@ -83,8 +83,9 @@ public:
     void fill(const Path& path, const Paint& paint, FillRule rule = FillRule::nonZero);
     void stroke(const Path& path, const Paint& paint, const StrokeStyle& style);
     void text(std::shared_ptr<const TextLayout> layout, Point origin, const Paint& paint);
-    void image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, std::optional<Paint> tint = std::nullopt);
-    void svg(const std::optional<SvgImage>& image, const Rect& rect, std::optional<Paint> tint = std::nullopt);
+    // `tint` (may be null) paints a template image.
+    void image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, const Paint* tint = nullptr);
+    void svg(const std::optional<SvgImage>& image, const Rect& rect, const Paint* tint = nullptr);
 
     // Layout space → root drawing space at this point of the recording.
     const AffineTransform& currentTransform() const { return transforms_.back(); }

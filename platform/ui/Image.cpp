@@ -78,8 +78,8 @@ Size Image::sizeThatFits(Node&, ProposedSize proposal) const {
 void Image::draw(Node& node, DisplayListBuilder& builder) const {
     if (!asset) return;
     const Rect& f = node.frame();
-    std::optional<Paint> tint;
-    if (mode == RenderingMode::templateMode) tint = Paint(node.environment().foregroundColor().value_or(Color::black()));
+    Paint foreground = node.environment().foregroundColor().value_or(Color::black());
+    const Paint* tint = mode == RenderingMode::templateMode ? &foreground : nullptr;
     if (asset->svg) {
         builder.svg(asset->svg, f, tint);
         return;
