@@ -107,9 +107,10 @@ std::optional<Bitmap> CameraSession::detectPoses(const Bitmap& image) {
 }
 
 std::optional<std::vector<Pose>> CameraSession::findPosesInFrame(const Bitmap& image) {
-    VisionRequests::submit(visionRequests_, visionQueue_, image);
-    // The request just queued has not run yet: the poses come from an earlier frame.
+    // The latest request completed before this frame's own is queued, so the poses always come from an
+    // earlier frame, never by a race from this one.
     const auto request = visionRequests_->load();
+    VisionRequests::submit(visionRequests_, visionQueue_, image);
     if (!request) return std::nullopt;
     const platform::Size size{static_cast<double>(image.pixelWidth()), static_cast<double>(image.pixelHeight())};
     return Pose::from(request->results(), size, *poseTheme_);
