@@ -15,9 +15,10 @@ TEST(RunLoop, ServesBlocksAndRealTimersUntilStopped) {
     std::vector<int> order;
     platform::DispatchQueue worker("poster");
     worker.async([&] {
+        // The delayed block is scheduled last, so however slowly this thread runs it cannot overtake 2.
         platform::DispatchQueue::main().async([&] { order.push_back(1); });
-        platform::DispatchQueue::main().asyncAfter(0.001, [&] { order.push_back(3); });
         platform::DispatchQueue::main().async([&] { order.push_back(2); });
+        platform::DispatchQueue::main().asyncAfter(0.001, [&] { order.push_back(3); });
     });
     int ticks = 0;
     auto timer = platform::Timer::scheduledTimer(0.001, true, [&](platform::Timer& t) {
