@@ -4,6 +4,8 @@
 #include <string_view>
 #include <sys/utsname.h>
 
+#include "platform/foundation/ProcessInfo.hpp"
+
 namespace ovrix {
 namespace {
 
@@ -49,6 +51,20 @@ std::string Device::modelIdentifier() {
     const std::string_view machine(systemInfo.machine, strnlen(systemInfo.machine, sizeof systemInfo.machine));
     if (!isValidUTF8(machine)) return "Unknown iOS Device";
     return std::string(machine);
+}
+
+bool Device::isSimulator() { return platform::ProcessInfo::environmentValue("SIMULATOR_DEVICE_NAME").has_value(); }
+
+std::vector<std::string> Device::incompatibleDevices() {
+    return {"iPod9,1",   "iPhone7,2",  "iPhone7,1",  "iPhone8,1",  "iPhone8,2",  "iPhone9,1",  "iPhone9,3",
+            "iPhone9,2", "iPhone9,4",  "iPhone8,4",  "iPhone10,1", "iPhone10,4", "iPhone10,2", "iPhone10,5",
+            "iPhone10,3", "iPhone10,6", "iPhone12,8", "iPhone14,6", "iPad6,11",  "iPad6,12",   "iPad7,5",
+            "iPad7,6",   "iPad7,11",   "iPad7,12",   "iPad11,6",   "iPad11,7",   "iPad12,1",   "iPad12,2",
+            "iPad5,3",   "iPad5,4",    "iPad11,3",   "iPad11,4",   "iPad13,1",   "iPad13,2",   "iPad13,16",
+            "iPad13,17", "iPad2,5",    "iPad2,6",    "iPad2,7",    "iPad4,4",    "iPad4,5",    "iPad4,6",
+            "iPad4,7",   "iPad4,8",    "iPad4,9",    "iPad5,1",    "iPad5,2",    "iPad11,1",   "iPad11,2",
+            "iPad14,1",  "iPad14,2",   "iPad6,3",    "iPad6,4",    "iPad6,7",    "iPad6,8",    "iPad7,1",
+            "iPad7,2",   "iPad7,3",    "iPad7,4"};
 }
 
 }  // namespace ovrix

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ovrix {
+
+// The steps of one guided scan, in the order a capture goes through them. Raw values are the case
+// names; they are also the analytics "status" values.
+enum class CaptureSessionState {
+    idle,
+    leveling,
+    positioning,
+    posing,
+    recording,
+    processing,
+    finished,
+};
+
+std::string_view rawValue(CaptureSessionState state);
+// Case-sensitive, whole text; no value for any other text.
+std::optional<CaptureSessionState> captureSessionStateFromRawValue(std::string_view text);
+// All seven states in declaration order (`allCases`).
+std::vector<CaptureSessionState> allCaptureSessionStates();
+// A fresh queue of states still to come: all seven, idle first (`initialList`).
+std::vector<CaptureSessionState> captureSessionInitialList();
+
+}  // namespace ovrix

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/Extensions/Device.hpp"
+#include "core/Extensions/URLExtensions.hpp"
+#include "platform/foundation/Error.hpp"
+
+using namespace ovrix;
+namespace fs = std::filesystem;
+
+TEST(Device, SimulatorIsThePresenceOfTheVariable) {
+    unsetenv("SIMULATOR_DEVICE_NAME");
+    EXPECT_FALSE(Device::isSimulator());
+    setenv("SIMULATOR_DEVICE_NAME", "", 1);
+    EXPECT_TRUE(Device::isSimulator());
+    unsetenv("SIMULATOR_DEVICE_NAME");
+}
+
+TEST(Device, IncompatibleDevicesListsFiftyNineModels) {
+    const auto list = Device::incompatibleDevices();
+    ASSERT_EQ(list.size(), 59u);
+    EXPECT_EQ(list.front(), "iPod9,1");
+    EXPECT_EQ(list.back(), "iPad7,4");
+}
+
+TEST(URLExtensions, DirectorySizes) {
+    const fs::path root = fs::temp_directory_path() / ("ovrix-url-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "sub");
+    const auto url = platform::URL::fileURL(root.string(), true);
+    EXPECT_TRUE(isDirectoryAndReachable(url));
+    EXPECT_EQ(directoryTotalAllocatedSize(url), 0);
+    std::ofstream(root / "a.bin") << std::string(10000, 'a');
+    std::ofstream(root / "sub" / "b.bin") << std::string(10000, 'b');
+    const auto direct = directoryTotalAllocatedSize(url);
+    const auto all = directoryTotalAllocatedSize(url, true);
+    ASSERT_TRUE(direct && all);
+    EXPECT_GE(*direct, 10000);
+    EXPECT_GE(*all, *direct + 10000);
+    const auto file = platform::URL::fileURL((root / "a.bin").string());
+    EXPECT_FALSE(isDirectoryAndReachable(file));
+    EXPECT_EQ(directoryTotalAllocatedSize(file), std::nullopt);
+    EXPECT_THROW(isDirectoryAndReachable(platform::URL::fileURL((root / "missing").string())), platform::Error);
+    fs::remove_all(root);
+}
