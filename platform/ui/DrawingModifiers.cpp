@@ -1,5 +1,6 @@
 #include "platform/ui/DrawingModifiers.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/ui/DisplayList.hpp"
@@ -52,6 +53,11 @@ std::string LayerModifier::name() const {
 }
 
 void LayerModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    // An opaque opacity needs no layer of its own: the drawing is the same without it.
+    if (kind == Kind::opacity && opacity >= 1) {
+        builder.recordChildren(node);
+        return;
+    }
     builder.pushLayer(opacity, mode);
     builder.recordChildren(node);
     builder.pop();
@@ -115,9 +121,23 @@ void MaskModifier::draw(Node& node, DisplayListBuilder& builder) const {
     builder.pop();
 }
 
+namespace {
+Rect subtreeFrames(const Node& node) {
+    Rect r = node.frame();
+    for (const auto& child : node.children()) r = r.unionWith(subtreeFrames(*child));
+    return r;
+}
+}  // namespace
+
 void ShadowModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    // The blur runs over the layer's whole surface: bound it to the content and its shadow, with a
+    // margin for strokes that reach past their frames.
+    double margin = 2 * radius + std::max(std::abs(offset.width), std::abs(offset.height)) + 8;
+    Rect bounds = subtreeFrames(node).insetBy(-margin, -margin);
+    builder.pushClip(Path::rect(bounds));
     builder.pushShadow(color, radius, offset);
     builder.recordChildren(node);
+    builder.pop();
     builder.pop();
 }
 

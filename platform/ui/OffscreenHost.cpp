@@ -37,6 +37,15 @@ Bitmap OffscreenHost::render() {
     return canvas.makeBitmap();
 }
 
+void OffscreenHost::renderInto(Canvas& canvas) {
+    record();
+    canvas.save();
+    canvas.setBlendMode(BlendMode::copy);
+    canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
+    canvas.restore();
+    renderer_.render(list_, canvas);
+}
+
 namespace {
 void collect(Node& node, const std::function<bool(Node&)>& match, std::vector<Node*>& out, bool firstOnly) {
     if (match(node)) {

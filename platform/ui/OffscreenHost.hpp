@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/ViewGraph.hpp"
@@ -28,6 +29,8 @@ public:
     // Records the display list (also done by render) and returns it.
     const DisplayList& record();
     Bitmap render();
+    // Draws the current frame into `canvas` (cleared first), as a window host does each frame.
+    void renderInto(Canvas& canvas);
 
     // Finding views: the first in tree order, or null.
     Node* find(const std::function<bool(Node&)>& match);

@@ -127,7 +127,15 @@ void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
                            item.filter, item.bitmap, scaler.makeBitmap()});
         found = &scaled_.back();
     }
-    canvas.drawImage(found->bitmap, item.rect, ImageFilter::fast);
+    // Pixel for pixel at whole-pixel offsets, so the canvas copies instead of resampling.
+    auto inverse = t.inverted();
+    if (!inverse) return;
+    double x = std::round(item.rect.minX() * t.a + t.tx);
+    double y = std::round(item.rect.minY() * t.d + t.ty);
+    canvas.save();
+    canvas.concatenate(*inverse);
+    canvas.drawImage(found->bitmap, Rect(x, y, width, height), ImageFilter::fast);
+    canvas.restore();
 }
 
 void Renderer::drawSvg(const DisplayItem& item, Canvas& canvas) {

@@ -1,0 +1,102 @@
+// Re-evaluating, laying out and rendering a capture-step screen (camera picture, overlay, banner,
+// buttons, ~60 views) at 390 × 844 points, scale 3.
+#include <benchmark/benchmark.h>
+
+#include "apps/gallery/Screens.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+
+using namespace platform;
+
+namespace {
+
+struct Fixture {
+    ManualClock clock;
+    std::shared_ptr<gallery::FakeSession> session = std::make_shared<gallery::FakeSession>();
+    Bitmap frames[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
+    Bitmap overlays[2] = {gallery::skeletonOverlay(0), gallery::skeletonOverlay(1)};
+    std::unique_ptr<OffscreenHost> host;
+    Fixture() {
+        session->frame = frames[0];
+        session->overlay = overlays[0];
+        host = std::make_unique<OffscreenHost>(gallery::cameraScreen(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+        host->render();
+    }
+    std::size_t nodeCount() {
+        return host->findAll([](Node&) { return true; }).size();
+    }
+};
+
+// A new camera picture and overlay each frame: the whole screen is evaluated, laid out and drawn.
+void BM_FrameWithNewCameraPicture(benchmark::State& state) {
+    Fixture f;
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        f.session->frame = f.frames[i % 2];
+        f.session->overlay = f.overlays[i % 2];
+        benchmark::DoNotOptimize(f.host->render());
+    }
+    state.counters["nodes"] = static_cast<double>(f.nodeCount());
+}
+BENCHMARK(BM_FrameWithNewCameraPicture)->Unit(benchmark::kMillisecond);
+
+// Only the countdown changes: evaluation and drawing, the same picture (scaled once).
+void BM_FrameWithOnePublishedValueChanged(benchmark::State& state) {
+    Fixture f;
+    int i = 0;
+    for (auto _ : state) {
+        f.session->countDown = ++i % 3 + 1;
+        benchmark::DoNotOptimize(f.host->render());
+    }
+}
+BENCHMARK(BM_FrameWithOnePublishedValueChanged)->Unit(benchmark::kMillisecond);
+
+// As a window host draws: into the same canvas each frame, no copy out to a Bitmap.
+void BM_WindowFrameWithNewCameraPicture(benchmark::State& state) {
+    Fixture f;
+    Canvas canvas = Canvas::ofSize({390, 844}, 3);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        f.session->frame = f.frames[i % 2];
+        f.session->overlay = f.overlays[i % 2];
+        f.host->renderInto(canvas);
+    }
+}
+BENCHMARK(BM_WindowFrameWithNewCameraPicture)->Unit(benchmark::kMillisecond);
+
+void BM_WindowFrameWithOnePublishedValueChanged(benchmark::State& state) {
+    Fixture f;
+    Canvas canvas = Canvas::ofSize({390, 844}, 3);
+    int i = 0;
+    for (auto _ : state) {
+        f.session->countDown = ++i % 3 + 1;
+        f.host->renderInto(canvas);
+    }
+}
+BENCHMARK(BM_WindowFrameWithOnePublishedValueChanged)->Unit(benchmark::kMillisecond);
+
+// The runtime's own share of that frame: evaluation, layout and display list, no rasterizing.
+void BM_UpdateAndRecordOnly(benchmark::State& state) {
+    Fixture f;
+    int i = 0;
+    for (auto _ : state) {
+        f.session->countDown = ++i % 3 + 1;
+        benchmark::DoNotOptimize(f.host->record().items().size());
+    }
+    state.counters["layouts/frame"] = static_cast<double>(f.host->graph().layoutPasses()) / static_cast<double>(i + 1);
+}
+BENCHMARK(BM_UpdateAndRecordOnly)->Unit(benchmark::kMicrosecond);
+
+// The first frame: every node made, laid out and drawn.
+void BM_FirstFrame(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        OffscreenHost host(gallery::cameraScreen(f.session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+        benchmark::DoNotOptimize(host.render());
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
