@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -22,8 +23,9 @@ public:
     void set(T value) const { set_(std::move(value)); }
 
     // A binding to a member of the bound value.
-    template <class U>
-    Binding<U> member(U T::*field) const {
+    template <class U, class C = T>
+        requires std::is_class_v<C>
+    Binding<U> member(U C::*field) const {
         auto self = *this;
         return Binding<U>([self, field] { return self.get().*field; },
                           [self, field](U v) {

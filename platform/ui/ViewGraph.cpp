@@ -1,5 +1,7 @@
 #include "platform/ui/ViewGraph.hpp"
 
+#include "platform/dispatch/DispatchQueue.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@ ViewGraph::ViewGraph(AnyView root, EnvironmentValues environment)
 }
 
 ViewGraph::~ViewGraph() {
+    *alive_ = false;
     // Nodes unregister themselves while the graph is still whole.
     root_.reset();
 }
@@ -34,6 +37,21 @@ void ViewGraph::setSize(Size size, EdgeInsets safeArea) {
     safeArea_ = safeArea;
     sizeChanged_ = true;
     if (requestUpdate_) requestUpdate_();
+}
+
+void ViewGraph::updateOnMainQueue(std::function<void()> afterUpdate) {
+    std::weak_ptr<bool> alive = alive_;
+    requestUpdate_ = [this, alive, afterUpdate = std::move(afterUpdate)] {
+        if (updatePosted_) return;
+        updatePosted_ = true;
+        DispatchQueue::main().async([this, alive, afterUpdate] {
+            auto live = alive.lock();
+            if (!live || !*live) return;
+            updatePosted_ = false;
+            update();
+            if (afterUpdate) afterUpdate();
+        });
+    };
 }
 
 bool ViewGraph::needsUpdate() const {

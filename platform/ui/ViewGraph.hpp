@@ -32,6 +32,10 @@ public:
 
     // Called when something invalidates a node; hosts schedule an update from it.
     void setUpdateRequestHandler(std::function<void()> handler) { requestUpdate_ = std::move(handler); }
+    // Invalidations post one update block to the main queue (coalesced until it has run), then call
+    // `afterUpdate` (a window host draws there). The graph must outlive the posted block's run or
+    // be destroyed on the main thread.
+    void updateOnMainQueue(std::function<void()> afterUpdate = {});
 
     // Runtime side, used by nodes.
     void markNeedsUpdate(Node& node);
@@ -60,6 +64,8 @@ private:
     bool sizeChanged_ = true;
     bool rootChanged_ = false;
     bool updating_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool updatePosted_ = false;
     std::size_t bodyEvaluations_ = 0;
     std::size_t layouts_ = 0;
 };
