@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/combine/ObservableObject.hpp"
+#include "platform/combine/Published.hpp"
 #include "platform/ui/State.hpp"
 
 namespace platform {
@@ -30,6 +31,13 @@ public:
     T& operator*() const { return *object_; }
     T* operator->() const { return object_.get(); }
     const std::shared_ptr<T>& get() const { return object_; }
+    // A binding into one of the object's published values (`$object.value`); it keeps the object.
+    template <class U>
+    Binding<U> binding(Published<U> T::*member) const {
+        auto object = object_;
+        return Binding<U>([object, member] { return ((*object).*member).get(); },
+                          [object, member](U v) { ((*object).*member).set(std::move(v)); });
+    }
 
     void bind(Node& node, std::shared_ptr<void>& slot) const override { ui_detail::observe(node, slot, object_); }
 

@@ -96,3 +96,12 @@ TEST(Observation, OnReceiveKeepsItsSubscriptionAcrossFrameRateRebuilds) {
     host.update();
     EXPECT_EQ(host.graph().bodyEvaluations(), before + 1);  // only the observing view
 }
+
+TEST(Observation, ABindingIntoAPublishedValueWritesTheObject) {
+    auto session = std::make_shared<Session>();
+    ObservedObject<Session> observed(session);
+    auto frame = observed.binding(&Session::frame);
+    frame.set(12);
+    EXPECT_EQ(session->frame.get(), 12);
+    EXPECT_EQ(frame.get(), 12);
+}

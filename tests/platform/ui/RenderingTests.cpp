@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
@@ -130,4 +131,32 @@ TEST(Interaction, ButtonStyleSeesThePressedState) {
     host.touchDown(p);
     host.touchUp(p);
     EXPECT_EQ(*pressed, (std::vector<bool>{false, true, false}));
+}
+
+TEST(Rendering, StrokesAreCentredAndStrokeBordersLieInside) {
+    auto ring = [](bool border) {
+        return border ? RoundedRectangle(0).strokeBorder(Color{1, 0, 0, 1}, 4) : RoundedRectangle(0).stroke(Color{1, 0, 0, 1}, 4);
+    };
+    OffscreenHost centred(AnyView(ring(false)).frame(40, 40), {100, 100}, 2);
+    OffscreenHost inside(AnyView(ring(true)).frame(40, 40), {100, 100}, 2);
+    Bitmap c = centred.render();
+    Bitmap i = inside.render();
+    // The frame spans 30…70: a centred 4-point stroke reaches 28…32, a border 30…34.
+    EXPECT_EQ(at(c, 28.5, 50), red);
+    EXPECT_EQ(at(c, 33, 50), clear);
+    EXPECT_EQ(at(i, 29, 50), clear);
+    EXPECT_EQ(at(i, 33.5, 50), red);
+}
+
+TEST(Rendering, APictureFillsItsBoxAndIsCutEquallyOnBothSides) {
+    Bitmap picture = Bitmap::filled(720, 1280, Color{0, 0, 1, 1});
+    OffscreenHost host(Image(picture).resizable().scaledToFill().frame(390, 844).clipped(), {390, 844});
+    EXPECT_EQ(host.dump(),
+              "Clip (0,0 390x844)\n"
+              "  Frame 390x844 (0,0 390x844)\n"
+              "    AspectRatio (-42.38,0 474.75x844)\n"
+              "      Image (-42.38,0 474.75x844)\n");
+    Bitmap b = host.render();
+    EXPECT_EQ(b.pixel(0, 0), blue);
+    EXPECT_EQ(b.pixel(389, 843), blue);
 }
