@@ -37,8 +37,9 @@ float confidenceOf(const Skeleton& body, J joint, Vector3 camera) {
 
 }  // namespace
 
-SceneBodyPoseDetector::SceneBodyPoseDetector(std::shared_ptr<const Scene> scene, std::function<double()> sceneTime)
-    : scene_(std::move(scene)), sceneTime_(std::move(sceneTime)) {}
+SceneBodyPoseDetector::SceneBodyPoseDetector(std::shared_ptr<const SceneTimeline> timeline,
+                                             std::function<double()> sceneTime)
+    : timeline_(std::move(timeline)), sceneTime_(std::move(sceneTime)) {}
 
 void SceneBodyPoseDetector::registerPicture(const platform::Bitmap& picture, const SceneState& state,
                                             const PinholeCamera& camera) {
@@ -59,12 +60,12 @@ std::optional<std::vector<platform::vision::HumanBodyPoseObservation>> SceneBody
         }
     }
     if (image.isEmpty()) return std::vector<platform::vision::HumanBodyPoseObservation>{};
-    const SceneState state = scene_->stateAt(sceneTime_ ? sceneTime_() : 0);
+    const SceneState state = timeline_->stateAt(sceneTime_ ? sceneTime_() : 0);
     CameraIntrinsics intrinsics;
     const double scale = image.pixelWidth() / static_cast<double>(intrinsics.width);
     intrinsics = {intrinsics.fx * scale, intrinsics.fy * scale, image.pixelWidth() / 2.0, image.pixelHeight() / 2.0,
                   image.pixelWidth(), image.pixelHeight()};
-    return observe(state, PinholeCamera(intrinsics, scene_->cameraHeight, state.gravity, true));
+    return observe(state, PinholeCamera(intrinsics, timeline_->scene().cameraHeight, state.gravity, true));
 }
 
 std::vector<platform::vision::HumanBodyPoseObservation> SceneBodyPoseDetector::observe(const SceneState& state,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sim/PinholeCamera.hpp"
-#include "platform/sim/Scene.hpp"
+#include "platform/sim/SceneTimeline.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
 
 namespace platform::sim {
@@ -26,7 +26,7 @@ namespace platform::sim {
 class SceneBodyPoseDetector : public platform::vision::BodyPoseDetector {
 public:
     // `sceneTime` gives the scene's time now (used for pictures the camera did not register).
-    SceneBodyPoseDetector(std::shared_ptr<const Scene> scene, std::function<double()> sceneTime);
+    SceneBodyPoseDetector(std::shared_ptr<const SceneTimeline> timeline, std::function<double()> sceneTime);
 
     std::optional<std::vector<platform::vision::HumanBodyPoseObservation>> detectHumanBodyPoses(
         const platform::Bitmap& image) override;
@@ -53,7 +53,7 @@ private:
         PinholeCamera camera;
     };
 
-    std::shared_ptr<const Scene> scene_;
+    std::shared_ptr<const SceneTimeline> timeline_;
     std::function<double()> sceneTime_;
     std::mutex mutex_;
     std::deque<Picture> pictures_;

@@ -72,10 +72,10 @@ platform::ExifDictionary exifFor(double brightness) {
 
 }  // namespace
 
-SceneDepthCamera::SceneDepthCamera(std::shared_ptr<const Scene> scene,
+SceneDepthCamera::SceneDepthCamera(std::shared_ptr<const SceneTimeline> timeline,
                                    std::function<double(platform::TimePoint)> sceneTime,
                                    std::shared_ptr<SceneBodyPoseDetector> detector)
-    : scene_(std::move(scene)),
+    : timeline_(std::move(timeline)),
       sceneTime_(std::move(sceneTime)),
       detector_(std::move(detector)),
       calibration_(std::make_shared<const platform::av::CameraCalibrationData>(calibration())) {}
@@ -101,14 +101,15 @@ platform::av::CameraCalibrationData SceneDepthCamera::calibration() {
 }
 
 PinholeCamera SceneDepthCamera::cameraAt(double time, bool mirrored) const {
-    return PinholeCamera(CameraIntrinsics{}, scene_->cameraHeight, scene_->stateAt(time).gravity, mirrored);
+    return PinholeCamera(CameraIntrinsics{}, timeline_->scene().cameraHeight, timeline_->stateAt(time).gravity, mirrored);
 }
 
 platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
     const double time = sceneTime_ ? sceneTime_(request.time) : 0;
-    const SceneState state = scene_->stateAt(time);
-    const PinholeCamera camera(CameraIntrinsics{}, scene_->cameraHeight, state.gravity, request.mirrored);
-    const platform::Bitmap portrait = SceneRenderer::renderPicture(*scene_, state, camera);
+    const Scene& scene = timeline_->scene();
+    const SceneState state = timeline_->stateAt(time);
+    const PinholeCamera camera(CameraIntrinsics{}, scene.cameraHeight, state.gravity, request.mirrored);
+    const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, state, camera);
     const platform::Bitmap picture = orient(portrait, request.orientation, request.width, request.height);
     if (detector_ && request.orientation == VideoOrientation::portrait) detector_->registerPicture(picture, state, camera);
 
@@ -135,7 +136,7 @@ platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::F
         // The depth map is delivered in the picture's orientation, at the depth format's resolution.
         const int portraitWidth = std::max(1, static_cast<int>(request.depthFormat->height));
         const int portraitHeight = std::max(1, static_cast<int>(request.depthFormat->width));
-        depth->depthDataMap = orientDepth(SceneRenderer::renderDepth(*scene_, state, camera, portraitWidth, portraitHeight),
+        depth->depthDataMap = orientDepth(SceneRenderer::renderDepth(scene, state, camera, portraitWidth, portraitHeight),
                                           request.orientation);
         depth->cameraCalibrationData = calibration_;
         frame.depth = std::move(depth);

@@ -6,7 +6,7 @@
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
 #include "platform/sim/PinholeCamera.hpp"
-#include "platform/sim/Scene.hpp"
+#include "platform/sim/SceneTimeline.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 
 namespace platform::sim {
@@ -18,7 +18,7 @@ class SceneDepthCamera : public platform::av::CaptureFrameSource {
 public:
     // `sceneTime` turns a clock time into seconds of the scene. Pictures are registered with `detector`
     // (when given) so that it reports what they show.
-    SceneDepthCamera(std::shared_ptr<const Scene> scene, std::function<double(platform::TimePoint)> sceneTime,
+    SceneDepthCamera(std::shared_ptr<const SceneTimeline> timeline, std::function<double(platform::TimePoint)> sceneTime,
                      std::shared_ptr<SceneBodyPoseDetector> detector = nullptr);
 
     platform::av::CapturedFrame captureFrame(const platform::av::FrameRequest& request) override;
@@ -31,7 +31,7 @@ public:
     static platform::av::CameraCalibrationData calibration();
 
 private:
-    std::shared_ptr<const Scene> scene_;
+    std::shared_ptr<const SceneTimeline> timeline_;
     std::function<double(platform::TimePoint)> sceneTime_;
     std::shared_ptr<SceneBodyPoseDetector> detector_;
     std::shared_ptr<const platform::av::CameraCalibrationData> calibration_;

@@ -4,20 +4,20 @@
 #include <memory>
 
 #include "platform/motion/MotionSource.hpp"
-#include "platform/sim/Scene.hpp"
+#include "platform/sim/SceneTimeline.hpp"
 
 namespace platform::sim {
 
 // The simulated phone's motion sensor: the scene's gravity at each moment.
 class SceneMotionSource : public platform::motion::MotionSource {
 public:
-    SceneMotionSource(std::shared_ptr<const Scene> scene, std::function<double(platform::TimePoint)> sceneTime);
+    SceneMotionSource(std::shared_ptr<const SceneTimeline> timeline, std::function<double(platform::TimePoint)> sceneTime);
 
-    bool isDeviceMotionAvailable() const override { return scene_->hasDeviceMotion; }
+    bool isDeviceMotionAvailable() const override { return timeline_->scene().hasDeviceMotion; }
     platform::motion::MotionReading read(platform::TimePoint time) override;
 
 private:
-    std::shared_ptr<const Scene> scene_;
+    std::shared_ptr<const SceneTimeline> timeline_;
     std::function<double(platform::TimePoint)> sceneTime_;
 };
 

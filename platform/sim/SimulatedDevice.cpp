@@ -39,16 +39,17 @@ Scene SimulatedDevice::shippedScene(std::string_view name) {
 
 SimulatedDevice::SimulatedDevice(Scene scene)
     : scene_(std::make_shared<const Scene>(std::move(scene))),
+      timeline_(std::make_shared<SceneTimeline>(scene_)),
       clock_(platform::Clock::current()),
       start_(clock_->now()) {
     const auto clock = clock_;
     const auto start = start_;
     auto timeOf = [start](platform::TimePoint t) { return platform::secondsOf(t - start); };
-    detector_ = std::make_shared<SceneBodyPoseDetector>(scene_, [clock, start] {
+    detector_ = std::make_shared<SceneBodyPoseDetector>(timeline_, [clock, start] {
         return platform::secondsOf(clock->now() - start);
     });
-    camera_ = std::make_shared<SceneDepthCamera>(scene_, timeOf, detector_);
-    motion_ = std::make_shared<SceneMotionSource>(scene_, timeOf);
+    camera_ = std::make_shared<SceneDepthCamera>(timeline_, timeOf, detector_);
+    motion_ = std::make_shared<SceneMotionSource>(timeline_, timeOf);
 
     if (scene_->hasDepthCamera) {
         device_ = std::make_shared<platform::av::CaptureDevice>(

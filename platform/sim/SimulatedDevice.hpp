@@ -34,9 +34,11 @@ public:
     static Scene shippedScene(std::string_view name);
 
     const Scene& scene() const { return *scene_; }
+    // The first person moves by hand (the window host's keys) on top of the scene.
+    void steer(const PersonNudge& nudge) { timeline_->steer(nudge); }
     double sceneTime() const;
     double sceneTime(platform::TimePoint time) const;
-    SceneState stateNow() const { return scene_->stateAt(sceneTime()); }
+    SceneState stateNow() const { return timeline_->stateAt(sceneTime()); }
 
     const std::shared_ptr<SceneDepthCamera>& camera() const { return camera_; }
     const std::shared_ptr<SceneBodyPoseDetector>& detector() const { return detector_; }
@@ -47,6 +49,7 @@ private:
     void followVolume();
 
     std::shared_ptr<const Scene> scene_;
+    std::shared_ptr<SceneTimeline> timeline_;
     std::shared_ptr<platform::Clock> clock_;
     platform::TimePoint start_;
     std::shared_ptr<SceneBodyPoseDetector> detector_;

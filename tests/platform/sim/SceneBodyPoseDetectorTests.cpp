@@ -84,7 +84,8 @@ TEST(SceneBodyPoseDetector, ReportsEveryoneInThePictureAndKnowsPicturesByTheirPi
     far.lateralOffset = 0.5;
     far.distance = 3.5;
     scene->people = {ScenePerson::standing(near), ScenePerson::standing(far)};
-    SceneBodyPoseDetector detector(scene, [] { return 0.0; });
+    const auto timeline = std::make_shared<SceneTimeline>(scene);
+    SceneBodyPoseDetector detector(timeline, [] { return 0.0; });
     const auto state = scene->stateAt(0);
     const PinholeCamera camera({}, 1.0, {0, -1, 0}, true);
     const auto picture = SceneRenderer::renderPicture(*scene, state, camera);
@@ -98,6 +99,9 @@ TEST(SceneBodyPoseDetector, ReportsEveryoneInThePictureAndKnowsPicturesByTheirPi
     EXPECT_EQ(detector.detectHumanBodyPoses(platform::Bitmap::filled(720, 1280, platform::Color::white()))->size(), 2u);
 
     EXPECT_TRUE(detector.detectHumanBodyPoses(platform::Bitmap())->empty());
+    // The person at the keyboard moves the first person out of the picture.
+    timeline->steer({.lateralOffset = 6});
+    EXPECT_EQ(detector.detectHumanBodyPoses(platform::Bitmap::filled(720, 1280, platform::Color::white()))->size(), 1u);
     scene->people.clear();
     EXPECT_TRUE(detector.detectHumanBodyPoses(platform::Bitmap::filled(720, 1280, platform::Color::white()))->empty());
 }

@@ -119,7 +119,8 @@ TEST(Scene, TheShippedScenesLoad) {
     EXPECT_GT(good.stateAt(0).people.at(0).lateralOffset, 1.5);
     EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).lateralOffset, 0);
     EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).armSpread, 22);
-    EXPECT_DOUBLE_EQ(good.stateAt(40).people.at(0).turn, 360);
+    EXPECT_DOUBLE_EQ(good.stateAt(30).people.at(0).turn, 360);
+    EXPECT_DOUBLE_EQ(good.stateAt(23).people.at(0).turn, 180);
     EXPECT_TRUE(Scene::load(scenesDir / "empty-room.json").stateAt(5).people.empty());
     EXPECT_EQ(Scene::load(scenesDir / "two-people.json").stateAt(5).people.size(), 2u);
 }
