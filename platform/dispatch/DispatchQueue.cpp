@@ -45,17 +45,20 @@ public:
 
 class SerialBackend final : public DispatchQueue::Backend {
 public:
-    SerialBackend(std::string label, QualityOfService qos) : Backend(std::move(label), qos) {
-        thread_ = std::thread([this] { serve(); });
+    SerialBackend(std::string label, QualityOfService qos)
+        : Backend(std::move(label), qos), state_(std::make_shared<State>()) {
+        thread_ = std::thread([self = static_cast<const DispatchQueue::Backend*>(this), state = state_,
+                               name = this->label().substr(0, 15)] { serve(self, state, name); });
     }
 
     ~SerialBackend() override {
         {
-            std::lock_guard lock(mutex_);
-            ending_ = true;
+            std::lock_guard lock(state_->mutex);
+            state_->ending = true;
         }
-        changed_.notify_all();
-        // The last handle can be dropped by one of this queue's own blocks.
+        state_->changed.notify_all();
+        // The last handle can be dropped by one of this queue's own blocks: the thread then finishes
+        // on its own, using only the state it shares.
         if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();
         } else {
@@ -65,25 +68,33 @@ public:
 
     void async(std::function<void()> block) override {
         {
-            std::lock_guard lock(mutex_);
-            blocks_.push_back(std::move(block));
+            std::lock_guard lock(state_->mutex);
+            state_->blocks.push_back(std::move(block));
         }
-        changed_.notify_one();
+        state_->changed.notify_one();
     }
 
     bool isCurrent() const override { return currentSerialQueue == this; }
 
 private:
-    void serve() {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::function<void()>> blocks;
+        bool ending = false;
+    };
+
+    // Touches `self` only as an identity: it may be gone once a block has run.
+    static void serve(const DispatchQueue::Backend* self, const std::shared_ptr<State>& state, const std::string& name) {
         // Thread names are limited to 15 characters.
-        pthread_setname_np(pthread_self(), label().substr(0, 15).c_str());
-        currentSerialQueue = this;
-        std::unique_lock lock(mutex_);
+        pthread_setname_np(pthread_self(), name.c_str());
+        currentSerialQueue = self;
+        std::unique_lock lock(state->mutex);
         while (true) {
-            changed_.wait(lock, [this] { return ending_ || !blocks_.empty(); });
-            if (blocks_.empty()) break;  // ending, and everything queued has run
-            auto block = std::move(blocks_.front());
-            blocks_.pop_front();
+            state->changed.wait(lock, [&state] { return state->ending || !state->blocks.empty(); });
+            if (state->blocks.empty()) break;  // ending, and everything queued has run
+            auto block = std::move(state->blocks.front());
+            state->blocks.pop_front();
             lock.unlock();
             block();
             block = nullptr;
@@ -92,10 +103,7 @@ private:
         currentSerialQueue = nullptr;
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> blocks_;
-    bool ending_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -1,8 +1,13 @@
 #include "core/CameraKit/FileManagement/Archiver.hpp"
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "Zip/FileManager.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UUID.hpp"
@@ -38,17 +43,48 @@ platform::URL pack(const platform::URL& directory, const std::string& name) {
 
 }  // namespace
 
-platform::Task<platform::URL> Archiver::archive(const platform::URL& directory, const std::string& name) const {
-    using Outcome = platform::Result<platform::URL>;
-    auto state = std::make_shared<platform::Task<platform::URL>::State>();
+struct ArchiveTask::State {
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::optional<platform::URL> url;
+    std::exception_ptr error;
+};
+
+platform::URL ArchiveTask::get() const {
+    std::unique_lock lock(state_->mutex);
+    state_->finished.wait(lock, [this] { return state_->done; });
+    if (state_->url) return *state_->url;
+    // Taken out, so the error ends its life on this thread.
+    auto error = std::move(state_->error);
+    lock.unlock();
+    std::rethrow_exception(error);
+}
+
+bool ArchiveTask::isDone() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->done;
+}
+
+ArchiveTask Archiver::archive(const platform::URL& directory, const std::string& name) const {
+    auto state = std::make_shared<ArchiveTask::State>();
     platform::DispatchQueue::global(platform::QualityOfService::background).async([state, directory, name] {
+        std::optional<platform::URL> url;
+        std::exception_ptr error;
         try {
-            state->finish(Outcome::success(pack(directory, name)), state);
+            url = pack(directory, name);
         } catch (...) {
-            state->finish(Outcome::failure(std::current_exception()), state);
+            error = std::current_exception();
         }
+        {
+            std::lock_guard lock(state->mutex);
+            state->url = std::move(url);
+            state->error = std::move(error);
+            state->done = true;
+        }
+        state->finished.notify_all();
     });
-    return platform::Task<platform::URL>(std::move(state));
+    return ArchiveTask(std::move(state));
 }
 
 }  // namespace ovrix

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/dispatch/Task.hpp"
 #include "platform/foundation/URL.hpp"
 
 namespace ovrix {
+
+// A packing under way. get() waits for it and gives the archive's URL or throws its error on the
+// waiting thread; the error is handed over whole, so the packing thread keeps no share of it.
+class ArchiveTask {
+public:
+    platform::URL get() const;
+    bool isDone() const;
+
+    struct State;
+    explicit ArchiveTask(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> state_;
+};
 
 // Packs a folder into a ZIP archive of stored entries beside it, on the background pool.
 class Archiver {
@@ -17,7 +31,7 @@ public:
     // one is removed. Fails, as the ZIP front end does, with fileReadNoSuchFile when the folder does
     // not exist (tested first), fileWriteFileExists when something stands at the destination, or
     // the archive code's error.
-    platform::Task<platform::URL> archive(const platform::URL& directory, const std::string& name) const;
+    ArchiveTask archive(const platform::URL& directory, const std::string& name) const;
 };
 
 }  // namespace ovrix

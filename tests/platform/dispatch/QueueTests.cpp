@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +47,31 @@ TEST(SerialQueue, SyncOnItselfRunsInlineAndErrorsComeBack) {
     queue.sync([&] { queue.sync([&] { inner = true; }); });
     EXPECT_TRUE(inner);
     EXPECT_THROW(queue.sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+}
+
+TEST(SerialQueue, ABlockMayDropTheLastHandleOfItsQueue) {
+    std::mutex mutex;
+    std::condition_variable done;
+    int finished = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::promise<void> released;
+        auto handlesGone = released.get_future().share();
+        {
+            DispatchQueue queue("Vision Queue");
+            queue.async([own = std::optional<DispatchQueue>(queue), handlesGone]() mutable {
+                handlesGone.wait();
+                own.reset();  // the queue's last handle goes inside its own block
+            });
+            queue.async([&] {
+                std::lock_guard lock(mutex);
+                ++finished;
+                done.notify_all();
+            });
+        }
+        released.set_value();
+    }
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished == 20; });
 }
 
 TEST(SerialQueue, DelayedWorkIsHandedOverWhenTheClockReachesIt) {

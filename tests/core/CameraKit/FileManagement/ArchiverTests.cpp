@@ -19,7 +19,7 @@ void makeFolder(const std::string& path) {
     std::ofstream(path + "/sub/c.txt") << "charlie";
 }
 
-platform::FileErrorCode failureOf(const platform::Task<platform::URL>& task) {
+platform::FileErrorCode failureOf(const ArchiveTask& task) {
     try {
         task.get();
     } catch (const platform::FileError& error) {
