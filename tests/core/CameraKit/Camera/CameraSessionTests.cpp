@@ -315,6 +315,31 @@ TEST(CameraSessionSetUp, SwitchingCamerasRebuildsThePipeline) {
     CameraRig::settle(*session);
 }
 
+TEST(CameraSessionSetUp, ARebuildWhileSwitchedOffWaitsForTheNextRebuild) {
+    CameraRig rig(AuthorizationStatus::authorized, true);
+    auto session = CameraSession::make(defaultTheme());
+    const auto capture = session->captureSession();
+    session->setIsEnabled(false);
+    session->setIsEnabled(false);  // a second stop finds nothing to stop
+    session->setCameraPosition(CaptureDevice::Position::back);
+    CameraRig::settle(*session);
+    EXPECT_FALSE(capture->isRunning());
+    EXPECT_EQ(capture->inputs().front()->device()->position(), CaptureDevice::Position::front);
+
+    // Switching on starts the old configuration; the next rebuild applies the new position.
+    session->setIsEnabled(true);
+    session->setIsEnabled(true);
+    CameraRig::settle(*session);
+    EXPECT_TRUE(capture->isRunning());
+    EXPECT_EQ(capture->inputs().front()->device()->position(), CaptureDevice::Position::front);
+    session->setOrientation(platform::av::VideoOrientation::portrait);
+    CameraRig::settle(*session);
+    EXPECT_TRUE(capture->isRunning());
+    EXPECT_EQ(capture->inputs().front()->device()->position(), CaptureDevice::Position::back);
+    session->setIsEnabled(false);
+    CameraRig::settle(*session);
+}
+
 TEST(CameraSessionSimulated, TheSimulatedPhoneCaptureBecomesAnArchive) {
     platform::ManualClock clock;
     platform::sim::Scene scene;
