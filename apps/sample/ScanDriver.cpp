@@ -1,0 +1,113 @@
+#include "apps/sample/ScanDriver.hpp"
+
+#include <chrono>
+
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/Timer.hpp"
+
+namespace ovrix::sample {
+
+namespace {
+
+std::string verdictText(const std::optional<DetectionFeedback>& verdict) {
+    return verdict ? verdict->description() : std::string("none");
+}
+
+}  // namespace
+
+ScanDriver::ScanDriver(std::shared_ptr<CaptureSession> session, std::function<void(const std::string&)> report)
+    : session_(std::move(session)), report_(std::move(report)) {
+    observe();
+}
+
+void ScanDriver::say(const std::string& line) const {
+    if (report_) report_(line);
+}
+
+void ScanDriver::observe() {
+    const auto main = platform::DispatchQueue::main();
+    auto* self = this;  // the driver outlives its subscriptions, which it owns
+    const std::weak_ptr<CaptureSession> weak = session_;
+    subscriptions_.push_back(session_->pub_state().removeDuplicates().receive(main).sink(
+        [self, weak](CaptureSessionState state) {
+            auto session = weak.lock();
+            if (!session) return;
+            self->outcome_.states.push_back(state);
+            self->say("state: " + std::string(rawValue(state)));
+            switch (state) {
+                case CaptureSessionState::leveling:
+                case CaptureSessionState::positioning:
+                case CaptureSessionState::posing:
+                case CaptureSessionState::recording:
+                    // The step's page starts it once its instructions have been given.
+                    session->startStep();
+                    break;
+                case CaptureSessionState::finished:
+                    self->outcome_.finished = true;
+                    break;
+                default:
+                    break;
+            }
+        }));
+    subscriptions_.push_back(session_->pub_levelResult().receive(main).removeDuplicates().sink(
+        [self](MotionDetector::Level level) { self->say("  level: " + std::string(rawValue(level))); }));
+    subscriptions_.push_back(session_->pub_positioningResult().receive(main).removeDuplicates().sink(
+        [self](const std::optional<DetectionFeedback>& v) { self->say("  positioning: " + verdictText(v)); }));
+    subscriptions_.push_back(session_->pub_posingResult().receive(main).removeDuplicates().sink(
+        [self](const std::optional<DetectionFeedback>& v) { self->say("  posing: " + verdictText(v)); }));
+    subscriptions_.push_back(session_->pub_positioningState().receive(main).sink([weak](OvrixState state) {
+        if (auto session = weak.lock(); session && state == OvrixState::finished) {
+            session->checkAndContinue(CaptureSessionState::positioning, false);
+        }
+    }));
+    subscriptions_.push_back(session_->pub_posingState().receive(main).sink([weak](OvrixState state) {
+        if (auto session = weak.lock(); session && state == OvrixState::finished) {
+            session->checkAndContinue(CaptureSessionState::posing, false);
+        }
+    }));
+    subscriptions_.push_back(session_->pub_recordingState().receive(main).sink([weak](OvrixState state) {
+        if (auto session = weak.lock(); session && state == OvrixState::finished) {
+            session->checkAndContinue(CaptureSessionState::recording);
+        }
+    }));
+    subscriptions_.push_back(session_->pub_recordingCountDown().receive(main).sink([self, weak](int count) {
+        auto session = weak.lock();
+        if (session && session->recordingState.get() == OvrixState::running) {
+            self->say("  countdown: " + std::to_string(count));
+        }
+    }));
+    subscriptions_.push_back(
+        session_->pub_recordingUrl().receive(main).sink([self](const std::optional<platform::URL>& url) {
+            if (url) self->outcome_.archive = url;
+        }));
+}
+
+void ScanDriver::stepUntil(platform::ManualClock& clock, const std::function<bool()>& done, double timeout) {
+    const auto& camera = session_->cameraSession();
+    while (!done() && clock.elapsed() < timeout) {
+        clock.advance(1.0 / 30.0);
+        camera->captureSession()->waitForPendingFrames();
+        camera->visionQueue().sync([] {});
+        clock.runUntilIdle();
+    }
+    outcome_.seconds = clock.elapsed();
+}
+
+ScanDriver::Outcome ScanDriver::runOnVirtualClock(platform::ManualClock& clock, double timeout) {
+    startTask_ = session_->start();
+    stepUntil(clock, [this] { return outcome_.finished && outcome_.archive.has_value(); }, timeout);
+    return outcome_;
+}
+
+ScanDriver::Outcome ScanDriver::runOnRealClock(double timeout) {
+    const auto began = std::chrono::steady_clock::now();
+    startTask_ = session_->start();
+    bool timedOut = false;
+    auto timer = platform::Timer::scheduledTimer(timeout, false, [&timedOut](platform::Timer&) { timedOut = true; });
+    platform::RunLoop::main().runUntil([&] { return timedOut || (outcome_.finished && outcome_.archive); });
+    timer->invalidate();
+    outcome_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return outcome_;
+}
+
+}  // namespace ovrix::sample

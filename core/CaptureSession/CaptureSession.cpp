@@ -1,0 +1,286 @@
+#include "core/CaptureSession/CaptureSession.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "core/CaptureSession/CaptureError.hpp"
+#include "platform/av/CaptureDevice.hpp"
+#include "platform/device/IdleTimer.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/UUID.hpp"
+
+namespace ovrix {
+
+namespace {
+
+platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
+
+}  // namespace
+
+CaptureSession::CaptureSession(CaptureSessionConfiguration configuration)
+    : configuration(std::move(configuration)), analytics_(std::make_unique<Analytics>()) {}
+
+std::shared_ptr<CaptureSession> CaptureSession::make(CaptureSessionConfiguration configuration) {
+    std::shared_ptr<CaptureSession> session(new CaptureSession(std::move(configuration)));
+    session->cameraSession_ = CameraSession::make(session->configuration.poseTheme);
+    session->levelManager_ = LevelManager::create(3.0, 3.0);
+    const auto camera = session->cameraSession_;
+    session->positionManager_ = PositionManager::create(
+        {camera->pub_positionFeedback(), [camera](VisionDetectionState mode) { camera->visionDetection = mode; }}, 3.0);
+    session->posingManager_ = PoseManager::create(
+        {camera->pub_poseFeedback(), [camera](VisionDetectionState mode) { camera->visionDetection = mode; }}, 3.0);
+    session->recordingManager_ = RecordingManager::create();
+    session->cameraSession_->setIsEnabled(true);
+    session->setupListeners();
+    session->setupForwarders();
+    return session;
+}
+
+CaptureSession::~CaptureSession() {
+    cameraSession_->setIsEnabled(false);
+    analyticsStateCancellable_.cancel();
+    cameraPermissionCancelable_.cancel();
+    cameraBufferCancellable_.cancel();
+    previewFrameCancellable_.cancel();
+    rawFrameCancellable_.cancel();
+    levelManagerCancelable_.cancel();
+    levelStateCancelable_.cancel();
+    levelResultCancelable_.cancel();
+    verticalRotationCancelable_.cancel();
+    levelManager_->stop();
+    positionResultCancelable_.cancel();
+    positionStateCancelable_.cancel();
+    positionManager_->stop();
+    posingResultCancelable_.cancel();
+    posingStateCancelable_.cancel();
+    posingManager_->stop();
+    recordingManagerCancellable_.cancel();
+    recordingStateCancelable_.cancel();
+    recordingCountDownCancelable_.cancel();
+    recordingManager_->stop();
+}
+
+bool CaptureSession::isSupported() {
+    return platform::av::CaptureDevice::defaultDevice(platform::av::CaptureDevice::DeviceType::builtInDepthCamera,
+                                                      platform::av::MediaType::video,
+                                                      platform::av::CaptureDevice::Position::front) != nullptr;
+}
+
+void CaptureSession::setupListeners() {
+    const std::weak_ptr<CaptureSession> weak = weak_from_this();
+    // No main-queue hop: `state` is only ever assigned on the main thread.
+    analyticsStateCancellable_ = pub_state().removeDuplicates().sink([weak](CaptureSessionState value) {
+        if (auto self = weak.lock()) {
+            self->analytics_->track(AnalyticEvents::captureStatus, {AnalyticProperties::status(std::string(rawValue(value)))});
+        }
+    });
+    previewFrameCancellable_ = cameraSession_->pub_processedFrame()
+                                   .compactMap([](const std::optional<platform::Bitmap>& image) { return image; })
+                                   .weakAssign(&CaptureSession::previewFrame, weak);
+    cameraBufferCancellable_ = cameraSession_->pub_cameraBuffer()
+                                   .combineLatest(cameraSession_->pub_poses())
+                                   .receive(mainQueue())
+                                   .sink([weak](const auto& pair) {
+                                       if (auto self = weak.lock()) self->frameStep(pair.first, pair.second);
+                                   });
+    levelManagerCancelable_ = levelManager_->pub_state().receive(mainQueue()).sink([weak](OvrixState value) {
+        auto self = weak.lock();
+        if (self && value == OvrixState::finished) self->continueFrom(CaptureSessionState::leveling, false);
+    });
+    recordingManagerCancellable_ =
+        recordingManager_->pub_state().receive(mainQueue()).removeDuplicates().sink([weak](OvrixState value) {
+            if (auto self = weak.lock()) self->isRecording_ = value == OvrixState::running;
+        });
+}
+
+void CaptureSession::setupForwarders() {
+    const std::weak_ptr<CaptureSession> weak = weak_from_this();
+    const auto main = mainQueue();
+    cameraPermissionCancelable_ = cameraSession_->pub_status().removeDuplicates().receive(main).weakAssign(
+        &CaptureSession::permissions, weak);
+    rawFrameCancellable_ = cameraSession_->pub_rawFrame().weakAssign(&CaptureSession::rawFrame, weak);
+    levelStateCancelable_ =
+        levelManager_->pub_state().removeDuplicates().receive(main).weakAssign(&CaptureSession::levelState, weak);
+    levelResultCancelable_ =
+        levelManager_->pub_levelState().removeDuplicates().receive(main).weakAssign(&CaptureSession::levelResult, weak);
+    verticalRotationCancelable_ = levelManager_->pub_verticalRotation().removeDuplicates().receive(main).weakAssign(
+        &CaptureSession::verticalRotation, weak);
+    positionResultCancelable_ =
+        positionManager_->pub_positionResult().receive(main).weakAssign(&CaptureSession::positioningResult, weak);
+    positionStateCancelable_ = positionManager_->pub_state().receive(main).removeDuplicates().weakAssign(
+        &CaptureSession::positioningState, weak);
+    posingResultCancelable_ =
+        posingManager_->pub_poseResult().receive(main).weakAssign(&CaptureSession::posingResult, weak);
+    posingStateCancelable_ =
+        posingManager_->pub_state().removeDuplicates().receive(main).weakAssign(&CaptureSession::posingState, weak);
+    recordingStateCancelable_ = recordingManager_->pub_state().removeDuplicates().receive(main).weakAssign(
+        &CaptureSession::recordingState, weak);
+    recordingCountDownCancelable_ = recordingManager_->pub_countDown().removeDuplicates().receive(main).weakAssign(
+        &CaptureSession::recordingCountDown, weak);
+}
+
+void CaptureSession::frameStep(const std::optional<CameraBuffer>& buffer, const std::optional<std::vector<Pose>>& poses) {
+    cameraBuffer = buffer;
+    if (!buffer || !isRecording_) return;
+    const auto recording = currentRecording();
+    if (!recording) return;
+    try {
+        recording->write(*buffer, poses.value_or(std::vector<Pose>{}));
+    } catch (const std::exception&) {
+        std::cout << "Error writing frame to disk" << std::endl;
+    }
+}
+
+std::shared_ptr<OvrixRecording> CaptureSession::currentRecording() const {
+    std::lock_guard lock(recordingMutex_);
+    return currentRecording_;
+}
+
+void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recording) {
+    std::lock_guard lock(recordingMutex_);
+    currentRecording_ = std::move(recording);
+}
+
+platform::Task<void> CaptureSession::start() {
+    return platform::runTask([self = shared_from_this()] {
+        std::lock_guard operation(self->operationMutex_);
+        mainQueue().async([self] {
+            self->state = CaptureSessionState::idle;
+            self->states = captureSessionInitialList();
+        });
+        if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
+        platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
+        auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
+        self->setCurrentRecording(std::move(recording));
+        mainQueue().async([self] {
+            self->states.modify([](std::vector<CaptureSessionState>& list) {
+                std::erase(list, CaptureSessionState::idle);
+            });
+            self->recordingUrl = std::nullopt;
+            self->state = CaptureSessionState::leveling;
+        });
+    });
+}
+
+void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
+    if (state.get() != from) return;
+    // The block does not look at `state` again: the test above and the change are a turn apart.
+    mainQueue().async([self = shared_from_this(), from, shouldStart] {
+        auto list = self->states.get();
+        std::erase(list, from);
+        self->states = list;
+        if (list.empty()) return;
+        const CaptureSessionState next = list.front();
+        if (next == self->state.get()) return;
+        self->state = next;
+        if (shouldStart) self->startStep();
+    });
+}
+
+void CaptureSession::startStep() {
+    switch (state.get()) {
+        case CaptureSessionState::idle:
+        case CaptureSessionState::finished:
+            return;
+        case CaptureSessionState::leveling:
+            levelManager_->start();
+            return;
+        case CaptureSessionState::positioning:
+            positionManager_->start();
+            return;
+        case CaptureSessionState::posing:
+            posingManager_->start();
+            return;
+        case CaptureSessionState::recording: {
+            const auto buffer = cameraSession_->cameraBuffer.get();
+            if (!buffer) return;
+            const auto info = buffer->cameraInfo();
+            if (!info) return;
+            if (const auto recording = currentRecording()) {
+                try {
+                    recording->prepare(*info);
+                } catch (const std::exception&) {
+                    std::cout << "Error Starting recording" << std::endl;
+                    return;
+                }
+            }
+            recordingManager_->start();
+            return;
+        }
+        case CaptureSessionState::processing: {
+            // The outcome is dropped; cancel() waits for it through runningStop_.
+            (void)stop();
+            return;
+        }
+    }
+}
+
+void CaptureSession::checkAndContinue(CaptureSessionState from, bool start) {
+    if (state.get() != from) return;
+    bool done = false;
+    switch (from) {
+        case CaptureSessionState::leveling: done = levelManager_->state() == OvrixState::finished; break;
+        case CaptureSessionState::positioning: done = positionManager_->state() == OvrixState::finished; break;
+        case CaptureSessionState::posing: done = posingManager_->state() == OvrixState::finished; break;
+        case CaptureSessionState::recording: done = recordingManager_->state() == OvrixState::finished; break;
+        default: break;
+    }
+    if (done) continueFrom(from, start);
+}
+
+platform::Task<platform::URL> CaptureSession::stop() {
+    std::lock_guard lock(stopMutex_);
+    auto task = platform::runTask([self = shared_from_this()] {
+        mainQueue().async([self] { self->isRecording_ = false; });
+        const auto recording = self->currentRecording();
+        if (!recording) platform::raise(CaptureError::invalidRecording);
+        const platform::URL url = recording->finalize();
+        // The URL first, then the state, in one main-queue turn.
+        mainQueue().async([self, url] {
+            self->recordingUrl = url;
+            self->state = CaptureSessionState::finished;
+        });
+        return url;
+    });
+    runningStop_ = task;
+    return task;
+}
+
+platform::Task<void> CaptureSession::cancel() {
+    return platform::runTask([self = shared_from_this()] {
+        std::lock_guard operation(self->operationMutex_);
+        self->analytics_->track(AnalyticEvents::captureClosed,
+                                {AnalyticProperties::status(std::string(rawValue(self->state.get())))});
+        platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(false); });
+        // A capture being archived is finished first: its folder is never removed while it is
+        // packed, and its URL reaches the main queue before the return to idle.
+        std::optional<platform::Task<platform::URL>> running;
+        {
+            std::lock_guard lock(self->stopMutex_);
+            running = self->runningStop_;
+        }
+        if (running) {
+            try {
+                running->get();
+            } catch (...) {
+                // stop()'s own failure; the clean-up below removes what is left.
+            }
+        }
+        platform::awaitOnMain([&] {
+            self->cameraSession_->setIsEnabled(false);
+            self->isRecording_ = false;
+        });
+        if (const auto recording = self->currentRecording()) recording->cleanUp();
+        self->setCurrentRecording(nullptr);
+        platform::awaitOnMain([&] {
+            self->levelManager_->stop();
+            self->positionManager_->stop();
+            self->posingManager_->stop();
+            self->recordingManager_->stop();
+            mainQueue().async([self] { self->state = CaptureSessionState::idle; });
+        });
+    });
+}
+
+}  // namespace ovrix

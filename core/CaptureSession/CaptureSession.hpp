@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "Analytics/Analytics.hpp"
+#include "core/CameraKit/Camera/CameraBuffer.hpp"
+#include "core/CameraKit/Camera/CameraPermissionStatus.hpp"
+#include "core/CameraKit/Camera/CameraSession.hpp"
+#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CaptureSession/CaptureSessionConfiguration.hpp"
+#include "core/CaptureSession/CaptureSessionState.hpp"
+#include "core/MotionKit/MotionDetector.hpp"
+#include "core/StateManagers/LevelManager.hpp"
+#include "core/StateManagers/PoseManager.hpp"
+#include "core/StateManagers/PositionManager.hpp"
+#include "core/StateManagers/RecordingManager.hpp"
+#include "platform/combine/AnyCancellable.hpp"
+#include "platform/combine/ObservableObject.hpp"
+#include "platform/combine/Published.hpp"
+#include "platform/dispatch/Task.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/Bitmap.hpp"
+
+namespace ovrix {
+
+// Runs one guided body scan through idle, leveling, positioning, posing, recording, processing and
+// finished. Pages drive it: startStep() when a step begins, checkAndContinue() when its manager has
+// finished; leveling moves on by itself. Every published value changes on the main thread.
+//
+// start(), stop() and cancel() run on the background pool and return a Task; start() and cancel()
+// never overlap, and cancel() waits for a running stop() (the archiving) before it cleans up, so a
+// finished archive's URL is published before the return to idle.
+class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
+public:
+    // Builds the camera session (and switches it on), the four managers and every subscription.
+    static std::shared_ptr<CaptureSession> make(CaptureSessionConfiguration configuration);
+    ~CaptureSession() override;
+
+    // True when the platform has a front depth camera.
+    static bool isSupported();
+
+    platform::Task<void> start();
+    // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later.
+    void continueFrom(CaptureSessionState from, bool shouldStart);
+    void startStep();
+    void checkAndContinue(CaptureSessionState from, bool start = true);
+    // Finalizes the recording into its archive and gives the archive's URL.
+    platform::Task<platform::URL> stop();
+    platform::Task<void> cancel();
+
+    // The camera session the capture runs on: for hosts that step a virtual clock frame by frame
+    // (they wait for its frames and its vision queue) and for diagnostics.
+    const std::shared_ptr<CameraSession>& cameraSession() const noexcept { return cameraSession_; }
+
+    // Stored at construction; nothing reads it afterwards.
+    CaptureSessionConfiguration configuration;
+
+    platform::Published<std::optional<CameraBuffer>> cameraBuffer{*this};
+    platform::Published<std::optional<platform::Bitmap>> rawFrame{*this};
+    platform::Published<std::optional<platform::Bitmap>> previewFrame{*this};
+    platform::Published<CaptureSessionState> state{*this, CaptureSessionState::idle};
+    platform::Published<std::vector<CaptureSessionState>> states{*this, captureSessionInitialList()};
+    platform::Published<CameraPermissionStatus> permissions{*this, CameraPermissionStatus::notDetermined};
+    platform::Published<std::optional<platform::URL>> recordingUrl{*this};
+    platform::Published<OvrixState> levelState{*this, OvrixState::idle};
+    platform::Published<MotionDetector::Level> levelResult{*this, MotionDetector::Level::level};
+    platform::Published<double> verticalRotation{*this, 0.0};
+    platform::Published<std::optional<DetectionFeedback>> positioningResult{*this};
+    platform::Published<OvrixState> positioningState{*this, OvrixState::idle};
+    platform::Published<std::optional<DetectionFeedback>> posingResult{*this};
+    platform::Published<OvrixState> posingState{*this, OvrixState::idle};
+    platform::Published<OvrixState> recordingState{*this, OvrixState::idle};
+    platform::Published<int> recordingCountDown{*this, 0};
+
+    platform::AnyPublisher<std::optional<CameraBuffer>> pub_cameraBuffer() const { return cameraBuffer.publisher(); }
+    platform::AnyPublisher<std::optional<platform::Bitmap>> pub_rawFrame() const { return rawFrame.publisher(); }
+    platform::AnyPublisher<std::optional<platform::Bitmap>> pub_previewFrame() const { return previewFrame.publisher(); }
+    platform::AnyPublisher<CaptureSessionState> pub_state() const { return state.publisher(); }
+    platform::AnyPublisher<std::vector<CaptureSessionState>> pub_states() const { return states.publisher(); }
+    platform::AnyPublisher<CameraPermissionStatus> pub_permissions() const { return permissions.publisher(); }
+    platform::AnyPublisher<std::optional<platform::URL>> pub_recordingUrl() const { return recordingUrl.publisher(); }
+    platform::AnyPublisher<OvrixState> pub_levelState() const { return levelState.publisher(); }
+    platform::AnyPublisher<MotionDetector::Level> pub_levelResult() const { return levelResult.publisher(); }
+    platform::AnyPublisher<double> pub_verticalRotation() const { return verticalRotation.publisher(); }
+    platform::AnyPublisher<std::optional<DetectionFeedback>> pub_positioningResult() const {
+        return positioningResult.publisher();
+    }
+    platform::AnyPublisher<OvrixState> pub_positioningState() const { return positioningState.publisher(); }
+    platform::AnyPublisher<std::optional<DetectionFeedback>> pub_posingResult() const { return posingResult.publisher(); }
+    platform::AnyPublisher<OvrixState> pub_posingState() const { return posingState.publisher(); }
+    platform::AnyPublisher<OvrixState> pub_recordingState() const { return recordingState.publisher(); }
+    platform::AnyPublisher<int> pub_recordingCountDown() const { return recordingCountDown.publisher(); }
+
+private:
+    explicit CaptureSession(CaptureSessionConfiguration configuration);
+    void setupListeners();
+    void setupForwarders();
+    void frameStep(const std::optional<CameraBuffer>& buffer, const std::optional<std::vector<Pose>>& poses);
+    std::shared_ptr<OvrixRecording> currentRecording() const;
+    void setCurrentRecording(std::shared_ptr<OvrixRecording> recording);
+
+    const std::unique_ptr<Analytics> analytics_;
+    std::shared_ptr<CameraSession> cameraSession_;
+    std::shared_ptr<LevelManager> levelManager_;
+    std::shared_ptr<PositionManager> positionManager_;
+    std::shared_ptr<PoseManager> posingManager_;
+    std::shared_ptr<RecordingManager> recordingManager_;
+
+    // Written off the main thread by start() and cancel(), read by the frame step on the main thread.
+    mutable std::mutex recordingMutex_;
+    std::shared_ptr<OvrixRecording> currentRecording_;
+    // Main thread only.
+    bool isRecording_ = false;
+
+    // start() against cancel(); and the running stop(), which cancel() waits for.
+    std::mutex operationMutex_;
+    std::mutex stopMutex_;
+    std::optional<platform::Task<platform::URL>> runningStop_;
+
+    platform::AnyCancellable levelManagerCancelable_;
+    platform::AnyCancellable recordingManagerCancellable_;
+    platform::AnyCancellable cameraBufferCancellable_;
+    platform::AnyCancellable rawFrameCancellable_;
+    platform::AnyCancellable previewFrameCancellable_;
+    platform::AnyCancellable analyticsStateCancellable_;
+    platform::AnyCancellable cameraPermissionCancelable_;
+    platform::AnyCancellable levelStateCancelable_;
+    platform::AnyCancellable levelResultCancelable_;
+    platform::AnyCancellable verticalRotationCancelable_;
+    platform::AnyCancellable positionResultCancelable_;
+    platform::AnyCancellable positionStateCancelable_;
+    platform::AnyCancellable posingResultCancelable_;
+    platform::AnyCancellable posingStateCancelable_;
+    platform::AnyCancellable recordingStateCancelable_;
+    platform::AnyCancellable recordingCountDownCancelable_;
+};
+
+}  // namespace ovrix

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include "core/CameraKit/Posing/Detection/PoseTheme.hpp"
+
+namespace ovrix {
+
+// The only configuration a capture session takes: the theme of the pose overlay.
+struct CaptureSessionConfiguration {
+    PoseTheme poseTheme;
+
+    // No theme gives the default overlay theme.
+    explicit CaptureSessionConfiguration(std::optional<PoseTheme> theme = std::nullopt)
+        : poseTheme(theme ? *theme
+                          : PoseTheme(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt)) {}
+};
+
+}  // namespace ovrix

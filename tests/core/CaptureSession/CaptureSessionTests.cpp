@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "core/CaptureSession/CaptureError.hpp"
+#include "core/CaptureSession/CaptureSession.hpp"
+#include "core/CaptureSession/OvrixCaptureSession.hpp"
+#include "platform/analytics/RecordingAnalyticsClient.hpp"
+#include "platform/av/CaptureDevice.hpp"
+#include "platform/device/IdleTimer.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Bitmap.hpp"
+
+using namespace ovrix;
+using S = CaptureSessionState;
+using platform::analytics::Properties;
+
+namespace {
+
+// A session on a machine without a camera: nothing is captured, every value can be watched.
+class CaptureSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::av::CaptureDevice::setAvailableDevices({});
+        platform::analytics::AnalyticsClient::install(analytics);
+        platform::device::IdleTimer::install(idleTimer);
+        session = CaptureSession::make(CaptureSessionConfiguration());
+    }
+    void TearDown() override {
+        session.reset();
+        platform::analytics::AnalyticsClient::install(nullptr);
+        platform::device::IdleTimer::install(nullptr);
+    }
+    std::vector<std::string> statuses() const {
+        std::vector<std::string> out;
+        for (const auto& event : analytics->events()) out.push_back(event.eventType + " " + event.properties->at("status"));
+        return out;
+    }
+
+    platform::ManualClock clock;
+    std::shared_ptr<platform::analytics::RecordingAnalyticsClient> analytics =
+        std::make_shared<platform::analytics::RecordingAnalyticsClient>();
+    std::shared_ptr<platform::device::RecordingIdleTimer> idleTimer =
+        std::make_shared<platform::device::RecordingIdleTimer>();
+    std::shared_ptr<CaptureSession> session;
+};
+
+template <class E>
+bool throwsCase(const std::function<void()>& call, E expected) {
+    try {
+        call();
+    } catch (const platform::TypedError<E>& error) {
+        return error.code() == expected;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(CaptureSessionTest, ANewSessionHoldsTheInitialValuesUntilTheForwardersDeliver) {
+    EXPECT_EQ(session->state.get(), S::idle);
+    EXPECT_EQ(session->states.get(), captureSessionInitialList());
+    EXPECT_EQ(session->permissions.get(), CameraPermissionStatus::notDetermined);
+    for (auto* value : {&session->levelState, &session->positioningState, &session->posingState, &session->recordingState}) {
+        EXPECT_EQ(value->get(), OvrixState::idle);
+    }
+    EXPECT_EQ(session->levelResult.get(), MotionDetector::Level::level);
+    EXPECT_EQ(session->verticalRotation.get(), 0.0);
+    EXPECT_EQ(session->recordingCountDown.get(), 0);
+    EXPECT_FALSE(session->cameraBuffer.get());
+    EXPECT_FALSE(session->rawFrame.get());
+    EXPECT_FALSE(session->previewFrame.get());
+    EXPECT_FALSE(session->recordingUrl.get());
+    EXPECT_FALSE(session->positioningResult.get());
+    EXPECT_FALSE(session->posingResult.get());
+    // The state listener has no main-queue hop: idle is reported during construction.
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"capture_status idle"}));
+    EXPECT_EQ(analytics->calls().front().properties, (Properties{{"version", "1.1.9"}}));
+
+    clock.runUntilIdle();
+    EXPECT_EQ(session->recordingCountDown.get(), 11);
+    clock.advance(0.2);
+    EXPECT_EQ(session->levelResult.get(), MotionDetector::Level::backwards);
+}
+
+TEST_F(CaptureSessionTest, AssigningTheSameStateNotifiesAgainButReportsOnce) {
+    int changes = 0;
+    std::vector<S> delivered;
+    auto willChange = session->objectWillChange().sink([&] { ++changes; });
+    auto states = session->pub_state().sink([&](S s) { delivered.push_back(s); });
+    session->state = S::idle;
+    session->state = S::leveling;
+    session->state = S::leveling;
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(delivered, (std::vector<S>{S::idle, S::idle, S::leveling, S::leveling}));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"capture_status idle", "capture_status leveling"}));
+}
+
+TEST_F(CaptureSessionTest, StartOnAnUnsupportedDeviceResetsTheQueueAndThrows) {
+    EXPECT_FALSE(CaptureSession::isSupported());
+    session->state = S::posing;
+    session->states = {S::posing};
+    auto task = session->start();
+    EXPECT_TRUE(throwsCase<CaptureError>([&] { task.get(); }, CaptureError::unsupportedDevice));
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::idle);
+    EXPECT_EQ(session->states.get(), captureSessionInitialList());
+    EXPECT_TRUE(idleTimer->calls().empty());
+}
+
+TEST_F(CaptureSessionTest, ContinueActsOneTurnLaterOnTheQueueOfStates) {
+    session->continueFrom(S::leveling, false);  // not the current state
+    clock.runUntilIdle();
+    EXPECT_EQ(session->states.get().size(), 7u);
+
+    session->state = S::leveling;
+    session->states = {S::leveling, S::leveling, S::positioning, S::posing};
+    session->continueFrom(S::leveling, false);
+    EXPECT_EQ(session->state.get(), S::leveling);
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::positioning);
+    EXPECT_EQ(session->states.get(), (std::vector<S>{S::positioning, S::posing}));
+
+    session->states = {S::posing};
+    session->continueFrom(S::positioning, false);  // the head of the queue is... posing
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::posing);
+    session->states = {S::posing};
+    session->continueFrom(S::posing, false);  // removing it empties the queue
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::posing);
+    EXPECT_TRUE(session->states.get().empty());
+}
+
+TEST_F(CaptureSessionTest, CheckAndContinueNeedsAFinishedManager) {
+    for (S state : {S::processing, S::finished, S::positioning}) {
+        session->state = state;
+        session->checkAndContinue(state);
+        clock.runUntilIdle();
+        EXPECT_EQ(session->state.get(), state);
+    }
+}
+
+TEST_F(CaptureSessionTest, StopWithoutARecordingThrowsInvalidRecording) {
+    auto task = session->stop();
+    EXPECT_TRUE(throwsCase<CaptureError>([&] { task.get(); }, CaptureError::invalidRecording));
+    clock.runUntilIdle();
+    EXPECT_FALSE(session->recordingUrl.get());
+}
+
+TEST_F(CaptureSessionTest, CancelReportsTheStateStopsEveryManagerAndReturnsToIdle) {
+    session->state = S::posing;
+    session->cancel().get();
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::idle);
+    EXPECT_EQ(session->levelState.get(), OvrixState::finished);
+    EXPECT_EQ(session->positioningState.get(), OvrixState::finished);
+    EXPECT_EQ(session->posingState.get(), OvrixState::finished);
+    EXPECT_EQ(session->recordingState.get(), OvrixState::finished);
+    EXPECT_EQ(idleTimer->calls(), (std::vector<bool>{false}));
+    const auto events = statuses();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[2], "capture_closed posing");
+    EXPECT_EQ(events.back(), "capture_status idle");
+}
+
+TEST_F(CaptureSessionTest, PreviewFramesSkipEmptyImagesAndBuffersFollowEveryPair) {
+    const auto camera = session->cameraSession();
+    const auto image = platform::Bitmap::filled(4, 4, platform::Color::rgb8(1, 2, 3));
+    camera->processedFrame = image;
+    clock.runUntilIdle();
+    ASSERT_TRUE(session->previewFrame.get());
+    camera->processedFrame = std::nullopt;
+    clock.runUntilIdle();
+    EXPECT_TRUE(session->previewFrame.get()) << "once shown, the preview never returns to nothing";
+
+    int assignments = 0;
+    auto buffers = session->pub_cameraBuffer().sink([&](const auto&) { ++assignments; });
+    camera->poses = std::vector<Pose>{};
+    clock.runUntilIdle();
+    EXPECT_EQ(assignments, 2) << "a pair without a buffer is assigned too";
+    EXPECT_FALSE(session->cameraBuffer.get());
+}
+
+TEST(OvrixCaptureSession, HoldsASessionWithTheDefaultTheme) {
+    platform::ManualClock clock;
+    OvrixCaptureSession holder(CaptureSessionConfiguration{});
+    ASSERT_TRUE(holder.session);
+    EXPECT_EQ(holder.session->configuration.poseTheme.lineWidth, 35);
+}
