@@ -132,6 +132,13 @@ void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& r
     list_.items().push_back(std::move(item));
 }
 
+void DisplayListBuilder::custom(std::function<void(Canvas&)> draw) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::custom;
+    item.draw = std::move(draw);
+    list_.items().push_back(std::move(item));
+}
+
 void Primitive::draw(Node& node, DisplayListBuilder& builder) const { builder.recordChildren(node); }
 
 }  // namespace platform

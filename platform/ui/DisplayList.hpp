@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace platform {
 
+class Canvas;
 class Node;
 class TextLayout;
 
@@ -32,6 +34,7 @@ struct DisplayItem {
         text,           // text, origin, paint
         image,          // bitmap, rect, filter; tinted with paint when `templateImage`
         svg,            // svg, rect; tinted with paint when `templateImage`
+        custom,         // draw: a callback drawing in the current space (bridged classic views)
     };
     Kind kind = Kind::pop;
     AffineTransform transform;
@@ -50,6 +53,7 @@ struct DisplayItem {
     Rect rect;
     ImageFilter filter = ImageFilter::bilinear;
     bool templateImage = false;
+    std::function<void(Canvas&)> draw;
 };
 
 // The drawing of one frame, in points, ready to replay on a canvas.
@@ -86,6 +90,8 @@ public:
     // `tint` (may be null) paints a template image.
     void image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, const Paint* tint = nullptr);
     void svg(const std::optional<SvgImage>& image, const Rect& rect, const Paint* tint = nullptr);
+    // Drawing done by a callback at replay time (classic views and layers inside the tree).
+    void custom(std::function<void(Canvas&)> draw);
 
     // Layout space → root drawing space at this point of the recording.
     const AffineTransform& currentTransform() const { return transforms_.back(); }

@@ -86,6 +86,13 @@ std::size_t Renderer::run(const std::vector<DisplayItem>& items, std::size_t ind
                 break;
             case Kind::image: drawImage(item, canvas); break;
             case Kind::svg: drawSvg(item, canvas); break;
+            case Kind::custom:
+                if (item.draw) {
+                    canvas.save();
+                    item.draw(canvas);
+                    canvas.restore();
+                }
+                break;
         }
         if (i >= items.size()) return i;
         ++i;

@@ -1,0 +1,138 @@
+#include "platform/ui/EmitterLayer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/Angle.hpp"
+#include "platform/graphics/Canvas.hpp"
+
+namespace platform {
+
+TimeInterval currentMediaTime() { return secondsOf(Clock::current()->now().time_since_epoch()); }
+
+double EmitterLayer::Particle::scaleAt(double time) const {
+    return std::max(0.0, scale + scaleSpeed * (time - bornAt));
+}
+
+EmitterLayer::EmitterLayer() : origin_(Clock::current()->now()) {}
+
+double EmitterLayer::localTime() const { return secondsOf(Clock::current()->now() - origin_); }
+
+void EmitterLayer::setBirthRate(float rate) {
+    advance();
+    birthRate_ = rate;
+}
+
+void EmitterLayer::setLifetime(float lifetime) {
+    advance();
+    lifetime_ = lifetime;
+}
+
+void EmitterLayer::setEmitterCells(std::vector<EmitterCell> cells) {
+    advance();
+    cells_ = std::move(cells);
+    pending_.assign(cells_.size(), 0.0);
+    // Particles of the old cells keep flying but are drawn only while their cell index is valid.
+    std::erase_if(particles_, [&](const Particle& p) { return p.cell >= cells_.size(); });
+}
+
+void EmitterLayer::setSeed(std::uint64_t seed) { random_ = seed; }
+
+// splitmix64: the same sequence on every platform and standard library.
+double EmitterLayer::unit() {
+    std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void EmitterLayer::advance() { advanceTo(localTime()); }
+
+std::size_t EmitterLayer::particleCount() {
+    advance();
+    return particles_.size();
+}
+
+const std::vector<EmitterLayer::Particle>& EmitterLayer::particles() {
+    advance();
+    return particles_;
+}
+
+void EmitterLayer::advanceTo(double now) {
+    if (!(now > simulated_)) return;
+    const double from = simulated_;
+    simulated_ = now;
+    const double beginOffset = secondsOf(origin_.time_since_epoch());
+    for (std::size_t c = 0; c < cells_.size(); ++c) {
+        const EmitterCell& cell = cells_[c];
+        const double rate = static_cast<double>(cell.birthRate) * birthRate_;
+        if (!(rate > 0) || !std::isfinite(rate)) continue;
+        const double start = std::max(from, cell.beginTime - beginOffset);
+        if (!(now > start)) continue;
+        // Births fall where the accumulated count crosses a whole number.
+        const double total = pending_[c] + rate * (now - start);
+        const auto count = static_cast<std::uint64_t>(std::floor(total));
+        const double longest = (static_cast<double>(cell.lifetime) + std::abs(cell.lifetimeRange)) * lifetime_;
+        for (std::uint64_t k = 1; k <= count; ++k) {
+            const double at = start + (static_cast<double>(k) - pending_[c]) / rate;
+            if (now - at >= longest) continue;  // would already be dead: skip the work
+            birth(c, at);
+        }
+        pending_[c] = total - static_cast<double>(count);
+    }
+    std::stable_sort(particles_.begin(), particles_.end(),
+                     [](const Particle& a, const Particle& b) { return a.bornAt < b.bornAt; });
+    std::erase_if(particles_, [now](const Particle& p) { return now - p.bornAt >= p.lifetime; });
+}
+
+void EmitterLayer::birth(std::size_t cellIndex, double at) {
+    const EmitterCell& cell = cells_[cellIndex];
+    Particle p;
+    p.cell = cellIndex;
+    p.bornAt = at;
+    p.lifetime = (static_cast<double>(cell.lifetime) + cell.lifetimeRange * signedUnit()) * lifetime_;
+    if (!(p.lifetime > 0)) return;
+    p.start = emitterPosition;
+    if (emitterShape == EmitterShape::line) p.start.x += emitterSize.width * (unit() - 0.5);
+    const double angle = cell.emissionLongitude + cell.emissionRange * 0.5 * signedUnit();
+    const double speed = cell.velocity + cell.velocityRange * signedUnit();
+    p.velocity = {std::sin(angle) * speed, -std::cos(angle) * speed};
+    p.spin = cell.spin + cell.spinRange * signedUnit();
+    p.scale = cell.scale + cell.scaleRange * signedUnit();
+    p.scaleSpeed = cell.scaleSpeed;
+    particles_.push_back(p);
+}
+
+bool EmitterLayer::isAnimating() const {
+    if (!particles_.empty()) return true;
+    if (!(lifetime_ > 0) || !(birthRate_ > 0)) return false;
+    return std::any_of(cells_.begin(), cells_.end(), [](const EmitterCell& c) { return c.birthRate > 0 && c.lifetime > 0; });
+}
+
+void EmitterLayer::drawContent(Canvas& canvas) {
+    const double now = localTime();
+    advanceTo(now);
+    for (const Particle& p : particles_) {
+        const EmitterCell& cell = cells_[p.cell];
+        if (cell.contents.isEmpty() || !(cell.contentsScale > 0) || cell.color.alpha <= 0) continue;
+        const double s = p.scaleAt(now);
+        if (!(s > 0)) continue;
+        const double w = cell.contents.pixelWidth() / cell.contentsScale * s;
+        const double h = cell.contents.pixelHeight() / cell.contentsScale * s;
+        const Point at = p.position(now);
+        canvas.save();
+        canvas.translate(at.x, at.y);
+        canvas.rotate(Angle::radians(p.rotation(now)));
+        const Rect rect{-w / 2, -h / 2, w, h};
+        const Color& c = cell.color;
+        if (c.red >= 1 && c.green >= 1 && c.blue >= 1) {
+            canvas.drawImage(cell.contents, rect, ImageFilter::bilinear, ContentMode::stretch, c.alpha);
+        } else {
+            canvas.drawTemplateImage(cell.contents, rect, c);
+        }
+        canvas.restore();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/ui/HostingController.hpp"
+
+#include <algorithm>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace platform {
+
+HostingView::HostingView(AnyView root, Rect frame) : PlatformView(frame), host_(std::move(root), frame.size) {}
+
+void HostingView::setRootView(AnyView root) {
+    host_.setRootView(std::move(root));
+    if (auto* w = window()) w->setNeedsDisplay();
+}
+
+void HostingView::setEnvironment(EnvironmentValues environment) {
+    environment_ = std::move(environment);
+    if (attached_) host_.setEnvironment(environment_.setting<EmbeddingViewKey>(weak_from_this()));
+}
+
+void HostingView::attach() {
+    if (attached_) return;
+    attached_ = true;
+    std::weak_ptr<PlatformView> self = weak_from_this();
+    host_.setEnvironment(environment_.setting<EmbeddingViewKey>(self));
+    host_.graph().setUpdateRequestHandler([self] {
+        if (auto view = self.lock()) {
+            if (auto* w = view->window()) w->setNeedsDisplay();
+        }
+    });
+}
+
+void HostingView::prepareForRender() {
+    attach();
+    setNeedsLayout();  // the safe area follows where the view sits in its window
+}
+
+void HostingView::layoutSubviews() {
+    EdgeInsets safe;
+    if (Window* w = window()) {
+        Point o = originIn(w);
+        Rect b = bounds();
+        const EdgeInsets& ws = w->safeAreaInsets;
+        Size ww = w->bounds().size;
+        safe.top = std::max(0.0, ws.top - o.y);
+        safe.leading = std::max(0.0, ws.leading - o.x);
+        safe.bottom = std::max(0.0, (o.y + b.height()) - (ww.height - ws.bottom));
+        safe.trailing = std::max(0.0, (o.x + b.width()) - (ww.width - ws.trailing));
+    }
+    if (!(host_.graph().size() == frame().size) || !(host_.graph().safeArea() == safe)) host_.setSize(frame().size, safe);
+}
+
+void HostingView::draw(Canvas& canvas) { renderer_.render(host_.record(), canvas); }
+
+bool HostingView::isAnimating() const {
+    if (PlatformView::isAnimating()) return true;
+    return const_cast<HostingView*>(this)->host_.graph().needsUpdate();
+}
+
+PlatformView* HostingView::hitTest(Point point) {
+    if (PlatformView* inner = PlatformView::hitTest(point); inner && inner != this) return inner;
+    if (isHidden || !isUserInteractionEnabled) return nullptr;
+    return host_.hitTest(point) ? this : nullptr;
+}
+
+void HostingView::touchesBegan(Point point) {
+    attach();
+    host_.touchDown(point);
+}
+
+void HostingView::touchesEnded(Point point) {
+    host_.touchUp(point);
+    if (auto* w = window()) w->setNeedsDisplay();
+}
+
+void HostingView::touchesCancelled() { host_.touchUp({-1e9, -1e9}); }
+
+HostingController::HostingController(AnyView rootView) : rootView_(std::move(rootView)) {}
+
+void HostingController::setRootView(AnyView rootView) {
+    rootView_ = std::move(rootView);
+    if (isViewLoaded()) hostingView().setRootView(rootView_);
+}
+
+void HostingController::setEnvironment(EnvironmentValues environment) {
+    environment_ = std::move(environment);
+    if (isViewLoaded()) hostingView().setEnvironment(environment_);
+}
+
+HostingView& HostingController::hostingView() { return static_cast<HostingView&>(*view()); }
+
+std::shared_ptr<PlatformView> HostingController::loadView() {
+    auto view = std::make_shared<HostingView>(rootView_, Screen::main().bounds());
+    view->setEnvironment(environment_);
+    view->autoresizingMask = AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight;
+    return view;
+}
+
+}  // namespace platform

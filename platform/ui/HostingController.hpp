@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/PlatformView.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/View.hpp"
+#include "platform/ui/ViewController.hpp"
+
+namespace platform {
+
+// The classic view that shows a declarative root: the root is laid out at the view's size, with the
+// safe-area insets of the window parts it covers, and drawn in the view. Touches go to the views
+// drawn under them; where nothing of the root is drawn, touches pass through.
+class HostingView : public PlatformView {
+public:
+    explicit HostingView(AnyView root, Rect frame = {});
+
+    void setRootView(AnyView root);
+    void setEnvironment(EnvironmentValues environment);
+    // The hosted tree, brought up to date (tests inspect it).
+    OffscreenHost& host() { return host_; }
+
+    bool isAnimating() const override;
+    PlatformView* hitTest(Point point) override;
+    void touchesBegan(Point point) override;
+    void touchesEnded(Point point) override;
+    void touchesCancelled() override;
+
+protected:
+    void prepareForRender() override;
+    void layoutSubviews() override;
+    void draw(Canvas& canvas) override;
+
+private:
+    void attach();
+    OffscreenHost host_;
+    EnvironmentValues environment_;
+    Renderer renderer_;
+    bool attached_ = false;
+};
+
+// A view controller whose view is a HostingView filling it.
+class HostingController : public ViewController {
+public:
+    explicit HostingController(AnyView rootView);
+
+    const AnyView& rootView() const { return rootView_; }
+    void setRootView(AnyView rootView);
+    // Values the hosted root starts from (the host's theme, say).
+    void setEnvironment(EnvironmentValues environment);
+    HostingView& hostingView();
+
+protected:
+    std::shared_ptr<PlatformView> loadView() override;
+
+private:
+    AnyView rootView_;
+    EnvironmentValues environment_;
+};
+
+// The view that shows the tree a representable belongs to (so a bridged view finds its window).
+struct EmbeddingViewKey {
+    using Value = std::weak_ptr<PlatformView>;
+    static Value defaultValue() { return {}; }
+};
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/Color.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/ui/Layer.hpp"
+
+namespace platform {
+
+class Canvas;
+class Window;
+
+// How a view follows a change of its superview's size.
+enum class AutoresizingMask : unsigned {
+    none = 0,
+    flexibleWidth = 1,
+    flexibleHeight = 2,
+};
+constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
+    return static_cast<AutoresizingMask>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool contains(AutoresizingMask set, AutoresizingMask flag) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
+}
+
+// The classic, retained view: a frame in its superview, subviews drawn back to front over its own
+// content and layers, and a layout pass (`layoutSubviews`) run before drawing when asked for.
+// Held by `shared_ptr`; a superview holds its subviews, a subview knows its superview by pointer.
+class PlatformView : public std::enable_shared_from_this<PlatformView> {
+public:
+    explicit PlatformView(Rect frame = {});
+    virtual ~PlatformView();
+    PlatformView(const PlatformView&) = delete;
+    PlatformView& operator=(const PlatformView&) = delete;
+
+    Rect frame() const { return frame_; }
+    // A new size resizes flexible subviews by the same amount and asks for layout.
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return {Point{}, frame_.size}; }
+
+    Layer& layer() { return *layer_; }
+    std::optional<Color> backgroundColor;
+    bool isUserInteractionEnabled = true;
+    bool isHidden = false;
+    bool clipsToBounds = false;
+    AutoresizingMask autoresizingMask = AutoresizingMask::none;
+
+    // Re-parents: the view leaves its old superview first. Adding it again moves it to the front.
+    void addSubview(const std::shared_ptr<PlatformView>& view);
+    void removeFromSuperview();
+    void bringSubviewToFront(const PlatformView& view);
+    const std::vector<std::shared_ptr<PlatformView>>& subviews() const { return subviews_; }
+    PlatformView* superview() const { return superview_; }
+    // The window this view is in: through its superviews, or through the view that embeds it in a
+    // declarative tree. Null when it is in none.
+    Window* window();
+    // Set on a view that a declarative tree shows, so it finds its window through the hosting view.
+    void setEmbeddingView(std::weak_ptr<PlatformView> view) { embeddingView_ = std::move(view); }
+
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // Runs layoutSubviews here and below where it was asked for.
+    void layoutIfNeeded();
+
+    // Draws the view and its subviews; the canvas is in the superview's space.
+    void render(Canvas& canvas);
+    // True while something in this view changes with time by itself (frames must keep coming).
+    virtual bool isAnimating() const;
+
+    // The deepest visible, interactive view at `point` (in this view's space), or null.
+    virtual PlatformView* hitTest(Point point);
+    // This view's origin in the space of `ancestor` (the window when null).
+    Point originIn(const PlatformView* ancestor = nullptr) const;
+
+    // Touches in this view's space. A mouse is one touch.
+    virtual void touchesBegan(Point) {}
+    virtual void touchesMoved(Point) {}
+    virtual void touchesEnded(Point) {}
+    virtual void touchesCancelled() {}
+
+protected:
+    virtual void layoutSubviews() {}
+    // Called before each drawing, before layout: views whose look follows the clock update here.
+    virtual void prepareForRender() {}
+    // The view's own content, in its own space, over its background and under its layer's sublayers.
+    virtual void draw(Canvas&) {}
+
+private:
+    Rect frame_;
+    std::shared_ptr<Layer> layer_;
+    std::vector<std::shared_ptr<PlatformView>> subviews_;
+    PlatformView* superview_ = nullptr;
+    std::weak_ptr<PlatformView> embeddingView_;
+    bool needsLayout_ = true;
+};
+
+}  // namespace platform

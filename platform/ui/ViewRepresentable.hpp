@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Node.hpp"
+#include "platform/ui/PlatformView.hpp"
+#include "platform/ui/RepresentableContext.hpp"
+#include "platform/ui/View.hpp"
+
+namespace platform {
+
+namespace ui_detail {
+
+// Shared by both representable forms: places the bridged view on the node's frame and draws it there.
+inline void placeBridgedView(Node& node, const Rect& frame) {
+    auto& storage = node.primitiveState<RepresentableStorage>();
+    if (storage.view && !(storage.view->frame() == frame)) storage.view->setFrame(frame);
+}
+
+inline void drawBridgedView(Node& node, DisplayListBuilder& builder) {
+    auto view = node.primitiveState<RepresentableStorage>().view;
+    if (!view) return;
+    Rect frame = node.frame();
+    builder.custom([view, frame](Canvas& canvas) {
+        if (!(view->frame() == frame)) view->setFrame(frame);
+        view->render(canvas);
+    });
+}
+
+inline void embed(Node& node, PlatformView& view) {
+    view.setEmbeddingView(node.environment().get<EmbeddingViewKey>());
+}
+
+}  // namespace ui_detail
+
+// Puts a classic view into a declarative tree. `Self` provides
+//   std::shared_ptr<V> makeView(Context&) const;            once per identity
+//   void updateView(V&, Context&) const;                   right after making, then on every new value
+// and may provide `std::shared_ptr<Coordinator> makeCoordinator() const` (called first, once).
+// The view fills the space it is offered and is released with the identity.
+template <class Self, class V, class Coordinator = NoCoordinator>
+class ViewRepresentable : public PrimitiveView<Self> {
+public:
+    using Context = RepresentableContext<Coordinator>;
+
+    std::string name() const override { return "ViewRepresentable"; }
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node& node, const Rect& frame) const override { ui_detail::placeBridgedView(node, frame); }
+    void draw(Node& node, DisplayListBuilder& builder) const override { ui_detail::drawBridgedView(node, builder); }
+    void mount(Node& node) const override { ensureMade(node); }
+    void update(Node& node, const ViewStorage&) const override {
+        if (ensureMade(node)) return;
+        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
+        Context context = contextOf(node);
+        self().updateView(static_cast<V&>(*storage.view), context);
+    }
+    bool hitsContent(const Node& node, Point) const override {
+        auto& view = const_cast<Node&>(node).primitiveState<ui_detail::RepresentableStorage>().view;
+        return view && view->isUserInteractionEnabled;
+    }
+
+    // The classic view this identity shows, once made (tests).
+    static std::shared_ptr<V> viewOf(Node& node) {
+        return std::static_pointer_cast<V>(node.primitiveState<ui_detail::RepresentableStorage>().view);
+    }
+
+private:
+    const Self& self() const { return static_cast<const Self&>(*this); }
+    static Context contextOf(Node& node) {
+        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
+        return {std::static_pointer_cast<Coordinator>(storage.coordinator), node.environment()};
+    }
+    // Makes coordinator and view (then updates) the first time; true when it did.
+    bool ensureMade(Node& node) const {
+        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
+        if (storage.made) return false;
+        storage.made = true;
+        storage.coordinator = ui_detail::makeCoordinatorOf<Self, Coordinator>(self());
+        Context context = contextOf(node);
+        std::shared_ptr<V> view = self().makeView(context);
+        if (!view) view = std::make_shared<V>();
+        storage.view = view;
+        ui_detail::embed(node, *view);
+        self().updateView(*view, context);
+        return true;
+    }
+};
+
+}  // namespace platform

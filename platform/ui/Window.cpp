@@ -1,0 +1,75 @@
+#include "platform/ui/Window.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/ViewController.hpp"
+
+namespace platform {
+
+Window::Window(Rect frame) : PlatformView(frame) {}
+
+Window::~Window() = default;
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->view()->removeFromSuperview();
+    rootViewController_ = std::move(controller);
+    if (!rootViewController_) return;
+    auto view = rootViewController_->view();
+    view->setFrame(bounds());
+    view->autoresizingMask = AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight;
+    addSubview(view);
+    setNeedsDisplay();
+}
+
+void Window::makeKeyAndVisible() {
+    auto& app = Application::shared();
+    app.addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    for (auto& w : app.windows()) {
+        if (w.get() != this) w->resignKey();
+    }
+    isKey_ = true;
+    isHidden = false;
+    setNeedsDisplay();
+}
+
+void Window::setNeedsDisplay() {
+    needsDisplay_ = true;
+    if (requestDisplay_) requestDisplay_();
+}
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> out;
+    for (auto& w : windows_) {
+        if (auto s = w.lock()) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::shared_ptr<Window> Application::keyWindow() const {
+    for (auto& w : windows()) {
+        if (w->isKeyWindow()) return w;
+    }
+    return nullptr;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    std::erase_if(windows_, [](const auto& w) { return w.expired(); });
+    for (auto& w : windows_) {
+        if (w.lock() == window) return;
+    }
+    windows_.push_back(window);
+}
+
+void Application::removeWindow(const Window& window) {
+    std::erase_if(windows_, [&](const auto& w) {
+        auto s = w.lock();
+        return !s || s.get() == &window;
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/PlatformView.hpp"
+
+namespace platform {
+
+class ViewController;
+
+// A top-level view. Windows are listed by the application in the order they were shown; at most one
+// is key. Views laid over the key window (window-level overlays) are plain subviews added last.
+class Window : public PlatformView {
+public:
+    explicit Window(Rect frame = {});
+    ~Window() override;
+
+    // Its view fills the window and follows its size.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+
+    // Lists the window (if it is not yet), makes it key and shows it.
+    void makeKeyAndVisible();
+    void resignKey() { isKey_ = false; }
+    bool isKeyWindow() const { return isKey_; }
+
+    // The unsafe areas at the window's edges (status bar, home indicator).
+    EdgeInsets safeAreaInsets;
+    // Asks the host for a new frame.
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    void clearNeedsDisplay() { needsDisplay_ = false; }
+    // Called when the window asks for a frame (the host wakes up).
+    void setDisplayRequestHandler(std::function<void()> handler) { requestDisplay_ = std::move(handler); }
+
+private:
+    std::shared_ptr<ViewController> rootViewController_;
+    bool isKey_ = false;
+    bool needsDisplay_ = true;
+    std::function<void()> requestDisplay_;
+};
+
+// The process's windows.
+class Application {
+public:
+    static Application& shared();
+    // Live windows in the order they were listed.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    // The first listed window that is key, or null.
+    std::shared_ptr<Window> keyWindow() const;
+    void addWindow(const std::shared_ptr<Window>& window);
+    void removeWindow(const Window& window);
+
+private:
+    Application() = default;
+    std::vector<std::weak_ptr<Window>> windows_;
+};
+
+}  // namespace platform

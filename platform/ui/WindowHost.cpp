@@ -1,0 +1,163 @@
+#include "platform/ui/WindowHost.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Path.hpp"
+#include "platform/ui/Screen.hpp"
+
+namespace platform {
+
+std::string_view describe(WindowHostError error) {
+    switch (error) {
+        case WindowHostError::videoUnavailable: return "no video driver";
+        case WindowHostError::windowCreationFailed: return "window could not be created";
+    }
+    return "window host error";
+}
+
+struct WindowHost::Impl {
+    SDL_Window* window = nullptr;
+    Uint32 wakeEvent = 0;
+    std::weak_ptr<PlatformView> touched;
+};
+
+WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) raise(WindowHostError::videoUnavailable, SDL_GetError());
+    scale_ = options.scale;
+    if (!(scale_ > 0)) {
+        float dpi = 0;
+        scale_ = SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0 ? std::max(1.0, std::round(dpi / 96.0)) : 1.0;
+    }
+    const int pw = static_cast<int>(std::ceil(options.size.width * scale_));
+    const int ph = static_cast<int>(std::ceil(options.size.height * scale_));
+    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pw, ph, 0);
+    if (!impl_->window) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        raise(WindowHostError::windowCreationFailed, why);
+    }
+    impl_->wakeEvent = SDL_RegisterEvents(1);
+    Screen::main().setBounds({0, 0, options.size.width, options.size.height});
+    Screen::main().setScale(scale_);
+
+    window_ = std::make_shared<Window>(Rect{0, 0, options.size.width, options.size.height});
+    window_->safeAreaInsets = options.safeArea;
+    window_->backgroundColor = Color::white();
+    window_->makeKeyAndVisible();
+
+    RunLoop::main().adoptCurrentThread();
+    const Uint32 wake = impl_->wakeEvent;
+    auto pushWake = [wake] {
+        SDL_Event e{};
+        e.type = wake;
+        SDL_PushEvent(&e);
+    };
+    RunLoop::main().setWakeUpHandler(pushWake);
+    window_->setDisplayRequestHandler(pushWake);
+}
+
+WindowHost::~WindowHost() {
+    RunLoop::main().setWakeUpHandler({});
+    window_->setDisplayRequestHandler({});
+    Application::shared().removeWindow(*window_);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
+
+void WindowHost::handle(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    switch (e.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            window_->setNeedsDisplay();
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            Point p = pointOf(e.button.x, e.button.y);
+            PlatformView* target = window_->hitTest(p);
+            impl_->touched.reset();
+            if (target) {
+                impl_->touched = target->weak_from_this();
+                target->touchesBegan(p - target->originIn(window_.get()));
+            }
+            window_->setNeedsDisplay();
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
+                if (auto target = impl_->touched.lock()) {
+                    target->touchesMoved(pointOf(e.motion.x, e.motion.y) - target->originIn(window_.get()));
+                    window_->setNeedsDisplay();
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (auto target = impl_->touched.lock()) {
+                impl_->touched.reset();
+                target->touchesEnded(pointOf(e.button.x, e.button.y) - target->originIn(window_.get()));
+            }
+            window_->setNeedsDisplay();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (keyHandler_) keyHandler_(KeyEvent{SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN});
+            window_->setNeedsDisplay();
+            break;
+        default: break;
+    }
+}
+
+bool WindowHost::runOnce(int waitMilliseconds) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
+        handle(&e);
+        while (SDL_PollEvent(&e) != 0) handle(&e);
+    }
+    RunLoop::main().drain();
+    if (window_->needsDisplay() || window_->isAnimating()) drawFrame();
+    return !closed_;
+}
+
+void WindowHost::runUntil(const std::function<bool()>& done) {
+    RunLoop::main().drain();
+    drawFrame();
+    while (!closed_ && !stopped_ && !done()) {
+        // Idle: wait for an event or a wake-up. Animating: come back for the next frame.
+        const bool animating = window_->needsDisplay() || window_->isAnimating();
+        runOnce(animating ? 16 : 1000);
+    }
+    stopped_ = false;
+}
+
+void WindowHost::run() {
+    runUntil([] { return false; });
+}
+
+void WindowHost::drawFrame() {
+    window_->clearNeedsDisplay();
+    const Size size = window_->bounds().size;
+    Canvas canvas = Canvas::ofSize(size, scale_);
+    window_->render(canvas);
+    lastFrame_ = canvas.makeBitmap();
+    ++framesDrawn_;
+    SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+    if (!surface || lastFrame_.isEmpty()) return;
+    const int w = std::min(surface->w, lastFrame_.pixelWidth());
+    const int h = std::min(surface->h, lastFrame_.pixelHeight());
+    if (SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, lastFrame_.data(), static_cast<int>(lastFrame_.bytesPerRow()),
+                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(impl_->window);
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Error.hpp"
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace platform {
+
+enum class WindowHostError { videoUnavailable, windowCreationFailed };
+std::string_view describe(WindowHostError error);
+
+struct WindowHostOptions {
+    std::string title = "OvrixKit";
+    Size size{390, 844};                // points: a phone in portrait
+    EdgeInsets safeArea{47, 0, 34, 0};  // status bar and home indicator of that phone
+    double scale = 0;                   // pixels per point; 0 takes the display's factor
+};
+
+struct KeyEvent {
+    std::string key;  // the key's name ("Space", "Return", "A", ...)
+    bool down = true;
+};
+
+// Shows a key window in a real window (SDL2) and serves the main run loop: window events, blocks
+// posted to the main queue (the run loop's wake-up handler wakes the event wait) and timers. A frame
+// is drawn when something asked for one and, while anything animates, every 16 ms; otherwise the
+// host sleeps in the event wait. The mouse acts as one touch. Views laid over the key window
+// (overlays such as an emitter) are subviews added after the root controller's view.
+//
+// Throws TypedError<WindowHostError> when no video driver or window is to be had.
+class WindowHost {
+public:
+    explicit WindowHost(WindowHostOptions options = {});
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    const std::shared_ptr<Window>& window() const { return window_; }
+    double scale() const { return scale_; }
+    void setKeyHandler(std::function<void(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
+
+    // Serves until the window is closed or stop() is called.
+    void run();
+    // Serves until `done()` holds (checked after every turn) or the window is closed.
+    void runUntil(const std::function<bool()>& done);
+    // One turn: waits at most `waitMilliseconds` for an event, handles what came, runs the main
+    // queue and draws if needed. False once the window was closed.
+    bool runOnce(int waitMilliseconds);
+    void stop() { stopped_ = true; }
+
+    // Draws the window now.
+    void drawFrame();
+    // The last frame drawn (pixels = points × scale).
+    const Bitmap& lastFrame() const { return lastFrame_; }
+    std::size_t framesDrawn() const { return framesDrawn_; }
+
+private:
+    struct Impl;
+    void handle(const void* event);
+    Point pointOf(int x, int y) const;
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Window> window_;
+    double scale_ = 1;
+    std::function<void(const KeyEvent&)> keyHandler_;
+    Bitmap lastFrame_;
+    std::size_t framesDrawn_ = 0;
+    bool stopped_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Primitives.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/ViewControllerRepresentable.hpp"
+#include "platform/ui/ViewRepresentable.hpp"
+#include "platform/ui/Window.hpp"
+
+using namespace platform;
+
+namespace {
+
+constexpr Pixel red{255, 0, 0, 255};
+constexpr Pixel white{255, 255, 255, 255};
+
+struct LabelKey {
+    using Value = std::string;
+    static std::string defaultValue() { return "none"; }
+};
+
+struct CallLog {
+    std::vector<std::string> calls;
+};
+
+struct Coordinator {
+    int id = 0;
+};
+
+class PagerLikeController : public ViewController {};
+
+struct Wrapped : ViewControllerRepresentable<Wrapped, PagerLikeController, Coordinator> {
+    std::shared_ptr<CallLog> log;
+    int value = 0;
+    Wrapped(std::shared_ptr<CallLog> log, int value) : log(std::move(log)), value(value) {}
+    std::shared_ptr<Coordinator> makeCoordinator() const {
+        log->calls.push_back("coordinator");
+        return std::make_shared<Coordinator>();
+    }
+    std::shared_ptr<PagerLikeController> makeViewController(Context& context) const {
+        log->calls.push_back("make " + context.environment.get<LabelKey>());
+        context.coordinator->id = 7;
+        return std::make_shared<PagerLikeController>();
+    }
+    void updateViewController(PagerLikeController&, Context& context) const {
+        log->calls.push_back("update " + std::to_string(value) + " coordinator " + std::to_string(context.coordinator->id));
+    }
+};
+
+struct RedSquare : ViewRepresentable<RedSquare, PlatformView> {
+    std::shared_ptr<std::weak_ptr<PlatformView>> made = std::make_shared<std::weak_ptr<PlatformView>>();
+    std::shared_ptr<PlatformView> makeView(Context&) const {
+        auto view = std::make_shared<PlatformView>();
+        *made = view;
+        return view;
+    }
+    void updateView(PlatformView& view, Context&) const { view.backgroundColor = Color{1, 0, 0, 1}; }
+};
+
+Pixel at(const Bitmap& b, double x, double y) { return b.pixel(static_cast<int>(x), static_cast<int>(y)); }
+
+}  // namespace
+
+TEST(Bridging, ControllerRepresentableMakesOnceUpdatesOnEveryValueAndReleasesWithItsIdentity) {
+    auto log = std::make_shared<CallLog>();
+    OffscreenHost host(Wrapped(log, 1).environment<LabelKey>(std::string("themed")), {100, 100});
+    host.update();
+    Node* node = host.findType<Wrapped>();
+    ASSERT_NE(node, nullptr);
+    std::weak_ptr<PagerLikeController> controller = Wrapped::controllerOf(*node);
+    ASSERT_FALSE(controller.expired());
+
+    host.setRootView(Wrapped(log, 2).environment<LabelKey>(std::string("themed")));
+    host.update();
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"coordinator", "make themed", "update 1 coordinator 7",
+                                                    "update 2 coordinator 7"}));
+
+    host.setRootView(EmptyView());
+    host.update();
+    EXPECT_TRUE(controller.expired());
+}
+
+TEST(Bridging, RepresentedViewIsDrawnInItsFrameAndFindsItsWindowThroughTheHost) {
+    RedSquare square;
+    auto made = square.made;
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    auto hosting = std::make_shared<HostingController>(ZStack({ColorView(Color::white()), square.frame(40, 40)}));
+    window->setRootViewController(hosting);
+    window->makeKeyAndVisible();
+
+    Canvas canvas(100, 100);
+    window->render(canvas);
+    Bitmap b = canvas.makeBitmap();
+    EXPECT_EQ(at(b, 50, 50), red);
+    EXPECT_EQ(at(b, 25, 50), white);
+    EXPECT_EQ(at(b, 31, 31), red);
+    auto view = made->lock();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->frame(), (Rect{30, 30, 40, 40}));
+    EXPECT_EQ(view->window(), window.get());
+    Application::shared().removeWindow(*window);
+}
+
+TEST(Bridging, HostingControllerFillsItsParentAndSeesTheSafeAreaItCovers) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
+    window->safeAreaInsets = {47, 0, 34, 0};
+    auto parent = std::make_shared<ViewController>();
+    window->setRootViewController(parent);
+    auto hosting = std::make_shared<HostingController>(ColorView(Color::white()));
+    parent->addChild(hosting);
+    hosting->view()->setFrame(parent->view()->bounds());
+    parent->view()->addSubview(hosting->view());
+    hosting->didMove(parent.get());
+    EXPECT_EQ(hosting->parent(), parent.get());
+    ASSERT_EQ(parent->children().size(), 1u);
+
+    window->setFrame({0, 0, 400, 800});  // flexible views follow the window
+    Canvas canvas(400, 800);
+    window->render(canvas);
+    EXPECT_EQ(hosting->view()->frame(), (Rect{0, 0, 400, 800}));
+    EXPECT_EQ(hosting->hostingView().host().graph().safeArea(), (EdgeInsets{47, 0, 34, 0}));
+
+    hosting->willMove(nullptr);
+    hosting->view()->removeFromSuperview();
+    hosting->removeFromParent();
+    EXPECT_EQ(hosting->parent(), nullptr);
+    EXPECT_TRUE(parent->children().empty());
+}
+
+TEST(Bridging, ClassicViewsReparentReorderLayOutAgainAndHitTest) {
+    auto a = std::make_shared<PlatformView>(Rect{0, 0, 100, 100});
+    auto b = std::make_shared<PlatformView>(Rect{0, 0, 100, 100});
+    auto child = std::make_shared<PlatformView>(Rect{10, 10, 20, 20});
+    auto other = std::make_shared<PlatformView>(Rect{10, 10, 20, 20});
+    a->addSubview(child);
+    b->addSubview(child);
+    EXPECT_TRUE(a->subviews().empty());
+    EXPECT_EQ(child->superview(), b.get());
+    b->addSubview(other);
+    EXPECT_EQ(b->hitTest({15, 15}), other.get());
+    b->bringSubviewToFront(*child);
+    EXPECT_EQ(b->hitTest({15, 15}), child.get());
+    child->isUserInteractionEnabled = false;
+    EXPECT_EQ(b->hitTest({15, 15}), other.get());
+    EXPECT_EQ(b->hitTest({150, 15}), nullptr);
+
+    b->layoutIfNeeded();
+    EXPECT_FALSE(b->needsLayout());
+    b->layer().addSublayer(std::make_shared<Layer>());
+    EXPECT_TRUE(b->needsLayout());
+}
+
+TEST(Bridging, KeyWindowIsTheFirstListedKeyWindowAndThereMayBeNone) {
+    auto first = std::make_shared<Window>(Rect{0, 0, 10, 10});
+    auto second = std::make_shared<Window>(Rect{0, 0, 10, 10});
+    Application::shared().addWindow(first);
+    EXPECT_EQ(Application::shared().keyWindow(), nullptr);
+    second->makeKeyAndVisible();
+    EXPECT_EQ(Application::shared().keyWindow(), second);
+    first->makeKeyAndVisible();
+    EXPECT_EQ(Application::shared().keyWindow(), first);
+    EXPECT_FALSE(second->isKeyWindow());
+    Application::shared().removeWindow(*first);
+    Application::shared().removeWindow(*second);
+}

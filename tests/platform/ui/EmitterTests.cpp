@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/EmitterLayer.hpp"
+
+using namespace platform;
+
+namespace {
+
+EmitterCell cell(float birthRate, float lifetime) {
+    EmitterCell c;
+    c.birthRate = birthRate;
+    c.lifetime = lifetime;
+    c.velocity = 100;
+    return c;
+}
+
+}  // namespace
+
+TEST(Emitter, ParticleCountFollowsBirthRateTimesLifetime) {
+    struct Case {
+        float birthRate;
+        float lifetime;
+        int cells;
+    };
+    // The default confetti (36 cells of 24/36 per second, 14 s) and the root view's burst (24 cells).
+    for (Case c : {Case{10, 2, 1}, Case{24.0f / 36.0f, 14, 36}, Case{100.0f / 24.0f, 1, 24}, Case{3, 0.5f, 2}}) {
+        ManualClock clock;
+        auto layer = std::make_shared<EmitterLayer>();
+        layer->setEmitterCells(std::vector<EmitterCell>(static_cast<std::size_t>(c.cells), cell(c.birthRate, c.lifetime)));
+        clock.advance(c.lifetime * 3 + 0.013);
+        const double expected = static_cast<double>(c.birthRate) * c.lifetime * c.cells;
+        EXPECT_NEAR(static_cast<double>(layer->particleCount()), expected, c.cells) << c.birthRate << " x " << c.lifetime;
+    }
+}
+
+TEST(Emitter, CountDoesNotDependOnHowOftenTheClockIsRead) {
+    ManualClock clock;
+    auto often = std::make_shared<EmitterLayer>();
+    auto once = std::make_shared<EmitterLayer>();
+    often->setEmitterCells({cell(10, 2)});
+    once->setEmitterCells({cell(10, 2)});
+    for (int i = 0; i < 505; ++i) {
+        clock.advance(0.01);
+        often->advance();
+    }
+    EXPECT_EQ(often->particleCount(), 20u);
+    EXPECT_EQ(once->particleCount(), 20u);
+}
+
+TEST(Emitter, LayerLifetimeZeroStopsBirthsWhileParticlesInFlightLiveOn) {
+    ManualClock clock;
+    auto layer = std::make_shared<EmitterLayer>();
+    layer->setEmitterCells({cell(10, 2)});
+    clock.advance(1.05);
+    EXPECT_EQ(layer->particleCount(), 10u);
+    layer->setLifetime(0);
+    clock.advance(1.1);
+    EXPECT_EQ(layer->particleCount(), 10u - 1u);  // the first (born at 0.1 s) died at 2.1 s
+    EXPECT_TRUE(layer->isAnimating());
+    clock.advance(1.0);
+    EXPECT_EQ(layer->particleCount(), 0u);
+    EXPECT_FALSE(layer->isAnimating());
+}
+
+TEST(Emitter, LongitudeOfPiSendsParticlesDownAndTheLineSpreadsThem) {
+    ManualClock clock;
+    auto layer = std::make_shared<EmitterLayer>();
+    layer->emitterShape = EmitterShape::line;
+    layer->emitterPosition = {195, -17.55};
+    layer->emitterSize = {390, 0};
+    EmitterCell c = cell(50, 10);
+    c.emissionLongitude = std::numbers::pi;
+    c.emissionRange = std::numbers::pi / 2;
+    layer->setEmitterCells({c});
+    layer->setSeed(42);
+    clock.advance(2);
+    const auto particles = layer->particles();
+    ASSERT_EQ(particles.size(), 100u);
+    double minX = 1e9, maxX = -1e9;
+    for (const auto& p : particles) {
+        EXPECT_GT(p.velocity.y, 0);                                 // down the screen
+        EXPECT_LE(std::abs(p.velocity.x), p.velocity.y + 1e-9);    // within ±45°
+        EXPECT_DOUBLE_EQ(p.start.y, -17.55);
+        minX = std::min(minX, p.start.x);
+        maxX = std::max(maxX, p.start.x);
+    }
+    EXPECT_GE(minX, 0);
+    EXPECT_LE(maxX, 390);
+    EXPECT_GT(maxX - minX, 300);
+}
+
+TEST(Emitter, SameSeedGivesTheSameParticles) {
+    ManualClock clock;
+    auto a = std::make_shared<EmitterLayer>();
+    auto b = std::make_shared<EmitterLayer>();
+    EmitterCell c = cell(20, 5);
+    c.velocityRange = 50;
+    c.spinRange = 2;
+    c.emissionRange = 1;
+    for (auto& layer : {a, b}) {
+        layer->setSeed(7);
+        layer->setEmitterCells({c});
+    }
+    clock.advance(1);
+    ASSERT_EQ(a->particles().size(), b->particles().size());
+    for (std::size_t i = 0; i < a->particles().size(); ++i) {
+        EXPECT_EQ(a->particles()[i].velocity, b->particles()[i].velocity);
+        EXPECT_EQ(a->particles()[i].spin, b->particles()[i].spin);
+    }
+}
+
+TEST(Emitter, DrawsContentsAtTheParticleSizeAndPlace) {
+    ManualClock clock;
+    auto layer = std::make_shared<EmitterLayer>();
+    layer->setFrame({0, 0, 100, 100});
+    layer->emitterPosition = {50, 50};
+    EmitterCell c = cell(1, 10);
+    c.velocity = 0;
+    c.contents = Bitmap::filled(20, 20, Color{1, 0, 0, 1});
+    c.contentsScale = 2;  // 20 pixels are 10 points
+    c.scale = 2;          // ... drawn twice as large
+    layer->setEmitterCells({c});
+    clock.advance(1.5);
+    Canvas canvas(100, 100);
+    layer->render(canvas);
+    Bitmap b = canvas.makeBitmap();
+    EXPECT_EQ(b.pixel(50, 50), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(b.pixel(41, 50), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(b.pixel(38, 50).alpha, 0);
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Primitives.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/WindowHost.hpp"
+
+using namespace platform;
+
+namespace {
+
+void push(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// Under SDL's dummy video driver: no display is needed.
+TEST(WindowHost, ServesPostedBlocksTouchesAndKeysAndDrawsThePhoneShapedWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WindowHost host({.title = "test", .scale = 1});
+    EXPECT_EQ(host.window()->bounds(), (Rect{0, 0, 390, 844}));
+    EXPECT_EQ(host.window()->safeAreaInsets, (EdgeInsets{47, 0, 34, 0}));
+    EXPECT_EQ(Application::shared().keyWindow(), host.window());
+
+    int taps = 0;
+    auto hosting = std::make_shared<HostingController>(
+        ZStack({ColorView(Color{0, 0, 1, 1}), Button([&taps] { ++taps; }, ColorView(Color{1, 0, 0, 1}).frame(100, 100))}));
+    host.window()->setRootViewController(hosting);
+
+    // A block posted from another thread wakes the event wait.
+    bool posted = false;
+    std::thread([&posted] { DispatchQueue::main().async([&posted] { posted = true; }); }).join();
+    host.runUntil([&] { return posted; });
+    EXPECT_TRUE(posted);
+
+    // The safe area moved the centre of the laid-out root down by (47 − 34) / 2.
+    const Bitmap& frame = host.lastFrame();
+    ASSERT_EQ(frame.pixelWidth(), 390);
+    EXPECT_EQ(frame.pixel(195, 428), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(frame.pixel(20, 428), (Pixel{0, 0, 255, 255}));
+
+    push(SDL_MOUSEBUTTONDOWN, 195, 428);
+    push(SDL_MOUSEBUTTONUP, 195, 428);
+    host.runUntil([&] { return taps == 1; });
+    EXPECT_EQ(taps, 1);
+
+    std::string key;
+    host.setKeyHandler([&key](const KeyEvent& e) {
+        if (e.down) key = e.key;
+    });
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&k);
+    host.runUntil([&] { return !key.empty(); });
+    EXPECT_EQ(key, "Space");
+
+    // Idle: nothing asks for frames.
+    host.runOnce(0);
+    const std::size_t frames = host.framesDrawn();
+    host.runOnce(0);
+    EXPECT_EQ(host.framesDrawn(), frames);
+}
