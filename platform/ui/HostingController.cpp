@@ -54,8 +54,16 @@ void HostingView::layoutSubviews() {
 
 void HostingView::draw(Canvas& canvas) { renderer_.render(host_.record(), canvas); }
 
+void HostingView::addEmbeddedView(std::weak_ptr<PlatformView> view) {
+    std::erase_if(embedded_, [](const auto& v) { return v.expired(); });
+    embedded_.push_back(std::move(view));
+}
+
 bool HostingView::isAnimating() const {
     if (PlatformView::isAnimating()) return true;
+    for (const auto& weak : embedded_) {
+        if (auto view = weak.lock(); view && view->isAnimating()) return true;
+    }
     return const_cast<HostingView*>(this)->host_.graph().needsUpdate();
 }
 
@@ -95,6 +103,7 @@ std::shared_ptr<PlatformView> HostingController::loadView() {
     auto view = std::make_shared<HostingView>(rootView_, Screen::main().bounds());
     view->setEnvironment(environment_);
     view->autoresizingMask = AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight;
+    view->attach();
     return view;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/OffscreenHost.hpp"
@@ -20,8 +21,13 @@ public:
 
     void setRootView(AnyView root);
     void setEnvironment(EnvironmentValues environment);
+    // Tells the hosted tree which view shows it (done by the first drawing or touch at the latest).
+    void attach();
     // The hosted tree, brought up to date (tests inspect it).
     OffscreenHost& host() { return host_; }
+
+    // Classic views shown inside the hosted tree; they keep frames coming while they animate.
+    void addEmbeddedView(std::weak_ptr<PlatformView> view);
 
     bool isAnimating() const override;
     PlatformView* hitTest(Point point) override;
@@ -35,10 +41,10 @@ protected:
     void draw(Canvas& canvas) override;
 
 private:
-    void attach();
     OffscreenHost host_;
     EnvironmentValues environment_;
     Renderer renderer_;
+    std::vector<std::weak_ptr<PlatformView>> embedded_;
     bool attached_ = false;
 };
 

@@ -59,6 +59,7 @@ public:
     Window* window();
     // Set on a view that a declarative tree shows, so it finds its window through the hosting view.
     void setEmbeddingView(std::weak_ptr<PlatformView> view) { embeddingView_ = std::move(view); }
+    bool hasEmbeddingView() const { return !embeddingView_.expired(); }
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }

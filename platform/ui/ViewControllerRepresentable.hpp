@@ -53,7 +53,7 @@ private:
         if (!controller) controller = std::make_shared<C>();
         storage.owner = controller;
         storage.view = controller->view();
-        ui_detail::embed(node, *storage.view);
+        ui_detail::embed(node, storage.view);
         self().updateViewController(*controller, context);
         return true;
     }

@@ -21,9 +21,12 @@ inline void placeBridgedView(Node& node, const Rect& frame) {
     if (storage.view && !(storage.view->frame() == frame)) storage.view->setFrame(frame);
 }
 
+inline void embed(Node& node, const std::shared_ptr<PlatformView>& view);
+
 inline void drawBridgedView(Node& node, DisplayListBuilder& builder) {
     auto view = node.primitiveState<RepresentableStorage>().view;
     if (!view) return;
+    if (!view->hasEmbeddingView()) embed(node, view);  // made before the tree knew its hosting view
     Rect frame = node.frame();
     builder.custom([view, frame](Canvas& canvas) {
         if (!(view->frame() == frame)) view->setFrame(frame);
@@ -31,8 +34,10 @@ inline void drawBridgedView(Node& node, DisplayListBuilder& builder) {
     });
 }
 
-inline void embed(Node& node, PlatformView& view) {
-    view.setEmbeddingView(node.environment().get<EmbeddingViewKey>());
+inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {
+    auto embedding = node.environment().get<EmbeddingViewKey>();
+    view->setEmbeddingView(embedding);
+    if (auto* hosting = dynamic_cast<HostingView*>(embedding.lock().get())) hosting->addEmbeddedView(view);
 }
 
 }  // namespace ui_detail
@@ -84,7 +89,7 @@ private:
         std::shared_ptr<V> view = self().makeView(context);
         if (!view) view = std::make_shared<V>();
         storage.view = view;
-        ui_detail::embed(node, *view);
+        ui_detail::embed(node, view);
         self().updateView(*view, context);
         return true;
     }

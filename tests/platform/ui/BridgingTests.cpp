@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/PageViewController.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
@@ -166,4 +168,40 @@ TEST(Bridging, KeyWindowIsTheFirstListedKeyWindowAndThereMayBeNone) {
     EXPECT_FALSE(second->isKeyWindow());
     Application::shared().removeWindow(*first);
     Application::shared().removeWindow(*second);
+}
+
+namespace {
+
+struct PagerShowing : ViewControllerRepresentable<PagerShowing, PageViewController> {
+    std::shared_ptr<std::vector<std::shared_ptr<ViewController>>> pages;
+    std::size_t page = 0;
+    PagerShowing(std::shared_ptr<std::vector<std::shared_ptr<ViewController>>> pages, std::size_t page)
+        : pages(std::move(pages)), page(page) {}
+    std::shared_ptr<PageViewController> makeViewController(Context&) const { return std::make_shared<PageViewController>(); }
+    void updateViewController(PageViewController& pager, Context&) const {
+        const bool animated = !pager.viewControllers().empty();
+        pager.setViewControllers({(*pages)[page]}, PageNavigationDirection::forward, animated);
+    }
+};
+
+}  // namespace
+
+TEST(Bridging, AWindowKeepsDrawingWhileABridgedPagerTurns) {
+    ManualClock clock;
+    auto pages = std::make_shared<std::vector<std::shared_ptr<ViewController>>>();
+    for (int i = 0; i < 2; ++i) pages->push_back(std::make_shared<ViewController>());
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    auto hosting = std::make_shared<HostingController>(PagerShowing(pages, 0));
+    window->setRootViewController(hosting);
+    Canvas canvas(100, 100);
+    window->render(canvas);
+    EXPECT_FALSE(window->isAnimating());
+
+    hosting->setRootView(PagerShowing(pages, 1));
+    window->render(canvas);
+    EXPECT_TRUE(window->isAnimating());
+    clock.advance(PageViewController::turnDuration);
+    window->render(canvas);
+    EXPECT_FALSE(window->isAnimating());
+    EXPECT_EQ((*pages)[1]->view()->window(), window.get());
 }
