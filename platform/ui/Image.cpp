@@ -50,6 +50,10 @@ Image::Image(Bitmap bitmap, double scale) {
     asset = std::move(a);
 }
 
+Image Image::systemName(const std::string& name) {
+    return Image(name).renderingMode(RenderingMode::templateMode);
+}
+
 Image Image::resizable() const {
     Image i = *this;
     i.isResizable = true;

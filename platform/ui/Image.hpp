@@ -20,6 +20,9 @@ public:
     // An asset of `bundle` (the framework's bundle when none is given). A missing asset draws nothing
     // and has no size.
     explicit Image(std::string name, std::optional<Bundle> bundle = std::nullopt);
+    // A symbol of the platform: the framework bundle's "<name>.svg" (e.g. "camera", "play.circle"),
+    // drawn as a template.
+    static Image systemName(const std::string& name);
     // A bitmap whose point size is its pixel size divided by `scale`.
     explicit Image(Bitmap bitmap, double scale = 1);
 

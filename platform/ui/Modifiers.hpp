@@ -2,6 +2,7 @@
 #include "platform/ui/View.hpp"
 #ifndef PLATFORM_UI_MODIFIERS_HPP
 #define PLATFORM_UI_MODIFIERS_HPP
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -90,6 +91,12 @@ AnyView ViewModifiers<Self>::rotationEffect(Angle angle, UnitPoint anchor) const
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double scale, UnitPoint anchor) const {
     return AnyView(TransformModifier(erased(), Angle::zero(), scale, scale, anchor));
+}
+template <class Self>
+AnyView ViewModifiers<Self>::rotation3DEffect(Angle angle, Axis axis, UnitPoint anchor) const {
+    double c = std::cos(angle.radians());
+    return axis == Axis::vertical ? AnyView(TransformModifier(erased(), Angle::zero(), c, 1, anchor))
+                                  : AnyView(TransformModifier(erased(), Angle::zero(), 1, c, anchor));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double x, double y, UnitPoint anchor) const {

@@ -133,6 +133,9 @@ public:
     AnyView offset(double x, double y) const;
     AnyView rotationEffect(Angle angle, UnitPoint anchor = UnitPoint::center()) const;
     AnyView scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+    // A turn about the vertical (or horizontal) axis through the anchor, drawn without perspective:
+    // the content is foreshortened by the cosine of the angle.
+    AnyView rotation3DEffect(Angle angle, Axis axis, UnitPoint anchor = UnitPoint::center()) const;
     AnyView scaleEffect(double x, double y, UnitPoint anchor) const;
     AnyView opacity(double value) const;
     AnyView background(const AnyView& view, Alignment alignment = Alignment::center()) const;

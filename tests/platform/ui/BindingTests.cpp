@@ -5,6 +5,8 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Environment.hpp"
+#include "platform/ui/OpenURLAction.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
@@ -93,4 +95,22 @@ TEST(Text, KeysAreLookedUpInTheGivenBundleAndShowThemselvesWithoutEntry) {
     EXPECT_NE(host.findText("Missing.Key"), nullptr);
     EXPECT_NE(host.findText("CONTINUE"), nullptr);
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+struct SettingsLink : View<SettingsLink> {
+    Environment<OpenURLKey> openURL;
+    AnyView body() const override {
+        return Button([open = *openURL] { open(*URL::fromString("app-settings://open")); }, Text::verbatim("Settings"));
+    }
+};
+}  // namespace
+
+TEST(Environment, OpenURLHandsTheURLToTheSystemHandler) {
+    std::vector<std::string> opened;
+    OpenURLAction::setSystemHandler([&](const URL& url) { opened.push_back(url.absoluteString()); });
+    OffscreenHost host(SettingsLink(), {200, 200});
+    host.tap(*host.findText("Settings"));
+    OpenURLAction::setSystemHandler(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"app-settings://open"}));
 }

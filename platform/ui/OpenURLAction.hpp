@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/URL.hpp"
+
+namespace platform {
+
+// The environment's way to open a URL. Nothing in the framework puts one of its own into the
+// environment, so views get the default, which hands the URL to the system handler that the host
+// installs (a window host opens it with the desktop; without one the URL is only logged).
+class OpenURLAction {
+public:
+    explicit OpenURLAction(std::function<void(const URL&)> handler) : handler_(std::move(handler)) {}
+    void operator()(const URL& url) const {
+        if (handler_) handler_(url);
+    }
+    // The default action: calls the system handler in force at the time of the call.
+    static OpenURLAction systemDefault();
+    // Installs the system handler (null restores logging); tests install a recorder.
+    static void setSystemHandler(std::function<void(const URL&)> handler);
+
+private:
+    std::function<void(const URL&)> handler_;
+};
+
+struct OpenURLKey {
+    using Value = OpenURLAction;
+    static OpenURLAction defaultValue() { return OpenURLAction::systemDefault(); }
+};
+
+}  // namespace platform
