@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/RepresentableContext.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -70,20 +71,37 @@ bool HostingView::isAnimating() const {
 PlatformView* HostingView::hitTest(Point point) {
     if (PlatformView* inner = PlatformView::hitTest(point); inner && inner != this) return inner;
     if (isHidden || !isUserInteractionEnabled) return nullptr;
-    return host_.hitTest(point) ? this : nullptr;
+    Node* hit = host_.hitTest(point);
+    if (!hit) return nullptr;
+    // A bridged view takes the touches that land on it (in layout geometry).
+    if (const auto* bridged = dynamic_cast<const BridgedPrimitive*>(hit->primitive())) {
+        if (auto view = bridged->bridgedView(*hit)) {
+            const Rect f = view->frame();
+            if (PlatformView* inner = view->hitTest({point.x - f.origin.x, point.y - f.origin.y})) return inner;
+        }
+    }
+    return this;
 }
 
+// The hosted tree takes the touch; the superview sees it too (a pager under a hosted page swipes).
 void HostingView::touchesBegan(Point point) {
     attach();
     host_.touchDown(point);
+    PlatformView::touchesBegan(point);
 }
+
+void HostingView::touchesMoved(Point point) { PlatformView::touchesMoved(point); }
 
 void HostingView::touchesEnded(Point point) {
     host_.touchUp(point);
+    PlatformView::touchesEnded(point);
     if (auto* w = window()) w->setNeedsDisplay();
 }
 
-void HostingView::touchesCancelled() { host_.touchUp({-1e9, -1e9}); }
+void HostingView::touchesCancelled() {
+    host_.touchUp({-1e9, -1e9});
+    PlatformView::touchesCancelled();
+}
 
 HostingController::HostingController(AnyView rootView) : rootView_(std::move(rootView)) {}
 

@@ -32,6 +32,7 @@ public:
     bool isAnimating() const override;
     PlatformView* hitTest(Point point) override;
     void touchesBegan(Point point) override;
+    void touchesMoved(Point point) override;
     void touchesEnded(Point point) override;
     void touchesCancelled() override;
 

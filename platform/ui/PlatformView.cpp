@@ -123,11 +123,35 @@ PlatformView* PlatformView::hitTest(Point point) {
 
 Point PlatformView::originIn(const PlatformView* ancestor) const {
     Point p;
-    for (const PlatformView* v = this; v && v != ancestor; v = v->superview_) {
-        if (!ancestor && !v->superview_) break;  // the window's own origin is the screen's
+    const PlatformView* v = this;
+    while (v && v != ancestor) {
+        std::shared_ptr<PlatformView> embedding;
+        const PlatformView* next = v->superview_;
+        if (!next) {
+            embedding = v->embeddingView_.lock();
+            next = embedding.get();
+        }
+        if (!next) break;  // the top (a window): its origin is the screen's
         p = p + v->frame_.origin;
+        v = next;
     }
     return p;
+}
+
+void PlatformView::touchesBegan(Point point) {
+    if (superview_) superview_->touchesBegan(point + frame_.origin);
+}
+
+void PlatformView::touchesMoved(Point point) {
+    if (superview_) superview_->touchesMoved(point + frame_.origin);
+}
+
+void PlatformView::touchesEnded(Point point) {
+    if (superview_) superview_->touchesEnded(point + frame_.origin);
+}
+
+void PlatformView::touchesCancelled() {
+    if (superview_) superview_->touchesCancelled();
 }
 
 }  // namespace platform

@@ -73,14 +73,16 @@ public:
 
     // The deepest visible, interactive view at `point` (in this view's space), or null.
     virtual PlatformView* hitTest(Point point);
-    // This view's origin in the space of `ancestor` (the window when null).
+    // This view's origin in the space of `ancestor` (the window when null), through superviews and
+    // the views that embed bridged views.
     Point originIn(const PlatformView* ancestor = nullptr) const;
 
-    // Touches in this view's space. A mouse is one touch.
-    virtual void touchesBegan(Point) {}
-    virtual void touchesMoved(Point) {}
-    virtual void touchesEnded(Point) {}
-    virtual void touchesCancelled() {}
+    // Touches in this view's space. A mouse is one touch. A view that does not handle them passes
+    // them on to its superview, as the phone's responder chain does.
+    virtual void touchesBegan(Point point);
+    virtual void touchesMoved(Point point);
+    virtual void touchesEnded(Point point);
+    virtual void touchesCancelled();
 
 protected:
     virtual void layoutSubviews() {}

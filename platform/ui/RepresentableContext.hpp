@@ -19,6 +19,15 @@ struct RepresentableContext {
     EnvironmentValues environment;
 };
 
+class Node;
+
+// What a hosting view asks of a representable node to send touches into its bridged view.
+class BridgedPrimitive {
+public:
+    virtual ~BridgedPrimitive() = default;
+    virtual std::shared_ptr<PlatformView> bridgedView(Node& node) const = 0;
+};
+
 namespace ui_detail {
 
 // Kept in the representable's node: lives while the identity lives, released with it.

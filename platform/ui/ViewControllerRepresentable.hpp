@@ -14,7 +14,7 @@ namespace platform {
 // and may provide `std::shared_ptr<Coordinator> makeCoordinator() const` (called first, once).
 // Controller and coordinator are released with the identity; there is no clean-up call.
 template <class Self, class C, class Coordinator = NoCoordinator>
-class ViewControllerRepresentable : public PrimitiveView<Self> {
+class ViewControllerRepresentable : public PrimitiveView<Self>, public BridgedPrimitive {
 public:
     using Context = RepresentableContext<Coordinator>;
 
@@ -27,6 +27,9 @@ public:
         if (ensureMade(node)) return;
         Context context = contextOf(node);
         self().updateViewController(*controllerOf(node), context);
+    }
+    std::shared_ptr<PlatformView> bridgedView(Node& node) const override {
+        return node.primitiveState<ui_detail::RepresentableStorage>().view;
     }
     bool hitsContent(const Node& node, Point) const override {
         auto& view = const_cast<Node&>(node).primitiveState<ui_detail::RepresentableStorage>().view;

@@ -48,7 +48,7 @@ inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {
 // and may provide `std::shared_ptr<Coordinator> makeCoordinator() const` (called first, once).
 // The view fills the space it is offered and is released with the identity.
 template <class Self, class V, class Coordinator = NoCoordinator>
-class ViewRepresentable : public PrimitiveView<Self> {
+class ViewRepresentable : public PrimitiveView<Self>, public BridgedPrimitive {
 public:
     using Context = RepresentableContext<Coordinator>;
 
@@ -62,6 +62,9 @@ public:
         auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
         Context context = contextOf(node);
         self().updateView(static_cast<V&>(*storage.view), context);
+    }
+    std::shared_ptr<PlatformView> bridgedView(Node& node) const override {
+        return node.primitiveState<ui_detail::RepresentableStorage>().view;
     }
     bool hitsContent(const Node& node, Point) const override {
         auto& view = const_cast<Node&>(node).primitiveState<ui_detail::RepresentableStorage>().view;

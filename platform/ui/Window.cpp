@@ -32,6 +32,34 @@ void Window::makeKeyAndVisible() {
     setNeedsDisplay();
 }
 
+void Window::sendTouch(TouchPhase phase, Point point) {
+    if (phase == TouchPhase::began) {
+        touched_.reset();
+        if (PlatformView* target = hitTest(point)) {
+            touched_ = target->weak_from_this();
+            target->touchesBegan(point - target->originIn(this));
+        }
+        setNeedsDisplay();
+        return;
+    }
+    auto target = touched_.lock();
+    if (!target) return;
+    const Point local = point - target->originIn(this);
+    switch (phase) {
+        case TouchPhase::moved: target->touchesMoved(local); break;
+        case TouchPhase::ended:
+            touched_.reset();
+            target->touchesEnded(local);
+            break;
+        case TouchPhase::cancelled:
+            touched_.reset();
+            target->touchesCancelled();
+            break;
+        case TouchPhase::began: break;
+    }
+    setNeedsDisplay();
+}
+
 void Window::setNeedsDisplay() {
     needsDisplay_ = true;
     if (requestDisplay_) requestDisplay_();

@@ -26,6 +26,10 @@ public:
     void resignKey() { isKey_ = false; }
     bool isKeyWindow() const { return isKey_; }
 
+    // One touch (the mouse) in window coordinates: the view hit when it began gets the whole touch.
+    enum class TouchPhase { began, moved, ended, cancelled };
+    void sendTouch(TouchPhase phase, Point point);
+
     // The unsafe areas at the window's edges (status bar, home indicator).
     EdgeInsets safeAreaInsets;
     // Asks the host for a new frame.
@@ -37,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<ViewController> rootViewController_;
+    std::weak_ptr<PlatformView> touched_;
     bool isKey_ = false;
     bool needsDisplay_ = true;
     std::function<void()> requestDisplay_;

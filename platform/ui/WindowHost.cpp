@@ -23,7 +23,6 @@ std::string_view describe(WindowHostError error) {
 struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     Uint32 wakeEvent = 0;
-    std::weak_ptr<PlatformView> touched;
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
@@ -79,33 +78,14 @@ void WindowHost::handle(const void* raw) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             window_->setNeedsDisplay();
             break;
-        case SDL_MOUSEBUTTONDOWN: {
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            Point p = pointOf(e.button.x, e.button.y);
-            PlatformView* target = window_->hitTest(p);
-            impl_->touched.reset();
-            if (target) {
-                impl_->touched = target->weak_from_this();
-                target->touchesBegan(p - target->originIn(window_.get()));
-            }
-            window_->setNeedsDisplay();
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) window_->sendTouch(Window::TouchPhase::began, pointOf(e.button.x, e.button.y));
             break;
-        }
         case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
-                if (auto target = impl_->touched.lock()) {
-                    target->touchesMoved(pointOf(e.motion.x, e.motion.y) - target->originIn(window_.get()));
-                    window_->setNeedsDisplay();
-                }
-            }
+            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) window_->sendTouch(Window::TouchPhase::moved, pointOf(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            if (auto target = impl_->touched.lock()) {
-                impl_->touched.reset();
-                target->touchesEnded(pointOf(e.button.x, e.button.y) - target->originIn(window_.get()));
-            }
-            window_->setNeedsDisplay();
+            if (e.button.button == SDL_BUTTON_LEFT) window_->sendTouch(Window::TouchPhase::ended, pointOf(e.button.x, e.button.y));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

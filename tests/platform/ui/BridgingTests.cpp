@@ -205,3 +205,55 @@ TEST(Bridging, AWindowKeepsDrawingWhileABridgedPagerTurns) {
     EXPECT_FALSE(window->isAnimating());
     EXPECT_EQ((*pages)[1]->view()->window(), window.get());
 }
+
+namespace {
+
+struct PagesCoordinator : PageViewControllerDataSource {
+    std::vector<std::shared_ptr<ViewController>> pages;
+    std::shared_ptr<ViewController> neighbour(ViewController& page, int by) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].get() != &page) continue;
+            const long j = static_cast<long>(i) + by;
+            return j < 0 || j >= static_cast<long>(pages.size()) ? nullptr : pages[static_cast<std::size_t>(j)];
+        }
+        return nullptr;
+    }
+    std::shared_ptr<ViewController> viewControllerBefore(PageViewController&, ViewController& p) override { return neighbour(p, -1); }
+    std::shared_ptr<ViewController> viewControllerAfter(PageViewController&, ViewController& p) override { return neighbour(p, 1); }
+};
+
+struct SwipePager : ViewControllerRepresentable<SwipePager, PageViewController, PagesCoordinator> {
+    std::shared_ptr<PageViewController> makeViewController(Context& context) const {
+        for (auto color : {Color::white(), Color::black()}) {
+            context.coordinator->pages.push_back(std::make_shared<HostingController>(ColorView(color)));
+        }
+        auto pager = std::make_shared<PageViewController>();
+        pager->dataSource = context.coordinator;
+        pager->setViewControllers({context.coordinator->pages[0]}, PageNavigationDirection::forward, false);
+        return pager;
+    }
+    void updateViewController(PageViewController&, Context&) const {}
+};
+
+}  // namespace
+
+TEST(Bridging, ATouchOnAHostedPageReachesTheBridgedPagerUnderIt) {
+    ManualClock clock;
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    auto hosting = std::make_shared<HostingController>(ZStack({SwipePager().padding(10)}));
+    window->setRootViewController(hosting);
+    Canvas canvas(100, 100);
+    window->render(canvas);
+    Node* node = hosting->hostingView().host().findType<SwipePager>();
+    ASSERT_NE(node, nullptr);
+    auto pager = SwipePager::controllerOf(*node);
+    auto first = pager->viewControllers().front();
+
+    EXPECT_EQ(window->hitTest({50, 50}), first->view().get());
+    EXPECT_EQ(first->view()->originIn(), (Point{10, 10}));
+    window->sendTouch(Window::TouchPhase::began, {85, 50});
+    window->sendTouch(Window::TouchPhase::moved, {40, 50});
+    window->sendTouch(Window::TouchPhase::ended, {20, 50});
+    clock.advance(PageViewController::turnDuration);
+    EXPECT_NE(pager->viewControllers().front(), first);
+}
