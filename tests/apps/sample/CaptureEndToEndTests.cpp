@@ -161,44 +161,52 @@ TEST(CaptureEndToEnd, AGoodSceneGoesThroughEveryStateToAnArchiveThatOpens) {
     EXPECT_EQ(run.session->recordingUrl.get(), outcome.archive) << "the last archive stays readable";
 }
 
-TEST(CaptureEndToEnd, ACancelInEachStateLeavesNoStrayFolderAndLosesNoArchive) {
-    struct Case {
-        S cancelIn;
-        bool archiveKept;
-    };
-    for (const Case c : {Case{S::leveling, false}, Case{S::positioning, false}, Case{S::recording, false},
-                         Case{S::processing, true}}) {
-        SCOPED_TRACE(std::string(rawValue(c.cancelIn)));
-        CaptureRun run("good-capture");
-        run.runUntil(c.cancelIn);
-        ASSERT_EQ(run.driver->outcome().states.back(), c.cancelIn);
-        if (c.cancelIn == S::recording) run.driver->stepUntil(run.clock, [] { return false; }, run.clock.elapsed() + 2);
-        run.cancel();
-        const auto names = run.documents();
-        for (const auto& name : names) EXPECT_TRUE(name.ends_with(".zip")) << name;
-        EXPECT_EQ(names.size(), c.archiveKept ? 1u : 0u);
-        if (c.archiveKept) {
-            // The archive completed before the cancel cleaned up, and its URL came out first.
-            ASSERT_TRUE(run.session->recordingUrl.get());
-            EXPECT_EQ(fs::path(run.session->recordingUrl.get()->path()).filename(), names[0]);
-            EXPECT_NE(shell("unzip -tq '" + (run.documentsPath() / names[0]).string() + "'").find("No errors"),
-                      std::string::npos);
-            const auto& states = run.driver->outcome().states;
-            EXPECT_EQ(std::vector<S>(states.end() - 2, states.end()), (std::vector<S>{S::finished, S::idle}));
-        } else {
-            EXPECT_FALSE(run.session->recordingUrl.get());
-        }
+// Each case is a test of its own: a capture runs up to the state, then the flow is closed.
+class CancelInState : public ::testing::TestWithParam<S> {};
+
+TEST_P(CancelInState, LeavesNoStrayFolderAndLosesNoArchive) {
+    const S cancelIn = GetParam();
+    const bool archiveKept = cancelIn == S::processing;
+    CaptureRun run("good-capture");
+    run.runUntil(cancelIn);
+    ASSERT_EQ(run.driver->outcome().states.back(), cancelIn);
+    // While recording, let some frames be written first.
+    if (cancelIn == S::recording) run.driver->stepUntil(run.clock, [] { return false; }, run.clock.elapsed() + 2);
+    run.cancel();
+    const auto names = run.documents();
+    for (const auto& name : names) EXPECT_TRUE(name.ends_with(".zip")) << name;
+    EXPECT_EQ(names.size(), archiveKept ? 1u : 0u);
+    if (archiveKept) {
+        // The archive completed before the cancel cleaned up, and its URL came out first.
+        ASSERT_TRUE(run.session->recordingUrl.get());
+        EXPECT_EQ(fs::path(run.session->recordingUrl.get()->path()).filename(), names[0]);
+        EXPECT_NE(shell("unzip -tq '" + (run.documentsPath() / names[0]).string() + "'").find("No errors"),
+                  std::string::npos);
+        const auto& states = run.driver->outcome().states;
+        EXPECT_EQ(std::vector<S>(states.end() - 2, states.end()), (std::vector<S>{S::finished, S::idle}));
+    } else {
+        EXPECT_FALSE(run.session->recordingUrl.get());
     }
 }
 
-TEST(CaptureEndToEnd, FailureScenesNeverReachRecording) {
-    for (const std::string scene : {"too-close", "never-level"}) {
-        SCOPED_TRACE(scene);
-        CaptureRun run(scene);
-        run.runUntil(S::recording, 12);
-        const auto& states = run.driver->outcome().states;
-        EXPECT_EQ(std::count(states.begin(), states.end(), S::recording), 0);
-        run.cancel();
-        EXPECT_TRUE(run.documents().empty());
-    }
+INSTANTIATE_TEST_SUITE_P(CaptureEndToEnd, CancelInState,
+                         ::testing::Values(S::leveling, S::positioning, S::recording, S::processing),
+                         [](const auto& info) { return std::string(rawValue(info.param)); });
+
+class FailureScene : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FailureScene, NeverReachesRecording) {
+    CaptureRun run(GetParam());
+    run.runUntil(S::recording, 12);
+    const auto& states = run.driver->outcome().states;
+    EXPECT_EQ(std::count(states.begin(), states.end(), S::recording), 0);
+    run.cancel();
+    EXPECT_TRUE(run.documents().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CaptureEndToEnd, FailureScene, ::testing::Values("too-close", "never-level"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
