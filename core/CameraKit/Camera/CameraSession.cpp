@@ -1,5 +1,7 @@
 #include "core/CameraKit/Camera/CameraSession.hpp"
 
+#include "platform/device/DeviceOrientation.hpp"
+
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -211,6 +213,18 @@ bool CameraSession::horizontalFlip() const { return cameraPosition() == platform
 void CameraSession::toggleCameraSelection() {
     using Position = platform::av::CaptureDevice::Position;
     setCameraPosition(cameraPosition() == Position::back ? Position::front : Position::back);
+}
+
+void CameraSession::updateDeviceOrientation() {
+    using platform::av::VideoOrientation;
+    using platform::device::DeviceOrientation;
+    switch (platform::device::currentDeviceOrientation()) {
+        case DeviceOrientation::portraitUpsideDown: setOrientation(VideoOrientation::portraitUpsideDown); break;
+        // The device turned left shows the picture turned right, and the other way round.
+        case DeviceOrientation::landscapeLeft: setOrientation(VideoOrientation::landscapeRight); break;
+        case DeviceOrientation::landscapeRight: setOrientation(VideoOrientation::landscapeLeft); break;
+        default: setOrientation(VideoOrientation::portrait); break;
+    }
 }
 
 void CameraSession::checkPermissions() {

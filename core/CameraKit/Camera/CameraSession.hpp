@@ -62,6 +62,8 @@ public:
     std::atomic<bool> videoStabilizationEnabled{false};
     // Back to front, anything else to back.
     void toggleCameraSelection();
+    // Follows how the device is held; flat, unknown and portrait all give portrait.
+    void updateDeviceOrientation();
 
     const std::shared_ptr<platform::av::CaptureSession>& captureSession() const noexcept { return captureSession_; }
     // Serial, "Video Capture Queue": every start and stop of the capture runs on it, in order.

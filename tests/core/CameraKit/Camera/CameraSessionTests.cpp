@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
+#include "platform/device/DeviceOrientation.hpp"
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
@@ -389,6 +390,32 @@ TEST(CameraSessionSetUp, PermissionStatusRawValues) {
     EXPECT_EQ(allCameraPermissionStatuses,
               (std::array{CameraPermissionStatus::notDetermined, CameraPermissionStatus::restricted,
                           CameraPermissionStatus::denied, CameraPermissionStatus::authorized}));
+}
+
+
+TEST(CameraSessionSetUp, DeviceOrientationSetsTheVideoOrientation) {
+    using platform::av::VideoOrientation;
+    using platform::device::DeviceOrientation;
+    const std::pair<DeviceOrientation, VideoOrientation> cases[] = {
+        {DeviceOrientation::landscapeLeft, VideoOrientation::landscapeRight},
+        {DeviceOrientation::landscapeRight, VideoOrientation::landscapeLeft},
+        {DeviceOrientation::portraitUpsideDown, VideoOrientation::portraitUpsideDown},
+        {DeviceOrientation::faceUp, VideoOrientation::portrait},
+        {DeviceOrientation::faceDown, VideoOrientation::portrait},
+        {DeviceOrientation::unknown, VideoOrientation::portrait},
+        {DeviceOrientation::portrait, VideoOrientation::portrait},
+    };
+    CameraRig rig;
+    auto session = CameraSession::make(defaultTheme());
+    for (const auto& [device, video] : cases) {
+        platform::device::setCurrentDeviceOrientation(device);
+        session->updateDeviceOrientation();
+        EXPECT_EQ(session->orientation(), video);
+        EXPECT_EQ(session->captureSession()->connections().front()->videoOrientation(), video);
+    }
+    platform::device::setCurrentDeviceOrientation(DeviceOrientation::portrait);
+    session->setIsEnabled(false);
+    CameraRig::settle(*session);
 }
 
 }  // namespace
