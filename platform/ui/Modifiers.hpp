@@ -195,12 +195,14 @@ AnyView ViewModifiers<Self>::onDisappear(std::function<void()> action) const {
 }
 template <class Self>
 template <class Value>
-AnyView ViewModifiers<Self>::onChange(const Value& value, std::function<void(const Value&)> action) const {
+AnyView ViewModifiers<Self>::onChange(const Value& value,
+                                      std::type_identity_t<std::function<void(const Value&)>> action) const {
     return AnyView(OnChangeModifier<Value>(erased(), value, std::move(action)));
 }
 template <class Self>
 template <class T>
-AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher, std::function<void(const T&)> action) const {
+AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher,
+                                       std::type_identity_t<std::function<void(const T&)>> action) const {
     return AnyView(OnReceiveModifier<T>(erased(), std::move(publisher), std::move(action)));
 }
 template <class Self>

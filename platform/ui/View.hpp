@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -169,10 +170,11 @@ public:
     AnyView id(const Id& value) const;
     AnyView onAppear(std::function<void()> action) const;
     AnyView onDisappear(std::function<void()> action) const;
+    // The action's type is taken from the value, so a plain lambda fits.
     template <class Value>
-    AnyView onChange(const Value& value, std::function<void(const Value&)> action) const;
+    AnyView onChange(const Value& value, std::type_identity_t<std::function<void(const Value&)>> action) const;
     template <class T>
-    AnyView onReceive(AnyPublisher<T> publisher, std::function<void(const T&)> action) const;
+    AnyView onReceive(AnyPublisher<T> publisher, std::type_identity_t<std::function<void(const T&)>> action) const;
     AnyView onTapGesture(std::function<void()> action) const;
     AnyView onTapGesture(int count, std::function<void()> action) const;
     // A name tests find the view by.

@@ -32,7 +32,7 @@ struct Owner : View<Owner> {
     AnyView body() const override {
         auto c = changes;
         return VStack({Text::verbatim(*showing ? "shown" : "hidden"), Dismiss(showing.binding())})
-            .onChange(*showing, std::function<void(const bool&)>([c](const bool& v) { c->push_back(v); }));
+            .onChange(*showing, [c](const bool& v) { c->push_back(v); });
     }
 };
 

@@ -32,7 +32,7 @@ struct Counter : View<Counter> {
             .frame(10, 10)
             .onAppear([p] { ++p->appeared; })
             .onDisappear([p] { ++p->disappeared; })
-            .onChange(*count, std::function<void(const int&)>([p](const int& v) { p->changes.push_back(v); }));
+            .onChange(*count, [p](const int& v) { p->changes.push_back(v); });
     }
 };
 

@@ -39,10 +39,10 @@ struct FrameView : View<FrameView> {
         auto c = counts;
         return Text::verbatim(std::to_string(session->frame.get()))
             .onReceive(session->pub_frame().debounce(0.1, DispatchQueue::main()),
-                       std::function<void(const int&)>([c](const int& v) {
+                       [c](const int& v) {
                            ++c->received;
                            c->values.push_back(v);
-                       }));
+                       });
     }
 };
 
