@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 
+#include "platform/foundation/FileManager.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 
 namespace platform {
@@ -123,9 +123,7 @@ Bitmap bitmapFromSurface(cairo_surface_t* surface, double scale, const std::stri
 }  // namespace
 
 Bitmap Bitmap::loadPNG(const std::filesystem::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) raise(GraphicsError::unreadableFile, path.string());
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> data = FileManager::defaultManager().readData(path.string());
     try {
         return decodePNG(data, scale);
     } catch (const TypedError<GraphicsError>& e) {
@@ -186,10 +184,8 @@ std::vector<std::uint8_t> Bitmap::encodePNG() const {
 
 void Bitmap::writePNG(const std::filesystem::path& path) const {
     auto data = encodePNG();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) raise(GraphicsError::unwritableFile, path.string());
+    FileManager::defaultManager().writeData(path.string(), std::span<const std::uint8_t>(data),
+                                            FileManager::WriteOptions{});
 }
 
 }  // namespace platform

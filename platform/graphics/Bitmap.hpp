@@ -37,7 +37,7 @@ public:
                            double scale = 1);
     // A bitmap of one colour.
     static Bitmap filled(int width, int height, Color color, double scale = 1);
-    // Throws unreadableFile (with the path) or invalidImageData.
+    // Throws platform::FileError (with the path) or invalidImageData.
     static Bitmap loadPNG(const std::filesystem::path& path, double scale = 1);
     static Bitmap decodePNG(std::span<const std::uint8_t> data, double scale = 1);
 
@@ -61,7 +61,7 @@ public:
     Bitmap flippedHorizontally() const;
 
     std::vector<std::uint8_t> encodePNG() const;
-    // Throws unwritableFile with the path.
+    // Throws platform::FileError with the path.
     void writePNG(const std::filesystem::path& path) const;
 
     // Same pixel buffer (not a pixel comparison).

@@ -1,10 +1,9 @@
 #include "platform/graphics/ColorTable.hpp"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileManager.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 
 namespace platform {
@@ -42,13 +41,9 @@ ColorTable ColorTable::fromJSON(std::string_view text) {
 }
 
 ColorTable ColorTable::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) raise(GraphicsError::unreadableFile, path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) raise(GraphicsError::unreadableFile, path.string());
+    std::string text = FileManager::defaultManager().readText(path.string());
     try {
-        return fromJSON(text.str());
+        return fromJSON(text);
     } catch (const TypedError<GraphicsError>& e) {
         raise(GraphicsError::invalidColorTable, path.string() + ": " + e.message());
     }

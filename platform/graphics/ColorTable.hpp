@@ -20,7 +20,7 @@ public:
     ColorTable() = default;
     // Throws TypedError<GraphicsError>: invalidColorTable for malformed text.
     static ColorTable fromJSON(std::string_view text);
-    // Throws unreadableFile (with the path) or invalidColorTable.
+    // Throws platform::FileError (with the path) or invalidColorTable.
     static ColorTable load(const std::filesystem::path& path);
 
     std::optional<Color> color(std::string_view name, Appearance appearance = Appearance::light) const;

@@ -4,8 +4,6 @@ namespace platform {
 
 std::string_view describe(GraphicsError error) {
     switch (error) {
-        case GraphicsError::unreadableFile: return "The file could not be read";
-        case GraphicsError::unwritableFile: return "The file could not be written";
         case GraphicsError::invalidImageData: return "The image data is not valid";
         case GraphicsError::invalidColorTable: return "The colour table is not valid";
         case GraphicsError::invalidSize: return "The size is not valid";

@@ -7,10 +7,8 @@
 namespace platform {
 
 // Failures of the graphics layer; thrown as TypedError<GraphicsError>, with the file path or the
-// offending detail in the message.
+// offending detail in the message. Files that cannot be read or written throw platform::FileError.
 enum class GraphicsError {
-    unreadableFile,
-    unwritableFile,
     invalidImageData,
     invalidColorTable,
     invalidSize,

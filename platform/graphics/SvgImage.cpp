@@ -2,10 +2,10 @@
 
 #include <librsvg/rsvg.h>
 
-#include <fstream>
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/FileManager.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 
@@ -21,9 +21,7 @@ struct SvgImage::Impl {
 };
 
 SvgImage SvgImage::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) raise(GraphicsError::unreadableFile, path.string());
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> data = FileManager::defaultManager().readData(path.string());
     try {
         return decode(data);
     } catch (const TypedError<GraphicsError>& e) {

@@ -16,7 +16,7 @@ class Canvas;
 // shared image may be drawn from several threads.
 class SvgImage {
 public:
-    // Throws TypedError<GraphicsError>: unreadableFile (with the path) or invalidImageData.
+    // Throws platform::FileError (with the path) or TypedError<GraphicsError>::invalidImageData.
     static SvgImage load(const std::filesystem::path& path);
     static SvgImage decode(std::span<const std::uint8_t> data);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/ColorTable.hpp"
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -38,9 +39,9 @@ TEST(ColorTable, RejectsMalformedTablesAndNamesTheFile) {
     try {
         ColorTable::load(path);
         FAIL();
-    } catch (const TypedError<GraphicsError>& e) {
-        EXPECT_EQ(e.code(), GraphicsError::unreadableFile);
-        EXPECT_NE(e.message().find(path.string()), std::string::npos);
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), FileErrorCode::fileReadNoSuchFile);
+        EXPECT_EQ(e.path(), path.string());
     }
 }
 

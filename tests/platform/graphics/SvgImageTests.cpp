@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/SvgImage.hpp"
@@ -31,5 +32,5 @@ TEST(SvgImage, BadInputIsAnError) {
     std::string junk = "<svg";
     EXPECT_THROW(SvgImage::decode({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}),
                  TypedError<GraphicsError>);
-    EXPECT_THROW(SvgImage::load("/nonexistent.svg"), TypedError<GraphicsError>);
+    EXPECT_THROW(SvgImage::load("/nonexistent.svg"), FileError);
 }
