@@ -8,16 +8,6 @@
 #include <filesystem>
 #include <string>
 
-// Fontconfig keeps its configuration and font caches for the life of the process (Pango loads them on
-// a helper thread), which the leak checker would report at exit in every program that draws text; its
-// own lock-free primitives are invisible to the race checker.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions() { return "race:libfontconfig.so\n"; }
-#endif
-
 namespace platform {
 
 namespace {
