@@ -77,13 +77,16 @@ private:
                 }
                 if (headEnd != std::string::npos && data.size() >= headEnd + 4 + contentLength) break;
             }
+            // Recorded before the reply, so a client that has its answer finds its request here.
+            {
+                std::lock_guard lock(mutex_);
+                if (headEnd != std::string::npos) requests_.push_back({data.substr(0, headEnd), data.substr(headEnd + 4)});
+                changed_.notify_all();
+            }
             const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
                                       " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
             send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(connection);
-            std::lock_guard lock(mutex_);
-            if (headEnd != std::string::npos) requests_.push_back({data.substr(0, headEnd), data.substr(headEnd + 4)});
-            changed_.notify_all();
         }
     }
 
