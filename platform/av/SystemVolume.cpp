@@ -41,10 +41,11 @@ VolumeObservation& VolumeObservation::operator=(VolumeObservation&& other) noexc
 
 void VolumeObservation::cancel() {
     if (!entry_) return;
-    std::lock_guard lock(entry_->mutex);
-    entry_->alive = false;
-    entry_->handler = nullptr;
-    entry_.reset();
+    // Held until the lock is released: a delivery may drop the other reference meanwhile.
+    const std::shared_ptr<detail::VolumeObserver> entry = std::move(entry_);
+    std::lock_guard lock(entry->mutex);
+    entry->alive = false;
+    entry->handler = nullptr;
 }
 
 struct SystemVolume::State : std::enable_shared_from_this<State> {
@@ -71,7 +72,10 @@ struct SystemVolume::State : std::enable_shared_from_this<State> {
         }
         for (auto& observer : targets) {
             std::lock_guard lock(observer->mutex);
-            if (observer->alive && observer->handler) observer->handler(volume);
+            if (!observer->alive || !observer->handler) continue;
+            // A copy, so a handler that ends its own observation does not destroy itself mid-call.
+            const auto handler = observer->handler;
+            handler(volume);
         }
     }
 };
