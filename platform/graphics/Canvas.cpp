@@ -106,6 +106,21 @@ cairo_surface_t* wrap(const Bitmap& image) {
                                                static_cast<int>(image.bytesPerRow()));
 }
 
+// The image stretched over `dest`, edges repeated so a filtered border does not fade out. The pattern
+// holds its own reference to the wrapped surface.
+cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter) {
+    cairo_surface_t* surface = wrap(image);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, image.pixelWidth() / dest.width(), image.pixelHeight() / dest.height());
+    cairo_matrix_translate(&m, -dest.minX(), -dest.minY());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, filter == ImageFilter::fast ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    return pattern;
+}
+
 Rect fitted(const Rect& rect, Size image, ContentMode mode) {
     Rect r = rect.standardized();
     if (mode == ContentMode::stretch || image.width <= 0 || image.height <= 0) return r;
@@ -542,14 +557,7 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
     Rect dest = fitted(rect, image.size(), mode);
     if (dest.width() <= 0 || dest.height() <= 0) return;
     cairo_t* cr = impl_->cr;
-    cairo_surface_t* surface = wrap(image);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, image.pixelWidth() / dest.width(), image.pixelHeight() / dest.height());
-    cairo_matrix_translate(&m, -dest.minX(), -dest.minY());
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, filter == ImageFilter::fast ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_t* pattern = imagePattern(image, dest, filter);
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
         cairo_new_path(cr);
@@ -564,7 +572,6 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
         cairo_restore(cr);
     });
     cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(surface);
 }
 
 void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Paint& paint, ImageFilter filter) {
@@ -575,14 +582,7 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     Rect dest = rect.standardized();
     if (!drawable() || image.isEmpty() || dest.width() <= 0 || dest.height() <= 0) return;
     cairo_t* cr = impl_->cr;
-    cairo_surface_t* surface = wrap(image);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, image.pixelWidth() / dest.width(), image.pixelHeight() / dest.height());
-    cairo_matrix_translate(&m, -dest.minX(), -dest.minY());
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, filter == ImageFilter::fast ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_t* pattern = imagePattern(image, dest, filter);
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
         cairo_new_path(cr);
@@ -593,7 +593,6 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
         cairo_restore(cr);
     });
     cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(surface);
 }
 
 void Canvas::drawText(const TextLayout& text, Point origin, const Paint& paint) {

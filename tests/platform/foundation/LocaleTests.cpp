@@ -31,7 +31,7 @@ TEST(Locale, OnlyWellFormedNamesHaveALanguage) {
         {"../x", nullptr, nullptr, ""},
         {"de/..", nullptr, nullptr, ""},
         {"en_US_extra_part", nullptr, nullptr, ""},
-        {"d1", nullptr, nullptr, ""},
+        {"x9", nullptr, nullptr, ""},
         {"de_D", nullptr, nullptr, ""},
         {"\xC3\xA9n", nullptr, nullptr, ""},
     };
