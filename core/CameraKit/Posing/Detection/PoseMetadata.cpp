@@ -1,6 +1,7 @@
 #include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <utility>
 
@@ -16,10 +17,10 @@ bool isHeadJoint(const JointName& name) {
            name == JointName::leftEar || name == JointName::rightEar;
 }
 
-// Truncation toward zero, defined only for finite values inside the signed 64-bit range.
-std::optional<std::int64_t> wholePixels(double value) {
-    if (!(value >= -0x1p63 && value < 0x1p63)) return std::nullopt;
-    return static_cast<std::int64_t>(value);
+// Truncation toward zero, defined only for sizes a frame can have (finite, not negative).
+std::optional<std::size_t> wholePixels(double value) {
+    if (!(value >= 0 && value < 0x1p63)) return std::nullopt;
+    return static_cast<std::size_t>(value);
 }
 
 }  // namespace
