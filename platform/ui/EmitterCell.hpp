@@ -33,8 +33,8 @@ struct EmitterCell {
     double scaleSpeed = 0;        // change of scale per second; a particle never shrinks below 0
     // Pixels of `contents` per point: a particle is (contents pixels ÷ contentsScale × scale) points.
     double contentsScale = 1;
-    // Multiplies the contents: white leaves them as they are, alpha fades them. A non-white colour
-    // paints the contents' shape in that colour.
+    // Multiplies the contents channel by channel: white leaves them as they are, another colour tints
+    // them and keeps their shading, its alpha fades them.
     Color color = Color::white();
     // Without contents a particle is invisible (it still moves and counts).
     Bitmap contents;

@@ -8,6 +8,28 @@
 
 namespace platform {
 
+namespace {
+
+double unitComponent(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+
+// The contents multiplied by the colour, channel by channel (the pixels are premultiplied, so the
+// colour's alpha scales every channel).
+Bitmap multiplied(const Bitmap& contents, const Color& color) {
+    const double alpha = unitComponent(color.alpha);
+    const double red = unitComponent(color.red), green = unitComponent(color.green), blue = unitComponent(color.blue);
+    if (contents.isEmpty() || (red >= 1 && green >= 1 && blue >= 1 && alpha >= 1)) return contents;
+    // ARGB32 in native order: B, G, R, A bytes.
+    const double factors[4] = {blue * alpha, green * alpha, red * alpha, alpha};
+    const std::uint8_t* from = contents.data();
+    std::vector<std::uint8_t> pixels(contents.bytesPerRow() * static_cast<std::size_t>(contents.pixelHeight()));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>(std::lround(from[i] * factors[i % 4]));
+    }
+    return Bitmap::fromPremultipliedARGB(std::move(pixels), contents.pixelWidth(), contents.pixelHeight(), contents.scale());
+}
+
+}  // namespace
+
 TimeInterval currentMediaTime() { return secondsOf(Clock::current()->now().time_since_epoch()); }
 
 double EmitterLayer::Particle::scaleAt(double time) const {
@@ -31,6 +53,8 @@ void EmitterLayer::setLifetime(float lifetime) {
 void EmitterLayer::setEmitterCells(std::vector<EmitterCell> cells) {
     advance();
     cells_ = std::move(cells);
+    tinted_.clear();
+    for (const EmitterCell& cell : cells_) tinted_.push_back(multiplied(cell.contents, cell.color));
     pending_.assign(cells_.size(), 0.0);
     // Particles of the old cells keep flying but are drawn only while their cell index is valid.
     std::erase_if(particles_, [&](const Particle& p) { return p.cell >= cells_.size(); });
@@ -115,7 +139,7 @@ void EmitterLayer::drawContent(Canvas& canvas) {
     advanceTo(now);
     for (const Particle& p : particles_) {
         const EmitterCell& cell = cells_[p.cell];
-        if (cell.contents.isEmpty() || !(cell.contentsScale > 0) || cell.color.alpha <= 0) continue;
+        if (tinted_[p.cell].isEmpty() || !(cell.contentsScale > 0) || !(cell.color.alpha > 0)) continue;
         const double s = p.scaleAt(now);
         if (!(s > 0)) continue;
         const double w = cell.contents.pixelWidth() / cell.contentsScale * s;
@@ -124,13 +148,7 @@ void EmitterLayer::drawContent(Canvas& canvas) {
         canvas.save();
         canvas.translate(at.x, at.y);
         canvas.rotate(Angle::radians(p.rotation(now)));
-        const Rect rect{-w / 2, -h / 2, w, h};
-        const Color& c = cell.color;
-        if (c.red >= 1 && c.green >= 1 && c.blue >= 1) {
-            canvas.drawImage(cell.contents, rect, ImageFilter::bilinear, ContentMode::stretch, c.alpha);
-        } else {
-            canvas.drawTemplateImage(cell.contents, rect, c);
-        }
+        canvas.drawImage(tinted_[p.cell], Rect{-w / 2, -h / 2, w, h});
         canvas.restore();
     }
 }

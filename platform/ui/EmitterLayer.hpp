@@ -78,6 +78,7 @@ private:
     float birthRate_ = 1;
     float lifetime_ = 1;
     std::vector<EmitterCell> cells_;
+    std::vector<Bitmap> tinted_;   // each cell's contents multiplied by its colour
     std::vector<double> pending_;  // fraction of the next birth accumulated per cell
     std::vector<Particle> particles_;
     std::uint64_t random_ = 0x9E3779B97F4A7C15ull;

@@ -133,3 +133,50 @@ TEST(Emitter, DrawsContentsAtTheParticleSizeAndPlace) {
     EXPECT_EQ(b.pixel(41, 50), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(b.pixel(38, 50).alpha, 0);
 }
+
+TEST(Emitter, ColourMultipliesTheContentsKeepingTheirShadingAndAlpha) {
+    // Contents of two shades: an opaque left half and a half-transparent right half.
+    const int size = 20;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* px = &pixels[static_cast<std::size_t>((y * size + x) * 4)];
+            const bool left = x < size / 2;
+            // Premultiplied B, G, R, A: left (200, 100, 50) opaque; right (100, 200, 40) at alpha 128.
+            const std::uint8_t bgra[4] = {50, 100, 200, 255};
+            const std::uint8_t half[4] = {20, 100, 50, 128};
+            std::copy_n(left ? bgra : half, 4, px);
+        }
+    }
+    const Bitmap contents = Bitmap::fromPremultipliedARGB(pixels, size, size);
+    struct Case {
+        Color color;
+        Pixel left;
+        Pixel right;
+    };
+    for (const Case& c : {Case{Color::white(), {200, 100, 50, 255}, {100, 200, 40, 128}},
+                          Case{Color{1, 1, 1, 0.5}, {200, 100, 50, 128}, {100, 200, 40, 64}},
+                          Case{Color{1, 0.5, 0, 1}, {200, 50, 0, 255}, {100, 100, 0, 128}},
+                          Case{Color{0.5, 0.5, 0.5, 1}, {100, 50, 25, 255}, {50, 100, 20, 128}}}) {
+        ManualClock clock;
+        auto layer = std::make_shared<EmitterLayer>();
+        layer->setFrame({0, 0, 100, 100});
+        layer->emitterPosition = {50, 50};
+        EmitterCell e = cell(1, 10);
+        e.velocity = 0;
+        e.contents = contents;
+        e.color = c.color;
+        layer->setEmitterCells({e});
+        clock.advance(1.5);
+        Canvas canvas(100, 100);
+        layer->render(canvas);
+        const Bitmap b = canvas.makeBitmap();
+        for (auto [x, expected] : {std::pair{44, c.left}, std::pair{56, c.right}}) {
+            const Pixel got = b.pixel(x, 50);
+            EXPECT_NEAR(got.red, expected.red, 2) << x;
+            EXPECT_NEAR(got.green, expected.green, 2) << x;
+            EXPECT_NEAR(got.blue, expected.blue, 2) << x;
+            EXPECT_NEAR(got.alpha, expected.alpha, 1) << x;
+        }
+    }
+}
