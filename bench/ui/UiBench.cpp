@@ -4,7 +4,9 @@
 
 #include "apps/gallery/Screens.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/VisualEffectView.hpp"
 
 using namespace platform;
 
@@ -98,5 +100,16 @@ void BM_FirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+
+// A blur view over a whole phone screen showing the camera picture, at scale 1 and 3: the backdrop
+// blur and the tint (the picture is drawn once; blurring it again costs the same).
+void BM_BlurViewOverPhoneScreen(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    Canvas canvas = Canvas::ofSize({390, 844}, scale);
+    canvas.drawImage(gallery::cameraPicture(0), {0, 0, 390, 844});
+    VisualEffectView view(BlurEffect{BlurStyle::systemMaterialDark}, {0, 0, 390, 844});
+    for (auto _ : state) view.render(canvas);
+}
+BENCHMARK(BM_BlurViewOverPhoneScreen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,6 +33,16 @@ void boxLine(std::uint8_t* line, int n, int step, int r, std::vector<int>& scrat
     }
 }
 
+// Runs `body` for 0..n−1 in blocks of fixed length, which the compiler vectorizes.
+template <class Body>
+inline void forEachByte(std::size_t n, const Body& body) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (std::size_t k = 0; k < 16; ++k) body(i + k);
+    }
+    for (; i < n; ++i) body(i);
+}
+
 }  // namespace
 
 int BoxBlur::reach(double sigma) {
@@ -58,6 +68,104 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
                 boxLine(pixels + static_cast<std::ptrdiff_t>(x) * channels + c, height, stride, r, scratch);
             }
         }
+    }
+}
+
+void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
+    if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0) return;
+    sigma = std::min(sigma, 1000.0);
+    const int factor = std::min(8, static_cast<int>(sigma / 4));
+    if (factor < 2) {
+        apply(pixels, width, height, stride, 4, sigma);
+        return;
+    }
+    const int lw = (width + factor - 1) / factor;
+    const int lh = (height + factor - 1) / factor;
+    const std::size_t lowStride = static_cast<std::size_t>(lw) * 4;
+    std::vector<std::uint8_t> low(lowStride * static_cast<std::size_t>(lh));
+
+    // Block averages (the last row and column of blocks may be partial): column sums over the block's
+    // rows, then sums over the block's columns.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint32_t> columnSums(rowBytes);
+    for (int by = 0; by < lh; ++by) {
+        std::fill(columnSums.begin(), columnSums.end(), 0u);
+        const int y0 = by * factor, y1 = std::min(height, y0 + factor);
+        for (int y = y0; y < y1; ++y) {
+            // Byte pointers may alias anything: say they do not, so the loop is vectorized.
+            const std::uint8_t* __restrict row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            std::uint32_t* __restrict sums = columnSums.data();
+            forEachByte(rowBytes, [&](std::size_t i) { sums[i] += row[i]; });
+        }
+        std::uint8_t* out = &low[static_cast<std::size_t>(by) * lowStride];
+        for (int bx = 0; bx < lw; ++bx) {
+            const int x0 = bx * factor, x1 = std::min(width, x0 + factor);
+            const auto count = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int x = x0; x < x1; ++x) {
+                for (int c = 0; c < 4; ++c) sum[c] += columnSums[static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)];
+            }
+            for (int c = 0; c < 4; ++c) out[bx * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+
+    // The averaging and the bilinear scaling blur too (variances (f² − 1) ÷ 12 and f² ÷ 6 pixels²): the
+    // reduced blur makes up the rest.
+    const double f = factor;
+    const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
+    apply(low.data(), lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
+
+    // Bilinear scaling up, sample j standing at the centre of its block; weights in 1/256.
+    struct Tap {
+        int first, second, weight;
+    };
+    auto taps = [factor](int n, int lowN) {
+        std::vector<Tap> t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double u = std::clamp((i - (factor - 1) / 2.0) / factor, 0.0, static_cast<double>(lowN - 1));
+            const int a = static_cast<int>(u);
+            t[static_cast<std::size_t>(i)] = {a, std::min(a + 1, lowN - 1), static_cast<int>(std::lround((u - a) * 256))};
+        }
+        return t;
+    };
+    const std::vector<Tap> columns = taps(width, lw), rows = taps(height, lh);
+    // Reduced rows scaled up across (values × 256), the two a full row lies between, kept while they
+    // serve; then each full row is a blend of the two.
+    auto widen = [&](int lowRow, std::vector<std::uint32_t>& wide) {
+        const std::uint8_t* in = &low[static_cast<std::size_t>(lowRow) * lowStride];
+        for (int x = 0; x < width; ++x) {
+            const Tap& t = columns[static_cast<std::size_t>(x)];
+            const auto w = static_cast<std::uint32_t>(t.weight);
+            for (int c = 0; c < 4; ++c) {
+                wide[static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)] =
+                    in[t.first * 4 + c] * (256 - w) + in[t.second * 4 + c] * w;
+            }
+        }
+    };
+    std::vector<std::uint32_t> upper(rowBytes), lower(rowBytes);
+    int upperRow = -1, lowerRow = -1;
+    for (int y = 0; y < height; ++y) {
+        const Tap& r = rows[static_cast<std::size_t>(y)];
+        if (upperRow != r.first) {
+            if (lowerRow == r.first) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                widen(r.first, upper);
+                upperRow = r.first;
+            }
+        }
+        if (lowerRow != r.second) {
+            widen(r.second, lower);
+            lowerRow = r.second;
+        }
+        const auto w = static_cast<std::uint32_t>(r.weight);
+        std::uint8_t* __restrict out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint32_t* __restrict a = upper.data();
+        const std::uint32_t* __restrict b = lower.data();
+        forEachByte(rowBytes, [&](std::size_t i) {
+            out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 32768) >> 16);
+        });
     }
 }
 

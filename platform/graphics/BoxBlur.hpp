@@ -10,6 +10,10 @@ class BoxBlur {
 public:
     // sigma in pixels; values below 0.5 (or NaN) leave the pixels as they are.
     static void apply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma);
+    // The same blur of 4-channel pixels for wide sigmas, computed on a copy reduced by a whole factor
+    // (block averages) and scaled back up bilinearly; the reduction keeps the blurred sigma at 4 pixels
+    // or more, where the result differs from apply() by a few levels at most. Small sigmas go to apply().
+    static void applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma);
     // The distance in pixels beyond which a blur of this sigma leaves nothing visible.
     static int reach(double sigma);
 };

@@ -698,7 +698,7 @@ void Canvas::blur(const Rect& rect, double radius) {
     if (x1 <= x0 || y1 <= y0) return;
     int stride = cairo_image_surface_get_stride(target);
     std::uint8_t* data = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4;
-    BoxBlur::apply(data, x1 - x0, y1 - y0, stride, 4, radius * impl_->scale / 2);
+    BoxBlur::applyReduced(data, x1 - x0, y1 - y0, stride, radius * impl_->scale / 2);
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
 }
 

@@ -88,7 +88,7 @@ public:
     // Draws `content` and keeps it only where `mask` draws (by the mask's alpha).
     void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask);
     // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not
-    // apply. `radius` is in points; sigma = radius / 2.
+    // apply. `radius` is in points; sigma = radius / 2. Wide blurs are computed at a reduced resolution.
     void blur(const Rect& rect, double radius);
 
     // A copy of the pixels drawn so far.

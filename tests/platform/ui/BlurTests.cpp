@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/VisualEffectView.hpp"
 
@@ -38,4 +42,46 @@ TEST(Blur, BlursAndTintsOnlyWhatLiesBehindIt) {
     EXPECT_LT(renderOver(BlurEffect{BlurStyle::systemMaterialDark}).pixel(140, 50).red,
               renderOver(BlurEffect{BlurStyle::systemMaterialLight}).pixel(140, 50).red);
     EXPECT_GT(renderOver(BlurEffect{BlurStyle::systemMaterialLight}).pixel(60, 50).red, 100);
+}
+
+static int worstDifference(const Bitmap& a, const Bitmap& b) {
+    int worst = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const Pixel p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
+                              std::abs(p.alpha - q.alpha)});
+        }
+    }
+    return worst;
+}
+
+// The wide blur is computed at a reduced resolution: it stays within a few levels of the same blur at
+// full resolution, on sharp edges, thin lines and small dots alike, and the tint hides even those.
+TEST(Blur, WideBlurLooksLikeTheFullResolutionBlur) {
+    const Size size{200, 160};
+    for (double scale : {1.0, 2.0, 3.0}) {
+        Canvas canvas = Canvas::ofSize(size, scale);
+        canvas.fill(Path::rect({0, 0, 200, 160}), Color::white());
+        canvas.fill(Path::rect({0, 0, 73, 160}), Color::black());
+        canvas.fill(Path::rect({120.3, 0, 1.4, 160}), Color{1, 0, 0, 1});
+        canvas.fill(Path::ellipse({150, 40, 3, 3}), Color{0, 0, 1, 1});
+        canvas.fill(Path::rect({90, 100, 50, 0.7}), Color{0, 0.6, 0, 1});
+        const Bitmap backdrop = canvas.makeBitmap();
+
+        // The reference: the box blurs at full resolution.
+        std::vector<std::uint8_t> pixels(backdrop.data(), backdrop.data() + backdrop.bytesPerRow() * static_cast<std::size_t>(backdrop.pixelHeight()));
+        BoxBlur::apply(pixels.data(), backdrop.pixelWidth(), backdrop.pixelHeight(), static_cast<int>(backdrop.bytesPerRow()), 4,
+                       BlurEffect{}.radius() * scale / 2);
+        Canvas reference = Canvas::ofSize(size, scale);
+        reference.drawImage(Bitmap::fromPremultipliedARGB(pixels, backdrop.pixelWidth(), backdrop.pixelHeight()), {0, 0, 200, 160});
+        Canvas blurred = Canvas::ofSize(size, scale);
+        blurred.drawImage(backdrop, {0, 0, 200, 160});
+        blurred.blur({0, 0, 200, 160}, BlurEffect{}.radius());
+        EXPECT_LE(worstDifference(blurred.makeBitmap(), reference.makeBitmap()), 2) << "scale " << scale;
+
+        reference.fill(Path::rect({0, 0, 200, 160}), BlurEffect{}.tint());
+        VisualEffectView(BlurEffect{}, {0, 0, 200, 160}).render(canvas);
+        EXPECT_LE(worstDifference(canvas.makeBitmap(), reference.makeBitmap()), 1) << "scale " << scale;
+    }
 }
