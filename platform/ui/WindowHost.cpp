@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
@@ -20,9 +22,31 @@ std::string_view describe(WindowHostError error) {
     return "window host error";
 }
 
+namespace {
+
+// The idle timer while a window is up: disabled, it keeps the display's screensaver off.
+class ScreenSaverIdleTimer final : public device::IdleTimer {
+public:
+    void setIdleTimerDisabled(bool disabled) override {
+        disabled_.store(disabled);
+        if (disabled) {
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    }
+    bool isIdleTimerDisabled() const override { return disabled_.load(); }
+
+private:
+    std::atomic<bool> disabled_{false};
+};
+
+}  // namespace
+
 struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     Uint32 wakeEvent = 0;
+    std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>();
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
@@ -41,6 +65,9 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         raise(WindowHostError::windowCreationFailed, why);
     }
     impl_->wakeEvent = SDL_RegisterEvents(1);
+    // SDL turns the screensaver off with the video; the idle timer decides instead.
+    impl_->idleTimer->setIdleTimerDisabled(device::IdleTimer::shared()->isIdleTimerDisabled());
+    device::IdleTimer::install(impl_->idleTimer);
     Screen::main().setBounds({0, 0, options.size.width, options.size.height});
     Screen::main().setScale(scale_);
 
@@ -61,6 +88,10 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
 }
 
 WindowHost::~WindowHost() {
+    if (device::IdleTimer::shared() == impl_->idleTimer) {
+        device::IdleTimer::install(nullptr);
+        device::IdleTimer::shared()->setIdleTimerDisabled(impl_->idleTimer->isIdleTimerDisabled());
+    }
     RunLoop::main().setWakeUpHandler({});
     window_->setDisplayRequestHandler({});
     Application::shared().removeWindow(*window_);

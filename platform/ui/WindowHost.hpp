@@ -30,7 +30,9 @@ struct KeyEvent {
 // posted to the main queue (the run loop's wake-up handler wakes the event wait) and timers. A frame
 // is drawn when something asked for one and, while anything animates, every 16 ms; otherwise the
 // host sleeps in the event wait. The mouse acts as one touch. Views laid over the key window
-// (overlays such as an emitter) are subviews added after the root controller's view.
+// (overlays such as an emitter) are subviews added after the root controller's view. While the host
+// lives it is the system's idle timer (`device::IdleTimer::shared()`): disabling it keeps the screen
+// awake (no screensaver).
 //
 // Throws TypedError<WindowHostError> when no video driver or window is to be had.
 class WindowHost {

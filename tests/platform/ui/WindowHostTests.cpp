@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/HostingController.hpp"
@@ -73,4 +74,21 @@ TEST(WindowHost, ServesPostedBlocksTouchesAndKeysAndDrawsThePhoneShapedWindow) {
     const std::size_t frames = host.framesDrawn();
     host.runOnce(0);
     EXPECT_EQ(host.framesDrawn(), frames);
+}
+
+TEST(WindowHost, IsTheIdleTimerWhileItLivesAndKeepsTheScreenAwakeWhenItIsDisabled) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    device::IdleTimer::shared()->setIdleTimerDisabled(true);  // disabled before the window came up
+    {
+        WindowHost host({.title = "test", .scale = 1});
+        EXPECT_TRUE(device::IdleTimer::shared()->isIdleTimerDisabled());
+        EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+        device::IdleTimer::shared()->setIdleTimerDisabled(false);
+        EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+        device::IdleTimer::shared()->setIdleTimerDisabled(true);
+        EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    }
+    // The process's own flag takes over with the last state.
+    EXPECT_TRUE(device::IdleTimer::shared()->isIdleTimerDisabled());
+    device::IdleTimer::shared()->setIdleTimerDisabled(false);
 }
