@@ -7,7 +7,9 @@
 
 #include "platform/combine/AnyPublisher.hpp"
 
+#include "platform/ui/Gesture.hpp"
 #include "platform/ui/LayoutModifiers.hpp"
+#include "platform/ui/TapGesture.hpp"
 
 namespace platform {
 
@@ -98,17 +100,18 @@ public:
     std::function<void(const T&)> action;
 };
 
-// A tap (of `count` taps) on drawn content inside; controls inside win over it.
-class TapGestureModifier : public ContentModifier<TapGestureModifier> {
+// A gesture on the view: it sees touches that hit drawn content inside. `mask` says whether the
+// gesture itself and the gestures and buttons inside stay enabled.
+class GestureModifier : public ContentModifier<GestureModifier> {
 public:
-    TapGestureModifier(AnyView content, int count, std::function<void()> action)
-        : ContentModifier(std::move(content)), count(count), action(std::move(action)) {}
-    std::string name() const override { return "OnTapGesture"; }
+    GestureModifier(AnyView content, AnyGesture gesture, GestureMask mask = GestureMask::all)
+        : ContentModifier(std::move(content)), gesture(std::move(gesture)), mask(mask) {}
+    std::string name() const override { return "Gesture"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
-    bool sameLayout(const TapGestureModifier&) const { return true; }
-    int count;
-    std::function<void()> action;
+    bool sameLayout(const GestureModifier&) const { return true; }
+    AnyGesture gesture;
+    GestureMask mask;
 };
 
 // A name for tests to find the view by.

@@ -90,7 +90,10 @@ void HostingView::touchesBegan(Point point) {
     PlatformView::touchesBegan(point);
 }
 
-void HostingView::touchesMoved(Point point) { PlatformView::touchesMoved(point); }
+void HostingView::touchesMoved(Point point) {
+    host_.touchMove(point);
+    PlatformView::touchesMoved(point);
+}
 
 void HostingView::touchesEnded(Point point) {
     host_.touchUp(point);
@@ -99,7 +102,7 @@ void HostingView::touchesEnded(Point point) {
 }
 
 void HostingView::touchesCancelled() {
-    host_.touchUp({-1e9, -1e9});
+    host_.touchCancel();
     PlatformView::touchesCancelled();
 }
 

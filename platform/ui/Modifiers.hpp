@@ -207,7 +207,17 @@ AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher,
 }
 template <class Self>
 AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> action) const {
-    return AnyView(TapGestureModifier(erased(), count, std::move(action)));
+    return AnyView(GestureModifier(erased(), TapGesture(count).onEnded(std::move(action))));
+}
+
+template <class Self>
+AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture) const {
+    return AnyView(GestureModifier(erased(), gesture));
+}
+
+template <class Self>
+AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture, GestureMask including) const {
+    return AnyView(GestureModifier(erased(), gesture, including));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::accessibilityIdentifier(std::string identifier) const {

@@ -1,14 +1,14 @@
 #include "platform/ui/OffscreenHost.hpp"
 
 #include "platform/graphics/Canvas.hpp"
-#include "platform/ui/Button.hpp"
+#include "platform/ui/HitTesting.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TreeDump.hpp"
 
 namespace platform {
 
 OffscreenHost::OffscreenHost(AnyView root, Size size, double scale, EdgeInsets safeArea)
-    : graph_(std::move(root)), scale_(scale) {
+    : graph_(std::move(root)), scale_(scale), touches_([this](Point p) { return hitTest(p); }) {
     graph_.setSize(size, safeArea);
 }
 
@@ -95,56 +95,37 @@ Node* OffscreenHost::hitTest(Point point) {
     record();
     for (std::size_t i = drawn_.size(); i-- > 0;) {
         if (drawnTokens_[i].expired()) continue;
-        Node* node = drawn_[i];
-        const auto* p = node->primitive();
-        if (!p || !node->environment().allowsHitTesting()) continue;
-        auto inverse = node->drawTransform.inverted();
-        if (!inverse) continue;
-        if (p->hitsContent(*node, point.applying(*inverse))) return node;
-    }
-    return nullptr;
-}
-
-// The innermost enabled button or tap handler around the hit view.
-Node* OffscreenHost::handlerFor(Node* hit) {
-    for (Node* n = hit; n; n = n->parent()) {
-        if (n->view().as<Button>() || n->view().as<TapGestureModifier>()) {
-            return n->environment().isEnabled() ? n : nullptr;
-        }
+        if (drawnContentHits(*drawn_[i], point)) return drawn_[i];
     }
     return nullptr;
 }
 
 void OffscreenHost::touchDown(Point point) {
-    Node* handler = handlerFor(hitTest(point));
-    pressed_.reset();
-    if (!handler) return;
-    pressed_ = handler->token();
-    if (handler->view().as<Button>()) Button::setPressed(*handler, true);
+    touches_.touchDown(point);
     update();
 }
 
-void OffscreenHost::touchUp(Point point) {
-    auto token = std::move(pressed_);
-    pressed_.reset();
-    if (!token || !token->node) return;
-    Node* handler = token->node;
-    bool inside = handlerFor(hitTest(point)) == handler;
-    if (handler->view().as<Button>()) {
-        Button::setPressed(*handler, false);
-        if (inside) Button::trigger(*handler);
-    } else if (const auto* tap = handler->view().as<TapGestureModifier>(); tap && inside && tap->action) {
-        auto action = tap->action;
-        action();
-    }
+void OffscreenHost::touchMove(Point point) {
+    update();
+    touches_.touchMove(point);
+    update();
+}
+
+bool OffscreenHost::touchUp(Point point) {
+    update();
+    bool recognized = touches_.touchUp(point);
+    update();
+    return recognized;
+}
+
+void OffscreenHost::touchCancel() {
+    touches_.touchCancel();
     update();
 }
 
 bool OffscreenHost::tap(Point point) {
     touchDown(point);
-    bool handled = pressed_ != nullptr;
-    touchUp(point);
-    return handled;
+    return touchUp(point);
 }
 
 bool OffscreenHost::tap(Node& node) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/TouchDispatcher.hpp"
 #include "platform/ui/ViewGraph.hpp"
 
 namespace platform {
@@ -43,18 +44,21 @@ public:
         return find([](Node& n) { return n.view().type() == typeid(V); });
     }
 
-    // Touches at a point (root coordinates), hit-tested against what was drawn.
+    // One touch at a time, at points of the root's space, hit-tested against what was drawn and
+    // routed to the gestures and buttons there (TouchDispatcher). Gesture times come from the
+    // current clock: tests advance a ManualClock between the calls.
     void touchDown(Point point);
-    void touchUp(Point point);
-    // Down and up at the point; true when a button or tap handler took it.
+    void touchMove(Point point);
+    // True when a gesture or button recognized the touch.
+    bool touchUp(Point point);
+    // The system took the touch away: gestures are cancelled and their gesture state reset.
+    void touchCancel();
+    // Down and up at the point; true when a button or gesture took it.
     bool tap(Point point);
     // A tap at the centre of where the node was drawn.
     bool tap(Node& node);
-    // The node whose drawn content is frontmost at the point, or null.
+    // The node whose drawn content is frontmost at the point (clips and masks respected), or null.
     Node* hitTest(Point point);
-
-private:
-    Node* handlerFor(Node* hit);
 
     ViewGraph graph_;
     double scale_;
@@ -62,7 +66,7 @@ private:
     std::vector<Node*> drawn_;
     std::vector<std::weak_ptr<NodeToken>> drawnTokens_;
     Renderer renderer_;
-    std::shared_ptr<NodeToken> pressed_;
+    TouchDispatcher touches_;
 };
 
 }  // namespace platform

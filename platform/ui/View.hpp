@@ -26,6 +26,8 @@ class EnvironmentValues;
 struct Font;
 class AnyShape;
 class ButtonStyle;
+class AnyGesture;
+enum class GestureMask : unsigned;
 template <class T>
 class AnyPublisher;
 enum class TextAlignment;
@@ -177,6 +179,10 @@ public:
     AnyView onReceive(AnyPublisher<T> publisher, std::type_identity_t<std::function<void(const T&)>> action) const;
     AnyView onTapGesture(std::function<void()> action) const;
     AnyView onTapGesture(int count, std::function<void()> action) const;
+    // A gesture (TapGesture, DragGesture) on the view; `including` keeps its own gesture and/or the
+    // gestures inside enabled (all by default).
+    AnyView gesture(const AnyGesture& gesture) const;
+    AnyView gesture(const AnyGesture& gesture, GestureMask including) const;
     // A name tests find the view by.
     AnyView accessibilityIdentifier(std::string identifier) const;
 };

@@ -107,16 +107,29 @@ void WindowHost::handle(const void* raw) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            // The pointer left or the window lost focus: the system takes the touch away.
+            if (touching_ && (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+                touching_ = false;
+                window_->sendTouch(Window::TouchPhase::cancelled, {});
+            }
             window_->setNeedsDisplay();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) window_->sendTouch(Window::TouchPhase::began, pointOf(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                touching_ = true;
+                window_->sendTouch(Window::TouchPhase::began, pointOf(e.button.x, e.button.y));
+            }
             break;
         case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) window_->sendTouch(Window::TouchPhase::moved, pointOf(e.motion.x, e.motion.y));
+            if (touching_ && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
+                window_->sendTouch(Window::TouchPhase::moved, pointOf(e.motion.x, e.motion.y));
+            }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) window_->sendTouch(Window::TouchPhase::ended, pointOf(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && touching_) {
+                touching_ = false;
+                window_->sendTouch(Window::TouchPhase::ended, pointOf(e.button.x, e.button.y));
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -29,10 +29,11 @@ struct KeyEvent {
 // Shows a key window in a real window (SDL2) and serves the main run loop: window events, blocks
 // posted to the main queue (the run loop's wake-up handler wakes the event wait) and timers. A frame
 // is drawn when something asked for one and, while anything animates, every 16 ms; otherwise the
-// host sleeps in the event wait. The mouse acts as one touch. Views laid over the key window
-// (overlays such as an emitter) are subviews added after the root controller's view. While the host
-// lives it is the system's idle timer (`device::IdleTimer::shared()`): disabling it keeps the screen
-// awake (no screensaver).
+// host sleeps in the event wait. The mouse acts as one touch: the left button down begins it, motion
+// with the button held moves it, the button up ends it, and the pointer leaving the window or the
+// window losing focus cancels it. Views laid over the key window (overlays such as an emitter) are
+// subviews added after the root controller's view. While the host lives it is the system's idle timer
+// (`device::IdleTimer::shared()`): disabling it keeps the screen awake (no screensaver).
 //
 // Throws TypedError<WindowHostError> when no video driver or window is to be had.
 class WindowHost {
@@ -73,6 +74,7 @@ private:
     std::size_t framesDrawn_ = 0;
     bool stopped_ = false;
     bool closed_ = false;
+    bool touching_ = false;  // the left button went down in the window and the touch goes on
 };
 
 }  // namespace platform

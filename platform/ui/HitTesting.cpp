@@ -1,0 +1,52 @@
+#include "platform/ui/HitTesting.hpp"
+
+#include "platform/ui/Node.hpp"
+#include "platform/ui/Shapes.hpp"
+
+namespace platform {
+
+bool toLayoutSpace(const Node& node, Point point, Point& out) {
+    auto inverse = node.drawTransform.inverted();
+    if (!inverse) return false;
+    out = point.applying(*inverse);
+    return true;
+}
+
+bool subtreeDrawsAt(const Node& node, Point point) {
+    Point local;
+    if (const auto* p = node.primitive(); p && toLayoutSpace(node, point, local) && p->hitsContent(node, local)) return true;
+    for (const auto& child : node.children()) {
+        if (subtreeDrawsAt(*child, point)) return true;
+    }
+    return false;
+}
+
+namespace {
+// Clips and masks of the ancestors: what they cut away is not hit either.
+bool insideClipsAndMasks(const Node& node, Point point) {
+    const Node* below = &node;
+    for (const Node* above = node.parent(); above; below = above, above = above->parent()) {
+        if (const auto* clip = above->view().as<ClipModifier>()) {
+            Point local;
+            if (!toLayoutSpace(*above, point, local)) return false;
+            const Rect& f = above->frame();
+            Path path = clip->shape.path(Rect(0, 0, f.size.width, f.size.height));
+            if (!path.contains({local.x - f.origin.x, local.y - f.origin.y})) return false;
+        } else if (above->view().as<MaskModifier>()) {
+            const auto& kids = above->children();
+            if (kids.size() == 2 && below == kids[0].get() && !subtreeDrawsAt(*kids[1], point)) return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool drawnContentHits(const Node& node, Point point) {
+    const auto* p = node.primitive();
+    if (!p || !node.environment().allowsHitTesting()) return false;
+    Point local;
+    if (!toLayoutSpace(node, point, local) || !p->hitsContent(node, local)) return false;
+    return insideClipsAndMasks(node, point);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Gesture.hpp"
+
+namespace platform {
+
+// `count` taps in a row. A tap is a touch that lifts within `movementTolerance` of where it went
+// down; the next tap of a series must go down within `maximumInterval` seconds (on the current
+// clock) of the previous lift and within `maximumDistance` of the previous tap.
+class TapGesture : public GestureBody {
+public:
+    static constexpr double movementTolerance = 10;
+    static constexpr TimeInterval maximumInterval = 0.35;
+    static constexpr double maximumDistance = 40;
+
+    explicit TapGesture(int count = 1) : count(count) {}
+    // Runs when the last tap of the series lifts.
+    TapGesture onEnded(std::function<void()> action) const;
+
+    std::unique_ptr<GestureRecognizer> makeRecognizer() const override;
+    void fireEnded() const;
+
+    int count;
+
+private:
+    std::vector<std::function<void()>> ended_;
+};
+
+}  // namespace platform

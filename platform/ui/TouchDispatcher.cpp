@@ -1,0 +1,190 @@
+#include "platform/ui/TouchDispatcher.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace platform {
+
+namespace {
+// A button's press, followed like a gesture.
+class ButtonPress : public GestureBody {
+public:
+    ButtonPress(std::weak_ptr<NodeToken> node, TouchDispatcher::HitTest hitTest)
+        : node(std::move(node)), hitTest(std::move(hitTest)) {}
+    std::unique_ptr<GestureRecognizer> makeRecognizer() const override;
+    std::weak_ptr<NodeToken> node;
+    TouchDispatcher::HitTest hitTest;
+};
+
+class ButtonRecognizer : public GestureRecognizer {
+public:
+    void began(const TouchSample&, const GestureBody& latest) override { setPressed(latest, true); }
+
+    void moved(const TouchSample& sample, const GestureBody& latest) override {
+        if (!inside(sample, latest)) fail(latest);
+    }
+
+    void ended(const TouchSample& sample, const GestureBody& latest) override {
+        if (!inside(sample, latest)) {
+            fail(latest);
+            return;
+        }
+        setPressed(latest, false);
+        phase_ = Phase::recognized;
+        if (Node* button = nodeOf(latest)) Button::trigger(*button);
+    }
+
+    void cancelled(const GestureBody& latest) override { fail(latest); }
+
+private:
+    static Node* nodeOf(const GestureBody& latest) {
+        auto token = static_cast<const ButtonPress&>(latest).node.lock();
+        return token ? token->node : nullptr;
+    }
+    static void setPressed(const GestureBody& latest, bool pressed) {
+        if (Node* button = nodeOf(latest)) Button::setPressed(*button, pressed);
+    }
+    // Still over what the button draws.
+    static bool inside(const TouchSample& sample, const GestureBody& latest) {
+        Node* button = nodeOf(latest);
+        if (!button) return false;
+        for (Node* n = static_cast<const ButtonPress&>(latest).hitTest(sample.global); n; n = n->parent()) {
+            if (n == button) return true;
+        }
+        return false;
+    }
+    void fail(const GestureBody& latest) {
+        phase_ = Phase::failed;
+        setPressed(latest, false);
+    }
+};
+
+std::unique_ptr<GestureRecognizer> ButtonPress::makeRecognizer() const { return std::make_unique<ButtonRecognizer>(); }
+}  // namespace
+
+struct TouchDispatcher::Entry {
+    std::weak_ptr<NodeToken> node;
+    AnyGesture gesture;  // the value at touch-down, used once the node has no newer one
+    std::unique_ptr<GestureRecognizer> recognizer;
+    AffineTransform toLocal;  // root space → the node's layout space as drawn at touch-down
+};
+
+TouchDispatcher::TouchDispatcher(HitTest hitTest) : hitTest_(std::move(hitTest)) {}
+
+TouchDispatcher::~TouchDispatcher() = default;
+
+// The gesture of the node's latest evaluation (its closures see the latest state), while it is the
+// same kind of gesture. A copy: an action may replace the node's view value.
+AnyGesture TouchDispatcher::latest(const Entry& entry) const {
+    if (auto token = entry.node.lock(); token && token->node) {
+        if (const auto* m = token->node->view().as<GestureModifier>(); m && m->gesture.type() == entry.gesture.type()) {
+            return m->gesture;
+        }
+    }
+    return entry.gesture;
+}
+
+TouchSample TouchDispatcher::sampleFor(const Entry& entry, Point point) const {
+    return {point.applying(entry.toLocal), point, Clock::current()->now()};
+}
+
+void TouchDispatcher::touchDown(Point point) {
+    if (tracking_) touchCancel();
+    entries_.clear();
+    tracking_ = true;
+
+    std::vector<Node*> path;  // innermost first
+    for (Node* n = hitTest_(point); n; n = n->parent()) path.push_back(n);
+    std::vector<Entry> chain;  // outermost first
+    auto add = [&](Node& node, AnyGesture gesture) {
+        AffineTransform toLocal = AffineTransform::identity();
+        if (auto inverse = node.drawTransform.inverted()) toLocal = *inverse;
+        toLocal = toLocal.concatenating(AffineTransform::translation(-node.frame().origin.x, -node.frame().origin.y));
+        auto recognizer = gesture.body().makeRecognizer();
+        chain.push_back(Entry{node.token(), std::move(gesture), std::move(recognizer), toLocal});
+    };
+    bool subviewsEnabled = true;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        Node& node = **it;
+        if (const auto* m = node.view().as<GestureModifier>()) {
+            if (subviewsEnabled && contains(m->mask, GestureMask::gesture) && node.environment().isEnabled()) add(node, m->gesture);
+            if (!contains(m->mask, GestureMask::subviews)) subviewsEnabled = false;
+        } else if (node.view().as<Button>()) {
+            if (subviewsEnabled && node.environment().isEnabled()) add(node, ButtonPress(node.token(), hitTest_));
+        }
+    }
+    std::reverse(chain.begin(), chain.end());
+    entries_ = std::move(chain);
+
+    for (auto& entry : entries_) {
+        auto token = entry.node.lock();
+        for (const auto& old : previous_) {
+            if (old.node.lock() == token && old.gesture.type() == entry.gesture.type()) entry.recognizer->carryFrom(*old.recognizer);
+        }
+    }
+    previous_.clear();
+
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto& e = entries_[i];
+        e.recognizer->began(sampleFor(e, point), latest(e).body());
+        if (e.recognizer->phase() == GestureRecognizer::Phase::active) {
+            cancelOthers(i);
+            break;
+        }
+    }
+}
+
+void TouchDispatcher::touchMove(Point point) {
+    if (!tracking_) return;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto& e = entries_[i];
+        if (!e.recognizer->isLive()) continue;
+        const bool wasActive = e.recognizer->phase() == GestureRecognizer::Phase::active;
+        e.recognizer->moved(sampleFor(e, point), latest(e).body());
+        if (!wasActive && e.recognizer->phase() == GestureRecognizer::Phase::active) {
+            cancelOthers(i);
+            break;
+        }
+    }
+}
+
+bool TouchDispatcher::touchUp(Point point) {
+    if (!tracking_) return false;
+    bool recognized = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto& e = entries_[i];
+        if (!e.recognizer->isLive()) continue;
+        e.recognizer->ended(sampleFor(e, point), latest(e).body());
+        if (e.recognizer->phase() == GestureRecognizer::Phase::recognized) {
+            recognized = true;
+            cancelOthers(i);
+            break;
+        }
+    }
+    finish();
+    return recognized;
+}
+
+void TouchDispatcher::touchCancel() {
+    if (!tracking_) return;
+    for (auto& e : entries_) {
+        if (e.recognizer->isLive()) e.recognizer->cancelled(latest(e).body());
+    }
+    finish();
+}
+
+void TouchDispatcher::cancelOthers(std::size_t winner) {
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        if (j != winner && entries_[j].recognizer->isLive()) entries_[j].recognizer->cancelled(latest(entries_[j]).body());
+    }
+}
+
+void TouchDispatcher::finish() {
+    tracking_ = false;
+    previous_ = std::move(entries_);
+    entries_.clear();
+}
+
+}  // namespace platform
