@@ -1,5 +1,6 @@
 #include "platform/ui/DisplayList.hpp"
 
+#include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/Node.hpp"
 
 namespace platform {
@@ -12,13 +13,23 @@ DisplayItem item(DisplayItem::Kind kind) {
 }
 }  // namespace
 
-DisplayListBuilder::DisplayListBuilder(DisplayList& list) : list_(list) { transforms_.push_back(AffineTransform::identity()); }
+DisplayListBuilder::DisplayListBuilder(DisplayList& list) : time_(Clock::current()->now()), list_(list) {
+    transforms_.push_back(AffineTransform::identity());
+}
 
 void DisplayListBuilder::record(Node& node) {
+    if (auto* animations = node.animations(); animations && animations->isPresenting()) {
+        ui_detail::recordAnimated(*this, node, *animations);
+        return;
+    }
+    recordNode(node);
+}
+
+void DisplayListBuilder::recordNode(Node& node, const Primitive* drawAs) {
     node.drawTransform = currentTransform();
     node.drawnInLastFrame = true;
-    if (maskContentDepth_ == 0) drawn_.push_back(&node);
-    if (const auto* p = node.primitive()) {
+    if (maskContentDepth_ == 0 && ghostDepth_ == 0) drawn_.push_back(&node);
+    if (const auto* p = drawAs ? drawAs : node.primitive()) {
         p->draw(node, *this);
     } else {
         recordChildren(node);
@@ -26,7 +37,20 @@ void DisplayListBuilder::record(Node& node) {
 }
 
 void DisplayListBuilder::recordChildren(Node& node) {
+    if (auto* animations = node.animations(); animations && !animations->ghosts.empty()) {
+        ui_detail::recordChildrenWithGhosts(*this, node);
+        return;
+    }
     for (auto& child : node.children()) record(*child);
+}
+
+Color DisplayListBuilder::foregroundColor(const Node& node) const {
+    return foreground_ ? *foreground_ : node.environment().foregroundColor().value_or(Color::black());
+}
+
+std::optional<Color> DisplayListBuilder::setForegroundColor(std::optional<Color> color) {
+    std::swap(foreground_, color);
+    return color;
 }
 
 void DisplayListBuilder::pushTransform(const AffineTransform& transform) {

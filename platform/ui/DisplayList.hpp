@@ -12,11 +12,13 @@
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
 #include "platform/graphics/SvgImage.hpp"
+#include "platform/dispatch/Clock.hpp"
 
 namespace platform {
 
 class Canvas;
 class Node;
+class Primitive;
 class TextLayout;
 
 // One recorded drawing operation. Push operations nest until their pop.
@@ -74,6 +76,17 @@ public:
 
     void record(Node& node);
     void recordChildren(Node& node);
+    // The node as it stands, drawn by `drawAs` (a copy of its primitive showing animated values) when given.
+    void recordNode(Node& node, const Primitive* drawAs = nullptr);
+    // Removed views still leaving are drawn between these, and never hit.
+    void beginGhost() { ++ghostDepth_; }
+    void endGhost() { --ghostDepth_; }
+    // The time animations are shown at: the clock's when the recording began.
+    TimePoint time() const { return time_; }
+    // The foreground colour leaves paint with: an animating one when set, else their environment's.
+    Color foregroundColor(const Node& node) const;
+    // Sets (nullopt: clears) the animating foreground colour; returns the one it replaces.
+    std::optional<Color> setForegroundColor(std::optional<Color> color);
 
     // Transforms map the node's layout space to its parent's drawing space.
     void pushTransform(const AffineTransform& transform);
@@ -101,6 +114,9 @@ public:
 private:
     std::vector<Node*> drawn_;
     int maskContentDepth_ = 0;
+    int ghostDepth_ = 0;
+    TimePoint time_;
+    std::optional<Color> foreground_;
     DisplayList& list_;
     std::vector<AffineTransform> transforms_;
     std::vector<DisplayItem::Kind> pushes_;

@@ -26,11 +26,14 @@ void OffsetModifier::describe(const Node&, std::string& out) const {
     out += " " + number(offset.width) + "," + number(offset.height);
 }
 
+double TransformModifier::drawnScaleX() const { return scaleX * (turnAxis == Axis::vertical ? std::cos(turn.radians()) : 1); }
+double TransformModifier::drawnScaleY() const { return scaleY * (turnAxis == Axis::horizontal ? std::cos(turn.radians()) : 1); }
+
 void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
     Point a = node.frame().point(anchor);
     // Into the anchor's space, scale and turn there, and back.
     AffineTransform t = AffineTransform::translation(-a.x, -a.y)
-                            .concatenating(AffineTransform::scale(scaleX, scaleY))
+                            .concatenating(AffineTransform::scale(drawnScaleX(), drawnScaleY()))
                             .concatenating(AffineTransform::rotation(rotation))
                             .concatenating(AffineTransform::translation(a.x, a.y));
     builder.pushTransform(t);
@@ -40,7 +43,9 @@ void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
 
 void TransformModifier::describe(const Node&, std::string& out) const {
     if (rotation != Angle::zero()) out += " " + number(rotation.degrees()) + "deg";
-    if (scaleX != 1 || scaleY != 1) out += " x" + number(scaleX) + (scaleX == scaleY ? "" : "," + number(scaleY));
+    double sx = drawnScaleX();
+    double sy = drawnScaleY();
+    if (sx != 1 || sy != 1) out += " x" + number(sx) + (sx == sy ? "" : "," + number(sy));
 }
 
 std::string LayerModifier::name() const {

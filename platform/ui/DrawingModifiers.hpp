@@ -17,22 +17,47 @@ public:
     void draw(Node& node, DisplayListBuilder& builder) const override;
     void describe(const Node&, std::string& out) const override;
     bool sameLayout(const OffsetModifier&) const { return true; }
+    void animatableValues(AnimatableData& out) const override {
+        out.push(offset.width);
+        out.push(offset.height);
+    }
+    void setAnimatableValues(const AnimatableData& v) { offset = {v.at(0), v.at(1)}; }
     Size offset;
 };
 
-// Rotation and scale about an anchor of the layout frame; drawing only.
+// Rotation and scale about an anchor of the layout frame; drawing only. A turn about a vertical
+// (horizontal) axis foreshortens the width (height) by the cosine of its angle.
 class TransformModifier : public ContentModifier<TransformModifier> {
 public:
-    TransformModifier(AnyView content, Angle rotation, double scaleX, double scaleY, UnitPoint anchor)
-        : ContentModifier(std::move(content)), rotation(rotation), scaleX(scaleX), scaleY(scaleY), anchor(anchor) {}
+    TransformModifier(AnyView content, Angle rotation, double scaleX, double scaleY, UnitPoint anchor,
+                      Angle turn = Angle::zero(), Axis turnAxis = Axis::vertical)
+        : ContentModifier(std::move(content)), rotation(rotation), scaleX(scaleX), scaleY(scaleY), anchor(anchor),
+          turn(turn), turnAxis(turnAxis) {}
     std::string name() const override { return rotation == Angle::zero() ? "Scale" : "Rotation"; }
     void draw(Node& node, DisplayListBuilder& builder) const override;
     void describe(const Node&, std::string& out) const override;
     bool sameLayout(const TransformModifier&) const { return true; }
+    void animatableValues(AnimatableData& out) const override {
+        out.push(rotation.radians());
+        out.push(scaleX);
+        out.push(scaleY);
+        out.push(turn.radians());
+    }
+    void setAnimatableValues(const AnimatableData& v) {
+        rotation = Angle::radians(v.at(0));
+        scaleX = v.at(1);
+        scaleY = v.at(2);
+        turn = Angle::radians(v.at(3));
+    }
+    // The scale drawn, the turn's foreshortening included.
+    double drawnScaleX() const;
+    double drawnScaleY() const;
     Angle rotation;
     double scaleX;
     double scaleY;
     UnitPoint anchor;
+    Angle turn;
+    Axis turnAxis;
 };
 
 // Opacity, blend mode and compositing group: the content drawn into a layer of its own.
@@ -45,6 +70,10 @@ public:
     void draw(Node& node, DisplayListBuilder& builder) const override;
     void describe(const Node&, std::string& out) const override;
     bool sameLayout(const LayerModifier&) const { return true; }
+    void animatableValues(AnimatableData& out) const override {
+        if (kind == Kind::opacity) out.push(opacity);
+    }
+    void setAnimatableValues(const AnimatableData& v) { opacity = v.at(0); }
     Kind kind;
     double opacity;
     BlendMode mode;

@@ -10,6 +10,9 @@
 namespace platform {
 
 namespace ui_detail {
+// Draws the node's children with `color` as the animating foreground colour (nullopt: none).
+void recordWithForeground(Node& node, DisplayListBuilder& builder, std::optional<Color> color);
+
 template <class K>
 std::string keyName() {
     std::string name = typeName(typeid(K));
@@ -35,7 +38,27 @@ public:
             return false;
         }
     }
+    // The foreground colour animates: what is drawn below shows the colour in between.
+    void animatableValues(AnimatableData& out) const override {
+        if constexpr (std::is_same_v<K, ForegroundColorKey>) {
+            if (value) out.push(*value);
+        }
+    }
+    void setAnimatableValues(const AnimatableData& v) {
+        if constexpr (std::is_same_v<K, ForegroundColorKey>) {
+            value = v.colorAt(0);
+            animating = true;
+        }
+    }
+    void draw(Node& node, DisplayListBuilder& builder) const override {
+        if constexpr (std::is_same_v<K, ForegroundColorKey>) {
+            ui_detail::recordWithForeground(node, builder, animating ? value : std::nullopt);
+        } else {
+            Primitive::draw(node, builder);
+        }
+    }
     Value value;
+    bool animating = false;
 };
 
 // Changes the inherited value of key `K` for the content's subtree.

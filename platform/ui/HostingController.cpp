@@ -65,7 +65,8 @@ bool HostingView::isAnimating() const {
     for (const auto& weak : embedded_) {
         if (auto view = weak.lock(); view && view->isAnimating()) return true;
     }
-    return const_cast<HostingView*>(this)->host_.graph().needsUpdate();
+    auto& graph = const_cast<HostingView*>(this)->host_.graph();
+    return graph.isAnimating() || graph.needsUpdate();
 }
 
 PlatformView* HostingView::hitTest(Point point) {

@@ -82,7 +82,7 @@ Size Image::sizeThatFits(Node&, ProposedSize proposal) const {
 void Image::draw(Node& node, DisplayListBuilder& builder) const {
     if (!asset) return;
     const Rect& f = node.frame();
-    Paint foreground = node.environment().foregroundColor().value_or(Color::black());
+    Paint foreground = builder.foregroundColor(node);
     const Paint* tint = mode == RenderingMode::templateMode ? &foreground : nullptr;
     if (asset->svg) {
         builder.svg(asset->svg, f, tint);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/AnimationModifiers.hpp"
 #include "platform/ui/DrawingModifiers.hpp"
 #include "platform/ui/EnvironmentModifiers.hpp"
 #include "platform/ui/EventModifiers.hpp"
@@ -94,9 +95,7 @@ AnyView ViewModifiers<Self>::scaleEffect(double scale, UnitPoint anchor) const {
 }
 template <class Self>
 AnyView ViewModifiers<Self>::rotation3DEffect(Angle angle, Axis axis, UnitPoint anchor) const {
-    double c = std::cos(angle.radians());
-    return axis == Axis::vertical ? AnyView(TransformModifier(erased(), Angle::zero(), c, 1, anchor))
-                                  : AnyView(TransformModifier(erased(), Angle::zero(), 1, c, anchor));
+    return AnyView(TransformModifier(erased(), Angle::zero(), 1, 1, anchor, angle, axis));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double x, double y, UnitPoint anchor) const {
@@ -222,6 +221,20 @@ AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture, GestureMask incl
 template <class Self>
 AnyView ViewModifiers<Self>::accessibilityIdentifier(std::string identifier) const {
     return AnyView(AccessibilityIdentifierModifier(erased(), std::move(identifier)));
+}
+
+template <class Self>
+AnyView ViewModifiers<Self>::animation(std::optional<Animation> animation) const {
+    return AnyView(AnimationModifier(erased(), std::move(animation), nullptr));
+}
+template <class Self>
+template <class Value>
+AnyView ViewModifiers<Self>::animation(std::optional<Animation> animation, const Value& value) const {
+    return AnyView(AnimationModifier(erased(), std::move(animation), std::make_shared<ui_detail::WatchedValueOf<Value>>(value)));
+}
+template <class Self>
+AnyView ViewModifiers<Self>::transition(const AnyTransition& transition) const {
+    return AnyView(TransitionModifier(erased(), transition));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/ViewGraph.hpp"
 
 namespace platform {
@@ -28,6 +29,12 @@ Node::~Node() {
     token_->node = nullptr;
     children_.clear();
     graph_.nodeDestroyed(*this);
+    animations_.reset();
+}
+
+NodeAnimations& Node::ensureAnimations() {
+    if (!animations_) animations_ = std::make_unique<NodeAnimations>();
+    return *animations_;
 }
 
 bool Node::isTransparent() const {
@@ -36,6 +43,7 @@ bool Node::isTransparent() const {
 }
 
 void Node::setNeedsUpdate() {
+    graph_.animations().willInvalidate(*this);
     if (needsUpdate_) return;
     needsUpdate_ = true;
     graph_.markNeedsUpdate(*this);
@@ -57,13 +65,19 @@ void Node::update(const AnyView& view, const EnvironmentValues& env) {
                 (view.storagePointer() == previous.storagePointer() || view.storage().equals(previous.storage()));
     view_ = view;
     environment_ = env;
-    if (previous.storagePointer() && previous.type() == view.type()) primitive()->update(*this, previous.storage());
+    if (previous.storagePointer() && previous.type() == view.type()) {
+        primitive()->update(*this, previous.storage());
+        if (previous.storagePointer() != view.storagePointer()) {
+            graph_.animations().valuesChanged(*this, *previous.storage().primitive(), *primitive());
+        }
+    }
     if (!same || envChanged) invalidateLayout();
     // Children are reconciled again even when this value is unchanged: composite children decide
     // for themselves whether to evaluate.
     if (same && !envChanged && mounted_) {
         std::vector<AnyView> views;
         primitive()->childrenFor(*this, views);
+        if (needsUpdate_) graph_.animations().commit(*this);
         reconcileChildren(views, childEnvironment_);
         needsUpdate_ = false;
         return;
@@ -75,6 +89,7 @@ void Node::evaluate() {
     if (needsUpdate_) {
         needsUpdate_ = false;
         graph_.markClean(*this);
+        graph_.animations().commit(*this);
     }
     if (isComposite()) {
         storage().bindProperties(*this);
@@ -121,12 +136,15 @@ void Node::reconcileChildren(const std::vector<AnyView>& views, const Environmen
         } else {
             changed = true;
             next.push_back(makeChild(views[i], key, env));
+            if (mounted_) graph_.animations().inserted(*this, *next.back());
         }
     }
-    for (auto& old : children_) {
-        if (old) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (auto& old = children_[i]) {
             changed = true;
             old->unmountTree();
+            // Inside an animated change it stays drawn until its removal transition ends.
+            if (mounted_) graph_.animations().removed(*this, old, i);
         }
     }
     children_ = std::move(next);

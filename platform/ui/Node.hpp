@@ -13,6 +13,7 @@ namespace platform {
 
 class ViewGraph;
 class Node;
+class NodeAnimations;
 
 // Shared with state boxes and subscriptions: cleared when the node goes, so late writes do nothing.
 struct NodeToken {
@@ -81,6 +82,13 @@ public:
     bool drawnInLastFrame = false;
     bool hitTestable = true;
 
+    // --- Animation (made on first need) -----------------------------------------------------------
+    NodeAnimations* animations() const { return animations_.get(); }
+    NodeAnimations& ensureAnimations();
+    // The frame of the previous layout pass: a frame change animates from it.
+    Rect previousLayoutFrame;
+    bool hasPreviousLayout = false;
+
     // --- Storage --------------------------------------------------------------------------------
     std::vector<std::shared_ptr<void>>& propertySlots() { return propertySlots_; }
     // Storage a primitive keeps in its node, created on first use.
@@ -112,6 +120,7 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::shared_ptr<void>> propertySlots_;
     std::shared_ptr<void> primitiveState_;
+    std::unique_ptr<NodeAnimations> animations_;
     std::shared_ptr<NodeToken> token_;
     bool needsUpdate_ = false;
     bool mounted_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AnimatableData.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
 
 namespace platform {
@@ -34,11 +35,27 @@ public:
     virtual void describe(const Node&, std::string&) const {}
     // True when `point` (in the node's own layout space) hits drawn content of this node itself.
     virtual bool hitsContent(const Node&, Point) const { return false; }
+    // The values that animate when they change inside an animated change (none by default)...
+    virtual void animatableValues(AnimatableData&) const {}
+    // ...and a copy of this view showing `values` instead (made by PrimitiveView from the view's
+    // `setAnimatableValues`; null without one).
+    virtual std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData&) const { return nullptr; }
 };
 
 // Base of primitive views: `struct Text : PrimitiveView<Text> { ... }`.
 template <class Self>
-class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {};
+class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {
+public:
+    std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData& values) const override {
+        if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
+            auto copy = std::make_shared<Self>(static_cast<const Self&>(*this));
+            copy->setAnimatableValues(values);
+            return copy;
+        } else {
+            return nullptr;
+        }
+    }
+};
 
 namespace ui_detail {
 

@@ -27,6 +27,8 @@ public:
     void describe(const Node&, std::string& out) const override;
     bool hitsContent(const Node& node, Point p) const override;
     bool operator==(const ColorView&) const = default;
+    void animatableValues(AnimatableData& out) const override { out.push(color); }
+    void setAnimatableValues(const AnimatableData& v) { color = v.colorAt(0); }
     Color color;
 };
 

@@ -22,7 +22,8 @@ void ShapeView::draw(Node& node, DisplayListBuilder& builder) const {
     Rect local = localRect(node);
     const Rect& frame = node.frame();
     builder.pushTransform(AffineTransform::translation(frame.origin.x, frame.origin.y));
-    Paint paint = resolvePaint(style, local, node.environment());
+    Paint paint = std::holds_alternative<ForegroundStyle>(style) ? Paint(builder.foregroundColor(node))
+                                                                 : resolvePaint(style, local, node.environment());
     switch (mode) {
         case Mode::fill: builder.fill(shape.path(local), paint); break;
         case Mode::stroke: builder.stroke(shape.path(local), paint, strokeStyle); break;
@@ -33,6 +34,20 @@ void ShapeView::draw(Node& node, DisplayListBuilder& builder) const {
         }
     }
     builder.pop();
+}
+
+void ShapeView::animatableValues(AnimatableData& out) const {
+    if (const auto* c = std::get_if<Color>(&style)) out.push(*c);
+    shape.appendValues(out);
+}
+
+void ShapeView::setAnimatableValues(const AnimatableData& v) {
+    std::size_t i = 0;
+    if (std::holds_alternative<Color>(style)) {
+        style = v.colorAt(0);
+        i = 4;
+    }
+    shape = shape.withValues(v, i);
 }
 
 bool ShapeView::hitsContent(const Node& node, Point p) const {

@@ -2,6 +2,7 @@
 #include "platform/ui/View.hpp"
 #ifndef PLATFORM_UI_SHAPES_HPP
 #define PLATFORM_UI_SHAPES_HPP
+#include <array>
 #include <memory>
 #include <string>
 #include <variant>
@@ -20,11 +21,31 @@ using ShapeStyle = std::variant<ForegroundStyle, Color, LinearGradient, AngularG
 // The paint of `style` over `rect`.
 Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentValues& env);
 
-// A shape's outline in a rectangle of its own space; the rectangle's origin is (0, 0).
+namespace ui_detail {
+// A shape's `animatableData()`: a double or an array of them.
+inline void appendAnimatable(AnimatableData& out, double v) { out.push(v); }
+template <std::size_t N>
+void appendAnimatable(AnimatableData& out, const std::array<double, N>& v) {
+    for (double x : v) out.push(x);
+}
+inline void readAnimatable(const AnimatableData& in, std::size_t& i, double& v) { v = in.at(i++); }
+template <std::size_t N>
+void readAnimatable(const AnimatableData& in, std::size_t& i, std::array<double, N>& v) {
+    for (double& x : v) x = in.at(i++);
+}
+}  // namespace ui_detail
+
+// A shape's outline in a rectangle of its own space; the rectangle's origin is (0, 0). A shape
+// animates through its animatable data (`animatableData()` / `setAnimatableData(v)` on a `Shape`);
+// one without jumps to its new outline.
 class ShapeBase {
 public:
     virtual ~ShapeBase() = default;
     virtual Path path(const Rect& rect) const = 0;
+    virtual void appendShapeValues(AnimatableData&) const {}
+    // Reads its values from `in` at `index` (advanced past them).
+    virtual void applyShapeValues(const AnimatableData& /*in*/, std::size_t& /*index*/) {}
+    virtual std::shared_ptr<ShapeBase> cloneShape() const { return nullptr; }
 };
 
 class AnyShape {
@@ -33,8 +54,17 @@ public:
         requires std::derived_from<S, ShapeBase>
     AnyShape(S shape) : shape_(std::make_shared<S>(std::move(shape))) {}
     Path path(const Rect& rect) const { return shape_->path(rect); }
+    void appendValues(AnimatableData& out) const { shape_->appendShapeValues(out); }
+    // The same shape showing the values in `in` from `index`.
+    AnyShape withValues(const AnimatableData& in, std::size_t& index) const {
+        auto copy = shape_->cloneShape();
+        if (!copy) return *this;
+        copy->applyShapeValues(in, index);
+        return AnyShape(std::shared_ptr<const ShapeBase>(std::move(copy)));
+    }
 
 private:
+    explicit AnyShape(std::shared_ptr<const ShapeBase> shape) : shape_(std::move(shape)) {}
     std::shared_ptr<const ShapeBase> shape_;
 };
 
@@ -53,6 +83,9 @@ public:
     void draw(Node& node, DisplayListBuilder& builder) const override;
     bool hitsContent(const Node& node, Point p) const override;
     bool sameLayout(const ShapeView&) const { return true; }
+    // A plain colour and the shape's own data animate.
+    void animatableValues(AnimatableData& out) const override;
+    void setAnimatableValues(const AnimatableData& v);
 
     AnyShape shape;
     ShapeStyle style;
@@ -72,6 +105,24 @@ public:
     void draw(Node& node, DisplayListBuilder& builder) const override { asView(ForegroundStyle{}, ShapeView::Mode::fill).draw(node, builder); }
     bool hitsContent(const Node& node, Point p) const override { return asView(ForegroundStyle{}, ShapeView::Mode::fill).hitsContent(node, p); }
     bool sameLayout(const Self&) const { return true; }
+    void animatableValues(AnimatableData& out) const override { appendShapeValues(out); }
+    void setAnimatableValues(const AnimatableData& v) {
+        std::size_t i = 0;
+        applyShapeValues(v, i);
+    }
+    void appendShapeValues(AnimatableData& out) const override {
+        if constexpr (requires(const Self& s) { s.animatableData(); }) {
+            ui_detail::appendAnimatable(out, static_cast<const Self&>(*this).animatableData());
+        }
+    }
+    void applyShapeValues(const AnimatableData& in, std::size_t& index) override {
+        if constexpr (requires(const Self& s) { s.animatableData(); }) {
+            auto v = static_cast<const Self&>(*this).animatableData();
+            ui_detail::readAnimatable(in, index, v);
+            static_cast<Self&>(*this).setAnimatableData(v);
+        }
+    }
+    std::shared_ptr<ShapeBase> cloneShape() const override { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
 
     AnyView fill(ShapeStyle style = ForegroundStyle{}) const { return AnyView(asView(std::move(style), ShapeView::Mode::fill)); }
     AnyView stroke(ShapeStyle style, double lineWidth = 1) const {
@@ -137,6 +188,16 @@ public:
     TrimmedShape(AnyShape base, double from, double to) : base(std::move(base)), from(from), to(to) {}
     std::string name() const override { return "TrimmedShape"; }
     Path path(const Rect& rect) const override { return base.path(rect).trimmedPath(from, to); }
+    void appendShapeValues(AnimatableData& out) const override {
+        out.push(from);
+        out.push(to);
+        base.appendValues(out);
+    }
+    void applyShapeValues(const AnimatableData& in, std::size_t& index) override {
+        from = in.at(index++);
+        to = in.at(index++);
+        base = base.withValues(in, index);
+    }
     AnyShape base;
     double from;
     double to;

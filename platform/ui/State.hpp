@@ -11,6 +11,8 @@ namespace platform {
 namespace ui_detail {
 // Tells the node that owns a state box that its body must be evaluated again.
 void stateChanged(const std::shared_ptr<NodeToken>& token);
+// Before a write: a change still waiting under another transaction is shown first.
+void stateWillChange(const std::shared_ptr<NodeToken>& token);
 }  // namespace ui_detail
 
 // View state that lives with the view's identity. The value given at construction only seeds the
@@ -33,6 +35,7 @@ public:
     const T* operator->() const { return &box_->value; }
     // Writes and schedules the owner's body (every write, equal or not).
     void set(T value) const {
+        ui_detail::stateWillChange(box_->token);
         box_->value = std::move(value);
         ui_detail::stateChanged(box_->token);
     }
@@ -40,6 +43,7 @@ public:
         auto box = box_;
         return Binding<T>([box] { return box->value; },
                           [box](T v) {
+                              ui_detail::stateWillChange(box->token);
                               box->value = std::move(v);
                               ui_detail::stateChanged(box->token);
                           });

@@ -80,7 +80,7 @@ Size Text::sizeThatFits(Node& node, ProposedSize proposal) const {
 void Text::draw(Node& node, DisplayListBuilder& builder) const {
     const Rect& f = node.frame();
     auto l = layout(node, f.size.width + 0.001);
-    Paint paint = node.environment().foregroundColor().value_or(Color::black());
+    Paint paint = builder.foregroundColor(node);
     builder.text(l, f.origin, paint);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Gradient.hpp"
 #include "platform/ui/Alignment.hpp"
+#include "platform/ui/Animation.hpp"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ class Primitive;
 class EnvironmentValues;
 struct Font;
 class AnyShape;
+class AnyTransition;
 class ButtonStyle;
 class AnyGesture;
 enum class GestureMask : unsigned;
@@ -185,6 +187,13 @@ public:
     AnyView gesture(const AnyGesture& gesture, GestureMask including) const;
     // A name tests find the view by.
     AnyView accessibilityIdentifier(std::string identifier) const;
+
+    // Animation (docs/ui-runtime.md §8): every change inside, or only those that come with a change
+    // of `value`; how the view enters and leaves inside an animated change.
+    AnyView animation(std::optional<Animation> animation) const;
+    template <class Value>
+    AnyView animation(std::optional<Animation> animation, const Value& value) const;
+    AnyView transition(const AnyTransition& transition) const;
 };
 
 // A type-erased view: a shared, immutable view value. Every container takes these.

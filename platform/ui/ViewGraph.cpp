@@ -68,16 +68,22 @@ void ViewGraph::markClean(Node& node) {
     if (it != dirty_.end()) dirty_.erase(it);
 }
 
-void ViewGraph::nodeDestroyed(Node& node) { markClean(node); }
+void ViewGraph::nodeDestroyed(Node& node) {
+    markClean(node);
+    animations_.nodeDestroyed(node);
+}
 
 void ViewGraph::queueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
 
 void ViewGraph::update() {
     if (updating_) return;
     updating_ = true;
+    if (animations_.isAnimating()) animations_.prune();
     // Lifecycle events may change state again; a view that keeps doing so forever is cut off.
     for (int round = 0; round < 64; ++round) {
         bool worked = false;
+        animations_.beginRound();
+        animations_.setReconciling(true);
         if (rootChanged_) {
             rootChanged_ = false;
             if (root_->key().type != rootView_.type()) {
@@ -101,6 +107,7 @@ void ViewGraph::update() {
             layoutIfNeeded();
             worked = true;
         }
+        animations_.setReconciling(false);
         if (!events_.empty()) {
             runEvents();
             worked = true;
@@ -137,6 +144,7 @@ void ViewGraph::layoutIfNeeded() {
                                        std::abs(frame.maxX() - safe.maxX()) < eps ? safeArea_.trailing : 0};
     root_->place(frame);
     fixTransparentFrames(*root_);
+    animations_.layoutDone(*root_);
 }
 
 void ViewGraph::runEvents() {
@@ -154,6 +162,10 @@ void queueLifecycleEvent(Node& node, std::function<void()> event) { node.graph()
 namespace platform::ui_detail {
 void stateChanged(const std::shared_ptr<NodeToken>& token) {
     if (token && token->node) token->node->setNeedsUpdate();
+}
+
+void stateWillChange(const std::shared_ptr<NodeToken>& token) {
+    if (token && token->node) token->node->graph().animations().willInvalidate(*token->node);
 }
 }  // namespace platform::ui_detail
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/Node.hpp"
 
 namespace platform {
@@ -37,6 +38,10 @@ public:
     // be destroyed on the main thread.
     void updateOnMainQueue(std::function<void()> afterUpdate = {});
 
+    // Animators and transitions; true while something animates (hosts draw frames meanwhile).
+    AnimationEngine& animations() { return animations_; }
+    bool isAnimating() const { return animations_.isAnimating(); }
+
     // Runtime side, used by nodes.
     void markNeedsUpdate(Node& node);
     void markClean(Node& node);
@@ -68,6 +73,7 @@ private:
     bool updatePosted_ = false;
     std::size_t bodyEvaluations_ = 0;
     std::size_t layouts_ = 0;
+    AnimationEngine animations_{*this};
 };
 
 }  // namespace platform

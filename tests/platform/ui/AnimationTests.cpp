@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Transaction.hpp"
+
+using namespace platform;
+
+namespace {
+
+const Animation kSpring = Animation::interpolatingSpring(1, 250, 8, 0);
+
+// The pop of the status badges: grow to 1.3 and spring back, both issued in one call.
+struct Pop : View<Pop> {
+    State<double> scale{1.0};
+    double step;
+    bool linearGrowth;
+    Pop(double step, bool linearGrowth) : step(step), linearGrowth(linearGrowth) {}
+    AnyView body() const override {
+        auto s = scale;
+        Animation grow = linearGrowth ? Animation::linear(step).delay(step) : kSpring.delay(step);
+        Animation back = kSpring.delay(2 * step);
+        return Rectangle().fill(Color::white()).frame(92, 92).scaleEffect(*scale).onAppear([s, grow, back] {
+            withAnimation(grow, [&] { s.set(1.3); });
+            withAnimation(back, [&] { s.set(1.0); });
+        });
+    }
+};
+
+double shownScale(OffscreenHost& host) {
+    host.update();
+    Node* node = host.findName("Scale");
+    return node ? host.graph().animations().presentedValues(*node).at(1) : NAN;
+}
+
+// An offset written from outside, under precedence tests' modifiers.
+struct Handles {
+    State<double> x{0};
+    State<int> key{0};
+};
+
+struct Mover : View<Mover> {
+    State<double> x{0};
+    State<int> key{0};
+    bool keyed;
+    bool implicit;
+    std::shared_ptr<Handles> handles;
+    Mover(bool keyed, bool implicit, std::shared_ptr<Handles> h) : keyed(keyed), implicit(implicit), handles(std::move(h)) {}
+    AnyView body() const override {
+        handles->x = x;
+        handles->key = key;
+        AnyView v = Rectangle().fill(Color::black()).frame(10, 10).offset(*x, 0);
+        if (keyed) v = v.animation(Animation::linear(1), *key);
+        if (implicit) v = v.animation(Animation::linear(2));
+        return v;
+    }
+};
+
+double shownOffset(OffscreenHost& host) {
+    host.update();
+    Node* node = host.findName("Offset");
+    return node ? host.graph().animations().presentedValues(*node).at(0) : NAN;
+}
+
+}  // namespace
+
+TEST(Animation, CurvesRunFromTheirStartToTheirEnd) {
+    struct Case {
+        Animation animation;
+        double at;
+        double expected;
+    };
+    const Case cases[] = {
+        {Animation::linear(1), 0.25, 0.25},
+        {Animation::easeInOut(0.3), 0.15, 0.5},
+        {Animation::easeInOut(0.3), 0, 0},
+        {Animation::easeInOut(0.3), 0.3, 1},
+        {Animation::easeIn(1), 0.5, 0.3153},
+        {Animation::easeOut(1), 0.5, 0.6847},
+        {Animation::linear(1).delay(0.5), 0.5, 0},
+        {Animation::linear(1).delay(0.5), 1, 0.5},
+        {Animation::defaultAnimation(), 0.35, 1},
+        {Animation::linear(0), 0.01, 1},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(c.animation.progress(c.at), c.expected, 1e-3) << c.at;
+    EXPECT_EQ(Animation::defaultAnimation(), Animation::easeInOut(0.35));
+}
+
+TEST(Animation, SpringsFollowTheirPhysicalConstants) {
+    // Mass 1, stiffness 250, damping 8: damping ratio 8 / (2·√250) ≈ 0.253, period ≈ 0.41 s,
+    // overshoot ≈ 44 % half a period in.
+    double omega = std::sqrt(250.0);
+    double wd = omega * std::sqrt(1 - 0.253 * 0.253);
+    double half = M_PI / wd;
+    EXPECT_NEAR(half * 2, 0.41, 0.005);
+    EXPECT_NEAR(kSpring.progress(half), 1.44, 0.005);
+    double peak = 0;
+    for (double t = 0; t < 1; t += 0.001) peak = std::max(peak, kSpring.progress(t));
+    EXPECT_NEAR(peak, 1.44, 0.005);
+    EXPECT_FALSE(kSpring.isFinished(1.0));
+    EXPECT_TRUE(kSpring.isFinished(2.0));
+    EXPECT_EQ(kSpring.progress(2.0), 1);
+
+    // spring(response, fraction): stiffness (2π / response)², damping 4π·fraction / response.
+    Animation byResponse = Animation::spring(0.5, 0.5);
+    double k = std::pow(2 * M_PI / 0.5, 2);
+    Animation physical = Animation::interpolatingSpring(1, k, 4 * M_PI * 0.5 / 0.5);
+    for (double t : {0.05, 0.2, 0.4}) EXPECT_NEAR(byResponse.progress(t), physical.progress(t), 1e-12);
+    EXPECT_NEAR(Animation::spring(0.5, 1).progress(5), 1, 1e-9);  // critically damped: no overshoot
+}
+
+TEST(Animation, AnEaseInOutChangeIsHalfWayAtHalfTime) {
+    ManualClock clock;
+    struct Fader : View<Fader> {
+        State<double> opacity{0.2};
+        std::shared_ptr<State<double>> out;
+        explicit Fader(std::shared_ptr<State<double>> o) : out(std::move(o)) {}
+        AnyView body() const override {
+            *out = opacity;
+            return Rectangle().fill(Color::black()).frame(20, 20).opacity(*opacity);
+        }
+    };
+    auto handle = std::make_shared<State<double>>(0.0);
+    OffscreenHost host(Fader(handle), {100, 100});
+    host.update();
+    withAnimation(Animation::easeInOut(0.3), [&] { handle->set(1.0); });
+    auto layerOpacity = [&] {
+        for (const auto& item : host.record().items()) {
+            if (item.kind == DisplayItem::Kind::pushLayer) return item.opacity;
+        }
+        return 1.0;  // no layer: fully opaque
+    };
+    EXPECT_NEAR(layerOpacity(), 0.2, 1e-9);
+    clock.advance(0.15);
+    EXPECT_NEAR(layerOpacity(), 0.6, 1e-6);
+    EXPECT_TRUE(host.graph().isAnimating());
+    clock.advance(0.15);
+    EXPECT_NEAR(layerOpacity(), 1.0, 1e-9);
+    clock.advance(0.01);
+    host.update();
+    EXPECT_FALSE(host.graph().isAnimating());
+}
+
+TEST(Animation, TheInnermostAnimationWins) {
+    // Keyed linear 1 s inside implicit linear 2 s inside withAnimation(linear 4 s); 0 → 100 and
+    // looked at after 0.5 s.
+    struct Case {
+        bool keyed, implicit, keyChanges, inTransaction;
+        double expected;
+    };
+    const Case cases[] = {
+        {true, true, true, true, 50},      // the keyed one, its value changed
+        {true, true, false, true, 25},     // keyed value unchanged: the implicit one
+        {true, false, false, true, 12.5},  // keyed value unchanged: the transaction's
+        {true, false, false, false, 100},  // keyed value unchanged, no transaction: no animation
+        {false, true, false, false, 25},   // an implicit one animates a plain change
+        {false, false, false, true, 12.5},
+        {false, false, false, false, 100},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock;
+        auto handles = std::make_shared<Handles>();
+        OffscreenHost host(Mover(c.keyed, c.implicit, handles), {200, 100});
+        host.update();
+        auto change = [&] {
+            handles->x.set(100);
+            if (c.keyChanges) handles->key.set(1);
+        };
+        if (c.inTransaction) {
+            withAnimation(Animation::linear(4), change);
+        } else {
+            change();
+        }
+        clock.advance(0.5);
+        EXPECT_NEAR(shownOffset(host), c.expected, 1e-6) << c.keyed << c.implicit << c.keyChanges << c.inTransaction;
+    }
+}
+
+TEST(Animation, OverlappingChangesOfOnePropertyAddUp) {
+    struct Case {
+        double step;
+        bool linearGrowth;
+        double at;
+        double expected;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {0.15, false, 0.10, 1.0, 1e-12},   // before the first delay
+        {0.15, false, 0.32, 1.40, 0.01},   // error cross: peak
+        {0.15, false, 0.53, 0.83, 0.01},   // error cross: dip
+        {0.15, true, 0.30, 1.30, 1e-9},    // checkmark: grown linearly
+        {0.15, true, 0.505, 0.87, 0.01},   // checkmark: dip
+        {0.15, false, 2.5, 1.0, 1e-12},    // settled
+        {0, false, 0.05, 1.0, 1e-12},      // no step: the two springs cancel
+        {0, false, 0.2, 1.0, 1e-12},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock;
+        OffscreenHost host(Pop(c.step, c.linearGrowth), {200, 200});
+        host.update();
+        clock.advance(c.at);
+        EXPECT_NEAR(shownScale(host), c.expected, c.tolerance) << c.step << " at " << c.at;
+    }
+}
+
+TEST(Animation, RepeatForeverGoesBackAndForthAndStopsWithItsView) {
+    ManualClock clock;
+    struct Pulse : View<Pulse> {
+        State<bool> big{false};
+        AnyView body() const override {
+            auto b = big;
+            return Rectangle().fill(Color::black()).frame(40, 40).scaleEffect(*big ? 2.0 : 1.8).onAppear([b] {
+                withAnimation(Animation::easeOut(0.75).repeatForever(true), [&] { b.set(true); });
+            });
+        }
+    };
+    struct Screen : View<Screen> {
+        std::shared_ptr<State<bool>> shownOut;
+        State<bool> shown{true};
+        explicit Screen(std::shared_ptr<State<bool>> s) : shownOut(std::move(s)) {}
+        AnyView body() const override {
+            *shownOut = shown;
+            return ZStack({If(*shown, Pulse())});
+        }
+    };
+    auto shown = std::make_shared<State<bool>>(true);
+    OffscreenHost host(Screen(shown), {100, 100});
+    host.update();
+    const double easeOutHalf = Animation::easeOut(1).progress(0.5);
+    struct Sample {
+        double at;
+        double expected;
+    };
+    // Quarter periods of the 1.5 s back-and-forth.
+    const Sample samples[] = {{0.375, 1.8 + 0.2 * easeOutHalf}, {0.75, 2.0}, {1.125, 1.8 + 0.2 * easeOutHalf},
+                              {1.5, 1.8},   {2.25, 2.0},         {3.0, 1.8}};
+    double at = 0;
+    for (const auto& s : samples) {
+        clock.advance(s.at - at);
+        at = s.at;
+        EXPECT_NEAR(shownScale(host), s.expected, 1e-6) << s.at;
+        EXPECT_TRUE(host.graph().isAnimating());
+    }
+    shown->set(false);
+    host.update();
+    EXPECT_FALSE(host.graph().isAnimating());
+}
+
+TEST(Animation, LayoutChangesInsideAnAnimatedChangeMoveAndResizeViews) {
+    ManualClock clock;
+    struct Column : View<Column> {
+        State<double> top{100};
+        std::shared_ptr<State<double>> out;
+        explicit Column(std::shared_ptr<State<double>> o) : out(std::move(o)) {}
+        AnyView body() const override {
+            *out = top;
+            return VStack(0.0, {ColorView(Color::black()).frame(100, *top), Rectangle().fill(Color::white()).frame(50, *top / 2)});
+        }
+    };
+    auto top = std::make_shared<State<double>>(0.0);
+    OffscreenHost host(Column(top), {200, 800});
+    Node* rect = host.findName("Rectangle");
+    ASSERT_NE(rect, nullptr);
+    const Rect before = rect->frame();
+    withAnimation(Animation::linear(1), [&] { top->set(300); });
+    host.update();
+    const Rect after = rect->frame();
+    ASSERT_NE(before.origin.y, after.origin.y);
+    clock.advance(0.5);
+    host.update();
+    Rect shown = host.graph().animations().presentedFrame(*rect);
+    EXPECT_NEAR(shown.origin.y, (before.origin.y + after.origin.y) / 2, 1e-6);
+    EXPECT_NEAR(shown.size.height, 100, 1e-6);  // 50 → 150
+    // Drawn there: the rectangle's fill is recorded in its shown frame.
+    const auto& items = host.record().items();
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].kind == DisplayItem::Kind::pushTransform && items[i + 1].kind == DisplayItem::Kind::fill &&
+            std::get_if<Color>(&items[i + 1].paint) && *std::get_if<Color>(&items[i + 1].paint) == Color::white()) {
+            EXPECT_NEAR(items[i].transform.ty, shown.origin.y, 1e-6);
+            EXPECT_NEAR(items[i + 1].path.boundingRect().height(), 100, 1e-6);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    clock.advance(0.6);
+    host.update();
+    EXPECT_FALSE(host.graph().isAnimating());
+    EXPECT_EQ(host.graph().animations().presentedFrame(*rect), after);
+}
