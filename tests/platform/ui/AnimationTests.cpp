@@ -294,3 +294,111 @@ TEST(Animation, LayoutChangesInsideAnAnimatedChangeMoveAndResizeViews) {
     EXPECT_FALSE(host.graph().isAnimating());
     EXPECT_EQ(host.graph().animations().presentedFrame(*rect), after);
 }
+
+namespace {
+
+// Any view made from one number, changed from 0 to 1 under a 1 s linear animation.
+struct Probe : View<Probe> {
+    State<double> value{0};
+    std::function<AnyView(double)> make;
+    std::shared_ptr<State<double>> out;
+    Probe(std::function<AnyView(double)> m, std::shared_ptr<State<double>> o) : make(std::move(m)), out(std::move(o)) {}
+    AnyView body() const override {
+        *out = value;
+        return make(*value);
+    }
+};
+
+// A bar filling `fraction` of its width, animatable through it.
+struct Bar : Shape<Bar> {
+    double fraction = 0;
+    explicit Bar(double f) : fraction(f) {}
+    double animatableData() const { return fraction; }
+    void setAnimatableData(double v) { fraction = v; }
+    Path path(const Rect& r) const override { return Path::rect(Rect(0, 0, r.width() * fraction, r.height())); }
+};
+
+// The same bar without animatable data: it jumps.
+struct StaticBar : Shape<StaticBar> {
+    double fraction = 0;
+    explicit StaticBar(double f) : fraction(f) {}
+    Path path(const Rect& r) const override { return Path::rect(Rect(0, 0, r.width() * fraction, r.height())); }
+};
+
+struct Line : Shape<Line> {
+    Path path(const Rect& r) const override {
+        Path p;
+        p.moveTo(Point{0, 0});
+        p.addLineTo(Point{r.width(), 0});
+        return p;
+    }
+};
+
+const DisplayItem* firstItem(const DisplayList& list, DisplayItem::Kind kind) {
+    for (const auto& item : list.items()) {
+        if (item.kind == kind) return &item;
+    }
+    return nullptr;
+}
+
+Color paintColor(const DisplayItem* item) {
+    const Color* c = item ? std::get_if<Color>(&item->paint) : nullptr;
+    return c ? *c : Color::clear();
+}
+
+}  // namespace
+
+TEST(Animation, AnimatablePropertiesShowTheValuesInBetween) {
+    const Color grey = Color::gray(0.5);
+    struct Case {
+        const char* name;
+        std::function<AnyView(double)> make;
+        std::function<void(const DisplayList&)> check;
+    };
+    const Case cases[] = {
+        {"fill colour", [](double v) { return Rectangle().fill(v > 0 ? Color::white() : Color::black()).frame(10, 10); },
+         [&](const DisplayList& l) { EXPECT_EQ(paintColor(firstItem(l, DisplayItem::Kind::fill)), grey); }},
+        {"foreground colour",
+         [](double v) { return Rectangle().frame(10, 10).foregroundColor(v > 0 ? Color::white() : Color::black()); },
+         [&](const DisplayList& l) { EXPECT_EQ(paintColor(firstItem(l, DisplayItem::Kind::fill)), grey); }},
+        {"shape data", [](double v) { return Bar(v).frame(100, 10); },
+         [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::fill)->path.boundingRect().width(), 50, 1e-9); }},
+        {"shape without data", [](double v) { return StaticBar(v).frame(100, 10); },
+         [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::fill)->path.boundingRect().width(), 100, 1e-9); }},
+        {"trim", [](double v) { return Line().trim(0, 0.2 + 0.8 * v).stroke(Color::black(), 2).frame(100, 10); },
+         [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::stroke)->path.boundingRect().width(), 60, 1e-6); }},
+        {"turn about an axis",
+         [](double v) { return Rectangle().frame(10, 10).rotation3DEffect(Angle::degrees(180 * v), Axis::vertical); },
+         [](const DisplayList& l) {
+             for (const auto& item : l.items()) {
+                 if (item.kind == DisplayItem::Kind::pushTransform && item.transform.tx != 0) {
+                     EXPECT_NEAR(item.transform.a, 0, 1e-9);  // 90°, not the mean of cos 0° and cos 180°
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no turn drawn";
+         }},
+        {"rotation", [](double v) { return Rectangle().frame(10, 10).rotationEffect(Angle::degrees(90 * v)); },
+         [](const DisplayList& l) {
+             for (const auto& item : l.items()) {
+                 if (item.kind == DisplayItem::Kind::pushTransform && item.transform.b != 0) {
+                     EXPECT_NEAR(item.transform.b, std::sin(M_PI / 4), 1e-9);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no rotation drawn";
+         }},
+        {"offset", [](double v) { return Rectangle().frame(10, 10).offset(0, 40 * v); },
+         [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::pushTransform)->transform.ty, 20, 1e-9); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        auto value = std::make_shared<State<double>>(0.0);
+        OffscreenHost host(Probe(c.make, value), {200, 200});
+        host.update();
+        withAnimation(Animation::linear(1), [&] { value->set(1); });
+        clock.advance(0.5);
+        c.check(host.record());
+    }
+}
