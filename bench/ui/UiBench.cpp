@@ -6,6 +6,9 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Transaction.hpp"
 #include "platform/ui/VisualEffectView.hpp"
 
 using namespace platform;
@@ -111,5 +114,55 @@ void BM_BlurViewOverPhoneScreen(benchmark::State& state) {
     for (auto _ : state) view.render(canvas);
 }
 BENCHMARK(BM_BlurViewOverPhoneScreen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Twenty dots, each pulsing (ease-in-out, back and forth, forever) once it appears when `pulse`.
+struct Dot : View<Dot> {
+    bool pulse;
+    State<bool> big{false};
+    explicit Dot(bool p) : pulse(p) {}
+    AnyView body() const override {
+        auto b = big;
+        bool p = pulse;
+        return Circle().fill(Color::systemBlue()).frame(30, 30).scaleEffect(*big ? 1.3 : 1.0).onAppear([b, p] {
+            if (p) withAnimation(Animation::easeInOut(1).repeatForever(true), [&] { b.set(true); });
+        });
+    }
+};
+
+AnyView dots(bool pulse) {
+    std::vector<AnyView> rows;
+    for (int r = 0; r < 5; ++r) {
+        std::vector<AnyView> row;
+        for (int c = 0; c < 4; ++c) row.push_back(AnyView(Dot(pulse)));
+        rows.push_back(AnyView(HStack(std::move(row))));
+    }
+    return ZStack({gallery::cameraScreen(std::make_shared<gallery::FakeSession>()), VStack(std::move(rows))});
+}
+
+// A frame of the camera screen with twenty running animators over it (0) or the same views at rest
+// (1): the runtime's share (evaluation, layout, display list) at 60 frames per second.
+void BM_RecordWithTwentyAnimators(benchmark::State& state) {
+    ManualClock clock;
+    OffscreenHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    host.render();
+    for (auto _ : state) {
+        clock.advance(1.0 / 60);
+        benchmark::DoNotOptimize(host.record().items().size());
+    }
+    state.counters["animating"] = static_cast<double>(host.graph().animations().animatingNodeCount());
+}
+BENCHMARK(BM_RecordWithTwentyAnimators)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same frames rasterized.
+void BM_FrameWithTwentyAnimators(benchmark::State& state) {
+    ManualClock clock;
+    OffscreenHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    host.render();
+    for (auto _ : state) {
+        clock.advance(1.0 / 60);
+        benchmark::DoNotOptimize(host.render());
+    }
+}
+BENCHMARK(BM_FrameWithTwentyAnimators)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
