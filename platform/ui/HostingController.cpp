@@ -45,10 +45,17 @@ void HostingView::layoutSubviews() {
         Rect b = bounds();
         const EdgeInsets& ws = w->safeAreaInsets;
         Size ww = w->bounds().size;
-        safe.top = std::max(0.0, ws.top - o.y);
-        safe.leading = std::max(0.0, ws.leading - o.x);
-        safe.bottom = std::max(0.0, (o.y + b.height()) - (ww.height - ws.bottom));
-        safe.trailing = std::max(0.0, (o.x + b.width()) - (ww.width - ws.trailing));
+        // An edge's inset reaches to the inner side of the window's unsafe strip there, when the view
+        // overlaps that strip; a view reaching past an edge without a strip (a page sliding in from
+        // the side) gets nothing there.
+        const double top = o.y, bottom = o.y + b.height(), left = o.x, right = o.x + b.width();
+        const bool acrossX = left < ww.width && right > 0;
+        const bool acrossY = top < ww.height && bottom > 0;
+        auto inset = [](double strip, bool overlaps, double depth) { return strip > 0 && overlaps ? depth : 0.0; };
+        safe.top = inset(ws.top, acrossX && top < ws.top && bottom > 0, ws.top - top);
+        safe.leading = inset(ws.leading, acrossY && left < ws.leading && right > 0, ws.leading - left);
+        safe.bottom = inset(ws.bottom, acrossX && bottom > ww.height - ws.bottom && top < ww.height, bottom - (ww.height - ws.bottom));
+        safe.trailing = inset(ws.trailing, acrossY && right > ww.width - ws.trailing && left < ww.width, right - (ww.width - ws.trailing));
     }
     if (!(host_.graph().size() == frame().size) || !(host_.graph().safeArea() == safe)) host_.setSize(frame().size, safe);
 }

@@ -99,6 +99,8 @@ WindowHost::~WindowHost() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void WindowHost::setTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+
 Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
 
 void WindowHost::handle(const void* raw) {

@@ -46,6 +46,7 @@ public:
     const std::shared_ptr<Window>& window() const { return window_; }
     double scale() const { return scale_; }
     void setKeyHandler(std::function<void(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
+    void setTitle(const std::string& title);
 
     // Serves until the window is closed or stop() is called.
     void run();

@@ -1,0 +1,44 @@
+#include "Catalogue.hpp"
+
+#include "BridgedScreens.hpp"
+#include "Screens.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Preview.hpp"
+#include "platform/ui/Primitives.hpp"
+#include "platform/ui/Stacks.hpp"
+
+using namespace platform;
+
+namespace gallery {
+
+std::vector<Entry> catalogue() {
+    std::vector<Entry> entries{
+        {.name = "camera",
+         .make =
+             [] {
+                 auto session = std::make_shared<FakeSession>();
+                 session->frame = cameraPicture(0);
+                 session->overlay = skeletonOverlay(0);
+                 return cameraScreen(session);
+             }},
+        {.name = "alert", .make = alertScreen},
+        {.name = "shapes", .make = shapesScreen},
+        {.name = "confetti", .make = confettiScreen, .posterTime = 1.2},
+        {.name = "page-turn", .make = pageTurnScreen, .posterTime = 1.675},
+        {.name = "blur", .make = blurScreen},
+    };
+    for (const Preview& preview : PreviewRegistry::shared().previews()) {
+        entries.push_back({.name = preview.name, .make = preview.make, .size = preview.size, .safeArea = preview.safeArea});
+    }
+    return entries;
+}
+
+std::shared_ptr<ViewController> controllerFor(const Entry& entry, Size windowSize) {
+    AnyView view = entry.make();
+    if (!(entry.size == windowSize)) {
+        view = ZStack({ColorView(Color::systemGray()).ignoresSafeArea(), view.frame(entry.size.width, entry.size.height)});
+    }
+    return std::make_shared<HostingController>(std::move(view));
+}
+
+}  // namespace gallery

@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.hpp"
+#include "platform/ui/ViewController.hpp"
+
+namespace gallery {
+
+// One screen the gallery shows: a sample of its own or a preview a module registered.
+struct Entry {
+    std::string name;
+    std::function<platform::AnyView()> make;  // a fresh view each time the screen is shown
+    platform::Size size{390, 844};
+    platform::EdgeInsets safeArea{47, 0, 34, 0};
+    double posterTime = 0;  // seconds after showing at which its still picture is taken
+};
+
+// The sample screens, then the registered previews.
+std::vector<Entry> catalogue();
+
+// A controller showing the entry in a window of `windowSize` points: filling it when the sizes are
+// the same, otherwise at the entry's size, centred on a grey backdrop.
+std::shared_ptr<platform::ViewController> controllerFor(const Entry& entry, platform::Size windowSize);
+
+}  // namespace gallery

@@ -1,0 +1,76 @@
+#include "Recorder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/Window.hpp"
+
+using namespace platform;
+
+namespace gallery {
+
+namespace {
+
+constexpr double kStillFps = 30;
+
+// The entry in a window of its own that is not on screen.
+std::shared_ptr<Window> offscreenWindow(const Entry& entry) {
+    auto window = std::make_shared<Window>(Rect{{}, entry.size});
+    window->safeAreaInsets = entry.safeArea;
+    window->backgroundColor = Color::white();
+    window->setRootViewController(controllerFor(entry, entry.size));
+    return window;
+}
+
+Bitmap render(Window& window, double scale) {
+    Canvas canvas = Canvas::ofSize(window.bounds().size, scale);
+    window.render(canvas);
+    return canvas.makeBitmap();
+}
+
+}  // namespace
+
+int Recording::frameCount() const { return std::max(1, static_cast<int>(std::lround(seconds * fps))); }
+
+FrameSequence::FrameSequence(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+}
+
+void FrameSequence::write(const Bitmap& frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", count_++);
+    frame.writePNG(folder_ / name);
+}
+
+void recordOffscreen(const Entry& entry, const Recording& recording, double scale) {
+    ManualClock clock;
+    auto window = offscreenWindow(entry);
+    FrameSequence frames(recording.folder / entry.name);
+    const int count = recording.frameCount();
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) clock.advance(1 / recording.fps);
+        frames.write(render(*window, scale));
+    }
+    std::printf("%s: %d frames\n", frames.folder().c_str(), frames.count());
+}
+
+std::filesystem::path renderStill(const Entry& entry, const std::filesystem::path& folder, double scale) {
+    ManualClock clock;
+    auto window = offscreenWindow(entry);
+    // Drawn from time 0 at 30 frames a second, as on screen: changes of state show in the next frame.
+    const int frames = static_cast<int>(std::floor(entry.posterTime * kStillFps));
+    for (int k = 0; k <= frames; ++k) {
+        if (k > 0) clock.advance(1 / kStillFps);
+        render(*window, scale);
+    }
+    clock.advance(entry.posterTime - frames / kStillFps);
+    std::filesystem::create_directories(folder);
+    auto path = folder / (entry.name + ".png");
+    render(*window, scale).writePNG(path);
+    return path;
+}
+
+}  // namespace gallery
