@@ -54,10 +54,12 @@ void BM_FrameWithOnePublishedValueChanged(benchmark::State& state) {
         f.session->countDown = ++i % 3 + 1;
         benchmark::DoNotOptimize(f.host->render());
     }
+    state.counters["damaged %"] = 100.0 * static_cast<double>(f.host->lastDamage().area()) /
+                                  (static_cast<double>(f.host->lastDamage().bounds().area()));
 }
 BENCHMARK(BM_FrameWithOnePublishedValueChanged)->Unit(benchmark::kMillisecond);
 
-// As a window host draws: into the same canvas each frame, no copy out to a Bitmap.
+// As a window host draws: into the same kept canvas each frame, no copy out to a Bitmap.
 void BM_WindowFrameWithNewCameraPicture(benchmark::State& state) {
     Fixture f;
     Canvas canvas = Canvas::ofSize({390, 844}, 3);
@@ -66,7 +68,7 @@ void BM_WindowFrameWithNewCameraPicture(benchmark::State& state) {
         ++i;
         f.session->frame = f.frames[i % 2];
         f.session->overlay = f.overlays[i % 2];
-        f.host->renderInto(canvas);
+        f.host->renderChangesInto(canvas);
     }
 }
 BENCHMARK(BM_WindowFrameWithNewCameraPicture)->Unit(benchmark::kMillisecond);
@@ -77,7 +79,7 @@ void BM_WindowFrameWithOnePublishedValueChanged(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         f.session->countDown = ++i % 3 + 1;
-        f.host->renderInto(canvas);
+        f.host->renderChangesInto(canvas);
     }
 }
 BENCHMARK(BM_WindowFrameWithOnePublishedValueChanged)->Unit(benchmark::kMillisecond);

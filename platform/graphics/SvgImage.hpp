@@ -26,6 +26,8 @@ public:
     Bitmap render(Size size, double scale = 1) const;
     // The document scaled into `rect` of the canvas's user space (aspect ratio kept, centred).
     void draw(Canvas& canvas, const Rect& rect) const;
+    // The same document (copies of one loaded image).
+    bool operator==(const SvgImage& other) const { return impl_ == other.impl_; }
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "platform/ui/OffscreenHost.hpp"
 
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HitTesting.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TreeDump.hpp"
@@ -30,20 +31,92 @@ const DisplayList& OffscreenHost::record() {
     return list_;
 }
 
+DamageRegion OffscreenHost::damageSince(const DisplayList* shown, const Canvas& canvas) {
+    DamageRegion damage(canvas.pixelWidth(), canvas.pixelHeight());
+    const double s = canvas.scale();
+    if (!shown || !(canvas.transformToPixels() == AffineTransform::scale(s, s))) {
+        damage.addAll();
+    } else {
+        addDamage(*shown, list_, AffineTransform::scale(s, s), s, damage);
+    }
+    return damage;
+}
+
+void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank) {
+    lastDamage_ = damage;
+    if (damage.isEmpty()) return;
+    canvas.save();
+    if (blank) {
+        // A new canvas is transparent already.
+    } else if (damage.coversAll()) {
+        canvas.save();
+        canvas.setBlendMode(BlendMode::copy);
+        canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
+        canvas.restore();
+    } else {
+        damage.clipAndClear(canvas);
+    }
+    renderer_.render(list_, canvas);
+    canvas.restore();
+}
+
 Bitmap OffscreenHost::render() {
     record();
-    Canvas canvas = Canvas::ofSize(graph_.size(), scale_);
-    renderer_.render(list_, canvas);
-    return canvas.makeBitmap();
+    if (frameBitmap_.isEmpty() || !frameShows_ || !(frameSize_ == graph_.size())) {
+        // A first frame at this size: the canvas is let go and only the picture kept, so a host that
+        // renders once holds one copy of its frame; a second frame makes the kept canvas from it.
+        Canvas canvas = Canvas::ofSize(graph_.size(), scale_);
+        DamageRegion all(canvas.pixelWidth(), canvas.pixelHeight());
+        all.addAll();
+        draw(canvas, all, true);
+        frame_.reset();
+        frameSize_ = graph_.size();
+        frameShows_ = list_;
+        frameBitmap_ = canvas.makeBitmap();
+        return frameBitmap_;
+    }
+    DamageRegion damage(frameBitmap_.pixelWidth(), frameBitmap_.pixelHeight());
+    addDamage(*frameShows_, list_, AffineTransform::scale(scale_, scale_), scale_, damage);
+    frameShows_ = list_;
+    if (damage.isEmpty()) {
+        lastDamage_ = damage;
+        return frameBitmap_;
+    }
+    if (!frame_) {
+        frame_.emplace(Canvas::ofSize(graph_.size(), scale_));
+        if (!damage.coversAll()) {
+            // Pixel for pixel: the picture at the canvas's pixel size, nearest filter, onto transparency.
+            frame_->save();
+            frame_->concatenate(AffineTransform::scale(1 / scale_, 1 / scale_));
+            frame_->drawImage(frameBitmap_, Rect(0, 0, frameBitmap_.pixelWidth(), frameBitmap_.pixelHeight()), ImageFilter::fast);
+            frame_->restore();
+        }
+    }
+    draw(*frame_, damage, false);
+    frameBitmap_ = frame_->makeBitmap();
+    return frameBitmap_;
 }
 
 void OffscreenHost::renderInto(Canvas& canvas) {
     record();
-    canvas.save();
-    canvas.setBlendMode(BlendMode::copy);
-    canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
-    canvas.restore();
-    renderer_.render(list_, canvas);
+    DamageRegion all(canvas.pixelWidth(), canvas.pixelHeight());
+    all.addAll();
+    draw(canvas, all, false);
+    canvasShows_ = list_;
+    canvasWidth_ = canvas.pixelWidth();
+    canvasHeight_ = canvas.pixelHeight();
+    canvasScale_ = canvas.scale();
+}
+
+void OffscreenHost::renderChangesInto(Canvas& canvas) {
+    record();
+    bool kept = canvasShows_ && canvas.pixelWidth() == canvasWidth_ && canvas.pixelHeight() == canvasHeight_ &&
+                canvas.scale() == canvasScale_;
+    draw(canvas, damageSince(kept ? &*canvasShows_ : nullptr, canvas), false);
+    canvasShows_ = list_;
+    canvasWidth_ = canvas.pixelWidth();
+    canvasHeight_ = canvas.pixelHeight();
+    canvasScale_ = canvas.scale();
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/DamageRegion.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/TouchDispatcher.hpp"
@@ -29,9 +31,18 @@ public:
     std::string dump();
     // Records the display list (also done by render) and returns it.
     const DisplayList& record();
+    // The current frame. The host keeps the last one: a frame whose size is unchanged draws again
+    // only the pixels that differ (an unchanged frame is the same Bitmap).
     Bitmap render();
-    // Draws the current frame into `canvas` (cleared first), as a window host does each frame.
+    // Draws the current frame into `canvas` (cleared first).
     void renderInto(Canvas& canvas);
+    // Brings `canvas` up to date when it holds the frame this host drew into it last (with
+    // renderInto or this call; a window's kept canvas): only the pixels that differ are drawn again.
+    // A canvas of another pixel size or scale, or a first call, gets the whole frame. The canvas's
+    // transform must be its initial one.
+    void renderChangesInto(Canvas& canvas);
+    // The pixels the last render, renderInto or renderChangesInto drew.
+    const DamageRegion& lastDamage() const { return lastDamage_; }
 
     // Finding views: the first in tree order, or null.
     Node* find(const std::function<bool(Node&)>& match);
@@ -60,6 +71,12 @@ public:
     // The node whose drawn content is frontmost at the point (clips and masks respected), or null.
     Node* hitTest(Point point);
 
+private:
+    // What must be drawn on a canvas of `pixels` showing `shown` (everything when it shows nothing).
+    DamageRegion damageSince(const DisplayList* shown, const Canvas& canvas);
+    // `blank`: the canvas is new (transparent), nothing to clear.
+    void draw(Canvas& canvas, const DamageRegion& damage, bool blank);
+
     ViewGraph graph_;
     double scale_;
     DisplayList list_;
@@ -67,6 +84,17 @@ public:
     std::vector<std::weak_ptr<NodeToken>> drawnTokens_;
     Renderer renderer_;
     TouchDispatcher touches_;
+    // The kept frame of render(), and what it shows.
+    std::optional<Canvas> frame_;
+    Size frameSize_;
+    std::optional<DisplayList> frameShows_;
+    Bitmap frameBitmap_;
+    // What the canvas of the last renderInto or renderChangesInto shows, and its pixel size and scale.
+    std::optional<DisplayList> canvasShows_;
+    int canvasWidth_ = 0;
+    int canvasHeight_ = 0;
+    double canvasScale_ = 0;
+    DamageRegion lastDamage_;
 };
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
+#include "platform/ui/DisplayListDiff.hpp"
+#include "platform/ui/HostingController.hpp"
 #include "platform/ui/Screen.hpp"
 
 namespace platform {
@@ -168,22 +170,130 @@ void WindowHost::run() {
     runUntil([] { return false; });
 }
 
+WindowHost::Drawn WindowHost::describeWindow() const {
+    Drawn drawn;
+    drawn.safeArea = window_->safeAreaInsets;
+    // Views in drawing order; only kinds whose drawing is known (plain views, hosting views, the
+    // window) can be compared. Their own layers must draw nothing.
+    struct Walker {
+        Drawn& drawn;
+        double scale;
+        void walk(PlatformView& view, const AffineTransform& parentToPixels, Point parentOrigin) {
+            const Rect frame = view.frame();
+            const Rect inWindow = frame.offsetBy(parentOrigin.x, parentOrigin.y);
+            const std::type_info& type = typeid(view);
+            drawn.views.push_back({&type, inWindow, view.isHidden, view.clipsToBounds, view.backgroundColor});
+            if (view.isHidden) return;
+            if (type != typeid(PlatformView) && type != typeid(Window) && type != typeid(HostingView)) drawn.known = false;
+            Layer& layer = view.layer();
+            if (typeid(layer) != typeid(Layer) || !layer.sublayers().empty() ||
+                (layer.backgroundColor && layer.backgroundColor->alpha > 0)) {
+                drawn.known = false;
+            }
+            // The same steps as PlatformView::render, so the transform is the one drawn with.
+            const AffineTransform toPixels = AffineTransform::translation(frame.origin.x, frame.origin.y).concatenating(parentToPixels);
+            if (auto* hosting = dynamic_cast<HostingView*>(&view); hosting && drawn.known) {
+                drawn.hosted.emplace_back(toPixels, hosting->host().record());
+            }
+            auto children = view.subviews();
+            for (auto& child : children) walk(*child, toPixels, inWindow.origin);
+        }
+    };
+    Walker walker{drawn, scale_};
+    walker.walk(*window_, AffineTransform::scale(scale_, scale_), Point{-window_->frame().origin.x, -window_->frame().origin.y});
+    return drawn;
+}
+
+bool WindowHost::Drawn::sameAs(const Drawn& o) const {
+    if (!known || !o.known || !(views == o.views) || !(safeArea == o.safeArea) || hosted.size() != o.hosted.size()) return false;
+    for (std::size_t i = 0; i < hosted.size(); ++i) {
+        const auto& a = hosted[i].second.items();
+        const auto& b = o.hosted[i].second.items();
+        if (!(hosted[i].first == o.hosted[i].first) || a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (!sameDrawing(a[k], b[k])) return false;
+        }
+    }
+    return true;
+}
+
+DamageRegion WindowHost::damageSince(const std::optional<Drawn>& before, const Drawn& now) const {
+    DamageRegion damage(canvas_->pixelWidth(), canvas_->pixelHeight());
+    if (!before || !before->known || !now.known || !(before->views == now.views) || !(before->safeArea == now.safeArea) ||
+        before->hosted.size() != now.hosted.size()) {
+        damage.addAll();
+        return damage;
+    }
+    for (std::size_t i = 0; i < now.hosted.size(); ++i) {
+        addDamage(before->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
+    }
+    return damage;
+}
+
+void WindowHost::paint(const DamageRegion& damage) {
+    Canvas& canvas = *canvas_;
+    canvas.save();
+    if (damage.coversAll()) {
+        canvas.save();
+        canvas.setBlendMode(BlendMode::copy);
+        canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
+        canvas.restore();
+    } else {
+        damage.clipAndClear(canvas);
+    }
+    window_->render(canvas);
+    canvas.restore();
+}
+
 void WindowHost::drawFrame() {
     window_->clearNeedsDisplay();
     const Size size = window_->bounds().size;
-    Canvas canvas = Canvas::ofSize(size, scale_);
-    window_->render(canvas);
-    lastFrame_ = canvas.makeBitmap();
+    if (!canvas_ || !(canvasSize_ == size)) {
+        canvas_.emplace(Canvas::ofSize(size, scale_));
+        canvasSize_ = size;
+        drawn_.reset();
+    }
+    // The window is compared with what it drew last; a first frame, or one after views of unknown
+    // drawing, is drawn whole.
+    std::optional<Drawn> before = std::move(drawn_);
+    drawn_.reset();
+    std::optional<Drawn> now;
+    if (before && before->known) now = describeWindow();
+    Drawn unknown;
+    unknown.known = false;
+    DamageRegion damage = damageSince(before, now ? *now : unknown);
+    if (!damage.isEmpty()) paint(damage);
+    Drawn after = describeWindow();
+    // Drawing lays the window out; if that changed what was compared, draw it whole.
+    if (!damage.coversAll() && !(now && now->sameAs(after))) {
+        damage = DamageRegion(canvas_->pixelWidth(), canvas_->pixelHeight());
+        damage.addAll();
+        paint(damage);
+        after = describeWindow();
+    }
+    drawn_ = std::move(after);
+    lastDamage_ = damage;
     ++framesDrawn_;
+    if (damage.isEmpty() && !lastFrame_.isEmpty()) return;
+    lastFrame_ = canvas_->makeBitmap();
     SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
     if (!surface || lastFrame_.isEmpty()) return;
-    const int w = std::min(surface->w, lastFrame_.pixelWidth());
-    const int h = std::min(surface->h, lastFrame_.pixelHeight());
     if (SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, lastFrame_.data(), static_cast<int>(lastFrame_.bytesPerRow()),
-                      surface->format->format, surface->pixels, surface->pitch);
+    std::vector<SDL_Rect> updated;
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    for (const PixelRect& r : damage.rects()) {
+        const int x0 = std::max(0, r.x0), y0 = std::max(0, r.y0);
+        const int w = std::min({surface->w, lastFrame_.pixelWidth(), r.x1}) - x0;
+        const int h = std::min({surface->h, lastFrame_.pixelHeight(), r.y1}) - y0;
+        if (w <= 0 || h <= 0) continue;
+        const std::uint8_t* from = lastFrame_.data() + static_cast<std::ptrdiff_t>(y0) * lastFrame_.bytesPerRow() + x0 * 4;
+        auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y0) * surface->pitch + x0 * bytesPerPixel;
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(lastFrame_.bytesPerRow()), surface->format->format,
+                          to, surface->pitch);
+        updated.push_back({x0, y0, w, h});
+    }
     SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(impl_->window);
+    if (!updated.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, updated.data(), static_cast<int>(updated.size()));
 }
 
 }  // namespace platform

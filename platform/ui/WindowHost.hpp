@@ -2,11 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/foundation/Error.hpp"
 #include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/DamageRegion.hpp"
+#include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace platform {
@@ -57,13 +63,37 @@ public:
     bool runOnce(int waitMilliseconds);
     void stop() { stopped_ = true; }
 
-    // Draws the window now.
+    // Draws the window now: only the pixels that changed when that can be told (below).
     void drawFrame();
+    // The pixels the last frame drew again.
+    const DamageRegion& lastDamage() const { return lastDamage_; }
     // The last frame drawn (pixels = points × scale).
     const Bitmap& lastFrame() const { return lastFrame_; }
     std::size_t framesDrawn() const { return framesDrawn_; }
 
 private:
+    // What the window drew: its views' kinds and geometry, and each hosted tree's display list.
+    struct Drawn {
+        struct View {
+            const std::type_info* type;
+            Rect frameInWindow;
+            bool hidden;
+            bool clips;
+            std::optional<Color> background;
+            bool operator==(const View& o) const {
+                return *type == *o.type && frameInWindow == o.frameInWindow && hidden == o.hidden && clips == o.clips &&
+                       background == o.background;
+            }
+        };
+        std::vector<View> views;
+        std::vector<std::pair<AffineTransform, DisplayList>> hosted;
+        EdgeInsets safeArea;
+        bool known = true;  // false when a view draws what cannot be compared
+        bool sameAs(const Drawn& other) const;
+    };
+    Drawn describeWindow() const;
+    DamageRegion damageSince(const std::optional<Drawn>& before, const Drawn& now) const;
+    void paint(const DamageRegion& damage);
     struct Impl;
     void handle(const void* event);
     Point pointOf(int x, int y) const;
@@ -72,6 +102,10 @@ private:
     double scale_ = 1;
     std::function<void(const KeyEvent&)> keyHandler_;
     Bitmap lastFrame_;
+    std::optional<Canvas> canvas_;
+    Size canvasSize_;
+    std::optional<Drawn> drawn_;
+    DamageRegion lastDamage_;
     std::size_t framesDrawn_ = 0;
     bool stopped_ = false;
     bool closed_ = false;

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/Image.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+
+using namespace platform;
+
+// Every system symbol the framework's screens name is in the framework bundle and draws as a
+// template: in the foreground colour, stretched when resizable.
+TEST(SymbolImages, EverySymbolTheScreensNameResolvesAndDrawsInTheForegroundColour) {
+    for (const std::string name : {"play.circle", "camera"}) {
+        SCOPED_TRACE(name);
+        Image symbol = Image::systemName(name);
+        ASSERT_TRUE(symbol.asset && symbol.asset->svg);
+        EXPECT_EQ(symbol.mode, Image::RenderingMode::templateMode);
+        EXPECT_GT(symbol.naturalSize().width, 0);
+        EXPECT_EQ(symbol.naturalSize().width, symbol.naturalSize().height);
+
+        OffscreenHost host(symbol.resizable().frame(100, 75).foregroundColor(Color{0, 0, 1, 1}), {100, 75}, 2);
+        Bitmap b = host.render();
+        int blue = 0, other = 0;
+        for (int y = 0; y < b.pixelHeight(); ++y) {
+            for (int x = 0; x < b.pixelWidth(); ++x) {
+                Pixel p = b.pixel(x, y);
+                if (p.alpha == 0) continue;
+                (p.red == 0 && p.green == 0 && p.blue == 255 ? blue : other) += 1;
+            }
+        }
+        EXPECT_GT(blue, 400);  // solid strokes, not just an outline of antialiasing
+        EXPECT_EQ(other, 0);
+    }
+}
