@@ -75,8 +75,8 @@ TouchDispatcher::TouchDispatcher(HitTest hitTest) : hitTest_(std::move(hitTest))
 
 TouchDispatcher::~TouchDispatcher() = default;
 
-// The gesture of the node's latest evaluation (its closures see the latest state), while it is the
-// same kind of gesture. A copy: an action may replace the node's view value.
+// The gesture of the node's latest evaluation (its closures see the latest state). A copy: an action
+// may replace the node's view value.
 AnyGesture TouchDispatcher::latest(const Entry& entry) const {
     if (auto token = entry.node.lock(); token && token->node) {
         if (const auto* m = token->node->view().as<GestureModifier>(); m && m->gesture.type() == entry.gesture.type()) {
@@ -84,6 +84,22 @@ AnyGesture TouchDispatcher::latest(const Entry& entry) const {
         }
     }
     return entry.gesture;
+}
+
+// A gesture whose view went away, or now holds another kind of gesture, loses the touch quietly:
+// cancelled with the value it began with, so no closure of a removed view runs again.
+void TouchDispatcher::dropOrphans() {
+    for (auto& e : entries_) {
+        if (!e.recognizer->isLive()) continue;
+        auto token = e.node.lock();
+        Node* node = token ? token->node : nullptr;
+        bool same = false;
+        if (node) {
+            const auto* m = node->view().as<GestureModifier>();
+            same = m ? m->gesture.type() == e.gesture.type() : node->view().as<Button>() != nullptr;
+        }
+        if (!same) e.recognizer->cancelled(e.gesture.body());
+    }
 }
 
 TouchSample TouchDispatcher::sampleFor(const Entry& entry, Point point) const {
@@ -138,6 +154,7 @@ void TouchDispatcher::touchDown(Point point) {
 
 void TouchDispatcher::touchMove(Point point) {
     if (!tracking_) return;
+    dropOrphans();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         auto& e = entries_[i];
         if (!e.recognizer->isLive()) continue;
@@ -152,6 +169,7 @@ void TouchDispatcher::touchMove(Point point) {
 
 bool TouchDispatcher::touchUp(Point point) {
     if (!tracking_) return false;
+    dropOrphans();
     bool recognized = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         auto& e = entries_[i];

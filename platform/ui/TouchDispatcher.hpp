@@ -42,6 +42,7 @@ private:
     TouchSample sampleFor(const Entry& entry, Point point) const;
     AnyGesture latest(const Entry& entry) const;
     void cancelOthers(std::size_t winner);
+    void dropOrphans();
     void finish();
 
     HitTest hitTest_;

@@ -65,6 +65,24 @@ struct Follower : View<Follower> {
     }
 };
 
+// Each change sees the count its own evaluation showed; past three changes the square goes away.
+struct Counter : View<Counter> {
+    State<int> changes{0};
+    std::shared_ptr<std::vector<int>> seen;
+    explicit Counter(std::shared_ptr<std::vector<int>> seen) : seen(std::move(seen)) {}
+
+    AnyView body() const override {
+        auto changes = this->changes;
+        auto seen = this->seen;
+        const int shown = *changes;  // a plain copy, as a closure of this evaluation sees it
+        auto drag = DragGesture(0).onChanged([changes, seen, shown](const DragGesture::Value&) {
+            seen->push_back(shown);
+            changes.set(shown + 1);
+        });
+        return ZStack({If(shown < 3, ColorView(blue).frame(100, 100).gesture(drag))}).frame(200, 200);
+    }
+};
+
 Size translation(const DragGesture::Value& v) { return v.translation; }
 
 // Records each press state its button style is asked to draw.
@@ -182,6 +200,16 @@ TEST(Gestures, AViewThatFollowsTheFingerGetsTheFingersTranslation) {
     // Drawn where the finger left it: hit at its new place, not at the old one.
     EXPECT_NE(host.hitTest({170, 100}), nullptr);
     EXPECT_EQ(host.hitTest({90, 100}), nullptr);
+}
+
+TEST(Gestures, ActionsComeFromTheLatestEvaluationAndARemovedViewEndsItsTouchQuietly) {
+    auto seen = std::make_shared<std::vector<int>>();
+    OffscreenHost host(Counter(seen), {200, 200});
+    host.touchDown({100, 100});
+    for (double y : {110.0, 120.0, 130.0, 140.0}) host.touchMove({100, y});  // removed after the third change
+    EXPECT_FALSE(host.touchUp({100, 150}));
+    EXPECT_EQ(*seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host.hitTest({100, 100}), nullptr);
 }
 
 TEST(HitTesting, ViewsAreHitWhereTheyAreDrawnAndClipsHideWhatTheyCutAway) {
