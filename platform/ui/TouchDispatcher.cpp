@@ -11,11 +11,9 @@ namespace {
 // A button's press, followed like a gesture.
 class ButtonPress : public GestureBody {
 public:
-    ButtonPress(std::weak_ptr<NodeToken> node, TouchDispatcher::HitTest hitTest)
-        : node(std::move(node)), hitTest(std::move(hitTest)) {}
+    explicit ButtonPress(std::weak_ptr<NodeToken> node) : node(std::move(node)) {}
     std::unique_ptr<GestureRecognizer> makeRecognizer() const override;
     std::weak_ptr<NodeToken> node;
-    TouchDispatcher::HitTest hitTest;
 };
 
 class ButtonRecognizer : public GestureRecognizer {
@@ -23,11 +21,11 @@ public:
     void began(const TouchSample&, const GestureBody& latest) override { setPressed(latest, true); }
 
     void moved(const TouchSample& sample, const GestureBody& latest) override {
-        if (!inside(sample, latest)) fail(latest);
+        if (!near(sample, latest)) fail(latest);
     }
 
     void ended(const TouchSample& sample, const GestureBody& latest) override {
-        if (!inside(sample, latest)) {
+        if (!near(sample, latest)) {
             fail(latest);
             return;
         }
@@ -46,14 +44,14 @@ private:
     static void setPressed(const GestureBody& latest, bool pressed) {
         if (Node* button = nodeOf(latest)) Button::setPressed(*button, pressed);
     }
-    // Still over what the button draws.
-    static bool inside(const TouchSample& sample, const GestureBody& latest) {
+    // Within reach of the button's frame as drawn when the touch began: a pressed style that shrinks
+    // the label, or a finger that wobbles at its edge, does not end the press.
+    static bool near(const TouchSample& sample, const GestureBody& latest) {
         Node* button = nodeOf(latest);
         if (!button) return false;
-        for (Node* n = static_cast<const ButtonPress&>(latest).hitTest(sample.global); n; n = n->parent()) {
-            if (n == button) return true;
-        }
-        return false;
+        const double m = TouchDispatcher::buttonPressMargin;
+        const Size s = button->frame().size;
+        return Rect(-m, -m, s.width + 2 * m, s.height + 2 * m).contains(sample.local);
     }
     void fail(const GestureBody& latest) {
         phase_ = Phase::failed;
@@ -128,7 +126,7 @@ void TouchDispatcher::touchDown(Point point) {
             if (subviewsEnabled && contains(m->mask, GestureMask::gesture) && node.environment().isEnabled()) add(node, m->gesture);
             if (!contains(m->mask, GestureMask::subviews)) subviewsEnabled = false;
         } else if (node.view().as<Button>()) {
-            if (subviewsEnabled && node.environment().isEnabled()) add(node, ButtonPress(node.token(), hitTest_));
+            if (subviewsEnabled && node.environment().isEnabled()) add(node, ButtonPress(node.token()));
         }
     }
     std::reverse(chain.begin(), chain.end());

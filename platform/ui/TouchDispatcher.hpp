@@ -16,10 +16,13 @@ struct NodeToken;
 // its minimum distance, a tap or button lifting) cancels the others, and at the same moment the
 // innermost wins, so a button or tap inside a tappable or draggable container wins a tap, while a
 // drag on the container cancels the press of a button it started on. A button's press is also
-// cancelled when the touch leaves what the button draws. Disabled gestures and buttons, and those
-// inside a gesture whose mask leaves out its subviews, take no part.
+// cancelled, for good, when the touch goes more than `buttonPressMargin` outside the button's frame
+// (as drawn when the touch began). Disabled gestures and buttons, and those inside a gesture whose
+// mask leaves out its subviews, take no part.
 class TouchDispatcher {
 public:
+    static constexpr double buttonPressMargin = 20;
+
     // Finds the frontmost node drawn at a point of the root's space (the host's hit test).
     using HitTest = std::function<Node*(Point)>;
     explicit TouchDispatcher(HitTest hitTest);

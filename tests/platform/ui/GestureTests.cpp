@@ -334,7 +334,7 @@ TEST(Gestures, ADragOnAContainerCoexistsWithItsButtonAsItsMaskSays) {
         log->clear();
         pressed->clear();
         host.touchDown({100, 100});
-        host.touchMove({100, 140});
+        host.touchMove({100, 175});
         host.touchUp({100, 100});
         EXPECT_EQ(*log, c.dragLog) << c.name;
         if (c.mask == GestureMask::all) {
@@ -343,22 +343,28 @@ TEST(Gestures, ADragOnAContainerCoexistsWithItsButtonAsItsMaskSays) {
     }
 }
 
-TEST(Gestures, AButtonsPressEndsWhenTheTouchLeavesIt) {
+TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     int taps = 0;
     PressLog style;
     auto pressed = style.pressed;
     OffscreenHost host(Button([&taps] { ++taps; }, ColorView(blue).frame(60, 60)).buttonStyle(style), {200, 200});
+    // The button spans 70…130; the press reaches 20 points beyond.
+    host.touchDown({128, 100});
+    host.touchMove({145, 100});  // just off its edge: still pressed
+    EXPECT_TRUE(host.touchUp({145, 100}));
+    EXPECT_EQ(taps, 1);
+
+    pressed->clear();
     host.touchDown({100, 100});
-    host.touchMove({105, 100});  // still on it
-    host.touchMove({180, 100});  // off it
+    host.touchMove({155, 100});  // too far
     host.touchMove({100, 100});  // back: the press does not come back
     EXPECT_FALSE(host.touchUp({100, 100}));
-    EXPECT_EQ(taps, 0);
-    EXPECT_EQ(*pressed, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(*pressed, (std::vector<bool>{true, false}));
 
     host.touchDown({100, 100});
     host.touchCancel();
-    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(taps, 1);
     EXPECT_FALSE(pressed->back());
 }
 
