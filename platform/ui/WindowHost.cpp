@@ -112,28 +112,17 @@ void WindowHost::handle(const void* raw) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             // The pointer left or the window lost focus: the system takes the touch away.
-            if (touching_ && (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
-                touching_ = false;
-                window_->sendTouch(Window::TouchPhase::cancelled, {});
-            }
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) touches_.cancelled();
             window_->setNeedsDisplay();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                touching_ = true;
-                window_->sendTouch(Window::TouchPhase::began, pointOf(e.button.x, e.button.y));
-            }
+            if (e.button.button == SDL_BUTTON_LEFT) touches_.began(pointOf(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (touching_ && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
-                window_->sendTouch(Window::TouchPhase::moved, pointOf(e.motion.x, e.motion.y));
-            }
+            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) touches_.moved(pointOf(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && touching_) {
-                touching_ = false;
-                window_->sendTouch(Window::TouchPhase::ended, pointOf(e.button.x, e.button.y));
-            }
+            if (e.button.button == SDL_BUTTON_LEFT) touches_.ended(pointOf(e.button.x, e.button.y));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -145,11 +134,14 @@ void WindowHost::handle(const void* raw) {
 }
 
 bool WindowHost::runOnce(int waitMilliseconds) {
+    // A paced touch event that waits for its frame shortens the wait.
+    if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
         handle(&e);
         while (SDL_PollEvent(&e) != 0) handle(&e);
     }
+    touches_.deliverDue();
     RunLoop::main().drain();
     if (window_->needsDisplay() || window_->isAnimating()) drawFrame();
     return !closed_;
@@ -160,7 +152,7 @@ void WindowHost::runUntil(const std::function<bool()>& done) {
     drawFrame();
     while (!closed_ && !stopped_ && !done()) {
         // Idle: wait for an event or a wake-up. Animating: come back for the next frame.
-        const bool animating = window_->needsDisplay() || window_->isAnimating();
+        const bool animating = window_->needsDisplay() || window_->isAnimating() || touches_.timeUntilDue();
         runOnce(animating ? 16 : 1000);
     }
     stopped_ = false;

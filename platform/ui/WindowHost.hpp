@@ -13,6 +13,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DamageRegion.hpp"
 #include "platform/ui/DisplayList.hpp"
+#include "platform/ui/TouchPacer.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace platform {
@@ -37,8 +38,9 @@ struct KeyEvent {
 // is drawn when something asked for one and, while anything animates, every 16 ms; otherwise the
 // host sleeps in the event wait. The mouse acts as one touch: the left button down begins it, motion
 // with the button held moves it, the button up ends it, and the pointer leaving the window or the
-// window losing focus cancels it. Views laid over the key window (overlays such as an emitter) are
-// subviews added after the root controller's view. While the host lives it is the system's idle timer
+// window losing focus cancels it; moves and lifts reach the window at most once per frame
+// (TouchPacer). Views laid over the key window (overlays such as an emitter) are subviews added after
+// the root controller's view. While the host lives it is the system's idle timer
 // (`device::IdleTimer::shared()`): disabling it keeps the screen awake (no screensaver).
 //
 // Throws TypedError<WindowHostError> when no video driver or window is to be had.
@@ -109,7 +111,7 @@ private:
     std::size_t framesDrawn_ = 0;
     bool stopped_ = false;
     bool closed_ = false;
-    bool touching_ = false;  // the left button went down in the window and the touch goes on
+    TouchPacer touches_{[this](Window::TouchPhase phase, Point point) { window_->sendTouch(phase, point); }};
 };
 
 }  // namespace platform

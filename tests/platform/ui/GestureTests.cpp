@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/TapGesture.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TouchPacer.hpp"
 #include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
@@ -366,6 +368,52 @@ TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     host.touchCancel();
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(pressed->back());
+}
+
+TEST(Gestures, APointerTouchReachesTheWindowAtMostOncePerFrame) {
+    ManualClock clock;
+    using Phase = Window::TouchPhase;
+    struct Delivery {
+        Phase phase;
+        Point point;
+        double at;
+        bool operator==(const Delivery&) const = default;
+    };
+    std::vector<Delivery> got;
+    TouchPacer pacer([&](Phase phase, Point p) { got.push_back({phase, p, std::round(clock.elapsed() * 1000)}); });
+    const double frame = TouchPacer::frameInterval;
+
+    pacer.moved({1, 1});  // no touch held: nothing
+    pacer.began({0, 0});
+    clock.advance(0.002);
+    pacer.moved({0, 5});
+    clock.advance(0.002);
+    pacer.moved({0, 9});  // merged into the latest
+    clock.advance(frame - 0.004);
+    pacer.deliverDue();
+    clock.advance(0.003);
+    pacer.moved({0, 12});
+    pacer.ended({0, 14});  // supersedes the waiting move, and waits for its frame
+    pacer.deliverDue();
+    EXPECT_NEAR(*pacer.timeUntilDue(), frame - 0.003, 1e-9);
+    clock.advance(frame - 0.003);
+    pacer.deliverDue();
+    EXPECT_FALSE(pacer.timeUntilDue());
+    pacer.cancelled();  // lifted already: nothing
+
+    pacer.began({5, 5});
+    pacer.moved({5, 30});
+    pacer.cancelled();  // at once; the waiting move is dropped
+    clock.advance(frame);
+    pacer.deliverDue();
+
+    const double f = std::round(frame * 1000);
+    const double t = std::round((2 * frame) * 1000);
+    EXPECT_EQ(got, (std::vector<Delivery>{{Phase::began, {0, 0}, 0},
+                                          {Phase::moved, {0, 9}, f},
+                                          {Phase::ended, {0, 14}, t},
+                                          {Phase::began, {5, 5}, t},
+                                          {Phase::cancelled, {}, t}}));
 }
 
 namespace {
