@@ -13,6 +13,16 @@ class AnimatableData {
 public:
     static constexpr std::size_t kCapacity = 16;
 
+    // Only the values in use are written or copied: most views have none, and this is made for
+    // every view whose value changes.
+    AnimatableData() {}
+    AnimatableData(const AnimatableData& o) : size_(o.size_) { std::copy_n(o.values_.begin(), size_, values_.begin()); }
+    AnimatableData& operator=(const AnimatableData& o) {
+        size_ = o.size_;
+        std::copy_n(o.values_.begin(), size_, values_.begin());
+        return *this;
+    }
+
     void push(double value) {
         if (size_ < kCapacity) values_[size_++] = value;
     }
@@ -45,7 +55,7 @@ public:
     }
 
 private:
-    std::array<double, kCapacity> values_{};
+    std::array<double, kCapacity> values_;
     std::size_t size_ = 0;
 };
 
