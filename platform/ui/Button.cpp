@@ -13,7 +13,12 @@ struct ButtonState {
 }  // namespace
 
 AnyView DefaultButtonStyle::makeBody(const ButtonStyleConfiguration& configuration) const {
-    return configuration.label.foregroundColor(Color::systemBlue()).opacity(configuration.isPressed ? 0.2 : 1);
+    // The accent colour only where no foreground colour was chosen around the button.
+    return configuration.label
+        .transformEnvironment<ForegroundColorKey>([](std::optional<Color>& colour) {
+            if (!colour) colour = Color::systemBlue();
+        })
+        .opacity(configuration.isPressed ? 0.2 : 1);
 }
 
 Button::Button(const std::string& titleKey, std::function<void()> action) : action(std::move(action)), label(Text(titleKey)) {}

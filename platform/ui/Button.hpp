@@ -20,7 +20,8 @@ public:
     virtual AnyView makeBody(const ButtonStyleConfiguration& configuration) const = 0;
 };
 
-// The look of buttons without a style: the label in the accent colour, dimmed while pressed.
+// The look of buttons without a style: the label in the accent colour (unless a foreground colour is
+// set around the button), dimmed while pressed.
 class DefaultButtonStyle : public ButtonStyle {
 public:
     AnyView makeBody(const ButtonStyleConfiguration& configuration) const override;

@@ -71,6 +71,20 @@ TEST(Rendering, TextTakesTheForegroundColour) {
     EXPECT_GT(reddish, 20);
 }
 
+TEST(Rendering, DefaultButtonsUseTheAccentColourUnlessAForegroundIsChosen) {
+    auto textPaint = [](AnyView view) {
+        OffscreenHost host(std::move(view), {200, 100});
+        for (const DisplayItem& item : host.record().items()) {
+            if (item.kind == DisplayItem::Kind::text) return std::get<Color>(item.paint);
+        }
+        ADD_FAILURE() << "no text drawn";
+        return Color::clear();
+    };
+    EXPECT_EQ(textPaint(Button([] {}, Text::verbatim("Go"))), Color::systemBlue());
+    EXPECT_EQ(textPaint(Button([] {}, Text::verbatim("Go")).foregroundColor(Color::white())), Color::white());
+    EXPECT_EQ(textPaint(VStack({Button([] {}, Text::verbatim("Go"))}).foregroundColor(Color::white())), Color::white());
+}
+
 namespace {
 // A button whose taps count in its own state.
 struct TapCounter : View<TapCounter> {
