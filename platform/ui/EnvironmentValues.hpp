@@ -102,6 +102,10 @@ struct TextCaseKey {
     using Value = std::optional<TextCase>;
     static Value defaultValue() { return std::nullopt; }
 };
+struct LineLimitKey {
+    using Value = std::optional<int>;
+    static Value defaultValue() { return std::nullopt; }
+};
 struct IsEnabledKey {
     using Value = bool;
     static bool defaultValue() { return true; }

@@ -158,6 +158,10 @@ AnyView ViewModifiers<Self>::textCase(std::optional<TextCase> textCase) const {
     return AnyView(EnvironmentWriter<TextCaseKey>(erased(), textCase));
 }
 template <class Self>
+AnyView ViewModifiers<Self>::lineLimit(std::optional<int> lines) const {
+    return AnyView(EnvironmentWriter<LineLimitKey>(erased(), lines));
+}
+template <class Self>
 AnyView ViewModifiers<Self>::disabled(bool isDisabled) const {
     return AnyView(EnvironmentRestriction<IsEnabledKey>(erased(), !isDisabled));
 }

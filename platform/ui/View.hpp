@@ -158,6 +158,8 @@ public:
     AnyView font(const Font& font) const;
     AnyView multilineTextAlignment(TextAlignment alignment) const;
     AnyView textCase(std::optional<TextCase> textCase) const;
+    // At most `lines` lines of text, the last cut short with "…"; nullopt: no limit.
+    AnyView lineLimit(std::optional<int> lines) const;
     AnyView disabled(bool isDisabled) const;
     AnyView allowsHitTesting(bool enabled) const;
     AnyView buttonStyle(std::shared_ptr<const ButtonStyle> style) const;

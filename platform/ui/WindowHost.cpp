@@ -162,19 +162,20 @@ void WindowHost::run() {
     runUntil([] { return false; });
 }
 
-WindowHost::Drawn WindowHost::describeWindow() const {
+WindowHost::Drawn WindowHost::describeWindow(bool lists) const {
     Drawn drawn;
     drawn.safeArea = window_->safeAreaInsets;
     // Views in drawing order; only kinds whose drawing is known (plain views, hosting views, the
     // window) can be compared. Their own layers must draw nothing.
     struct Walker {
         Drawn& drawn;
-        double scale;
+        bool lists;
         void walk(PlatformView& view, const AffineTransform& parentToPixels, Point parentOrigin) {
             const Rect frame = view.frame();
             const Rect inWindow = frame.offsetBy(parentOrigin.x, parentOrigin.y);
             const std::type_info& type = typeid(view);
-            drawn.views.push_back({&type, inWindow, view.isHidden, view.clipsToBounds, view.backgroundColor});
+            drawn.views.push_back({view.weak_from_this(), &type, inWindow, view.isHidden, view.clipsToBounds, view.backgroundColor});
+            if (drawn.views.back().view.expired()) drawn.known = false;
             if (view.isHidden) return;
             if (type != typeid(PlatformView) && type != typeid(Window) && type != typeid(HostingView)) drawn.known = false;
             Layer& layer = view.layer();
@@ -184,20 +185,20 @@ WindowHost::Drawn WindowHost::describeWindow() const {
             }
             // The same steps as PlatformView::render, so the transform is the one drawn with.
             const AffineTransform toPixels = AffineTransform::translation(frame.origin.x, frame.origin.y).concatenating(parentToPixels);
-            if (auto* hosting = dynamic_cast<HostingView*>(&view); hosting && drawn.known) {
+            if (auto* hosting = dynamic_cast<HostingView*>(&view); hosting && lists && drawn.known) {
                 drawn.hosted.emplace_back(toPixels, hosting->host().record());
             }
             auto children = view.subviews();
             for (auto& child : children) walk(*child, toPixels, inWindow.origin);
         }
     };
-    Walker walker{drawn, scale_};
+    Walker walker{drawn, lists};
     walker.walk(*window_, AffineTransform::scale(scale_, scale_), Point{-window_->frame().origin.x, -window_->frame().origin.y});
     return drawn;
 }
 
 bool WindowHost::Drawn::sameAs(const Drawn& o) const {
-    if (!known || !o.known || !(views == o.views) || !(safeArea == o.safeArea) || hosted.size() != o.hosted.size()) return false;
+    if (!sameViews(o) || hosted.size() != o.hosted.size()) return false;
     for (std::size_t i = 0; i < hosted.size(); ++i) {
         const auto& a = hosted[i].second.items();
         const auto& b = o.hosted[i].second.items();
@@ -211,8 +212,7 @@ bool WindowHost::Drawn::sameAs(const Drawn& o) const {
 
 DamageRegion WindowHost::damageSince(const std::optional<Drawn>& before, const Drawn& now) const {
     DamageRegion damage(canvas_->pixelWidth(), canvas_->pixelHeight());
-    if (!before || !before->known || !now.known || !(before->views == now.views) || !(before->safeArea == now.safeArea) ||
-        before->hosted.size() != now.hosted.size()) {
+    if (!before || !before->sameViews(now) || before->hosted.size() != now.hosted.size()) {
         damage.addAll();
         return damage;
     }
@@ -250,18 +250,18 @@ void WindowHost::drawFrame() {
     std::optional<Drawn> before = std::move(drawn_);
     drawn_.reset();
     std::optional<Drawn> now;
-    if (before && before->known) now = describeWindow();
+    if (before && before->known && before->sameViews(describeWindow(false))) now = describeWindow(true);
     Drawn unknown;
     unknown.known = false;
     DamageRegion damage = damageSince(before, now ? *now : unknown);
     if (!damage.isEmpty()) paint(damage);
-    Drawn after = describeWindow();
+    Drawn after = describeWindow(true);
     // Drawing lays the window out; if that changed what was compared, draw it whole.
     if (!damage.coversAll() && !(now && now->sameAs(after))) {
         damage = DamageRegion(canvas_->pixelWidth(), canvas_->pixelHeight());
         damage.addAll();
         paint(damage);
-        after = describeWindow();
+        after = describeWindow(true);
     }
     drawn_ = std::move(after);
     lastDamage_ = damage;

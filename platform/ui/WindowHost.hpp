@@ -74,16 +74,19 @@ public:
     std::size_t framesDrawn() const { return framesDrawn_; }
 
 private:
-    // What the window drew: its views' kinds and geometry, and each hosted tree's display list.
+    // What the window drew: its views (identity, kind, geometry, look) and each hosted tree's
+    // display list.
     struct Drawn {
         struct View {
+            std::weak_ptr<PlatformView> view;  // identity, never reused while held
             const std::type_info* type;
             Rect frameInWindow;
             bool hidden;
             bool clips;
             std::optional<Color> background;
             bool operator==(const View& o) const {
-                return *type == *o.type && frameInWindow == o.frameInWindow && hidden == o.hidden && clips == o.clips &&
+                return !view.owner_before(o.view) && !o.view.owner_before(view) && *type == *o.type &&
+                       frameInWindow == o.frameInWindow && hidden == o.hidden && clips == o.clips &&
                        background == o.background;
             }
         };
@@ -91,9 +94,14 @@ private:
         std::vector<std::pair<AffineTransform, DisplayList>> hosted;
         EdgeInsets safeArea;
         bool known = true;  // false when a view draws what cannot be compared
+        bool sameViews(const Drawn& other) const {
+            return known && other.known && views == other.views && safeArea == other.safeArea;
+        }
         bool sameAs(const Drawn& other) const;
     };
-    Drawn describeWindow() const;
+    // With `lists`, the hosted trees are brought up to date and recorded: only for views that have
+    // been drawn (a hosting view starts its tree when first drawn).
+    Drawn describeWindow(bool lists) const;
     DamageRegion damageSince(const std::optional<Drawn>& before, const Drawn& now) const;
     void paint(const DamageRegion& damage);
     struct Impl;
