@@ -402,3 +402,46 @@ TEST(Animation, AnimatablePropertiesShowTheValuesInBetween) {
         c.check(host.record());
     }
 }
+
+TEST(Animation, APlainWriteThenAnAnimatedOneJumpsAndThenAnimates) {
+    // The arrow hint: its start angle is set without animation, then the final one with the spring,
+    // in one appearance handler; each appearance turns it again.
+    ManualClock clock;
+    struct Arrow : View<Arrow> {
+        State<double> degrees{0};
+        AnyView body() const override {
+            auto d = degrees;
+            return Rectangle().frame(10, 40).rotationEffect(Angle::degrees(*degrees)).onAppear([d] {
+                d.set(-90);
+                withAnimation(kSpring, [&] { d.set(0); });
+            });
+        }
+    };
+    struct Screen : View<Screen> {
+        State<bool> shown{true};
+        std::shared_ptr<State<bool>> out;
+        explicit Screen(std::shared_ptr<State<bool>> o) : out(std::move(o)) {}
+        AnyView body() const override {
+            *out = shown;
+            return ZStack({ColorView(Color::white()), If(*shown, Arrow())});
+        }
+    };
+    auto shown = std::make_shared<State<bool>>(true);
+    OffscreenHost host(Screen(shown), {100, 100});
+    auto angle = [&] {
+        host.update();
+        Node* node = host.findType<TransformModifier>();
+        return node ? host.graph().animations().presentedValues(*node).at(0) * 180 / M_PI : NAN;
+    };
+    const double half = M_PI / (std::sqrt(250.0) * std::sqrt(1 - 0.253 * 0.253));
+    EXPECT_NEAR(angle(), -90, 1e-9);
+    clock.advance(half);
+    EXPECT_NEAR(angle(), -90 + 90 * kSpring.progress(half), 1e-6);  // ≈ +40°: the overshoot
+    EXPECT_GT(angle(), 35);
+    clock.advance(2);
+    EXPECT_EQ(angle(), 0);
+    shown->set(false);
+    host.update();
+    shown->set(true);
+    EXPECT_NEAR(angle(), -90, 1e-9);
+}
