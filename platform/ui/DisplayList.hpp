@@ -21,7 +21,8 @@ class Node;
 class Primitive;
 class TextLayout;
 
-// One recorded drawing operation. Push operations nest until their pop.
+// One recorded drawing operation. Push operations nest until their pop. A field that changes what
+// an item draws must be compared in `sameDrawing` (DisplayListDiff.cpp), or damaged frames miss it.
 struct DisplayItem {
     enum class Kind {
         pushTransform,  // transform

@@ -21,6 +21,10 @@ std::string OffscreenHost::dump() {
 }
 
 const DisplayList& OffscreenHost::record() {
+    if (held_ && !heldBroken_) {
+        if (!graph_.needsUpdate() && graph_.size() == heldSize_ && graph_.safeArea() == heldSafeArea_) return list_;
+        heldBroken_ = true;
+    }
     update();
     list_.clear();
     DisplayListBuilder builder(list_);
@@ -29,6 +33,23 @@ const DisplayList& OffscreenHost::record() {
     drawnTokens_.clear();
     for (Node* n : drawn_) drawnTokens_.push_back(n->token());
     return list_;
+}
+
+const DisplayList& OffscreenHost::holdRecording() {
+    held_ = false;
+    record();
+    held_ = true;
+    heldBroken_ = false;
+    heldSize_ = graph_.size();
+    heldSafeArea_ = graph_.safeArea();
+    return list_;
+}
+
+bool OffscreenHost::releaseRecording() {
+    bool kept = held_ && !heldBroken_;
+    held_ = false;
+    heldBroken_ = false;
+    return kept;
 }
 
 DamageRegion OffscreenHost::damageSince(const DisplayList* shown, const Canvas& canvas) {

@@ -31,6 +31,12 @@ public:
     std::string dump();
     // Records the display list (also done by render) and returns it.
     const DisplayList& record();
+    // For a window that compares its frames: records now and, until releaseRecording(), makes
+    // record() give this same list (an animation would otherwise move on between two recordings of
+    // one frame), unless the tree needs an update or its size changes meanwhile. The release tells
+    // whether the held list was the one given throughout.
+    const DisplayList& holdRecording();
+    bool releaseRecording();
     // The current frame. The host keeps the last one: a frame whose size is unchanged draws again
     // only the pixels that differ (an unchanged frame is the same Bitmap).
     Bitmap render();
@@ -95,6 +101,10 @@ private:
     int canvasHeight_ = 0;
     double canvasScale_ = 0;
     DamageRegion lastDamage_;
+    bool held_ = false;
+    bool heldBroken_ = false;
+    Size heldSize_;
+    EdgeInsets heldSafeArea_;
 };
 
 }  // namespace platform

@@ -162,14 +162,13 @@ void WindowHost::run() {
     runUntil([] { return false; });
 }
 
-WindowHost::Drawn WindowHost::describeWindow(bool lists) const {
+WindowHost::Drawn WindowHost::describeWindow() const {
     Drawn drawn;
     drawn.safeArea = window_->safeAreaInsets;
     // Views in drawing order; only kinds whose drawing is known (plain views, hosting views, the
     // window) can be compared. Their own layers must draw nothing.
     struct Walker {
         Drawn& drawn;
-        bool lists;
         void walk(PlatformView& view, const AffineTransform& parentToPixels, Point parentOrigin) {
             const Rect frame = view.frame();
             const Rect inWindow = frame.offsetBy(parentOrigin.x, parentOrigin.y);
@@ -185,41 +184,21 @@ WindowHost::Drawn WindowHost::describeWindow(bool lists) const {
             }
             // The same steps as PlatformView::render, so the transform is the one drawn with.
             const AffineTransform toPixels = AffineTransform::translation(frame.origin.x, frame.origin.y).concatenating(parentToPixels);
-            if (auto* hosting = dynamic_cast<HostingView*>(&view); hosting && lists && drawn.known) {
-                drawn.hosted.emplace_back(toPixels, hosting->host().record());
-            }
+            if (auto* hosting = dynamic_cast<HostingView*>(&view)) drawn.hostingViews.emplace_back(hosting, toPixels);
             auto children = view.subviews();
             for (auto& child : children) walk(*child, toPixels, inWindow.origin);
         }
     };
-    Walker walker{drawn, lists};
+    Walker walker{drawn};
     walker.walk(*window_, AffineTransform::scale(scale_, scale_), Point{-window_->frame().origin.x, -window_->frame().origin.y});
     return drawn;
 }
 
-bool WindowHost::Drawn::sameAs(const Drawn& o) const {
-    if (!sameViews(o) || hosted.size() != o.hosted.size()) return false;
-    for (std::size_t i = 0; i < hosted.size(); ++i) {
-        const auto& a = hosted[i].second.items();
-        const auto& b = o.hosted[i].second.items();
-        if (!(hosted[i].first == o.hosted[i].first) || a.size() != b.size()) return false;
-        for (std::size_t k = 0; k < a.size(); ++k) {
-            if (!sameDrawing(a[k], b[k])) return false;
-        }
-    }
-    return true;
-}
-
-DamageRegion WindowHost::damageSince(const std::optional<Drawn>& before, const Drawn& now) const {
-    DamageRegion damage(canvas_->pixelWidth(), canvas_->pixelHeight());
-    if (!before || !before->sameViews(now) || before->hosted.size() != now.hosted.size()) {
-        damage.addAll();
-        return damage;
-    }
-    for (std::size_t i = 0; i < now.hosted.size(); ++i) {
-        addDamage(before->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
-    }
-    return damage;
+bool WindowHost::Drawn::showed(const PlatformView& view) const {
+    const auto identity = const_cast<PlatformView&>(view).weak_from_this();
+    return std::any_of(views.begin(), views.end(), [&](const View& v) {
+        return !v.hidden && !v.view.owner_before(identity) && !identity.owner_before(v.view);
+    });
 }
 
 void WindowHost::paint(const DamageRegion& damage) {
@@ -245,25 +224,40 @@ void WindowHost::drawFrame() {
         canvasSize_ = size;
         drawn_.reset();
     }
-    // The window is compared with what it drew last; a first frame, or one after views of unknown
-    // drawing, is drawn whole.
-    std::optional<Drawn> before = std::move(drawn_);
-    drawn_.reset();
-    std::optional<Drawn> now;
-    if (before && before->known && before->sameViews(describeWindow(false))) now = describeWindow(true);
-    Drawn unknown;
-    unknown.known = false;
-    DamageRegion damage = damageSince(before, now ? *now : unknown);
+    // Hosting views shown in the last frame record their trees now and hold that recording through
+    // the drawing, so the lists compared are the lists drawn. (One shown for the first time starts
+    // its tree when drawn; that frame is drawn whole.)
+    Drawn now = describeWindow();
+    bool allHeld = now.known;
+    std::vector<HostingView*> held;
+    for (const auto& [hosting, toPixels] : now.hostingViews) {
+        if (!allHeld || !drawn_ || !drawn_->showed(*hosting)) {
+            allHeld = false;
+            break;
+        }
+        now.hosted.emplace_back(toPixels, hosting->host().holdRecording());
+        held.push_back(hosting);
+    }
+    DamageRegion damage(canvas_->pixelWidth(), canvas_->pixelHeight());
+    if (allHeld && drawn_ && drawn_->complete && drawn_->sameViews(now) && drawn_->hosted.size() == now.hosted.size()) {
+        for (std::size_t i = 0; i < now.hosted.size(); ++i) {
+            addDamage(drawn_->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
+        }
+    } else {
+        damage.addAll();
+    }
     if (!damage.isEmpty()) paint(damage);
-    Drawn after = describeWindow(true);
-    // Drawing lays the window out; if that changed what was compared, draw it whole.
-    if (!damage.coversAll() && !(now && now->sameAs(after))) {
+    bool kept = true;
+    for (HostingView* hosting : held) kept = hosting->host().releaseRecording() && kept;
+    // Drawing changed a hosted tree after the comparison (it laid a hosting view out anew): whole.
+    if (!kept && !damage.coversAll()) {
         damage = DamageRegion(canvas_->pixelWidth(), canvas_->pixelHeight());
         damage.addAll();
         paint(damage);
-        after = describeWindow(true);
     }
-    drawn_ = std::move(after);
+    now.complete = allHeld && kept;
+    now.hostingViews.clear();
+    drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
     if (damage.isEmpty() && !lastFrame_.isEmpty()) return;

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class HostingView;
+
 enum class WindowHostError { videoUnavailable, windowCreationFailed };
 std::string_view describe(WindowHostError error);
 
@@ -74,7 +76,7 @@ public:
     std::size_t framesDrawn() const { return framesDrawn_; }
 
 private:
-    // What the window drew: its views (identity, kind, geometry, look) and each hosted tree's
+    // What the window drew: its views (identity, kind, geometry, look) and each hosting view's
     // display list.
     struct Drawn {
         struct View {
@@ -91,18 +93,17 @@ private:
             }
         };
         std::vector<View> views;
+        std::vector<std::pair<HostingView*, AffineTransform>> hostingViews;  // this frame's only
         std::vector<std::pair<AffineTransform, DisplayList>> hosted;
         EdgeInsets safeArea;
-        bool known = true;  // false when a view draws what cannot be compared
+        bool known = true;      // every view draws what can be compared
+        bool complete = false;  // `hosted` holds the very lists the hosting views drew
         bool sameViews(const Drawn& other) const {
             return known && other.known && views == other.views && safeArea == other.safeArea;
         }
-        bool sameAs(const Drawn& other) const;
+        bool showed(const PlatformView& view) const;
     };
-    // With `lists`, the hosted trees are brought up to date and recorded: only for views that have
-    // been drawn (a hosting view starts its tree when first drawn).
-    Drawn describeWindow(bool lists) const;
-    DamageRegion damageSince(const std::optional<Drawn>& before, const Drawn& now) const;
+    Drawn describeWindow() const;
     void paint(const DamageRegion& damage);
     struct Impl;
     void handle(const void* event);

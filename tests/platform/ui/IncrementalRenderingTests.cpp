@@ -213,6 +213,9 @@ TEST(IncrementalRendering, TheWindowHostRedrawsOnlyWhatItsHostedTreeChanged) {
     Screen state;
     auto hosting = std::make_shared<HostingController>(screen(state));
     host.window()->setRootViewController(hosting);
+    // The hosting view starts its tree when first drawn, so the second frame is whole too.
+    host.drawFrame();
+    EXPECT_TRUE(host.lastDamage().coversAll());
     host.drawFrame();
     EXPECT_TRUE(host.lastDamage().coversAll());
     auto fullWindow = [&] {
@@ -241,4 +244,19 @@ TEST(IncrementalRendering, TheWindowHostRedrawsOnlyWhatItsHostedTreeChanged) {
     host.drawFrame();
     EXPECT_TRUE(host.lastDamage().coversAll());
     EXPECT_EQ(host.lastFrame().pixel(10, 10), (Pixel{0, 255, 0, 255}));
+}
+
+TEST(IncrementalRendering, AHeldRecordingIsGivenUntilTheTreeChanges) {
+    Screen state;
+    OffscreenHost host(screen(state), {160, 300}, 2);
+    const DisplayList* held = &host.holdRecording();
+    const std::size_t items = held->items().size();
+    EXPECT_EQ(&host.record(), held);
+    EXPECT_TRUE(host.releaseRecording());
+
+    host.holdRecording();
+    state.banner = true;
+    host.setRootView(screen(state));
+    EXPECT_GT(host.record().items().size(), items);  // recorded anew: the banner is there
+    EXPECT_FALSE(host.releaseRecording());
 }
