@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Image.hpp"
@@ -12,6 +13,8 @@
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Transaction.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/WindowHost.hpp"
 
@@ -259,4 +262,45 @@ TEST(IncrementalRendering, AHeldRecordingIsGivenUntilTheTreeChanges) {
     host.setRootView(screen(state));
     EXPECT_GT(host.record().items().size(), items);  // recorded anew: the banner is there
     EXPECT_FALSE(host.releaseRecording());
+}
+
+// Every frame of running animations and transitions, on the manual clock, drawn in part.
+TEST(IncrementalRendering, AnimatedFramesDrawnInPartMatchTheFullFrames) {
+    ManualClock clock;
+    struct Moving : View<Moving> {
+        std::shared_ptr<State<bool>> out;
+        State<bool> flipped{false};
+        explicit Moving(std::shared_ptr<State<bool>> o) : out(std::move(o)) {}
+        AnyView body() const override {
+            *out = flipped;
+            return ZStack({
+                ColorView(Color::white()),
+                VStack(HorizontalAlignment::center, 20,
+                       {
+                           RoundedRectangle(10)
+                               .fill(Color{0.2, 0.4, 1, 1})
+                               .frame(80, 40)
+                               .shadow(Color::black().opacity(0.4), 6, 0, 3)
+                               .offset(*flipped ? 30 : -30, 0),
+                           If(*flipped, Text::verbatim("Ready").transition(AnyTransition::opacity().combined(AnyTransition::scale(0.5)))),
+                           If(!*flipped, Circle().fill(Color{1, 0.3, 0.2, 1}).frame(30, 30).transition(AnyTransition::move(Edge::leading))),
+                           Rectangle().fill(Color{0, 0.6, 0.3, 1}).frame(40, 40).rotationEffect(Angle::degrees(*flipped ? 90 : 0)),
+                       }),
+            });
+        }
+    };
+    auto flipped = std::make_shared<State<bool>>(false);
+    const Size size{200, 300};
+    OffscreenHost host(Moving(flipped), size, 2);
+    host.render();
+    withAnimation(Animation::easeInOut(0.4), [&] { flipped->set(true); });
+    long long partial = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        clock.advance(0.04);
+        Bitmap incremental = host.render();
+        partial += !host.lastDamage().isEmpty() && !host.lastDamage().coversAll();
+        EXPECT_EQ(difference(incremental, fullFrame(host, size, 2)).first, 0);
+    }
+    EXPECT_GT(partial, 6);
 }
