@@ -111,6 +111,7 @@ void WindowHost::handle(const void* raw) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            surfaceStale_ = true;
             // The pointer left or the window lost focus: the system takes the touch away.
             if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) touches_.cancelled();
             window_->setNeedsDisplay();
@@ -260,14 +261,19 @@ void WindowHost::drawFrame() {
     drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
-    if (damage.isEmpty() && !lastFrame_.isEmpty()) return;
-    lastFrame_ = canvas_->makeBitmap();
+    if (!damage.isEmpty() || lastFrame_.isEmpty()) lastFrame_ = canvas_->makeBitmap();
     SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
     if (!surface || lastFrame_.isEmpty()) return;
+    // A new or exposed window surface holds nothing of ours: it gets the whole frame.
+    std::vector<PixelRect> rects = damage.rects();
+    if (surface != shownSurface_ || surfaceStale_) rects.assign(1, damage.bounds());
+    shownSurface_ = surface;
+    surfaceStale_ = false;
+    if (rects.empty()) return;
     if (SDL_LockSurface(surface) != 0) return;
     std::vector<SDL_Rect> updated;
     const int bytesPerPixel = surface->format->BytesPerPixel;
-    for (const PixelRect& r : damage.rects()) {
+    for (const PixelRect& r : rects) {
         const int x0 = std::max(0, r.x0), y0 = std::max(0, r.y0);
         const int w = std::min({surface->w, lastFrame_.pixelWidth(), r.x1}) - x0;
         const int h = std::min({surface->h, lastFrame_.pixelHeight(), r.y1}) - y0;

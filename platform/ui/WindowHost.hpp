@@ -117,6 +117,8 @@ private:
     Size canvasSize_;
     std::optional<Drawn> drawn_;
     DamageRegion lastDamage_;
+    const void* shownSurface_ = nullptr;  // the window surface the last frame went to
+    bool surfaceStale_ = false;           // a window event may have lost what the surface showed
     std::size_t framesDrawn_ = 0;
     bool stopped_ = false;
     bool closed_ = false;
