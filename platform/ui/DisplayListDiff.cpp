@@ -73,6 +73,7 @@ public:
             }
             if (k == Kind::custom) hasCustom_ = true;
         }
+        if (!open.empty()) wellFormed_ = false;  // a group without its pop runs to the end
     }
 
     const Items& items() const { return items_; }

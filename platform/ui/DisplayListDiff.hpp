@@ -18,6 +18,7 @@ bool sameDrawing(const DisplayItem& a, const DisplayItem& b);
 // changed layer, shadow or mask damages the whole extent of the group, a shadow being redrawn in
 // part grows the damage to all of it (its blur reads beyond the part), and a `custom` item in either
 // list damages everything: it draws what the list does not show (a bridged view, a backdrop blur).
+// So does a list whose groups do not nest (a missing pop, a stray mask marker).
 void addDamage(const DisplayList& before, const DisplayList& after, const AffineTransform& toPixels, double scale,
                DamageRegion& region);
 
