@@ -82,4 +82,23 @@ void BM_DrawScaledFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScaledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A full-width rounded button with a drop shadow on a phone-sized canvas, as the view renderer draws
+// it: the shadow's layer clipped to the button plus a margin. Argument: the shadow's radius in points.
+void BM_ButtonDropShadow(benchmark::State& state) {
+    const double radius = static_cast<double>(state.range(0));
+    Canvas canvas(1170, 2532, 3);
+    const Rect button{16, 760, 358, 50};
+    const double margin = 2 * radius + 8;
+    for (auto _ : state) {
+        canvas.save();
+        canvas.clip(Path::rect(button.insetBy(-margin, -margin)));
+        canvas.setShadow(Shadow{Color::black().opacity(0.3), radius, {}});
+        canvas.beginTransparencyLayer();
+        canvas.fill(Path::roundedRect(button, 12), Color{0, 0.48, 1, 1});
+        canvas.endTransparencyLayer();
+        canvas.restore();
+    }
+}
+BENCHMARK(BM_ButtonDropShadow)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -43,11 +43,112 @@ inline void forEachByte(std::size_t n, const Body& body) {
     for (; i < n; ++i) body(i);
 }
 
+// Running column sums: a row entering the window, a row leaving it.
+[[gnu::noinline]] void addRow(std::uint32_t* __restrict sums, const std::uint8_t* __restrict in, std::size_t n) {
+    forEachByte(n, [=](std::size_t i) { sums[i] += in[i]; });
+}
+
+[[gnu::noinline]] void subtractRow(std::uint32_t* __restrict sums, const std::uint8_t* __restrict in, std::size_t n) {
+    forEachByte(n, [=](std::size_t i) { sums[i] -= in[i]; });
+}
+
+// out[i] = (sums[i] + half) / window, rounded down as integers divide. In single floats with half a
+// unit added, the quotient's fraction stays at least 0.5 ÷ window from a whole number while the
+// rounding errors stay below 2⁻¹⁵ (sums below 256 × window), so it is exact for windows up to a few
+// thousand (checked for every odd window up to 4001, wider than any sigma here gives).
+[[gnu::noinline]] void averageOfWindows(const std::uint32_t* __restrict sums, std::uint8_t* __restrict out, std::size_t n,
+                                        std::uint32_t half, int window) {
+    const float inverse = 1.0f / static_cast<float>(window);
+    forEachByte(n, [=](std::size_t i) {
+        out[i] = static_cast<std::uint8_t>(static_cast<int>((static_cast<float>(static_cast<int>(sums[i] + half)) + 0.5f) * inverse));
+    });
+}
+
 }  // namespace
 
 int BoxBlur::reach(double sigma) {
     if (!(sigma >= 0.5)) return 0;
     return static_cast<int>(std::ceil(3 * sigma)) + 1;
+}
+
+int BoxBlur::spread(double sigma) {
+    if (!(sigma >= 0.5) || !std::isfinite(sigma)) return 0;
+    int sizes[3];
+    boxSizes(std::min(sigma, 1000.0), sizes);
+    int total = 0;
+    for (int size : sizes) total += std::max(0, (size - 1) / 2);
+    return total;
+}
+
+void BoxBlur::applyToMask(std::uint8_t* mask, int width, int height, int stride, double sigma) {
+    if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0) return;
+    auto row = [&](std::uint8_t* base, int s, int y) { return base + static_cast<std::ptrdiff_t>(y) * s; };
+    // The rows [y0, y1) and columns [x0, x1) that hold anything; the blur grows them by each radius.
+    int x0 = width, x1 = 0, y0 = height, y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* line = row(mask, stride, y);
+        int first = 0;
+        while (first < width && line[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width;
+        while (line[last - 1] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x0 >= x1) return;
+
+    int sizes[3];
+    boxSizes(std::min(sigma, 1000.0), sizes);
+    // Each pass reads one buffer and writes the other: rows of `mask` into `across`, then back.
+    std::vector<std::uint8_t> across(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> line;
+    std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(width)), lineSums(static_cast<std::size_t>(width));
+    for (int size : sizes) {
+        const int r = (size - 1) / 2;
+        if (r <= 0) continue;
+        const int window = 2 * r + 1;
+        const auto half = static_cast<std::uint32_t>(window / 2);
+
+        // Across: each reached row, copied between 2r zeros on either side, summed along.
+        const int nx0 = std::max(0, x0 - r), nx1 = std::min(width, x1 + r);
+        line.assign(static_cast<std::size_t>(x1 - x0 + 4 * r + 2), 0);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = row(mask, stride, y);
+            std::uint8_t* out = row(across.data(), width, y);
+            std::copy(in + x0, in + x1, line.begin() + 2 * r);
+            // Column c is at line[c + shift].
+            const std::uint8_t* l = line.data();
+            const int shift = 2 * r - x0;
+            std::uint32_t sum = 0;
+            for (int c = nx0 - r; c <= nx0 + r; ++c) sum += l[c + shift];
+            std::uint32_t* sums = lineSums.data();
+            for (int i = nx0; i < nx1; ++i) {
+                sums[i - nx0] = sum;
+                sum += static_cast<std::uint32_t>(l[i + r + 1 + shift]) - l[i - r + shift];
+            }
+            averageOfWindows(sums, out + nx0, static_cast<std::size_t>(nx1 - nx0), half, window);
+        }
+        x0 = nx0;
+        x1 = nx1;
+
+        // Down: running sums of all reached columns at once, row by row.
+        const int ny0 = std::max(0, y0 - r), ny1 = std::min(height, y1 + r);
+        const auto n = static_cast<std::size_t>(x1 - x0);
+        std::uint32_t* sums = columnSums.data();
+        std::fill(sums, sums + n, 0u);
+        auto reached = [&](int y) { return y >= y0 && y < y1; };
+        auto acrossRow = [&](int y) { return row(across.data(), width, y) + x0; };
+        for (int y = std::max(y0, ny0 - r); y < std::min(y1, ny0 + r + 1); ++y) addRow(sums, acrossRow(y), n);
+        for (int y = ny0; y < ny1; ++y) {
+            averageOfWindows(sums, row(mask, stride, y) + x0, n, half, window);
+            if (reached(y + r + 1)) addRow(sums, acrossRow(y + r + 1), n);
+            if (reached(y - r)) subtractRow(sums, acrossRow(y - r), n);
+        }
+        y0 = ny0;
+        y1 = ny1;
+    }
 }
 
 void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma) {
@@ -94,7 +195,7 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
         for (int y = y0; y < y1; ++y) {
             // Byte pointers may alias anything: say they do not, so the loop is vectorized.
             const std::uint8_t* __restrict row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            std::uint32_t* __restrict sums = columnSums.data();
+            std::uint32_t* sums = columnSums.data();
             forEachByte(rowBytes, [&](std::size_t i) { sums[i] += row[i]; });
         }
         std::uint8_t* out = &low[static_cast<std::size_t>(by) * lowStride];

@@ -14,8 +14,15 @@ public:
     // (block averages) and scaled back up bilinearly; the reduction keeps the blurred sigma at 4 pixels
     // or more, where the result differs from apply() by a few levels at most. Small sigmas go to apply().
     static void applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma);
+    // The same blur of a 1-channel mask that is transparent beyond its edges: the values apply() gives
+    // the mask with a transparent margin of spread(sigma) pixels or more, without computing the margin.
+    // Running sums (a fixed cost per pixel whatever the sigma) over only the rows and columns the blur
+    // has reached so far.
+    static void applyToMask(std::uint8_t* mask, int width, int height, int stride, double sigma);
     // The distance in pixels beyond which a blur of this sigma leaves nothing visible.
     static int reach(double sigma);
+    // How far the three box passes carry a pixel (the sum of their radii; at most reach(sigma) + 1).
+    static int spread(double sigma);
 };
 
 }  // namespace platform

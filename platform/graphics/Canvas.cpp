@@ -420,19 +420,36 @@ void Canvas::compositeLayer(void* patternPointer, double opacity, BlendMode mode
         int stride = cairo_image_surface_get_stride(layer);
         const std::uint8_t* data = cairo_image_surface_get_data(layer);
         double sigma = std::max(0.0, shadow->radius) * impl_->scale / 2;
-        int pad = BoxBlur::reach(sigma);
-        int mw = w + 2 * pad, mh = h + 2 * pad;
+        // Only the pixels the layer holds and what the blur carries them to are blurred: the box of
+        // pixels with any alpha, grown by the blur's spread and one transparent pixel more (so a draw at
+        // a fractional offset filters against transparency at the mask's edge, as beyond it).
+        int x0 = w, x1 = 0, y0 = h, y1 = 0;
+        for (int y = 0; data && y < h; ++y) {
+            const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            int first = 0;
+            while (first < w && (src[first] >> 24) == 0) ++first;
+            if (first == w) continue;
+            int last = w;
+            while ((src[last - 1] >> 24) == 0) --last;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+        if (x0 >= x1) x0 = x1 = y0 = y1 = 0;
+        const int margin = BoxBlur::spread(sigma) + 1;
+        const int mw = x1 - x0 + 2 * margin, mh = y1 - y0 + 2 * margin;
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
         if (data && cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
             cairo_surface_flush(mask);
             std::uint8_t* m = cairo_image_surface_get_data(mask);
             int ms = cairo_image_surface_get_stride(mask);
-            for (int y = 0; y < h; ++y) {
+            for (int y = y0; y < y1; ++y) {
                 const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-                std::uint8_t* dst = m + static_cast<std::ptrdiff_t>(y + pad) * ms + pad;
-                for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>(src[x] >> 24);
+                std::uint8_t* dst = m + static_cast<std::ptrdiff_t>(y - y0 + margin) * ms + margin;
+                for (int x = x0; x < x1; ++x) dst[x - x0] = static_cast<std::uint8_t>(src[x] >> 24);
             }
-            BoxBlur::apply(m, mw, mh, ms, 1, sigma);
+            BoxBlur::applyToMask(m, mw, mh, ms, sigma);
             cairo_surface_mark_dirty(mask);
             double dx = 0, dy = 0;
             cairo_surface_get_device_offset(layer, &dx, &dy);
@@ -441,8 +458,8 @@ void Canvas::compositeLayer(void* patternPointer, double opacity, BlendMode mode
             cairo_set_operator(cr, cairoOperator(mode));
             const Color& c = shadow->color;
             cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * opacity);
-            cairo_mask_surface(cr, mask, -dx - pad + shadow->offset.width * impl_->scale,
-                               -dy - pad + shadow->offset.height * impl_->scale);
+            cairo_mask_surface(cr, mask, -dx + x0 - margin + shadow->offset.width * impl_->scale,
+                               -dy + y0 - margin + shadow->offset.height * impl_->scale);
             cairo_restore(cr);
         }
         cairo_surface_destroy(mask);
