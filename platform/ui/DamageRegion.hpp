@@ -44,8 +44,9 @@ public:
     void add(const PixelRect& r);
     void addAll() { add(bounds_); }
 
-    // Limits drawing to the region and makes it transparent. The canvas's transform must be its
-    // initial one (points at the canvas's scale); save and restore around the call's effect.
+    // Limits drawing to the region (no clip when it covers everything) and makes it transparent.
+    // The canvas's transform must be its initial one (points at the canvas's scale); save and
+    // restore around the call's effect.
     void clipAndClear(Canvas& canvas) const;
 
 private:

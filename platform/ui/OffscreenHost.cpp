@@ -67,16 +67,7 @@ void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank)
     lastDamage_ = damage;
     if (damage.isEmpty()) return;
     canvas.save();
-    if (blank) {
-        // A new canvas is transparent already.
-    } else if (damage.coversAll()) {
-        canvas.save();
-        canvas.setBlendMode(BlendMode::copy);
-        canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
-        canvas.restore();
-    } else {
-        damage.clipAndClear(canvas);
-    }
+    if (!blank) damage.clipAndClear(canvas);  // a new canvas is transparent already
     renderer_.render(list_, canvas);
     canvas.restore();
 }

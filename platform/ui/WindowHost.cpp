@@ -205,14 +205,7 @@ bool WindowHost::Drawn::showed(const PlatformView& view) const {
 void WindowHost::paint(const DamageRegion& damage) {
     Canvas& canvas = *canvas_;
     canvas.save();
-    if (damage.coversAll()) {
-        canvas.save();
-        canvas.setBlendMode(BlendMode::copy);
-        canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
-        canvas.restore();
-    } else {
-        damage.clipAndClear(canvas);
-    }
+    damage.clipAndClear(canvas);
     window_->render(canvas);
     canvas.restore();
 }
