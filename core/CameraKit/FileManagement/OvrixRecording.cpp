@@ -88,6 +88,7 @@ std::string OvrixRecording::frameFileName(std::int64_t number) const {
 
 void OvrixRecording::write(const CameraBuffer& buffer, const std::vector<Pose>& poses) {
     std::lock_guard lock(stateMutex_);
+    if (sealed_) return;
     if (rawCount_ % 4 == 0) {
         const auto name = frameFileName(frameCount_);
         const auto folder = buildRecordingPath();
@@ -125,6 +126,11 @@ platform::URL OvrixRecording::archive() {
 
 platform::URL OvrixRecording::finalize() {
     std::lock_guard packing(packingMutex_);
+    {
+        // A frame still arriving from the camera must not land in (or beside) the archive.
+        std::lock_guard lock(stateMutex_);
+        sealed_ = true;
+    }
     savePoseMetadata();
     return archive();
 }

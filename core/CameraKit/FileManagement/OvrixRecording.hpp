@@ -49,6 +49,7 @@ public:
     void prepare(const CameraInfo& info);
     // Saves the frame when this is a fourth call. A frame that cannot be encoded or written throws
     // and changes nothing: no record, no counter moves, so the next call retries the same number.
+    // Once finalize() has begun, frames are dropped: the folder is being packed, or is gone.
     void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
     // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
     // Waits for the packing on the background pool, so call it from a task. When only the removal
@@ -77,6 +78,7 @@ private:
     std::int64_t rawCount_ = 1;
     std::int64_t frameCount_ = 1;
     std::vector<PoseMetadata> poseInfo_;
+    bool sealed_ = false;  // finalize() has begun
 
     std::mutex packingMutex_;  // finalize() against cleanUp()
 };

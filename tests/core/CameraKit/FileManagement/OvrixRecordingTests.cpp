@@ -250,6 +250,21 @@ TEST(OvrixRecording, FinalizePacksExactlyTheFolderThenRemovesIt) {
     EXPECT_TRUE(exists(url.path()));
 }
 
+TEST(OvrixRecording, FramesArrivingAfterFinalizeAreDropped) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    for (int i = 0; i < 4; ++i) recording.write(testing::cameraBuffer(), {});
+    const auto url = recording.finalize();
+    const std::string archived = listArchive(url.path());
+    // The camera can still deliver a few frames before the session stops recording.
+    for (int i = 0; i < 8; ++i) EXPECT_NO_THROW(recording.write(testing::cameraBuffer(), {}));
+    EXPECT_EQ(recording.rawCount(), 5);
+    EXPECT_EQ(recording.poseInfo().size(), 1u);
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName + ".zip"});
+    EXPECT_EQ(listArchive(url.path()), archived);
+}
+
 TEST(OvrixRecording, FinalizeWithoutFramesPacksTheDescriptionAndAnEmptyList) {
     TemporaryDocuments documents;
     OvrixRecording recording(recordingId, documents.url());
