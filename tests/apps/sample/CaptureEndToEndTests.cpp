@@ -62,12 +62,14 @@ public:
         fs::remove_all(documents_);
     }
 
-    // Starts the capture and runs it until the state is `state` (or the time-out).
+    // Starts the capture and runs it until it has reached `state` (or the time-out).
     void runUntil(S state, double timeout = 60) {
         started = session->start();
-        driver->stepUntil(
-            clock, [&] { return !driver->outcome().states.empty() && driver->outcome().states.back() == state; },
-            timeout);
+        driver->stepUntil(clock, [&] { return reached(state); }, timeout);
+    }
+    bool reached(S state) const {
+        const auto& states = driver->outcome().states;
+        return std::find(states.begin(), states.end(), state) != states.end();
     }
     // Closes the flow as the root view does, serving the main queue meanwhile.
     void cancel() {
@@ -169,7 +171,12 @@ TEST_P(CancelInState, LeavesNoStrayFolderAndLosesNoArchive) {
     const bool archiveKept = cancelIn == S::processing;
     CaptureRun run("good-capture");
     run.runUntil(cancelIn);
-    ASSERT_EQ(run.driver->outcome().states.back(), cancelIn);
+    // Packing runs on the pool in real time, so a slow machine may see the capture finished before
+    // the cancel: the archive must be kept then too. The other states wait for the virtual clock.
+    ASSERT_TRUE(run.reached(cancelIn));
+    if (!archiveKept) {
+        ASSERT_EQ(run.driver->outcome().states.back(), cancelIn);
+    }
     // While recording, let some frames be written first.
     if (cancelIn == S::recording) run.driver->stepUntil(run.clock, [] { return false; }, run.clock.elapsed() + 2);
     run.cancel();
