@@ -10,22 +10,28 @@ namespace platform {
 // View state that a gesture sets while it runs (`DragGesture::updating`) and that goes back to its
 // initial value by itself when the gesture ends or is cancelled. Declared as a member of a view,
 // like State; it lives with the view's identity, and copies share the node's storage.
+namespace ui_detail {
 template <class T>
-class GestureState : public DynamicProperty {
+struct GestureStateBox {
+    explicit GestureStateBox(T v) : value(v), initial(std::move(v)) {}
+    T value;
+    T initial;
+    std::shared_ptr<NodeToken> token;
+};
+}  // namespace ui_detail
+
+template <class T>
+class GestureState : public BoxedProperty<T, ui_detail::GestureStateBox<T>> {
+    using Base = BoxedProperty<T, ui_detail::GestureStateBox<T>>;
+    using Base::box_;
+
 public:
     GestureState()
         requires std::default_initializable<T>
         : GestureState(T{}) {}
-    GestureState(T initial) : box_(std::make_shared<Box>(std::move(initial))) {}
-    GestureState(const GestureState& other) : DynamicProperty(other), box_(other.box_) {}
-    GestureState& operator=(const GestureState& other) {
-        box_ = other.box_;
-        return *this;
-    }
-
-    const T& get() const { return box_->value; }
-    const T& operator*() const { return box_->value; }
-    const T* operator->() const { return &box_->value; }
+    GestureState(T initial) : Base(std::make_shared<ui_detail::GestureStateBox<T>>(std::move(initial))) {}
+    GestureState(const GestureState& other) = default;
+    GestureState& operator=(const GestureState& other) = default;
 
     // Gesture side: a new value while the gesture runs, and the reset at its end.
     void update(T value) const {
@@ -33,24 +39,6 @@ public:
         ui_detail::stateChanged(box_->token);
     }
     void reset() const { update(box_->initial); }
-
-    void bind(Node& node, std::shared_ptr<void>& slot) const override {
-        if (!slot) {
-            box_->token = node.token();
-            slot = box_;
-        } else {
-            box_ = std::static_pointer_cast<Box>(slot);
-        }
-    }
-
-private:
-    struct Box {
-        explicit Box(T v) : value(v), initial(std::move(v)) {}
-        T value;
-        T initial;
-        std::shared_ptr<NodeToken> token;
-    };
-    mutable std::shared_ptr<Box> box_;
 };
 
 }  // namespace platform
