@@ -27,7 +27,6 @@ void DisplayListBuilder::record(Node& node) {
 
 void DisplayListBuilder::recordNode(Node& node, const Primitive* drawAs) {
     node.drawTransform = currentTransform();
-    node.drawnInLastFrame = true;
     if (maskContentDepth_ == 0 && ghostDepth_ == 0) drawn_.push_back(&node);
     if (const auto* p = drawAs ? drawAs : node.primitive()) {
         p->draw(node, *this);

@@ -79,8 +79,6 @@ public:
     // --- Drawing --------------------------------------------------------------------------------
     // Maps this node's layout space (root coordinates) to where it was drawn; set while recording.
     AffineTransform drawTransform;
-    bool drawnInLastFrame = false;
-    bool hitTestable = true;
 
     // --- Animation (made on first need) -----------------------------------------------------------
     NodeAnimations* animations() const { return animations_.get(); }
