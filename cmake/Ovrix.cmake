@@ -26,11 +26,12 @@ function(ovrix_module target)
   endforeach()
 endfunction()
 
-# ovrix_tests(<name> LABEL <label> DIR <folder> DEPS targets...)
-# One GoogleTest program from every .cpp below <folder>; each test case is a CTest test labelled <label>.
+# ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets...)
+# One GoogleTest program from every .cpp below the folders; each test case is a CTest test labelled <label>.
 function(ovrix_tests name)
-  cmake_parse_arguments(T "" "LABEL;DIR" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "LABEL" "DIR;DEPS" ${ARGN})
+  list(TRANSFORM T_DIR APPEND /*.cpp OUTPUT_VARIABLE patterns)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})
   if(NOT srcs)
     return()
   endif()

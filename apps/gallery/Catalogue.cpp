@@ -6,6 +6,7 @@
 #include "platform/ui/Preview.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "ui/Previews.hpp"
 
 using namespace platform;
 
@@ -27,6 +28,7 @@ std::vector<Entry> catalogue() {
         {.name = "page-turn", .make = pageTurnScreen, .posterTime = 1.675},
         {.name = "blur", .make = blurScreen},
     };
+    ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {
         entries.push_back({.name = preview.name, .make = preview.make, .size = preview.size, .safeArea = preview.safeArea});
     }

@@ -1,0 +1,14 @@
+#include "ui/Previews.hpp"
+
+#include <mutex>
+
+namespace ovrix {
+
+void registerPreviews() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Each group of screens adds its previews here.
+    });
+}
+
+}  // namespace ovrix
