@@ -21,6 +21,7 @@ namespace platform {
 
 struct Bundle::State {
     std::string path;
+    std::optional<std::string> localization;  // fixed by withLocalization
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const StringsTable>, std::less<>> tables;  // by file path
 
@@ -90,6 +91,12 @@ const Bundle& Bundle::main() {
     return bundle;
 }
 
+Bundle Bundle::withLocalization(std::string name) const {
+    Bundle bundle(state_->path);
+    bundle.state_->localization = singleComponent(name) ? std::move(name) : std::string();
+    return bundle;
+}
+
 const std::string& Bundle::bundlePath() const noexcept { return state_->path; }
 
 std::optional<std::string> Bundle::pathForResource(std::optional<std::string_view> name,
@@ -144,6 +151,10 @@ std::vector<std::string> Bundle::localizations() const {
 }
 
 std::optional<std::string> Bundle::preferredLocalization() const {
+    if (state_->localization) {
+        if (state_->localization->empty()) return std::nullopt;
+        return state_->localization;
+    }
     return preferredLocalization(Locale::preferredLanguages());
 }
 

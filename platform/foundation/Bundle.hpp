@@ -40,9 +40,14 @@ public:
 
     // Names of the "<name>.lproj" folders, sorted.
     std::vector<std::string> localizations() const;
-    // The localization to show for the user's preferred languages (Locale::preferredLanguages):
-    // the first language with a folder of the same name, or of the same bare language code; else
-    // "en"; else the first localization; nothing when there are none.
+    // The same folder with its strings always taken from one localization ("<name>.lproj"), whatever
+    // the user's languages are; a name that is not a single path component gives no localization.
+    Bundle withLocalization(std::string name) const;
+
+    // The localization to show: the one the bundle was made with (withLocalization), else, for the
+    // user's preferred languages (Locale::preferredLanguages), the first language with a folder of the
+    // same name, or of the same bare language code; else "en"; else the first localization; nothing
+    // when there are none.
     std::optional<std::string> preferredLocalization() const;
     std::optional<std::string> preferredLocalization(const std::vector<std::string>& languages) const;
 

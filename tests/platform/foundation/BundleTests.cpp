@@ -64,6 +64,19 @@ TEST(Bundle, LocalizedStringsFollowThePreferredLanguage) {
     EXPECT_EQ(german->localizedString("DetectionError.Voice.MoveBack"), "DetectionError.Voice.MoveBack");
 }
 
+TEST(Bundle, FixedLocalizationHoldsWhateverTheUserLanguage) {
+    LocaleOverride brazilian("pt_BR");
+    const std::string key = "DetectionError.Text.MoveBack";
+    auto german = Bundle(fixture).withLocalization("de");
+    EXPECT_EQ(german.preferredLocalization(), "de");
+    EXPECT_EQ(german.localizedString(key), "Geh zur\xC3\xBC" "ck");
+    EXPECT_EQ(german.pathForResource("success", "caf"), fixture + "/Sounds/success.caf");
+    // A name that would leave the bundle gives no localization at all: keys show as themselves.
+    auto outside = Bundle(fixture).withLocalization("../bundle/de");
+    EXPECT_FALSE(outside.preferredLocalization());
+    EXPECT_EQ(outside.localizedString(key), key);
+}
+
 TEST(Bundle, MalformedTableGivesKeysAndConcurrentLookupsAgree) {
     auto root = std::filesystem::temp_directory_path() / ("bundle-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "en.lproj");
