@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/NamedColor.hpp"
+
 namespace platform {
 
 namespace {
@@ -26,10 +28,24 @@ std::optional<Color> Color::fromHex(std::string_view text) {
     return rgb8(bytes[0], bytes[1], bytes[2], bytes[3] / 255.0);
 }
 
+Color::Color(std::string_view name, const Bundle& bundle) {
+    const NamedColor& entry = NamedColor::lookup(name, bundle);
+    *this = entry.light;
+    named = &entry;
+}
+
 Color Color::opacity(double factor) const {
     Color c = *this;
     c.alpha = std::isnan(factor) ? 0.0 : std::clamp(alpha * factor, 0.0, 1.0);
+    if (named) c.namedOpacity = std::isnan(factor) ? 0.0 : namedOpacity * factor;
     return c;
+}
+
+Color Color::resolved(ColorScheme scheme) const {
+    if (!named) return *this;
+    if (scheme == ColorScheme::light) return {red, green, blue, alpha};
+    const Color& dark = named->dark;
+    return {dark.red, dark.green, dark.blue, std::clamp(dark.alpha * namedOpacity, 0.0, 1.0)};
 }
 
 }  // namespace platform

@@ -5,12 +5,32 @@
 
 namespace platform {
 
+class Bundle;
+struct NamedColor;
+
+// The appearance colours are shown in. Named colours have a value for each.
+enum class ColorScheme { light, dark };
+
 // A colour in sRGB with straight (not premultiplied) components in [0, 1].
+//
+// A colour made from a name in a bundle's colour file (`Color(name, bundle)`) also remembers that
+// entry: its components are the light value, and `resolved(scheme)` gives the value for the
+// colour scheme in force where it is drawn (the view runtime resolves every colour it records).
 struct Color {
     double red = 0;
     double green = 0;
     double blue = 0;
     double alpha = 1;
+    // The bundle entry behind a named colour (kept for the process), and the opacity applied to it since.
+    const NamedColor* named = nullptr;
+    double namedOpacity = 1;
+
+    constexpr Color() = default;
+    constexpr Color(double red, double green, double blue, double alpha = 1)
+        : red(red), green(green), blue(blue), alpha(alpha) {}
+    // The colour called `name` in the bundle's colour file ("Colors.json"), exact and case-sensitive.
+    // A name the bundle lacks is reported once on standard error and shows as magenta.
+    Color(std::string_view name, const Bundle& bundle);
 
     // Grey with the given white level.
     static constexpr Color gray(double white, double alpha = 1) { return {white, white, white, alpha}; }
@@ -19,6 +39,8 @@ struct Color {
 
     // The same colour with its alpha multiplied by `factor` (clamped to [0, 1]; NaN gives transparent).
     Color opacity(double factor) const;
+    // The plain colour shown in `scheme`: a named colour's value for it, with its opacity.
+    Color resolved(ColorScheme scheme) const;
     bool isOpaque() const { return alpha >= 1; }
     constexpr bool operator==(const Color&) const = default;
 

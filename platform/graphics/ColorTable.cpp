@@ -49,10 +49,10 @@ ColorTable ColorTable::load(const std::filesystem::path& path) {
     }
 }
 
-std::optional<Color> ColorTable::color(std::string_view name, Appearance appearance) const {
+std::optional<Color> ColorTable::color(std::string_view name, ColorScheme scheme) const {
     auto it = entries_.find(name);
     if (it == entries_.end()) return std::nullopt;
-    return appearance == Appearance::dark ? it->second.dark : it->second.light;
+    return scheme == ColorScheme::dark ? it->second.dark : it->second.light;
 }
 
 }  // namespace platform

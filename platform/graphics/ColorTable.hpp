@@ -10,8 +10,6 @@
 
 namespace platform {
 
-enum class Appearance { light, dark };
-
 // Named colours read from a small JSON map:
 //   { "primaryColor": "#34C759", "backgroundColor": { "light": "#FFFFFF", "dark": "#000000CC" } }
 // A name with only one value uses it in both appearances.
@@ -23,7 +21,7 @@ public:
     // Throws platform::FileError (with the path) or invalidColorTable.
     static ColorTable load(const std::filesystem::path& path);
 
-    std::optional<Color> color(std::string_view name, Appearance appearance = Appearance::light) const;
+    std::optional<Color> color(std::string_view name, ColorScheme scheme = ColorScheme::light) const;
     std::size_t size() const { return entries_.size(); }
 
 private:

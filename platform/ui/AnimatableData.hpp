@@ -16,9 +16,14 @@ public:
     // Only the values in use are written or copied: most views have none, and this is made for
     // every view whose value changes.
     AnimatableData() {}
-    AnimatableData(const AnimatableData& o) : size_(o.size_) { std::copy_n(o.values_.begin(), size_, values_.begin()); }
+    // Named colours pushed are taken in `scheme` (the one of the view they belong to).
+    explicit AnimatableData(ColorScheme scheme) : colorScheme_(scheme) {}
+    AnimatableData(const AnimatableData& o) : size_(o.size_), colorScheme_(o.colorScheme_) {
+        std::copy_n(o.values_.begin(), size_, values_.begin());
+    }
     AnimatableData& operator=(const AnimatableData& o) {
         size_ = o.size_;
+        colorScheme_ = o.colorScheme_;
         std::copy_n(o.values_.begin(), size_, values_.begin());
         return *this;
     }
@@ -27,7 +32,8 @@ public:
         if (size_ < kCapacity) values_[size_++] = value;
     }
     // A colour animates premultiplied, so a fade from clear does not pass through black.
-    void push(const Color& c) {
+    void push(const Color& named) {
+        const Color c = named.resolved(colorScheme_);
         push(c.red * c.alpha);
         push(c.green * c.alpha);
         push(c.blue * c.alpha);
@@ -57,6 +63,7 @@ public:
 private:
     std::array<double, kCapacity> values_;
     std::size_t size_ = 0;
+    ColorScheme colorScheme_ = ColorScheme::light;
 };
 
 }  // namespace platform

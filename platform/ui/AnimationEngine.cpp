@@ -151,7 +151,7 @@ void AnimationEngine::commit(Node& node) {
 // --- Changes ------------------------------------------------------------------------------------------
 
 void AnimationEngine::valuesChanged(Node& node, const Primitive& previous, const Primitive& current) {
-    AnimatableData from, to;
+    AnimatableData from(node.environment().colorScheme()), to(node.environment().colorScheme());
     previous.animatableValues(from);
     current.animatableValues(to);
     if (from == to) return;
@@ -263,7 +263,7 @@ void AnimationEngine::prune() {
 // --- What is shown ------------------------------------------------------------------------------------
 
 AnimatableData AnimationEngine::presentedValues(const Node& node) const {
-    AnimatableData model;
+    AnimatableData model(node.environment().colorScheme());
     if (const auto* p = node.primitive()) p->animatableValues(model);
     const NodeAnimations* a = node.animations();
     return a ? a->values.present(model, now()) : model;
@@ -291,7 +291,7 @@ void recordAnimated(DisplayListBuilder& builder, Node& node, NodeAnimations& a) 
     std::shared_ptr<const Primitive> shown;
     if (!a.values.empty()) {
         if (const auto* p = node.primitive()) {
-            AnimatableData model;
+            AnimatableData model(node.environment().colorScheme());
             p->animatableValues(model);
             shown = p->withAnimatableValues(a.values.present(model, at));
         }

@@ -1,5 +1,8 @@
 #include "platform/ui/DisplayList.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/Node.hpp"
 
@@ -28,11 +31,13 @@ void DisplayListBuilder::record(Node& node) {
 void DisplayListBuilder::recordNode(Node& node, const Primitive* drawAs) {
     node.drawTransform = currentTransform();
     if (maskContentDepth_ == 0 && ghostDepth_ == 0) drawn_.push_back(&node);
+    const Node* outer = std::exchange(drawing_, &node);
     if (const auto* p = drawAs ? drawAs : node.primitive()) {
         p->draw(node, *this);
     } else {
         recordChildren(node);
     }
+    drawing_ = outer;
 }
 
 void DisplayListBuilder::recordChildren(Node& node) {
@@ -41,6 +46,34 @@ void DisplayListBuilder::recordChildren(Node& node) {
         return;
     }
     for (auto& child : node.children()) record(*child);
+}
+
+Color DisplayListBuilder::resolved(const Color& color) const {
+    if (!color.named || !drawing_) return color.resolved(ColorScheme::light);
+    return color.resolved(drawing_->environment().colorScheme());
+}
+
+Paint DisplayListBuilder::resolved(const Paint& paint) const {
+    auto hasNamed = [](const Gradient& g) {
+        return std::any_of(g.stops().begin(), g.stops().end(), [](const GradientStop& s) { return s.color.named; });
+    };
+    auto resolveStops = [this](Gradient& g) {
+        std::vector<GradientStop> stops = g.stops();
+        for (auto& stop : stops) stop.color = resolved(stop.color);
+        g = Gradient(std::move(stops));
+    };
+    if (const auto* color = std::get_if<Color>(&paint)) return color->named ? Paint(resolved(*color)) : paint;
+    if (const auto* linear = std::get_if<LinearGradientPaint>(&paint); linear && hasNamed(linear->gradient)) {
+        LinearGradientPaint out = *linear;
+        resolveStops(out.gradient);
+        return out;
+    }
+    if (const auto* angular = std::get_if<AngularGradientPaint>(&paint); angular && hasNamed(angular->gradient)) {
+        AngularGradientPaint out = *angular;
+        resolveStops(out.gradient);
+        return out;
+    }
+    return paint;
 }
 
 Color DisplayListBuilder::foregroundColor(const Node& node) const {
@@ -82,7 +115,7 @@ void DisplayListBuilder::pushLayer(double opacity, BlendMode mode) {
 void DisplayListBuilder::pushShadow(Color color, double radius, Size offset) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::pushShadow;
-    item.paint = color;
+    item.paint = resolved(color);
     item.radius = radius;
     item.offset = offset;
     list_.items().push_back(std::move(item));
@@ -111,7 +144,7 @@ void DisplayListBuilder::fill(const Path& path, const Paint& paint, FillRule rul
     DisplayItem item;
     item.kind = DisplayItem::Kind::fill;
     item.path = path;
-    item.paint = paint;
+    item.paint = resolved(paint);
     item.rule = rule;
     list_.items().push_back(std::move(item));
 }
@@ -120,7 +153,7 @@ void DisplayListBuilder::stroke(const Path& path, const Paint& paint, const Stro
     DisplayItem item;
     item.kind = DisplayItem::Kind::stroke;
     item.path = path;
-    item.paint = paint;
+    item.paint = resolved(paint);
     item.stroke = style;
     list_.items().push_back(std::move(item));
 }
@@ -130,7 +163,7 @@ void DisplayListBuilder::text(std::shared_ptr<const TextLayout> layout, Point or
     item.kind = DisplayItem::Kind::text;
     item.text = std::move(layout);
     item.origin = origin;
-    item.paint = paint;
+    item.paint = resolved(paint);
     list_.items().push_back(std::move(item));
 }
 
@@ -141,7 +174,7 @@ void DisplayListBuilder::image(const Bitmap& bitmap, const Rect& rect, ImageFilt
     item.rect = rect;
     item.filter = filter;
     item.templateImage = tint != nullptr;
-    if (tint) item.paint = *tint;
+    if (tint) item.paint = resolved(*tint);
     list_.items().push_back(std::move(item));
 }
 
@@ -151,7 +184,7 @@ void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& r
     item.svgImage = image;
     item.rect = rect;
     item.templateImage = tint != nullptr;
-    if (tint) item.paint = *tint;
+    if (tint) item.paint = resolved(*tint);
     list_.items().push_back(std::move(item));
 }
 

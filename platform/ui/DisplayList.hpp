@@ -70,7 +70,8 @@ private:
     std::vector<DisplayItem> items_;
 };
 
-// Records nodes into a display list and notes where each node was drawn (for hit testing).
+// Records nodes into a display list and notes where each node was drawn (for hit testing). Named
+// colours are resolved here, in the colour scheme of the node being drawn: the list holds plain ones.
 class DisplayListBuilder {
 public:
     explicit DisplayListBuilder(DisplayList& list);
@@ -113,7 +114,11 @@ public:
     const std::vector<Node*>& drawnNodes() const { return drawn_; }
 
 private:
+    Color resolved(const Color& color) const;
+    Paint resolved(const Paint& paint) const;
+
     std::vector<Node*> drawn_;
+    const Node* drawing_ = nullptr;
     int maskContentDepth_ = 0;
     int ghostDepth_ = 0;
     TimePoint time_;

@@ -33,5 +33,6 @@ Font EnvironmentValues::font() const { return get<FontKey>(); }
 std::optional<Color> EnvironmentValues::foregroundColor() const { return get<ForegroundColorKey>(); }
 bool EnvironmentValues::isEnabled() const { return get<IsEnabledKey>(); }
 bool EnvironmentValues::allowsHitTesting() const { return get<AllowsHitTestingKey>(); }
+ColorScheme EnvironmentValues::colorScheme() const { return get<ColorSchemeKey>(); }
 
 }  // namespace platform

@@ -72,6 +72,7 @@ public:
     std::optional<Color> foregroundColor() const;
     bool isEnabled() const;
     bool allowsHitTesting() const;
+    ColorScheme colorScheme() const;
 
 private:
     struct Entry {
@@ -113,6 +114,11 @@ struct IsEnabledKey {
 struct AllowsHitTestingKey {
     using Value = bool;
     static bool defaultValue() { return true; }
+};
+// The appearance named colours resolve in (light unless a host or a view above says otherwise).
+struct ColorSchemeKey {
+    using Value = ColorScheme;
+    static Value defaultValue() { return ColorScheme::light; }
 };
 // Null: the default button style.
 struct ButtonStyleKey {

@@ -1,5 +1,6 @@
 #include "platform/ui/Image.hpp"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -25,9 +26,12 @@ std::shared_ptr<const Image::Asset> loadAsset(const std::string& name, const Bun
         } else if (auto png = bundle.pathForResource(name, "png")) {
             asset->bitmap = Bitmap::loadPNG(*png);
             asset->size = asset->bitmap.size();
+        } else {
+            std::fprintf(stderr, "Image: no image named \"%s\" in %s\n", name.c_str(), bundle.bundlePath().c_str());
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A broken asset draws nothing, as a missing one does.
+        std::fprintf(stderr, "Image: \"%s\" in %s: %s\n", name.c_str(), bundle.bundlePath().c_str(), e.what());
         asset->svg.reset();
         asset->bitmap = Bitmap();
         asset->size = {};

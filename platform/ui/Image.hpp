@@ -18,7 +18,7 @@ public:
     enum class RenderingMode { original, templateMode };
 
     // An asset of `bundle` (the framework's bundle when none is given). A missing asset draws nothing
-    // and has no size.
+    // and has no size; it is reported once on standard error.
     explicit Image(std::string name, std::optional<Bundle> bundle = std::nullopt);
     // A symbol of the platform: the framework bundle's "<name>.svg" (e.g. "camera", "play.circle"),
     // drawn as a template.

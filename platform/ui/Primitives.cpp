@@ -27,7 +27,9 @@ void ColorView::draw(Node& node, DisplayListBuilder& builder) const {
     builder.fill(Path::rect(node.frame()), color);
 }
 
-void ColorView::describe(const Node&, std::string& out) const { out += " " + describeColor(color); }
+void ColorView::describe(const Node& node, std::string& out) const {
+    out += " " + describeColor(color.resolved(node.environment().colorScheme()));
+}
 
 bool ColorView::hitsContent(const Node& node, Point p) const { return color.alpha > 0 && node.frame().contains(p); }
 

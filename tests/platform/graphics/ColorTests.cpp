@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/graphics/ColorTable.hpp"
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/GraphicsError.hpp"
+#include "platform/graphics/NamedColor.hpp"
 
 using namespace platform;
 
@@ -22,11 +25,11 @@ TEST(Color, HexParsing) {
     for (const char* bad : {"", "#12345", "#GG0000", "#1234567"}) EXPECT_FALSE(Color::fromHex(bad)) << bad;
 }
 
-TEST(ColorTable, ResolvesNamesPerAppearance) {
+TEST(ColorTable, ResolvesNamesPerColorScheme) {
     auto table = ColorTable::fromJSON(R"({"primary": "#FF0000", "background": {"light": "#FFFFFF", "dark": "#000000CC"}})");
-    EXPECT_EQ(table.color("primary", Appearance::dark), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(table.color("primary", ColorScheme::dark), (Color{1, 0, 0, 1}));
     EXPECT_EQ(table.color("background"), Color::white());
-    EXPECT_EQ(table.color("background", Appearance::dark), (Color{0, 0, 0, 0xCC / 255.0}));
+    EXPECT_EQ(table.color("background", ColorScheme::dark), (Color{0, 0, 0, 0xCC / 255.0}));
     EXPECT_FALSE(table.color("missing"));
 }
 
@@ -56,4 +59,60 @@ TEST(Gradient, EvenStopsAndSolidColours) {
     auto paint = LinearGradient{g, UnitPoint::leading(), UnitPoint::trailing()}.paint({0, 0, 200, 10});
     EXPECT_EQ(paint.start, (Point{0, 5}));
     EXPECT_EQ(paint.end, (Point{200, 5}));
+}
+
+namespace {
+// A bundle folder of its own holding a colour file.
+Bundle bundleWithColors(const std::string& folderName, const std::string& json) {
+    auto folder = std::filesystem::temp_directory_path() / folderName;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Colors.json") << json;
+    return Bundle(folder.string());
+}
+}  // namespace
+
+TEST(NamedColor, ResolvesPerColorSchemeAndKeepsOpacity) {
+    Bundle bundle = bundleWithColors("graphics-named-colours",
+                                     R"({"ink": {"light": "#000000", "dark": "#FFFFFF80"}, "same": "#FF0000"})");
+    Color ink("ink", bundle);
+    EXPECT_EQ(ink.resolved(ColorScheme::light), Color::black());
+    EXPECT_EQ(ink.resolved(ColorScheme::dark), (Color{1, 1, 1, 128 / 255.0}));
+    // Unresolved, a named colour shows its light value.
+    EXPECT_EQ(ink.red, 0.0);
+    EXPECT_EQ(ink.alpha, 1.0);
+
+    Color faint = ink.opacity(0.5);
+    EXPECT_DOUBLE_EQ(faint.resolved(ColorScheme::light).alpha, 0.5);
+    EXPECT_DOUBLE_EQ(faint.resolved(ColorScheme::dark).alpha, 64 / 255.0);
+    EXPECT_DOUBLE_EQ(ink.opacity(0.5).opacity(4).resolved(ColorScheme::dark).alpha, 1.0);
+    EXPECT_EQ(ink.opacity(std::nan("")).resolved(ColorScheme::dark).alpha, 0.0);
+    EXPECT_EQ(Color("same", bundle).resolved(ColorScheme::dark), (Color{1, 0, 0, 1}));
+
+    // The same name gives equal colours; a plain colour of the same components is another colour.
+    EXPECT_EQ(Color("ink", bundle), ink);
+    EXPECT_NE(Color::black(), ink);
+}
+
+TEST(NamedColor, AMissingNameShowsMagentaAndIsReportedOnce) {
+    Bundle bundle = bundleWithColors("graphics-named-colours-missing", R"({"ink": "#000000"})");
+    testing::internal::CaptureStderr();
+    Color first("Ink", bundle);  // names are case-sensitive
+    Color second("Ink", bundle);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.resolved(ColorScheme::light), NamedColor::missingColor());
+    EXPECT_EQ(second.resolved(ColorScheme::dark), NamedColor::missingColor());
+    EXPECT_FALSE(NamedColor::lookup("Ink", bundle).found);
+    EXPECT_NE(log.find("\"Ink\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"Ink\""), log.rfind("\"Ink\"")) << log;
+
+    // A bundle without a colour file says so once, and every name it is asked for shows magenta.
+    auto empty = std::filesystem::temp_directory_path() / "graphics-no-colour-file";
+    std::filesystem::create_directories(empty);
+    testing::internal::CaptureStderr();
+    Color a("a", Bundle(empty.string())), b("b", Bundle(empty.string()));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a.resolved(ColorScheme::light), NamedColor::missingColor());
+    EXPECT_EQ(b.resolved(ColorScheme::dark), NamedColor::missingColor());
+    EXPECT_EQ(log.find("Colors.json"), log.rfind("Colors.json")) << log;
+    EXPECT_NE(log.find("\"b\""), std::string::npos) << log;
 }

@@ -32,3 +32,15 @@ TEST(SymbolImages, EverySymbolTheScreensNameResolvesAndDrawsInTheForegroundColou
         EXPECT_EQ(other, 0);
     }
 }
+
+TEST(SymbolImages, AMissingImageDrawsNothingAndIsReportedOnce) {
+    testing::internal::CaptureStderr();
+    Image first("no_such_image"), second("no_such_image");
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"no_such_image\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"no_such_image\""), log.rfind("\"no_such_image\"")) << log;
+
+    OffscreenHost host(first.foregroundColor(Color::black()).frame(20, 20), {20, 20});
+    EXPECT_EQ(first.naturalSize(), (Size{0, 0}));
+    for (const auto& item : host.record().items()) EXPECT_NE(item.kind, DisplayItem::Kind::svg);
+}
