@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include "apps/gallery/Screens.hpp"
+#include "bench/ui/CameraPage.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/HostingController.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
 #include "platform/ui/VisualEffectView.hpp"
+#include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
 
@@ -166,5 +169,85 @@ void BM_FrameWithTwentyAnimators(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithTwentyAnimators)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Ten small views over an empty screen, drawn whole at scale 3: plain fills (0), each with an opacity
+// (1), a compositing group (2) or a mask (3); and one fill each, plain (4) or with an opacity (5).
+AnyView smallViews(int kind) {
+    std::vector<AnyView> views;
+    for (int i = 0; i < 10; ++i) {
+        Color tint = Color{0.2 + 0.07 * i, 0.5, 0.9 - 0.06 * i, 1};
+        AnyView view = kind >= 4 ? RoundedRectangle(10).fill(tint).frame(60, 60)
+                                 : ZStack({RoundedRectangle(10).fill(tint), Circle().fill(Color::white().opacity(0.9)).padding(12)})
+                                       .frame(60, 60);
+        switch (kind) {
+            case 1:
+            case 5: view = view.opacity(0.8); break;
+            case 2: view = view.compositingGroup(); break;
+            case 3: view = view.mask(Circle()); break;
+            default: break;
+        }
+        views.push_back(view.offset(i % 2 == 0 ? -80 : 80, 0));
+    }
+    return VStack(16.0, std::move(views));
+}
+
+void BM_TenSmallViews(benchmark::State& state) {
+    ManualClock clock;
+    OffscreenHost host(smallViews(static_cast<int>(state.range(0))), Size{390, 844}, 3);
+    Canvas canvas = Canvas::ofSize({390, 844}, 3);
+    for (auto _ : state) host.renderInto(canvas);
+}
+BENCHMARK(BM_TenSmallViews)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The camera page with a new camera picture every frame, drawn into a kept canvas as a window host
+// draws (0), or rendered to a Bitmap (1).
+void BM_CameraPageFrame(benchmark::State& state) {
+    ManualClock clock;
+    auto session = std::make_shared<gallery::FakeSession>();
+    Bitmap frames[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
+    session->frame = frames[0];
+    OffscreenHost host(bench::cameraPage(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    Canvas canvas = Canvas::ofSize({390, 844}, 3);
+    host.renderChangesInto(canvas);
+    int i = 0;
+    for (auto _ : state) {
+        session->frame = frames[++i % 2];
+        if (state.range(0) == 0) {
+            host.renderChangesInto(canvas);
+        } else {
+            benchmark::DoNotOptimize(host.render());
+        }
+    }
+}
+BENCHMARK(BM_CameraPageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same page in the SDL window host at scale 3, a new picture every frame: one frame of drawing
+// work (record, compare, draw, copy to the window surface). Needs a display (run under xvfb-run);
+// skipped without one.
+void BM_CameraPageInWindow(benchmark::State& state) {
+    std::optional<WindowHost> window;
+    try {
+        window.emplace(WindowHostOptions{.title = "camera page", .scale = 3});
+    } catch (const Error& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    auto session = std::make_shared<gallery::FakeSession>();
+    Bitmap frames[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
+    session->frame = frames[0];
+    window->window()->setRootViewController(std::make_shared<HostingController>(bench::cameraPage(session)));
+    for (int k = 0; k < 3; ++k) {
+        window->runOnce(0);
+        window->drawFrame();
+    }
+    int i = 0;
+    for (auto _ : state) {
+        session->frame = frames[++i % 2];
+        window->runOnce(0);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames"] = static_cast<double>(window->framesDrawn());
+}
+BENCHMARK(BM_CameraPageInWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
