@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/graphics/BoxBlur.hpp"
+#include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
@@ -68,29 +69,6 @@ bool finite(const Paint& paint) {
     }
     const auto& a = std::get<AngularGradientPaint>(paint);
     return finite(a.gradient) && a.center.isFinite() && finite(a.startAngle.radians()) && finite(a.endAngle.radians());
-}
-
-void addPath(cairo_t* cr, const Path& path) {
-    for (const auto& e : path.elements()) {
-        switch (e.kind) {
-            case Path::ElementKind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::ElementKind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::ElementKind::quadCurve: {
-                double x0, y0;
-                cairo_get_current_point(cr, &x0, &y0);
-                const Point& c = e.points[0];
-                const Point& p = e.points[1];
-                cairo_curve_to(cr, x0 + 2.0 / 3.0 * (c.x - x0), y0 + 2.0 / 3.0 * (c.y - y0), p.x + 2.0 / 3.0 * (c.x - p.x),
-                               p.y + 2.0 / 3.0 * (c.y - p.y), p.x, p.y);
-                break;
-            }
-            case Path::ElementKind::cubicCurve:
-                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                               e.points[2].y);
-                break;
-            case Path::ElementKind::close: cairo_close_path(cr); break;
-        }
-    }
 }
 
 void addStops(cairo_pattern_t* pattern, const Gradient& g) {
@@ -295,7 +273,7 @@ void Canvas::clip(const Path& path, FillRule rule) {
     }
     cairo_t* cr = impl_->cr;
     cairo_new_path(cr);
-    if (drawable()) addPath(cr, path);
+    if (drawable()) appendToCairo(cr, path);
     cairo_set_fill_rule(cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr);
     recover();
@@ -536,7 +514,7 @@ void Canvas::fill(const Path& path, const Paint& paint, FillRule rule) {
     }
     if (!drawable() || path.isEmpty()) return;
     cairo_set_fill_rule(impl_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    paintShape([&] { addPath(impl_->cr, path); }, false, paint);
+    paintShape([&] { appendToCairo(impl_->cr, path); }, false, paint);
 }
 
 void Canvas::stroke(const Path& path, const Paint& paint, const StrokeStyle& style) {
@@ -551,16 +529,8 @@ void Canvas::stroke(const Path& path, const Paint& paint, const StrokeStyle& sty
     if (!drawable() || path.isEmpty() || style.lineWidth == 0 || allZero) return;
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
-    cairo_set_line_width(cr, style.lineWidth);
-    cairo_set_line_cap(cr, style.lineCap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
-                           : style.lineCap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                              : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, style.lineJoin == LineJoin::round    ? CAIRO_LINE_JOIN_ROUND
-                            : style.lineJoin == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
-    cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()), style.dashPhase);
-    paintShape([&] { addPath(cr, path); }, true, paint);
+    applyStrokeStyle(cr, style);
+    paintShape([&] { appendToCairo(cr, path); }, true, paint);
     cairo_restore(cr);
     recover();
 }

@@ -1,9 +1,13 @@
 #include "platform/graphics/Path.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+
+#include "platform/graphics/CairoPath.hpp"
 
 namespace platform {
 
@@ -366,6 +370,19 @@ bool Path::contains(Point p, FillRule rule) const {
         }
     }
     return rule == FillRule::nonZero ? winding != 0 : (crossings % 2) == 1;
+}
+
+bool Path::strokeContains(Point p, const StrokeStyle& style) const {
+    if (isEmpty() || !isFinite() || !p.isFinite() || !(style.lineWidth > 0)) return false;
+    // Cairo's stroker answers exactly for every cap, join and dash; the surface is never drawn on.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    appendToCairo(cr, *this);
+    applyStrokeStyle(cr, style);
+    bool inside = cairo_in_stroke(cr, p.x, p.y) != 0;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return inside;
 }
 
 Path Path::transformed(const AffineTransform& t) const {

@@ -6,6 +6,7 @@
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/StrokeStyle.hpp"
 
 namespace platform {
 
@@ -71,6 +72,9 @@ public:
     // Total arc length of every subpath, closing segments included.
     double length() const;
     bool contains(Point p, FillRule rule = FillRule::nonZero) const;
+    // True when `p` lies on the outline a stroke of the path with `style` paints (width, caps, joins
+    // and dashes included).
+    bool strokeContains(Point p, const StrokeStyle& style) const;
 
     Path transformed(const AffineTransform& transform) const;
     // The part between two fractions of the total arc length, as open subpaths; from ≥ to gives an

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/LayoutModifiers.hpp"
+#include "platform/ui/Shapes.hpp"
 #include "platform/ui/TapGesture.hpp"
 
 namespace platform {
@@ -112,6 +113,19 @@ public:
     bool sameLayout(const GestureModifier&) const { return true; }
     AnyGesture gesture;
     GestureMask mask;
+};
+
+// The shape, in the view's frame, where touches hit the view: its empty parts included, nothing
+// drawn outside it.
+class ContentShapeModifier : public ContentModifier<ContentShapeModifier> {
+public:
+    ContentShapeModifier(AnyView content, AnyShape shape) : ContentModifier(std::move(content)), shape(std::move(shape)) {}
+    std::string name() const override { return "ContentShape"; }
+    bool hitsContent(const Node& node, Point point) const override { return contains(node, point); }
+    bool sameLayout(const ContentShapeModifier&) const { return true; }
+    // `point` in the node's layout space.
+    bool contains(const Node& node, Point point) const;
+    AnyShape shape;
 };
 
 // A name for tests to find the view by.

@@ -22,16 +22,23 @@ bool subtreeDrawsAt(const Node& node, Point point) {
 }
 
 namespace {
-// Clips and masks of the ancestors: what they cut away is not hit either.
+// `local` in the node's layout space; the shape laid over the node's frame.
+bool shapeContains(const AnyShape& shape, const Node& node, Point local) {
+    const Rect& f = node.frame();
+    return shape.path(Rect(0, 0, f.size.width, f.size.height)).contains({local.x - f.origin.x, local.y - f.origin.y});
+}
+
+// Clips, masks and content shapes of the ancestors: what they cut away (or leave out) is not hit.
 bool insideClipsAndMasks(const Node& node, Point point) {
     const Node* below = &node;
     for (const Node* above = node.parent(); above; below = above, above = above->parent()) {
-        if (const auto* clip = above->view().as<ClipModifier>()) {
+        const auto* clip = above->view().as<ClipModifier>();
+        const auto* hitShape = above->view().as<ContentShapeModifier>();
+        if (clip || hitShape) {
             Point local;
-            if (!toLayoutSpace(*above, point, local)) return false;
-            const Rect& f = above->frame();
-            Path path = clip->shape.path(Rect(0, 0, f.size.width, f.size.height));
-            if (!path.contains({local.x - f.origin.x, local.y - f.origin.y})) return false;
+            if (!toLayoutSpace(*above, point, local) || !shapeContains(clip ? clip->shape : hitShape->shape, *above, local)) {
+                return false;
+            }
         } else if (above->view().as<MaskModifier>()) {
             const auto& kids = above->children();
             if (kids.size() == 2 && below == kids[0].get() && !subtreeDrawsAt(*kids[1], point)) return false;
@@ -40,6 +47,8 @@ bool insideClipsAndMasks(const Node& node, Point point) {
     return true;
 }
 }  // namespace
+
+bool ContentShapeModifier::contains(const Node& node, Point point) const { return shapeContains(shape, node, point); }
 
 bool drawnContentHits(const Node& node, Point point) {
     const auto* p = node.primitive();

@@ -214,6 +214,11 @@ AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> actio
 }
 
 template <class Self>
+AnyView ViewModifiers<Self>::contentShape(const AnyShape& shape) const {
+    return AnyView(ContentShapeModifier(erased(), shape));
+}
+
+template <class Self>
 AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture) const {
     return AnyView(GestureModifier(erased(), gesture));
 }

@@ -24,16 +24,18 @@ void ShapeView::draw(Node& node, DisplayListBuilder& builder) const {
     builder.pushTransform(AffineTransform::translation(frame.origin.x, frame.origin.y));
     Paint paint = std::holds_alternative<ForegroundStyle>(style) ? Paint(builder.foregroundColor(node))
                                                                  : resolvePaint(style, local, node.environment());
-    switch (mode) {
-        case Mode::fill: builder.fill(shape.path(local), paint); break;
-        case Mode::stroke: builder.stroke(shape.path(local), paint, strokeStyle); break;
-        case Mode::strokeBorder: {
-            double inset = strokeStyle.lineWidth / 2;
-            builder.stroke(shape.path(local.insetBy(inset, inset)), paint, strokeStyle);
-            break;
-        }
+    if (mode == Mode::fill) {
+        builder.fill(outline(local), paint);
+    } else {
+        builder.stroke(outline(local), paint, strokeStyle);
     }
     builder.pop();
+}
+
+Path ShapeView::outline(const Rect& local) const {
+    if (mode != Mode::strokeBorder) return shape.path(local);
+    double inset = strokeStyle.lineWidth / 2;
+    return shape.path(local.insetBy(inset, inset));
 }
 
 void ShapeView::animatableValues(AnimatableData& out) const {
@@ -51,8 +53,10 @@ void ShapeView::setAnimatableValues(const AnimatableData& v) {
 }
 
 bool ShapeView::hitsContent(const Node& node, Point p) const {
+    // A stroked shape is hit on the line it paints, not over the inside it leaves empty.
     Point local{p.x - node.frame().origin.x, p.y - node.frame().origin.y};
-    return shape.path(localRect(node)).contains(local);
+    Path path = outline(localRect(node));
+    return mode == Mode::fill ? path.contains(local) : path.strokeContains(local, strokeStyle);
 }
 
 Path Circle::path(const Rect& rect) const {

@@ -86,6 +86,8 @@ public:
     // A plain colour and the shape's own data animate.
     void animatableValues(AnimatableData& out) const override;
     void setAnimatableValues(const AnimatableData& v);
+    // The path filled or stroked in the view's own rectangle.
+    Path outline(const Rect& local) const;
 
     AnyShape shape;
     ShapeStyle style;

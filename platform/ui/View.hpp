@@ -182,6 +182,8 @@ public:
     template <class T>
     AnyView onReceive(AnyPublisher<T> publisher, std::type_identity_t<std::function<void(const T&)>> action) const;
     AnyView onTapGesture(std::function<void()> action) const;
+    // Touches hit the view inside `shape` (laid over its frame), and only there.
+    AnyView contentShape(const AnyShape& shape) const;
     AnyView onTapGesture(int count, std::function<void()> action) const;
     // A gesture (TapGesture, DragGesture) on the view; `including` keeps its own gesture and/or the
     // gestures inside enabled (all by default).

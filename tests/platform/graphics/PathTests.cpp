@@ -74,3 +74,31 @@ TEST(Path, FillRulesAndFiniteness) {
     ring.addLineTo({std::nan(""), 0});
     EXPECT_FALSE(ring.isFinite());
 }
+
+TEST(Path, AStrokeContainsOnlyTheOutlineItPaints) {
+    Path line;
+    line.moveTo({10, 50});
+    line.addLineTo({90, 50});
+    Path square = Path::rect({10, 10, 80, 80});
+    const StrokeStyle thin{.lineWidth = 4};
+    struct Case {
+        const char* name;
+        const Path& path;
+        StrokeStyle style;
+        Point on, off;
+    };
+    const Case cases[] = {
+        {"across the line", line, thin, {50, 51.5}, {50, 52.5}},
+        {"butt cap stops at the end", line, thin, {89.5, 50}, {91, 50}},
+        {"square cap reaches half the width", line, {.lineWidth = 4, .lineCap = LineCap::square}, {91.5, 50}, {92.5, 50}},
+        {"a closed outline, not its inside", square, thin, {11, 50}, {50, 50}},
+        {"miter corner", square, thin, {8.5, 8.5}, {7.5, 7.5}},
+        {"round corner", square, {.lineWidth = 4, .lineJoin = LineJoin::round}, {9, 9}, {8.3, 8.3}},
+        {"dashes leave gaps", line, {.lineWidth = 4, .dash = {10, 10}}, {15, 50}, {25, 50}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.path.strokeContains(c.on, c.style)) << c.name;
+        EXPECT_FALSE(c.path.strokeContains(c.off, c.style)) << c.name;
+    }
+    EXPECT_FALSE(line.strokeContains({50, 50}, {.lineWidth = 0}));
+}

@@ -241,6 +241,41 @@ TEST(HitTesting, ViewsAreHitWhereTheyAreDrawnAndClipsHideWhatTheyCutAway) {
     }
 }
 
+// A card's border drawn over its button: the line takes the taps that land on it, the button the rest.
+TEST(HitTesting, AStrokedShapeIsHitOnItsLineOnly) {
+    for (bool inside : {false, true}) {
+        auto log = std::make_shared<std::string>();
+        AnyView line = inside ? RoundedRectangle(16).strokeBorder(blue, 4) : RoundedRectangle(16).stroke(blue, 4);
+        OffscreenHost host(Button([log] { *log += "button "; }, ColorView(white).frame(100, 100))  // 50…150
+                               .overlay(line.onTapGesture([log] { *log += "line "; })),
+                           {200, 200});
+        EXPECT_TRUE(host.tap(Point{100, 100}));
+        EXPECT_TRUE(host.tap(Point{51, 100}));  // on the line, centred on the edge or inside it
+        EXPECT_TRUE(host.tap(Point{100, 57}));  // just inside the line
+        EXPECT_EQ(*log, "button line button ") << (inside ? "strokeBorder" : "stroke");
+    }
+}
+
+TEST(HitTesting, AContentShapeIsWhereTheViewTakesTouches) {
+    struct Case {
+        std::string name;
+        AnyView view;
+        Point hit, miss;
+    };
+    const std::vector<Case> cases = {
+        {"an empty stack, over its frame", VStack({}).frame(100, 100).contentShape(Rectangle()), {60, 60}, {20, 20}},
+        {"a ring, inside included", Circle().stroke(blue, 2).frame(100, 100).contentShape(Circle()), {100, 100}, {52, 52}},
+        {"a square, in its circle only", ColorView(blue).frame(100, 100).contentShape(Circle()), {100, 100}, {55, 55}},
+    };
+    for (const auto& c : cases) {
+        int taps = 0;
+        OffscreenHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
+        EXPECT_TRUE(host.tap(c.hit)) << c.name;
+        EXPECT_FALSE(host.tap(c.miss)) << c.name;
+        EXPECT_EQ(taps, 1) << c.name;
+    }
+}
+
 TEST(HitTesting, TransparentAreasEmptyStacksAndViewsWithoutHitTestingLetTapsThrough) {
     auto log = std::make_shared<std::string>();
     auto tapper = [log](const char* name) { return [log, name] { *log += name; }; };
