@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/combine/AnyCancellable.hpp"
+#include "platform/combine/PublisherIdentity.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
 #include <atomic>
@@ -36,8 +37,11 @@ public:
 
     // A publisher that never sends.
     AnyPublisher() : AnyPublisher([](Receiver) { return AnyCancellable(); }) {}
-    explicit AnyPublisher(SubscribeFunction subscribe)
-        : subscribe_(std::make_shared<const SubscribeFunction>(std::move(subscribe))) {}
+    // Without an identity, the publisher is the same only as its copies (see PublisherIdentity).
+    explicit AnyPublisher(SubscribeFunction subscribe, PublisherIdentity identity = {})
+        : subscribe_(std::make_shared<const SubscribeFunction>(std::move(subscribe))), identity_(std::move(identity)) {}
+
+    const PublisherIdentity& identity() const { return identity_; }
 
     [[nodiscard]] AnyCancellable subscribe(Receiver receiver) const { return (*subscribe_)(std::move(receiver)); }
 
@@ -61,7 +65,7 @@ public:
         return AnyPublisher<U>([upstream = *this, transform = std::move(transform)](
                                    typename AnyPublisher<U>::Receiver down) {
             return upstream.subscribe([transform, down = std::move(down)](const T& value) { down(transform(value)); });
-        });
+        }, identity_.derived("map"));
     }
 
     // `transform` gives a std::optional; empty results are dropped.
@@ -74,7 +78,7 @@ public:
             return upstream.subscribe([transform, down = std::move(down)](const T& value) {
                 if (auto result = transform(value)) down(*result);
             });
-        });
+        }, identity_.derived("compactMap"));
     }
 
     template <class F>
@@ -83,7 +87,7 @@ public:
             return upstream.subscribe([isIncluded, down = std::move(down)](const T& value) {
                 if (isIncluded(value)) down(value);
             });
-        });
+        }, identity_.derived("filter"));
     }
 
     // Drops a value equal to the last value passed on; the first value always passes.
@@ -109,7 +113,7 @@ public:
                 }
                 down(value);
             });
-        });
+        }, identity_.derived("removeDuplicates"));
     }
 
     // Passes a value on `scheduler` once `dueTime` seconds have gone by without a newer value, and
@@ -147,13 +151,13 @@ public:
                 }));
             // Owning the state here means that once the subscription ends, pending waits do nothing.
             return AnyCancellable([state, cancellable] { cancellable->cancel(); });
-        });
+        }, identity_.derived("debounce", {dueTime}, {scheduler}));
     }
 
     // Hands each value over to `queue` as one block of its own, in the order they came
     // (`receive(on:)`). A block that runs after the subscription ended does nothing.
     AnyPublisher<T> receive(DispatchQueue on) const {
-        return AnyPublisher<T>([upstream = *this, queue = std::move(on)](Receiver down) {
+        return AnyPublisher<T>([upstream = *this, queue = on](Receiver down) {
             auto alive = std::make_shared<std::atomic<bool>>(true);
             std::weak_ptr<std::atomic<bool>> weak = alive;
             auto cancellable = std::make_shared<AnyCancellable>(
@@ -167,14 +171,14 @@ public:
                 alive->store(false);
                 cancellable->cancel();
             });
-        });
+        }, identity_.derived("receive", {}, {on}));
     }
 
     // Sends (latest of this, latest of other) whenever either sends, once both have sent.
     template <class U>
     AnyPublisher<std::pair<T, U>> combineLatest(AnyPublisher<U> other) const {
         using Pair = std::pair<T, U>;
-        return AnyPublisher<Pair>([first = *this, second = std::move(other)](
+        return AnyPublisher<Pair>([first = *this, second = other](
                                       typename AnyPublisher<Pair>::Receiver down) {
             struct State {
                 std::mutex mutex;
@@ -199,7 +203,7 @@ public:
                 firstCancellable->cancel();
                 secondCancellable->cancel();
             });
-        });
+        }, identity_.derived("combineLatest", {}, {}, {other.identity()}));
     }
 
     // Assigns each value, on the delivering thread, through the published property's setter of an
@@ -225,6 +229,7 @@ public:
 
 private:
     std::shared_ptr<const SubscribeFunction> subscribe_;
+    PublisherIdentity identity_;
 };
 
 }  // namespace platform

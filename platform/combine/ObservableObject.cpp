@@ -10,7 +10,7 @@ ObservableObjectPublisher::ObservableObjectPublisher(std::shared_ptr<detail::Sub
           AnyCancellable cancellable;
           if (auto list = weak.lock()) list->add(std::move(receiver), cancellable);
           return cancellable;
-      }),
+      }, PublisherIdentity::ofSource(list)),
       list_(std::move(list)) {}
 
 void ObservableObjectPublisher::send() const {

@@ -25,7 +25,7 @@ private:
               AnyCancellable cancellable;
               if (auto list = weak.lock()) list->add(std::move(receiver), cancellable);
               return cancellable;
-          }),
+          }, PublisherIdentity::ofSource(list)),
           list_(std::move(list)) {}
 
     std::shared_ptr<detail::SubscriberList<T>> list_;

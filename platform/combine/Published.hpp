@@ -69,7 +69,7 @@ public:
             }();
             if (entry->active.load()) entry->receive(current);
             return cancellable;
-        });
+        }, PublisherIdentity::ofSource(core_));
     }
 
 private:

@@ -43,7 +43,7 @@ TimerPublisher::TimerPublisher(std::shared_ptr<Core> core)
           AnyCancellable cancellable;
           if (auto core = weak.lock()) core->subscribers->add(std::move(receiver), cancellable);
           return cancellable;
-      }),
+      }, PublisherIdentity::ofSource(core)),
       core_(std::move(core)) {}
 
 TimeInterval TimerPublisher::interval() const { return core_->interval; }
@@ -74,7 +74,7 @@ TimerPublisher::Autoconnect::Autoconnect(TimerPublisher upstream)
               std::lock_guard lock(shared->mutex);
               if (--shared->subscribers == 0) released = std::exchange(shared->connection, nullptr);
           });
-      }),
+      }, PublisherIdentity::ofValue("autoconnected timer", {upstream.interval()})),
       upstream_(std::move(upstream)) {}
 
 }  // namespace platform

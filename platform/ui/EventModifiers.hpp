@@ -71,12 +71,18 @@ namespace ui_detail {
 // nothing once the node is gone.
 using ReceivedCall = std::function<void(const ViewStorage&)>;
 std::function<void(ReceivedCall)> receiver(Node& node);
-// Keeps the subscription in the node until it is removed.
-void keepSubscription(Node& node, AnyCancellable subscription);
+// Keeps the subscription, and the publisher it came from (a timer made in a body lives only as long
+// as its publisher value), in the node until it is removed or given another publisher.
+void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared_ptr<const void> publisher,
+                      AnyCancellable subscription);
+void releaseSubscription(Node& node);
+// True when the node is mounted and keeps no subscription to a publisher of that identity.
+bool needsSubscriptionTo(Node& node, const PublisherIdentity& identity);
 }  // namespace ui_detail
 
-// Subscribes to a publisher when inserted and keeps the subscription while the view lives; values go
-// to the action of the latest evaluation.
+// Subscribes to a publisher when inserted and keeps the subscription while the view lives, across
+// evaluations of its body; a different publisher (PublisherIdentity) replaces it. Values go to the
+// action of the latest evaluation.
 template <class T>
 class OnReceiveModifier : public ContentModifier<OnReceiveModifier<T>> {
 public:
@@ -85,20 +91,29 @@ public:
     std::string name() const override { return "OnReceive"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
-    void mount(Node& node) const override {
+    void mount(Node& node) const override { subscribe(node); }
+    void update(Node& node, const ViewStorage&) const override {
+        if (ui_detail::needsSubscriptionTo(node, publisher.identity())) subscribe(node);
+    }
+    void unmount(Node& node) const override { ui_detail::releaseSubscription(node); }
+    bool sameLayout(const OnReceiveModifier&) const { return true; }
+    AnyPublisher<T> publisher;
+    std::function<void(const T&)> action;
+
+private:
+    void subscribe(Node& node) const {
+        ui_detail::releaseSubscription(node);
         auto deliver = ui_detail::receiver(node);
-        ui_detail::keepSubscription(node, publisher.sink([deliver](const T& value) {
+        auto subscription = publisher.sink([deliver](const T& value) {
             deliver([value](const ViewStorage& storage) {
                 if (storage.type() != typeid(OnReceiveModifier)) return;
                 const auto& modifier = static_cast<const ui_detail::ViewStorageOf<OnReceiveModifier>&>(storage).value;
                 if (modifier.action) modifier.action(value);
             });
-        }));
+        });
+        ui_detail::keepSubscription(node, publisher.identity(), std::make_shared<const AnyPublisher<T>>(publisher),
+                                    std::move(subscription));
     }
-    void unmount(Node& node) const override { ui_detail::keepSubscription(node, AnyCancellable()); }
-    bool sameLayout(const OnReceiveModifier&) const { return true; }
-    AnyPublisher<T> publisher;
-    std::function<void(const T&)> action;
 };
 
 // A gesture on the view: it sees touches that hit drawn content inside. `mask` says whether the

@@ -172,6 +172,8 @@ void stateWillChange(const std::shared_ptr<NodeToken>& token) {
 namespace platform::ui_detail {
 namespace {
 struct ReceiveSubscription {
+    std::optional<PublisherIdentity> identity;
+    std::shared_ptr<const void> publisher;
     AnyCancellable cancellable;
 };
 }  // namespace
@@ -195,7 +197,25 @@ std::function<void(ReceivedCall)> receiver(Node& node) {
     };
 }
 
-void keepSubscription(Node& node, AnyCancellable subscription) {
-    node.primitiveState<ReceiveSubscription>().cancellable = std::move(subscription);
+void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared_ptr<const void> publisher,
+                      AnyCancellable subscription) {
+    auto& kept = node.primitiveState<ReceiveSubscription>();
+    kept.cancellable = std::move(subscription);
+    kept.identity = identity;
+    kept.publisher = std::move(publisher);
+}
+
+void releaseSubscription(Node& node) {
+    auto& kept = node.primitiveState<ReceiveSubscription>();
+    // The subscription ends before its publisher goes.
+    kept.cancellable = AnyCancellable();
+    kept.identity.reset();
+    kept.publisher.reset();
+}
+
+bool needsSubscriptionTo(Node& node, const PublisherIdentity& identity) {
+    if (!node.isMounted()) return false;
+    const auto& kept = node.primitiveState<ReceiveSubscription>();
+    return !kept.identity || !(*kept.identity == identity);
 }
 }  // namespace platform::ui_detail

@@ -1,5 +1,6 @@
 #include "platform/combine/PassthroughSubject.hpp"
 #include "platform/combine/Published.hpp"
+#include "platform/combine/TimerPublisher.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -181,4 +182,45 @@ TEST(Operators, CancelledSubscriptionsIgnoreWorkAlreadyQueued) {
     clock.advance(1.0);
     EXPECT_EQ(hops, 0);
     EXPECT_EQ(debounced, 0);
+}
+
+// Publisher values built alike in two places (a view's body, evaluated again) are one publisher.
+TEST(PublisherIdentity, PublishersBuiltAlikeFromOneSourceAreTheSame) {
+    using platform::TimerPublisher;
+    struct Owner {
+        platform::Published<int> value{0};
+    };
+    Owner a, b;
+    PassthroughSubject<int> subject;
+    DispatchQueue serial("identity");
+    auto square = [](int v) { return v * v; };
+    auto bare = AnyPublisher<int>([](AnyPublisher<int>::Receiver) { return platform::AnyCancellable(); });
+    struct Case {
+        const char* name;
+        platform::PublisherIdentity first, second;
+        bool same;
+    };
+    const Case cases[] = {
+        {"one property, asked twice", a.value.publisher().identity(), a.value.publisher().identity(), true},
+        {"two properties", a.value.publisher().identity(), b.value.publisher().identity(), false},
+        {"one subject and a copy", subject.identity(), PassthroughSubject<int>(subject).identity(), true},
+        {"the same chain", a.value.publisher().map(square).debounce(0.1, DispatchQueue::main()).identity(),
+         a.value.publisher().map(square).debounce(0.1, DispatchQueue::main()).identity(), true},
+        {"another delay", a.value.publisher().debounce(0.1, DispatchQueue::main()).identity(),
+         a.value.publisher().debounce(0.2, DispatchQueue::main()).identity(), false},
+        {"another queue", a.value.publisher().receive(DispatchQueue::main()).identity(),
+         a.value.publisher().receive(serial).identity(), false},
+        {"another operator", a.value.publisher().map(square).identity(), a.value.publisher().filter([](int) { return true; }).identity(),
+         false},
+        {"combined with another source", a.value.publisher().combineLatest(subject.eraseToAnyPublisher()).identity(),
+         a.value.publisher().combineLatest(b.value.publisher()).identity(), false},
+        {"auto-connected timers of one interval", TimerPublisher(1).autoconnect().identity(), TimerPublisher(1).autoconnect().identity(), true},
+        {"auto-connected timers of two intervals", TimerPublisher(1).autoconnect().identity(), TimerPublisher(2).autoconnect().identity(),
+         false},
+        {"two connectable timers", TimerPublisher(1).identity(), TimerPublisher(1).identity(), false},
+        {"a bare publisher and a copy", bare.identity(), AnyPublisher<int>(bare).identity(), true},
+        {"two bare publishers", bare.identity(), AnyPublisher<int>([](AnyPublisher<int>::Receiver) { return platform::AnyCancellable(); }).identity(),
+         false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.first == c.second, c.same) << c.name;
 }

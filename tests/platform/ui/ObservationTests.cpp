@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/combine/Published.hpp"
+#include "platform/combine/TimerPublisher.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/ObservedObject.hpp"
@@ -43,6 +46,22 @@ struct FrameView : View<FrameView> {
                            ++c->received;
                            c->values.push_back(v);
                        });
+    }
+};
+
+// A timer made in the body, at each evaluation; the session's frames evaluate the body again.
+struct Ticker : View<Ticker> {
+    ObservedObject<Session> session;
+    double interval;
+    std::shared_ptr<std::vector<long>> ticks;  // milliseconds of the manual clock
+    Ticker(std::shared_ptr<Session> s, double interval, std::shared_ptr<std::vector<long>> ticks)
+        : session(std::move(s)), interval(interval), ticks(std::move(ticks)) {}
+    AnyView body() const override {
+        auto ticks = this->ticks;
+        return Text::verbatim(std::to_string(session->frame.get()))
+            .onReceive(AnyPublisher<Date>(TimerPublisher(interval).autoconnect()), [ticks](const Date&) {
+                ticks->push_back(std::lround(secondsOf(Clock::current()->now().time_since_epoch()) * 1000));
+            });
     }
 };
 
@@ -104,4 +123,27 @@ TEST(Observation, ABindingIntoAPublishedValueWritesTheObject) {
     frame.set(12);
     EXPECT_EQ(session->frame.get(), 12);
     EXPECT_EQ(frame.get(), 12);
+}
+
+TEST(Observation, OnReceiveKeepsATimerMadeInTheBodyAndResubscribesOnlyForAnotherOne) {
+    ManualClock clock;
+    auto session = std::make_shared<Session>();
+    auto ticks = std::make_shared<std::vector<long>>();
+    OffscreenHost host(Ticker(session, 1, ticks), {100, 100});
+    host.update();
+    const long start = std::lround(secondsOf(clock.now().time_since_epoch()) * 1000);
+    // Three seconds of frame-rate rebuilds, each making a new timer publisher of the same interval.
+    for (int i = 1; i <= 100; ++i) {
+        session->frame = i;
+        host.update();
+        clock.advance(1.0 / 30);
+    }
+    for (long& t : *ticks) t -= start;
+    EXPECT_EQ(*ticks, (std::vector<long>{1000, 2000, 3000}));
+    // Another interval is another publisher: the first timer stops, the new one ticks from now.
+    ticks->clear();
+    host.setRootView(Ticker(session, 0.4, ticks));
+    host.update();
+    clock.advance(1.0);
+    EXPECT_EQ(ticks->size(), 2u);
 }
