@@ -93,6 +93,7 @@ NodeAnimations::~NodeAnimations() = default;
 std::optional<AnimationEngine::Choice> AnimationEngine::animationFor(Node& node) const {
     // The innermost animation modifier that applies, or the transaction of the innermost view whose
     // own animated change this update shows, wins. A plain change animates only under a modifier.
+    if (unanimated_ > 0) return std::nullopt;
     bool plainChange = false;
     for (Node* n = &node; n; n = n->parent()) {
         if (const auto* m = n->view().as<AnimationModifier>(); m && m->appliesNow(*n)) {
@@ -106,6 +107,17 @@ std::optional<AnimationEngine::Choice> AnimationEngine::animationFor(Node& node)
     }
     if (plainChange || !roundTransaction_->animation) return std::nullopt;
     return Choice{*roundTransaction_->animation, roundTransaction_->time};
+}
+
+void AnimationEngine::withoutAnimation(const std::function<void()>& body) {
+    ++unanimated_;
+    try {
+        body();
+    } catch (...) {
+        --unanimated_;
+        throw;
+    }
+    --unanimated_;
 }
 
 // --- Transactions -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,9 @@ public:
     void layoutDone(Node& root);
     void nodeDestroyed(Node& node);
 
+    // Changes made while `body` runs show at once (content built anew from the first layout).
+    void withoutAnimation(const std::function<void()>& body);
+
     // The animation a change of `node` runs with now, and the time it counts from.
     struct Choice {
         Animation animation;
@@ -120,6 +124,7 @@ private:
     std::shared_ptr<const Transaction> roundTransaction_ = Transaction::plain();
     TimePoint roundTime_{};  // of the earliest change the round shows
     bool reconciling_ = false;
+    int unanimated_ = 0;
 };
 
 namespace ui_detail {

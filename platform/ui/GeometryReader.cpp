@@ -36,8 +36,16 @@ void GeometryReader::place(Node& node, const Rect& frame) const {
     auto& state = node.primitiveState<ReaderState>();
     GeometryProxy proxy = proxyFor(node, frame);
     if (state.proxy != proxy) {
+        const bool first = !state.proxy;
         state.proxy = proxy;
-        node.reconcileChildren({content(proxy)}, node.environment());
+        auto build = [&] { node.reconcileChildren({content(proxy)}, node.environment()); };
+        // The content was first built for a zero size: its first real layout is where it starts,
+        // not a change to animate (only the reader's own transition, if any, animates).
+        if (first) {
+            node.graph().animations().withoutAnimation(build);
+        } else {
+            build();
+        }
     }
     for (Node* child : node.layoutChildren()) {
         Size s = child->sizeThatFits(ProposedSize::of(frame.size));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
@@ -27,6 +28,22 @@ struct Screen : View<Screen> {
         if (transition) card = card.transition(*transition);
         AnyView stack = ZStack(Alignment::topLeading(), {ColorView(Color::white()).frame(300, 300), If(*shown, card)});
         return implicit ? stack.animation(*implicit) : stack;
+    }
+};
+
+// A 200 × 100 reader shown while a flag holds; its red 20 × 20 thumb sits at its bottom-trailing
+// corner, placed from the reader's size.
+struct ReaderScreen : View<ReaderScreen> {
+    std::shared_ptr<State<bool>> out;
+    State<bool> shown{false};
+    explicit ReaderScreen(std::shared_ptr<State<bool>> o) : out(std::move(o)) {}
+    AnyView body() const override {
+        *out = shown;
+        AnyView reader = GeometryReader([](const GeometryProxy& p) {
+            return Rectangle().fill(Color::systemRed()).frame(20, 20).offset(p.size.width - 20, p.size.height - 20);
+        });
+        return ZStack(Alignment::topLeading(), {ColorView(Color::white()).frame(300, 300),
+                                                 If(*shown, reader.frame(200, 100).transition(AnyTransition::opacity()))});
     }
 };
 
@@ -171,4 +188,20 @@ TEST(Transition, AnImplicitAnimationRunsTheTransitionsOfAPlainChange) {
     EXPECT_NEAR(drawnCard(host).opacity, 0.5, 1e-6);
     clock.advance(0.15);
     EXPECT_NEAR(drawnCard(host).opacity, 1, 1e-9);
+}
+
+TEST(Transition, ContentBuiltFromAGeometryReaderTakesItsFirstLayoutAtItsPlace) {
+    ManualClock clock;
+    auto shown = std::make_shared<State<bool>>(false);
+    OffscreenHost host(ReaderScreen(shown), {300, 300});
+    host.update();
+    withAnimation(Animation::linear(1), [&] { shown->set(true); });
+    for (double t : {0.0, 0.5}) {
+        clock.advance(t);
+        Drawn d = drawnCard(host);
+        ASSERT_TRUE(d.present);
+        EXPECT_NEAR(d.transform.tx, 180, 1e-9) << t;
+        EXPECT_NEAR(d.transform.ty, 80, 1e-9) << t;
+        EXPECT_NEAR(d.opacity, t, 1e-9) << t;
+    }
 }
