@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -325,6 +326,21 @@ struct StaticBar : Shape<StaticBar> {
     Path path(const Rect& r) const override { return Path::rect(Rect(0, 0, r.width() * fraction, r.height())); }
 };
 
+// Twenty points at x = 5k, all at height 40 × v; its forty coordinates are its animatable data.
+struct Zigzag : Shape<Zigzag> {
+    std::array<double, 40> coordinates{};
+    explicit Zigzag(double v) {
+        for (std::size_t k = 0; k < 20; ++k) coordinates[2 * k] = 5.0 * k, coordinates[2 * k + 1] = 40 * v;
+    }
+    std::array<double, 40> animatableData() const { return coordinates; }
+    void setAnimatableData(const std::array<double, 40>& v) { coordinates = v; }
+    Path path(const Rect&) const override {
+        Path p;
+        for (std::size_t k = 0; k < 20; ++k) p.addLineTo(Point{coordinates[2 * k], coordinates[2 * k + 1]});
+        return p;
+    }
+};
+
 struct Line : Shape<Line> {
     Path path(const Rect& r) const override {
         Path p;
@@ -363,6 +379,16 @@ TEST(Animation, AnimatablePropertiesShowTheValuesInBetween) {
          [&](const DisplayList& l) { EXPECT_EQ(paintColor(firstItem(l, DisplayItem::Kind::fill)), grey); }},
         {"shape data", [](double v) { return Bar(v).frame(100, 10); },
          [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::fill)->path.boundingRect().width(), 50, 1e-9); }},
+        {"every number of a shape's data, and its colour",
+         [](double v) { return Zigzag(v).fill(v > 0 ? Color::white() : Color::black()).frame(100, 50); },
+         [&](const DisplayList& l) {
+             const DisplayItem* fill = firstItem(l, DisplayItem::Kind::fill);
+             ASSERT_EQ(fill->path.elements().size(), 20u);
+             for (std::size_t k = 0; k < 20; ++k) {
+                 EXPECT_EQ(fill->path.elements()[k].points[0], (Point{5.0 * k, 20})) << k;
+             }
+             EXPECT_EQ(paintColor(fill), grey);
+         }},
         {"shape without data", [](double v) { return StaticBar(v).frame(100, 10); },
          [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::fill)->path.boundingRect().width(), 100, 1e-9); }},
         {"trim", [](double v) { return Line().trim(0, 0.2 + 0.8 * v).stroke(Color::black(), 2).frame(100, 10); },
