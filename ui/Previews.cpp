@@ -2,12 +2,15 @@
 
 #include <mutex>
 
+#include "ui/Components/Icons/IconPreviews.hpp"
+
 namespace ovrix {
 
 void registerPreviews() {
     static std::once_flag once;
     std::call_once(once, [] {
         // Each group of screens adds its previews here.
+        registerIconPreviews();
     });
 }
 
