@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -93,6 +94,12 @@ TextLayout::TextLayout(std::string text, Font font, std::optional<double> maxWid
     if (maxWidth && std::isfinite(*maxWidth) && *maxWidth >= 0) {
         pango_layout_set_width(impl_->layout, static_cast<int>(std::min(*maxWidth, 1e6) * PANGO_SCALE));
         pango_layout_set_wrap(impl_->layout, PANGO_WRAP_WORD_CHAR);
+        // A word too long for a line is broken between characters, without the hyphen Pango would
+        // add: the framework's texts include keys such as "DetectionError.Text.MoveClose".
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        pango_layout_set_attributes(impl_->layout, attributes);
+        pango_attr_list_unref(attributes);
     }
     pango_layout_set_alignment(impl_->layout, alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
                                               : alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
@@ -110,6 +117,16 @@ Size TextLayout::size() const {
 }
 
 int TextLayout::lineCount() const { return pango_layout_get_line_count(impl_->layout); }
+
+std::vector<double> TextLayout::lineWidths() const {
+    std::vector<double> widths;
+    for (GSList* line = pango_layout_get_lines_readonly(impl_->layout); line; line = line->next) {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(line->data), nullptr, &logical);
+        widths.push_back(static_cast<double>(logical.width) / PANGO_SCALE);
+    }
+    return widths;
+}
 
 double TextLayout::firstBaseline() const {
     return static_cast<double>(pango_layout_get_baseline(impl_->layout) - impl_->logical.y) / PANGO_SCALE;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -14,7 +15,8 @@ namespace platform {
 enum class TextAlignment { leading, center, trailing };
 
 // Plain text laid out in one font: never interpreted as markup. Lines break at `maxWidth` (points)
-// when one is given, between words where possible; lines are aligned within the widest line.
+// when one is given, between words where possible, else between characters (no hyphen is added);
+// lines are aligned within the widest line.
 // Measuring needs no canvas. A layout is used on the thread that made it.
 class TextLayout {
 public:
@@ -26,6 +28,8 @@ public:
     // The box the lines take, in points (width of the widest line, height of all lines).
     Size size() const;
     int lineCount() const;
+    // The width of each line, in points.
+    std::vector<double> lineWidths() const;
     // Distances from the top of the box to the first and last lines' baselines.
     double firstBaseline() const;
     double lastBaseline() const;

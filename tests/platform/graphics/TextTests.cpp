@@ -29,6 +29,20 @@ TEST(Text, WrapsAtTheWidth) {
     EXPECT_GT(wrapped.lastBaseline(), wrapped.firstBaseline());
 }
 
+TEST(Text, BreaksAWordTooLongForALineWithoutAddingHyphens) {
+    const std::string key = "DetectionError.Text.MoveClose";
+    TextLayout whole(key, Font::body());
+    TextLayout wrapped(key, Font::body(), 120.0);
+    ASSERT_GE(wrapped.lineCount(), 3);
+    double total = 0;
+    for (double width : wrapped.lineWidths()) {
+        EXPECT_LE(width, 120.0);
+        total += width;
+    }
+    // The pieces add up to the word: a hyphen at each break would add about 6 points.
+    EXPECT_NEAR(total, whole.size().width, 1.0 * (wrapped.lineCount() - 1));
+}
+
 TEST(Text, IsPlainTextNotMarkup) {
     TextLayout markup("<b>x</b>", Font::body());
     TextLayout plain("x", Font::body());
