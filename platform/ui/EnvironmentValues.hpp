@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Locale.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/TextLayout.hpp"
@@ -102,6 +103,11 @@ struct MultilineTextAlignmentKey {
 struct TextCaseKey {
     using Value = std::optional<TextCase>;
     static Value defaultValue() { return std::nullopt; }
+};
+// The locale texts are cased by (`textCase`); by default the user's, read at each use.
+struct LocaleKey {
+    using Value = Locale;
+    static Value defaultValue() { return Locale::current(); }
 };
 struct LineLimitKey {
     using Value = std::optional<int>;

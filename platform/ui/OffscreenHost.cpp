@@ -176,6 +176,13 @@ Node* OffscreenHost::findIdentifier(const std::string& identifier) {
     });
 }
 
+Node* OffscreenHost::findAccessibilityLabel(const std::string& label) {
+    return find([&](Node& n) {
+        const auto* m = n.view().as<AccessibilityLabelModifier>();
+        return m && m->label.string() == label;
+    });
+}
+
 Node* OffscreenHost::hitTest(Point point) {
     record();
     for (std::size_t i = drawn_.size(); i-- > 0;) {

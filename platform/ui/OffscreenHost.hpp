@@ -56,6 +56,8 @@ public:
     Node* findText(const std::string& shown);
     Node* findName(const std::string& name);
     Node* findIdentifier(const std::string& accessibilityIdentifier);
+    // The `accessibilityLabel` view whose label reads `label`.
+    Node* findAccessibilityLabel(const std::string& label);
     template <class V>
     Node* findType() {
         return find([](Node& n) { return n.view().type() == typeid(V); });

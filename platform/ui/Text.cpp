@@ -1,10 +1,11 @@
 #include "platform/ui/Text.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
+#include "platform/foundation/CaseMapping.hpp"
+#include "platform/foundation/IntegerFormat.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Node.hpp"
 
@@ -20,15 +21,6 @@ struct TextCache {
     std::vector<std::pair<std::optional<double>, std::shared_ptr<const TextLayout>>> layouts;
 };
 
-std::string applyCase(std::string s, std::optional<TextCase> textCase) {
-    if (!textCase) return s;
-    // ASCII only: the framework's strings are plain; others pass unchanged.
-    for (auto& c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 128) c = static_cast<char>(*textCase == TextCase::uppercase ? std::toupper(u) : std::tolower(u));
-    }
-    return s;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -157,10 +149,17 @@ Text Text::verbatim(std::string text) {
 
 std::string Text::string() const {
     if (isVerbatim) return key;
-    return (bundle ? *bundle : Bundle::main()).localizedString(key);
+    const Bundle& table = bundle ? *bundle : Bundle::main();
+    if (argument) return IntegerFormat::localizedString(table, key, *argument);
+    return table.localizedString(key);
 }
 
-std::string Text::displayedString(const EnvironmentValues& env) const { return applyCase(string(), env.get<TextCaseKey>()); }
+std::string Text::displayedString(const EnvironmentValues& env) const {
+    auto textCase = env.get<TextCaseKey>();
+    if (!textCase) return string();
+    Locale locale = env.get<LocaleKey>();
+    return *textCase == TextCase::uppercase ? uppercased(string(), locale) : lowercased(string(), locale);
+}
 
 bool Text::sameBundle(const Text& o) const {
     if (bundle.has_value() != o.bundle.has_value()) return false;

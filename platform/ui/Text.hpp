@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +12,16 @@ namespace platform {
 
 // Text from a localized key (looked up when drawn in a bundle's default strings table: the host's
 // main bundle unless one is given; a key without entry shows itself) or verbatim. Font, colour,
-// multi-line alignment and text case come from the environment. Wraps to the proposed width.
+// multi-line alignment and text case (by the environment's locale) come from the environment. Wraps
+// to the proposed width, between words, never hyphenating a word it has to break.
 class Text : public PrimitiveView<Text> {
 public:
     explicit Text(std::string key, std::optional<Bundle> bundle = std::nullopt)
         : key(std::move(key)), bundle(std::move(bundle)) {}
+    // A key whose text is a format with one whole number, put in by IntegerFormat (never printf):
+    // Text("%lld%%", 75) shows "75%" unless the table gives another format.
+    Text(std::string key, std::int64_t argument, std::optional<Bundle> bundle = std::nullopt)
+        : key(std::move(key)), bundle(std::move(bundle)), argument(argument) {}
     static Text verbatim(std::string text);
 
     // The string shown, before the text case.
@@ -29,10 +35,13 @@ public:
     void draw(Node& node, DisplayListBuilder& builder) const override;
     void describe(const Node& node, std::string& out) const override;
     bool hitsContent(const Node& node, Point p) const override;
-    bool sameLayout(const Text& o) const { return key == o.key && isVerbatim == o.isVerbatim && sameBundle(o); }
+    bool sameLayout(const Text& o) const {
+        return key == o.key && isVerbatim == o.isVerbatim && argument == o.argument && sameBundle(o);
+    }
 
     std::string key;
     std::optional<Bundle> bundle;
+    std::optional<std::int64_t> argument;
     bool isVerbatim = false;
 
 private:
@@ -41,3 +50,5 @@ private:
 };
 
 }  // namespace platform
+
+#include "platform/ui/AccessibilityLabel.hpp"

@@ -34,6 +34,7 @@ template <class T>
 class AnyPublisher;
 enum class TextAlignment;
 enum class TextCase;
+class Text;
 
 // Every view value derives from this, through View<Self> (composite) or PrimitiveView<Self>.
 class ViewBase {
@@ -191,6 +192,10 @@ public:
     AnyView gesture(const AnyGesture& gesture, GestureMask including) const;
     // A name tests find the view by.
     AnyView accessibilityIdentifier(std::string identifier) const;
+    // What a screen reader says for the view: a Text, or a key looked up in the main bundle
+    // (AccessibilityLabel.hpp, included by Text.hpp).
+    template <class Label = Text>
+    AnyView accessibilityLabel(const Label& label) const;
 
     // Animation (docs/ui-runtime.md §8): every change inside, or only those that come with a change
     // of `value`; how the view enters and leaves inside an animated change.

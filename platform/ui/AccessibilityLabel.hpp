@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/Text.hpp"
+
+namespace platform {
+
+// What a screen reader says for the view: a Text (a localized key, looked up in the main bundle
+// unless the Text names another, or verbatim). Nothing reads it aloud on this platform; it shows in
+// tree dumps (`AccessibilityLabel "Camera feed"`) and tests find the view by it.
+class AccessibilityLabelModifier : public ContentModifier<AccessibilityLabelModifier> {
+public:
+    AccessibilityLabelModifier(AnyView content, Text label) : ContentModifier(std::move(content)), label(std::move(label)) {}
+    std::string name() const override { return "AccessibilityLabel"; }
+    bool isTransparent() const override { return true; }
+    void describe(const Node&, std::string& out) const override { out += " \"" + label.string() + "\""; }
+    bool sameLayout(const AccessibilityLabelModifier& o) const { return label.sameLayout(o.label); }
+    Text label;
+};
+
+template <class Self>
+template <class Label>
+AnyView ViewModifiers<Self>::accessibilityLabel(const Label& label) const {
+    return AnyView(AccessibilityLabelModifier(erased(), Text(label)));
+}
+
+}  // namespace platform
