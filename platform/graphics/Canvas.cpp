@@ -11,6 +11,7 @@
 #include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/GraphicsError.hpp"
+#include "platform/graphics/ProjectionStrips.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
 namespace platform {
@@ -663,6 +664,72 @@ void Canvas::drawMasked(const std::function<void(Canvas&)>& content, const std::
     });
     cairo_pattern_destroy(drawn);
     cairo_pattern_destroy(alpha);
+}
+
+void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const ProjectiveTransform& projection,
+                           const Rect& bounds) {
+    if (!projection.isFinite() || !bounds.isFinite()) {
+        refuse();
+        return;
+    }
+    if (!drawable()) return;
+    if (projection.isAffine()) {
+        save();
+        concatenate(projection.affine());
+        content(*this);
+        restore();
+        return;
+    }
+    const AffineTransform& ctm = impl_->state().ctm;
+    const double pixelsPerPoint = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
+    constexpr double kMinimumW = 1.0 / 16;
+    auto strips = projectionStrips(projection, bounds, 0.2 / pixelsPerPoint, kMinimumW);
+    Rect source = bounds.standardized();
+    if (strips.empty() || source.isEmpty()) return;
+    // The flat picture at the device's resolution, finer (up to twice) where the projection magnifies.
+    double nearest = INFINITY;
+    for (Point corner : {Point{source.minX(), source.minY()}, Point{source.maxX(), source.minY()},
+                         Point{source.minX(), source.maxY()}, Point{source.maxX(), source.maxY()}}) {
+        nearest = std::min(nearest, std::max(kMinimumW, projection.w(corner)));
+    }
+    double layerScale = pixelsPerPoint * std::clamp(1 / nearest, 1.0, 2.0);
+    constexpr double kMaximumPixels = 16e6;
+    double pixels = source.width() * source.height() * layerScale * layerScale;
+    if (pixels > kMaximumPixels) layerScale *= std::sqrt(kMaximumPixels / pixels);
+    layerScale = std::min(layerScale, (kMaxDimension - 1) / std::max(source.width(), source.height()));
+    int layerWidth = static_cast<int>(std::ceil(source.width() * layerScale));
+    int layerHeight = static_cast<int>(std::ceil(source.height() * layerScale));
+    if (layerWidth <= 0 || layerHeight <= 0) return;
+    Canvas layer(layerWidth, layerHeight, layerScale);
+    layer.translate(-source.minX(), -source.minY());
+    content(layer);
+    cairo_surface_flush(layer.impl_->surface);
+    cairo_pattern_t* picture = cairo_pattern_create_for_surface(layer.impl_->surface);
+    cairo_pattern_set_filter(picture, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(picture, CAIRO_EXTEND_NONE);
+    const AffineTransform intoLayer =
+        AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
+    cairo_t* cr = impl_->cr;
+    withEffects(std::nullopt, [&] {
+        cairo_save(cr);
+        // Strips share their edges exactly: without antialiasing each pixel belongs to one strip, so
+        // no seams show. The outer edges cut through the transparent margin of `bounds`.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        for (const auto& strip : strips) {
+            auto back = strip.transform.inverted();
+            if (!back) continue;
+            cairo_matrix_t m = toCairo(back->concatenating(intoLayer));
+            cairo_pattern_set_matrix(picture, &m);
+            cairo_set_source(cr, picture);
+            cairo_new_path(cr);
+            cairo_move_to(cr, strip.corners[0].x, strip.corners[0].y);
+            for (std::size_t i = 1; i < strip.corners.size(); ++i) cairo_line_to(cr, strip.corners[i].x, strip.corners[i].y);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    });
+    cairo_pattern_destroy(picture);
 }
 
 void Canvas::blur(const Rect& rect, double radius) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/BlendMode.hpp"
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/Path.hpp"
+#include "platform/graphics/ProjectiveTransform.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
 
 typedef struct _cairo cairo_t;
@@ -87,6 +88,14 @@ public:
     void endTransparencyLayer();
     // Draws `content` and keeps it only where `mask` draws (by the mask's alpha).
     void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask);
+    // Draws `content` seen through `projection` (from the current space to itself). An affine
+    // projection is drawn exactly; otherwise the content is drawn flat, within `bounds`, at the
+    // device's resolution (up to twice that where the projection magnifies), and laid down in thin
+    // strips, each an affine map within a fifth of a pixel of the projection (ProjectionStrips).
+    // The strips' outer edges are not antialiased: `bounds` should leave a transparent margin around
+    // the content. What lies behind the eye is not drawn; a picture seen edge-on draws nothing.
+    void drawProjected(const std::function<void(Canvas&)>& content, const ProjectiveTransform& projection,
+                       const Rect& bounds);
     // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not
     // apply. `radius` is in points; sigma = radius / 2. Wide blurs are computed at a reduced resolution.
     void blur(const Rect& rect, double radius);

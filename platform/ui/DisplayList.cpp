@@ -122,6 +122,22 @@ void DisplayListBuilder::pushShadow(Color color, double radius, Size offset) {
     pushes_.push_back(DisplayItem::Kind::pushShadow);
 }
 
+void DisplayListBuilder::pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor) {
+    if (projection.isAffine()) {
+        pushTransform(projection.affine());
+        return;
+    }
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::pushProjection;
+    item.projection = projection;
+    item.rect = bounds;
+    list_.items().push_back(std::move(item));
+    // Hit testing and the nodes' drawn geometry work with affine maps: the best one near the anchor.
+    AffineTransform tangent = projection.tangent(anchor).value_or(AffineTransform::scale(0, 0));
+    transforms_.push_back(tangent.concatenating(currentTransform()));
+    pushes_.push_back(DisplayItem::Kind::pushProjection);
+}
+
 void DisplayListBuilder::pushMask() {
     list_.items().push_back(item(DisplayItem::Kind::pushMask));
     pushes_.push_back(DisplayItem::Kind::pushMask);
@@ -134,7 +150,9 @@ void DisplayListBuilder::beginMaskContent() {
 
 void DisplayListBuilder::pop() {
     if (pushes_.empty()) return;
-    if (pushes_.back() == DisplayItem::Kind::pushTransform) transforms_.pop_back();
+    if (pushes_.back() == DisplayItem::Kind::pushTransform || pushes_.back() == DisplayItem::Kind::pushProjection) {
+        transforms_.pop_back();
+    }
     if (pushes_.back() == DisplayItem::Kind::pushMask && maskContentDepth_ > 0) --maskContentDepth_;
     pushes_.pop_back();
     list_.items().push_back(item(DisplayItem::Kind::pop));

@@ -10,6 +10,7 @@
 #include "platform/graphics/BlendMode.hpp"
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/Path.hpp"
+#include "platform/graphics/ProjectiveTransform.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
 #include "platform/graphics/SvgImage.hpp"
 #include "platform/dispatch/Clock.hpp"
@@ -29,6 +30,7 @@ struct DisplayItem {
         pushClip,       // path, rule
         pushLayer,      // opacity, blendMode: drawn offscreen, then composited
         pushShadow,     // paint (colour), radius, offset: a shadow under what follows
+        pushProjection, // projection, rect: drawn flat within rect, then seen through the projection
         pushMask,       // what follows up to `maskContent` is the masked content...
         maskContent,    // ...and from here to the pop, the mask
         pop,
@@ -41,6 +43,7 @@ struct DisplayItem {
     };
     Kind kind = Kind::pop;
     AffineTransform transform;
+    ProjectiveTransform projection;
     Path path;
     FillRule rule = FillRule::nonZero;
     Paint paint = Color::black();
@@ -95,6 +98,10 @@ public:
     void pushClip(const Path& path, FillRule rule = FillRule::nonZero);
     void pushLayer(double opacity, BlendMode mode = BlendMode::normal);
     void pushShadow(Color color, double radius, Size offset);
+    // What follows, drawn within `bounds` (which should leave a margin around it), seen through
+    // `projection`. An affine projection is recorded as a transform. Hit testing maps points through
+    // the projection's tangent at `anchor`.
+    void pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor);
     void pushMask();
     void beginMaskContent();
     void pop();

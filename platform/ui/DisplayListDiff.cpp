@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/graphics/BoxBlur.hpp"
+#include "platform/graphics/ProjectionStrips.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
 namespace platform {
@@ -16,7 +17,7 @@ using Items = std::vector<DisplayItem>;
 
 bool isPush(Kind k) {
     return k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
-           k == Kind::pushMask;
+           k == Kind::pushProjection || k == Kind::pushMask;
 }
 
 // Operators that change the destination where the layer is transparent: the whole clip.
@@ -48,6 +49,15 @@ bool samePaint(const Paint& a, const Paint& b) {
 bool sameBitmap(const Bitmap& a, const Bitmap& b) {
     return a.data() == b.data() && a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() &&
            a.scale() == b.scale();
+}
+
+// Where a projected picture can land (as Canvas::drawProjected cuts it): the box of its corners.
+std::optional<Rect> projectedBounds(const ProjectiveTransform& projection, const Rect& bounds) {
+    std::optional<Rect> out;
+    for (const auto& strip : projectionStrips(projection, bounds, INFINITY)) {
+        for (Point p : strip.corners) out = out ? out->unionWith(Rect(p, Size{})) : Rect(p, Size{});
+    }
+    return out;
 }
 
 struct Context {
@@ -118,6 +128,10 @@ public:
                             content.x1 - content.x0 + 2.0 * reach, content.y1 - content.y0 + 2.0 * reach);
                 return content.unionWith(PixelRect::covering(shadow)).intersection(context.clip);
             }
+            case Kind::pushProjection: {
+                auto bounds = projectedBounds(item.projection, item.rect);
+                return bounds ? leaf(*bounds, 0, context) : PixelRect{};
+            }
             case Kind::pushMask: {
                 PixelRect content, mask;
                 bool inMask = false;
@@ -163,7 +177,7 @@ public:
         return {context.toPixels, context.clip.intersection(inside)};
     }
 
-    // Every shadow group with its extent.
+    // Every group that is drawn whole or not at all (shadows, projections) with its extent.
     void collectShadows(std::size_t from, std::size_t to, const Context& context, double scale,
                         std::vector<PixelRect>& out) const {
         for (std::size_t c : children(from, to)) {
@@ -172,9 +186,11 @@ public:
             Context inner = context;
             if (item.kind == Kind::pushTransform) inner.toPixels = item.transform.concatenating(context.toPixels);
             if (item.kind == Kind::pushClip) inner = clipped(context, item.path);
-            if (item.kind == Kind::pushShadow) {
+            if (item.kind == Kind::pushShadow || item.kind == Kind::pushProjection) {
                 if (PixelRect e = extent(c, context, scale); !e.isEmpty()) out.push_back(e);
             }
+            // Inside a projection, extents are not known in pixels: the group is taken whole.
+            if (item.kind == Kind::pushProjection) continue;
             collectShadows(c + 1, end(c), inner, scale, out);
         }
     }
@@ -257,6 +273,7 @@ bool sameDrawing(const DisplayItem& a, const DisplayItem& b) {
         case Kind::pushClip: return a.rule == b.rule && a.path == b.path;
         case Kind::pushLayer: return a.opacity == b.opacity && a.blendMode == b.blendMode;
         case Kind::pushShadow: return a.radius == b.radius && a.offset == b.offset && samePaint(a.paint, b.paint);
+        case Kind::pushProjection: return a.projection == b.projection && a.rect == b.rect;
         case Kind::pushMask:
         case Kind::maskContent:
         case Kind::pop: return true;
@@ -285,7 +302,8 @@ void addDamage(const DisplayList& before, const DisplayList& after, const Affine
     const Context root{toPixels, region.bounds()};
     Differ(old, now, scale, region).children(0, old.items().size(), root, 0, now.items().size(), root);
     if (region.isEmpty() || region.coversAll()) return;
-    // A shadow drawn in part would blur only that part: take each one the damage touches whole.
+    // A shadow drawn in part would blur only that part, and a projected group's inner shadows are not
+    // known in pixels: take each one the damage touches whole.
     std::vector<PixelRect> shadows;
     now.collectShadows(0, now.items().size(), root, scale, shadows);
     for (bool grown = true; grown;) {

@@ -14,6 +14,12 @@ std::string number(double v) {
     std::snprintf(text, sizeof text, "%g", v);
     return text;
 }
+
+Rect subtreeFrames(const Node& node) {
+    Rect r = node.frame();
+    for (const auto& child : node.children()) r = r.unionWith(subtreeFrames(*child));
+    return r;
+}
 }  // namespace
 
 void OffsetModifier::draw(Node& node, DisplayListBuilder& builder) const {
@@ -26,14 +32,11 @@ void OffsetModifier::describe(const Node&, std::string& out) const {
     out += " " + number(offset.width) + "," + number(offset.height);
 }
 
-double TransformModifier::drawnScaleX() const { return scaleX * (turnAxis == Axis::vertical ? std::cos(turn.radians()) : 1); }
-double TransformModifier::drawnScaleY() const { return scaleY * (turnAxis == Axis::horizontal ? std::cos(turn.radians()) : 1); }
-
 void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
     Point a = node.frame().point(anchor);
     // Into the anchor's space, scale and turn there, and back.
     AffineTransform t = AffineTransform::translation(-a.x, -a.y)
-                            .concatenating(AffineTransform::scale(drawnScaleX(), drawnScaleY()))
+                            .concatenating(AffineTransform::scale(scaleX, scaleY))
                             .concatenating(AffineTransform::rotation(rotation))
                             .concatenating(AffineTransform::translation(a.x, a.y));
     builder.pushTransform(t);
@@ -43,9 +46,25 @@ void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
 
 void TransformModifier::describe(const Node&, std::string& out) const {
     if (rotation != Angle::zero()) out += " " + number(rotation.degrees()) + "deg";
-    double sx = drawnScaleX();
-    double sy = drawnScaleY();
-    if (sx != 1 || sy != 1) out += " x" + number(sx) + (sx == sy ? "" : "," + number(sy));
+    if (scaleX != 1 || scaleY != 1) out += " x" + number(scaleX) + (scaleX == scaleY ? "" : "," + number(scaleY));
+}
+
+ProjectiveTransform Rotation3DModifier::projection(const Rect& frame) const {
+    double eyeDistance = perspective > 0 ? std::max(frame.width(), frame.height()) / perspective : INFINITY;
+    return ProjectiveTransform::rotation3D(angle, axis, frame.point(anchor), anchorZ, eyeDistance);
+}
+
+void Rotation3DModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    // Strokes and antialiasing reach a little past the frames; the picture is cut at its bounds.
+    constexpr double kMargin = 8;
+    builder.pushProjection(projection(node.frame()), subtreeFrames(node).insetBy(-kMargin, -kMargin),
+                           node.frame().point(anchor));
+    builder.recordChildren(node);
+    builder.pop();
+}
+
+void Rotation3DModifier::describe(const Node&, std::string& out) const {
+    out += " " + number(angle.degrees()) + "deg about " + number(axis.x) + "," + number(axis.y) + "," + number(axis.z);
 }
 
 std::string LayerModifier::name() const {
@@ -125,14 +144,6 @@ void MaskModifier::draw(Node& node, DisplayListBuilder& builder) const {
     builder.record(contentNode(node, 1));
     builder.pop();
 }
-
-namespace {
-Rect subtreeFrames(const Node& node) {
-    Rect r = node.frame();
-    for (const auto& child : node.children()) r = r.unionWith(subtreeFrames(*child));
-    return r;
-}
-}  // namespace
 
 void ShadowModifier::draw(Node& node, DisplayListBuilder& builder) const {
     // The blur runs over the layer's whole surface: bound it to the content and its shadow, with a

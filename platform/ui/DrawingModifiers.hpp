@@ -25,14 +25,11 @@ public:
     Size offset;
 };
 
-// Rotation and scale about an anchor of the layout frame; drawing only. A turn about a vertical
-// (horizontal) axis foreshortens the width (height) by the cosine of its angle.
+// Rotation and scale about an anchor of the layout frame; drawing only.
 class TransformModifier : public ContentModifier<TransformModifier> {
 public:
-    TransformModifier(AnyView content, Angle rotation, double scaleX, double scaleY, UnitPoint anchor,
-                      Angle turn = Angle::zero(), Axis turnAxis = Axis::vertical)
-        : ContentModifier(std::move(content)), rotation(rotation), scaleX(scaleX), scaleY(scaleY), anchor(anchor),
-          turn(turn), turnAxis(turnAxis) {}
+    TransformModifier(AnyView content, Angle rotation, double scaleX, double scaleY, UnitPoint anchor)
+        : ContentModifier(std::move(content)), rotation(rotation), scaleX(scaleX), scaleY(scaleY), anchor(anchor) {}
     std::string name() const override { return rotation == Angle::zero() ? "Scale" : "Rotation"; }
     void draw(Node& node, DisplayListBuilder& builder) const override;
     void describe(const Node&, std::string& out) const override;
@@ -41,23 +38,39 @@ public:
         out.push(rotation.radians());
         out.push(scaleX);
         out.push(scaleY);
-        out.push(turn.radians());
     }
     void setAnimatableValues(const AnimatableData& v) {
         rotation = Angle::radians(v.at(0));
         scaleX = v.at(1);
         scaleY = v.at(2);
-        turn = Angle::radians(v.at(3));
     }
-    // The scale drawn, the turn's foreshortening included.
-    double drawnScaleX() const;
-    double drawnScaleY() const;
     Angle rotation;
     double scaleX;
     double scaleY;
     UnitPoint anchor;
-    Angle turn;
-    Axis turnAxis;
+};
+
+// A turn in space about `axis` through the anchor (and `anchorZ` in front of the view), seen with
+// perspective: the eye stands max(width, height) ÷ perspective in front of the view (0: no
+// perspective). Drawing only; the angle animates.
+class Rotation3DModifier : public ContentModifier<Rotation3DModifier> {
+public:
+    Rotation3DModifier(AnyView content, Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ, double perspective)
+        : ContentModifier(std::move(content)), angle(angle), axis(axis), anchor(anchor), anchorZ(anchorZ),
+          perspective(perspective) {}
+    std::string name() const override { return "Rotation3D"; }
+    void draw(Node& node, DisplayListBuilder& builder) const override;
+    void describe(const Node&, std::string& out) const override;
+    bool sameLayout(const Rotation3DModifier&) const { return true; }
+    void animatableValues(AnimatableData& out) const override { out.push(angle.radians()); }
+    void setAnimatableValues(const AnimatableData& v) { angle = Angle::radians(v.at(0)); }
+    // The projection drawn for a layout frame.
+    ProjectiveTransform projection(const Rect& frame) const;
+    Angle angle;
+    Vector3 axis;
+    UnitPoint anchor;
+    double anchorZ;
+    double perspective;
 };
 
 // Opacity, blend mode and compositing group: the content drawn into a layer of its own.

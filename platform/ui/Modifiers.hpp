@@ -94,8 +94,9 @@ AnyView ViewModifiers<Self>::scaleEffect(double scale, UnitPoint anchor) const {
     return AnyView(TransformModifier(erased(), Angle::zero(), scale, scale, anchor));
 }
 template <class Self>
-AnyView ViewModifiers<Self>::rotation3DEffect(Angle angle, Axis axis, UnitPoint anchor) const {
-    return AnyView(TransformModifier(erased(), Angle::zero(), 1, 1, anchor, angle, axis));
+AnyView ViewModifiers<Self>::rotation3DEffect(Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ,
+                                              double perspective) const {
+    return AnyView(Rotation3DModifier(erased(), angle, axis, anchor, anchorZ, perspective));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double x, double y, UnitPoint anchor) const {

@@ -7,6 +7,25 @@
 
 namespace platform {
 
+namespace {
+// The pop that closes the group opened at `push` (or the end).
+std::size_t endOfGroup(const std::vector<DisplayItem>& items, std::size_t push) {
+    using Kind = DisplayItem::Kind;
+    std::size_t depth = 0;
+    for (std::size_t j = push + 1; j < items.size(); ++j) {
+        Kind k = items[j].kind;
+        if (k == Kind::pop) {
+            if (depth == 0) return j;
+            --depth;
+        } else if (k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
+                   k == Kind::pushProjection || k == Kind::pushMask) {
+            ++depth;
+        }
+    }
+    return items.size();
+}
+}  // namespace
+
 void Renderer::render(const DisplayList& list, Canvas& canvas) {
     const auto& items = list.items();
     std::size_t i = 0;
@@ -51,6 +70,12 @@ std::size_t Renderer::run(const std::vector<DisplayItem>& items, std::size_t ind
                 canvas.endTransparencyLayer();
                 canvas.restore();
                 break;
+            case Kind::pushProjection: {
+                std::size_t end = endOfGroup(items, i);  // the content may not be drawn at all (edge-on)
+                canvas.drawProjected([&](Canvas& c) { run(items, i + 1, c); }, item.projection, item.rect);
+                i = end;
+                break;
+            }
             case Kind::pushMask: {
                 std::size_t contentStart = i + 1;
                 // Find the marker and the pop of this level without drawing.
@@ -60,7 +85,7 @@ std::size_t Renderer::run(const std::vector<DisplayItem>& items, std::size_t ind
                 for (std::size_t j = contentStart; j < items.size(); ++j) {
                     Kind k = items[j].kind;
                     if (k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
-                        k == Kind::pushMask) {
+                        k == Kind::pushProjection || k == Kind::pushMask) {
                         ++depth;
                     } else if (k == Kind::pop) {
                         if (depth == 0) {

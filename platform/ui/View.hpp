@@ -15,6 +15,7 @@
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Gradient.hpp"
+#include "platform/graphics/ProjectiveTransform.hpp"
 #include "platform/ui/Alignment.hpp"
 #include "platform/ui/Animation.hpp"
 
@@ -139,9 +140,10 @@ public:
     AnyView offset(double x, double y) const;
     AnyView rotationEffect(Angle angle, UnitPoint anchor = UnitPoint::center()) const;
     AnyView scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
-    // A turn about the vertical (or horizontal) axis through the anchor, drawn without perspective:
-    // the content is foreshortened by the cosine of the angle.
-    AnyView rotation3DEffect(Angle angle, Axis axis, UnitPoint anchor = UnitPoint::center()) const;
+    // A turn in space about `axis` (x right, y down, z towards the viewer) through the anchor, seen
+    // with perspective (the eye max(width, height) ÷ perspective in front; 0: none).
+    AnyView rotation3DEffect(Angle angle, Vector3 axis, UnitPoint anchor = UnitPoint::center(), double anchorZ = 0,
+                             double perspective = 1) const;
     AnyView scaleEffect(double x, double y, UnitPoint anchor) const;
     AnyView opacity(double value) const;
     AnyView background(const AnyView& view, Alignment alignment = Alignment::center()) const;

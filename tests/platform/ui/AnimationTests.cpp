@@ -394,15 +394,16 @@ TEST(Animation, AnimatablePropertiesShowTheValuesInBetween) {
         {"trim", [](double v) { return Line().trim(0, 0.2 + 0.8 * v).stroke(Color::black(), 2).frame(100, 10); },
          [](const DisplayList& l) { EXPECT_NEAR(firstItem(l, DisplayItem::Kind::stroke)->path.boundingRect().width(), 60, 1e-6); }},
         {"turn about an axis",
-         [](double v) { return Rectangle().frame(10, 10).rotation3DEffect(Angle::degrees(180 * v), Axis::vertical); },
+         [](double v) { return Rectangle().frame(10, 10).rotation3DEffect(Angle::degrees(120 * v), {0, 1, 0}); },
          [](const DisplayList& l) {
-             for (const auto& item : l.items()) {
-                 if (item.kind == DisplayItem::Kind::pushTransform && item.transform.tx != 0) {
-                     EXPECT_NEAR(item.transform.a, 0, 1e-9);  // 90°, not the mean of cos 0° and cos 180°
-                     return;
-                 }
+             // The angle animates (60° half-way), not the projection.
+             auto turned = ProjectiveTransform::rotation3D(Angle::degrees(60), {0, 1, 0}, {100, 100}, 0, 10);
+             const DisplayItem* item = firstItem(l, DisplayItem::Kind::pushProjection);
+             ASSERT_NE(item, nullptr);
+             for (Point corner : {Point{95, 95}, Point{105, 105}}) {
+                 EXPECT_NEAR(item->projection.apply(corner)->x, turned.apply(corner)->x, 1e-9);
+                 EXPECT_NEAR(item->projection.apply(corner)->y, turned.apply(corner)->y, 1e-9);
              }
-             ADD_FAILURE() << "no turn drawn";
          }},
         {"rotation", [](double v) { return Rectangle().frame(10, 10).rotationEffect(Angle::degrees(90 * v)); },
          [](const DisplayList& l) {

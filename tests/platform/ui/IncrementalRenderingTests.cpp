@@ -285,6 +285,7 @@ TEST(IncrementalRendering, AnimatedFramesDrawnInPartMatchTheFullFrames) {
                            If(*flipped, Text::verbatim("Ready").transition(AnyTransition::opacity().combined(AnyTransition::scale(0.5)))),
                            If(!*flipped, Circle().fill(Color{1, 0.3, 0.2, 1}).frame(30, 30).transition(AnyTransition::move(Edge::leading))),
                            Rectangle().fill(Color{0, 0.6, 0.3, 1}).frame(40, 40).rotationEffect(Angle::degrees(*flipped ? 90 : 0)),
+                           Rectangle().fill(Color{0.9, 0.5, 0, 1}).frame(60, 30).rotation3DEffect(Angle::degrees(*flipped ? 140 : 0), {0, 1, 0}),
                        }),
             });
         }
