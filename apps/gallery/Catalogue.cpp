@@ -1,6 +1,7 @@
 #include "Catalogue.hpp"
 
 #include "BridgedScreens.hpp"
+#include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Preview.hpp"
@@ -27,6 +28,9 @@ std::vector<Entry> catalogue() {
         {.name = "confetti", .make = confettiScreen, .posterTime = 1.2},
         {.name = "page-turn", .make = pageTurnScreen, .posterTime = 1.675},
         {.name = "blur", .make = blurScreen},
+        {.name = "text", .make = textScreen},
+        {.name = "turn", .make = turnScreen, .posterTime = 1.4},
+        {.name = "slider", .make = sliderScreen},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {
