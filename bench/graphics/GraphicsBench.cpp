@@ -101,4 +101,23 @@ void BM_ButtonDropShadow(benchmark::State& state) {
 }
 BENCHMARK(BM_ButtonDropShadow)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The recording card's illustration (165 × 393 points, padded by 16) turned about the vertical axis
+// with perspective 1, on a phone-sized canvas at scale 3. Argument: the angle in degrees (0 draws
+// the picture straight, without strips).
+void BM_TurnedIllustration(benchmark::State& state) {
+    const double degrees = static_cast<double>(state.range(0));
+    Canvas canvas(1170, 2532, 3);
+    const Rect padded{96.5, 180, 197, 425};
+    const Point centre{padded.midX(), padded.midY()};
+    auto projection = ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, centre, 0, padded.height());
+    auto figure = [&](Canvas& c) {
+        c.fill(Path::ellipse({centre.x - 30, 200, 60, 70}), Color{0.1, 0.1, 0.1, 1});
+        c.fill(Path::roundedRect({centre.x - 55, 280, 110, 170}, 30), Color{0.1, 0.1, 0.1, 1});
+        c.fill(Path::roundedRect({centre.x - 50, 455, 40, 130}, 18), Color{0.1, 0.1, 0.1, 1});
+        c.fill(Path::roundedRect({centre.x + 10, 455, 40, 130}, 18), Color{0.1, 0.1, 0.1, 1});
+    };
+    for (auto _ : state) canvas.drawProjected(figure, projection, padded.insetBy(-8, -8));
+}
+BENCHMARK(BM_TurnedIllustration)->Arg(0)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/GraphicsError.hpp"
-#include "platform/graphics/ProjectionStrips.hpp"
+#include "platform/graphics/ProjectiveResampler.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
 namespace platform {
@@ -681,12 +681,26 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
         return;
     }
     const AffineTransform& ctm = impl_->state().ctm;
-    const double pixelsPerPoint = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
-    constexpr double kMinimumW = 1.0 / 16;
-    auto strips = projectionStrips(projection, bounds, 0.2 / pixelsPerPoint, kMinimumW);
+    const ProjectiveTransform toDevice = projection.concatenating(ctm);
+    constexpr double kMinimumW = ProjectiveTransform::kMinimumDrawnW;
+    auto deviceBounds = toDevice.imageBounds(bounds, kMinimumW);
+    auto back = toDevice.inverted();
     Rect source = bounds.standardized();
-    if (strips.empty() || source.isEmpty()) return;
+    if (!deviceBounds || !back || source.isEmpty()) return;  // nothing in front of the eye, or edge-on
+    // Only the pixels the clip lets through are worked out.
+    cairo_t* cr = impl_->cr;
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    int x0 = static_cast<int>(std::floor(std::max(deviceBounds->minX() - 1, cx0)));
+    int y0 = static_cast<int>(std::floor(std::max(deviceBounds->minY() - 1, cy0)));
+    int x1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxX() + 1, cx1)));
+    int y1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxY() + 1, cy1)));
+    if (x1 <= x0 || y1 <= y0) return;
     // The flat picture at the device's resolution, finer (up to twice) where the projection magnifies.
+    const double pixelsPerPoint = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
     double nearest = INFINITY;
     for (Point corner : {Point{source.minX(), source.minY()}, Point{source.maxX(), source.minY()},
                          Point{source.minX(), source.maxY()}, Point{source.maxX(), source.maxY()}}) {
@@ -704,32 +718,26 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     layer.translate(-source.minX(), -source.minY());
     content(layer);
     cairo_surface_flush(layer.impl_->surface);
-    cairo_pattern_t* picture = cairo_pattern_create_for_surface(layer.impl_->surface);
-    cairo_pattern_set_filter(picture, CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(picture, CAIRO_EXTEND_NONE);
-    const AffineTransform intoLayer =
-        AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
-    cairo_t* cr = impl_->cr;
-    withEffects(std::nullopt, [&] {
-        cairo_save(cr);
-        // Strips share their edges exactly: without antialiasing each pixel belongs to one strip, so
-        // no seams show. The outer edges cut through the transparent margin of `bounds`.
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        for (const auto& strip : strips) {
-            auto back = strip.transform.inverted();
-            if (!back) continue;
-            cairo_matrix_t m = toCairo(back->concatenating(intoLayer));
-            cairo_pattern_set_matrix(picture, &m);
-            cairo_set_source(cr, picture);
-            cairo_new_path(cr);
-            cairo_move_to(cr, strip.corners[0].x, strip.corners[0].y);
-            for (std::size_t i = 1; i < strip.corners.size(); ++i) cairo_line_to(cr, strip.corners[i].x, strip.corners[i].y);
-            cairo_close_path(cr);
+    // Each device pixel taken back to the picture's plane and sampled there.
+    cairo_surface_t* seen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+    if (cairo_surface_status(seen) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(seen);
+        PixelPlane picture{layer.impl_->pixels.data(), layerWidth, layerHeight, layerWidth * 4};
+        PixelPlane target{cairo_image_surface_get_data(seen), x1 - x0, y1 - y0, cairo_image_surface_get_stride(seen)};
+        AffineTransform intoLayer =
+            AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
+        resampleProjected(picture, intoLayer, back->translatedBy(x0, y0), projection, kMinimumW, target);
+        cairo_surface_mark_dirty(seen);
+        withEffects(Rect(x0, y0, x1 - x0, y1 - y0), [&] {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, seen, x0, y0);
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
             cairo_fill(cr);
-        }
-        cairo_restore(cr);
-    });
-    cairo_pattern_destroy(picture);
+            cairo_restore(cr);
+        });
+    }
+    cairo_surface_destroy(seen);
 }
 
 void Canvas::blur(const Rect& rect, double radius) {

@@ -90,10 +90,10 @@ public:
     void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask);
     // Draws `content` seen through `projection` (from the current space to itself). An affine
     // projection is drawn exactly; otherwise the content is drawn flat, within `bounds`, at the
-    // device's resolution (up to twice that where the projection magnifies), and laid down in thin
-    // strips, each an affine map within a fifth of a pixel of the projection (ProjectionStrips).
-    // The strips' outer edges are not antialiased: `bounds` should leave a transparent margin around
-    // the content. What lies behind the eye is not drawn; a picture seen edge-on draws nothing.
+    // device's resolution (up to twice that where the projection magnifies), and each device pixel
+    // the clip lets through is taken back to that picture and sampled there (ProjectiveResampler):
+    // exact up to bilinear sampling. What lies behind the eye (or would be magnified more than 16
+    // times) is not drawn; a picture seen edge-on draws nothing.
     void drawProjected(const std::function<void(Canvas&)>& content, const ProjectiveTransform& projection,
                        const Rect& bounds);
     // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not

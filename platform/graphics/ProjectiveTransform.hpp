@@ -23,6 +23,10 @@ public:
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     double px = 0, py = 0, pw = 1;
 
+    // Where w is smaller, a picture drawn through a projection is left out: behind the eye, or
+    // magnified more than 16 times just in front of it.
+    static constexpr double kMinimumDrawnW = 1.0 / 16;
+
     ProjectiveTransform() = default;
     explicit ProjectiveTransform(const AffineTransform& t) : a(t.a), b(t.b), c(t.c), d(t.d), tx(t.tx), ty(t.ty) {}
 
@@ -39,6 +43,15 @@ public:
     AffineTransform affine() const;
     // The affine map that agrees with the projection at `p` to first order; absent behind the eye.
     std::optional<AffineTransform> tangent(Point p) const;
+    // This projection, then `next`.
+    ProjectiveTransform concatenating(const AffineTransform& next) const;
+    // A move by (x, y), then this projection.
+    ProjectiveTransform translatedBy(double x, double y) const;
+    // The projection back; absent when this one squashes the plane (an edge-on view).
+    std::optional<ProjectiveTransform> inverted() const;
+    // The bounding box of the image of the part of `source` where w ≥ minimumW; absent when there
+    // is none or the image has no area.
+    std::optional<Rect> imageBounds(const Rect& source, double minimumW) const;
     bool isFinite() const;
     bool operator==(const ProjectiveTransform&) const = default;
 };

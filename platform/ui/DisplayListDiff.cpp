@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "platform/graphics/BoxBlur.hpp"
-#include "platform/graphics/ProjectionStrips.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
 namespace platform {
@@ -49,15 +48,6 @@ bool samePaint(const Paint& a, const Paint& b) {
 bool sameBitmap(const Bitmap& a, const Bitmap& b) {
     return a.data() == b.data() && a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() &&
            a.scale() == b.scale();
-}
-
-// Where a projected picture can land (as Canvas::drawProjected cuts it): the box of its corners.
-std::optional<Rect> projectedBounds(const ProjectiveTransform& projection, const Rect& bounds) {
-    std::optional<Rect> out;
-    for (const auto& strip : projectionStrips(projection, bounds, INFINITY)) {
-        for (Point p : strip.corners) out = out ? out->unionWith(Rect(p, Size{})) : Rect(p, Size{});
-    }
-    return out;
 }
 
 struct Context {
@@ -129,7 +119,7 @@ public:
                 return content.unionWith(PixelRect::covering(shadow)).intersection(context.clip);
             }
             case Kind::pushProjection: {
-                auto bounds = projectedBounds(item.projection, item.rect);
+                auto bounds = item.projection.imageBounds(item.rect, ProjectiveTransform::kMinimumDrawnW);
                 return bounds ? leaf(*bounds, 0, context) : PixelRect{};
             }
             case Kind::pushMask: {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/Canvas.hpp"
-#include "platform/graphics/ProjectionStrips.hpp"
+#include "platform/graphics/ProjectiveTransform.hpp"
 #include "PixelProbe.hpp"
 
 using namespace platform;
@@ -26,12 +26,6 @@ Point turnedAboutX(Point p, double degrees, Point a, double d) {
 const Rect kPicture(50, 40, 100, 60);
 const Point kCentre{100, 70};
 const std::vector<Point> kCorners{{50, 40}, {150, 40}, {150, 100}, {50, 100}};
-
-double polygonArea(const std::vector<Point>& q) {
-    double sum = 0;
-    for (std::size_t i = 0; i < q.size(); ++i) sum += q[i].x * q[(i + 1) % q.size()].y - q[(i + 1) % q.size()].x * q[i].y;
-    return std::abs(sum) / 2;
-}
 
 }  // namespace
 
@@ -64,71 +58,50 @@ TEST(Projection, TurnsCornersAsTheEyeSeesThem) {
     EXPECT_NEAR(deep.apply({125, 70})->x, 70, 1e-9);
 }
 
-TEST(Projection, StripsStayWithinTheirToleranceAndTileThePicture) {
-    struct Case {
-        double degrees;
-        Vector3 axis;
-    };
-    for (auto [degrees, axis] : {Case{20, {0, 1, 0}}, Case{60, {0, 1, 0}}, Case{85, {1, 0, 0}}, Case{150, {0, -1, 0}},
-                                 Case{-70, {0.3, 1, 0.1}}}) {
-        SCOPED_TRACE(degrees);
-        auto h = ProjectiveTransform::rotation3D(Angle::degrees(degrees), axis, kCentre, 0, 100);
-        auto strips = projectionStrips(h, kPicture, 0.05);
-        ASSERT_GT(strips.size(), 1u);
-        double area = 0;
-        for (const auto& strip : strips) {
-            area += polygonArea({strip.corners.begin(), strip.corners.end()});
-            // Anywhere in the strip, its affine map is within the tolerance of the projection.
-            auto back = strip.transform.inverted();
-            ASSERT_TRUE(back);
-            for (double f : {0.0, 0.3, 0.5, 1.0}) {
-                Point q = strip.corners[0] * (1 - f) * 0.5 + strip.corners[1] * f * 0.5 + strip.corners[2] * f * 0.5 +
-                          strip.corners[3] * (1 - f) * 0.5;
-                Point p = q.applying(*back);
-                Point exact = *h.apply(p);
-                EXPECT_LT(std::hypot(exact.x - q.x, exact.y - q.y), 0.05);
-            }
-        }
-        // About an axis of the picture the strips cut exactly the picture; about another one they cut
-        // the box around it along lines of equal depth.
-        std::vector<Point> image;
-        for (Point c : kCorners) image.push_back(*h.apply(c));
-        if (axis.z == 0 && (axis.x == 0 || axis.y == 0)) {
-            EXPECT_NEAR(area, polygonArea(image), 1e-6 * polygonArea(image));
-        } else {
-            EXPECT_GT(area, polygonArea(image));
-        }
+TEST(Projection, GoesBackAndBoundsWhatIsInFrontOfTheEye) {
+    auto h = ProjectiveTransform::rotation3D(Angle::degrees(55), {0.3, 1, 0.1}, kCentre, 10, 100);
+    auto back = h.inverted();
+    ASSERT_TRUE(back);
+    auto moved = h.concatenating(AffineTransform::scale(3, 2)).translatedBy(5, -4);
+    for (Point c : kCorners) {
+        Point there = *h.apply(c);
+        EXPECT_NEAR(back->apply(there)->x, c.x, 1e-9);
+        EXPECT_NEAR(back->apply(there)->y, c.y, 1e-9);
+        EXPECT_NEAR(moved.apply(c - Point{5, -4})->x, 3 * there.x, 1e-9);
+        EXPECT_NEAR(moved.apply(c - Point{5, -4})->y, 2 * there.y, 1e-9);
     }
-}
-
-TEST(Projection, EdgeOnAndBehindTheEyeDrawNothingThere) {
-    auto about = [](double degrees, double d = 100) {
-        return projectionStrips(ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, kCentre, 0, d),
-                                kPicture, 0.1);
+    auto about = [](double degrees, double d) {
+        return ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, kCentre, 0, d);
     };
-    EXPECT_TRUE(about(90).empty());
-    EXPECT_TRUE(about(-90).empty());
-    EXPECT_TRUE(about(270).empty());
-    EXPECT_FALSE(about(89.9).empty());
-    EXPECT_FALSE(about(90.1).empty());  // the back, mirrored
-    // An eye 30 points away: the near half of the picture would pass behind it at 80°; only what
-    // stays in front (w ≥ 1/16) is cut into strips, and every strip corner is finite.
+    auto bounds = about(50, 100).imageBounds(kPicture, 1.0 / 16);
+    ASSERT_TRUE(bounds);
+    EXPECT_NEAR(bounds->minX(), turnedAboutY({50, 40}, 50, kCentre, 100).x, 1e-9);
+    EXPECT_NEAR(bounds->minY(), turnedAboutY({50, 40}, 50, kCentre, 100).y, 1e-9);  // the near edge, taller
+    EXPECT_NEAR(bounds->maxX(), turnedAboutY({150, 40}, 50, kCentre, 100).x, 1e-9);
+    // Edge-on the picture has no area and no way back.
+    for (double degrees : {90.0, -90.0, 270.0}) {
+        EXPECT_FALSE(about(degrees, 100).imageBounds(kPicture, 1.0 / 16)) << degrees;
+        EXPECT_FALSE(about(degrees, 100).inverted()) << degrees;
+    }
+    EXPECT_TRUE(about(89.9, 100).imageBounds(kPicture, 1.0 / 16));
+    // An eye 30 points away: at 80° the near half of the picture passes behind it; what stays in
+    // front (w ≥ 1/16) is bounded, and finitely.
     auto close = about(80, 30);
-    ASSERT_FALSE(close.empty());
-    for (const auto& strip : close) {
-        for (Point p : strip.corners) EXPECT_TRUE(p.isFinite());
-        EXPECT_TRUE(strip.transform.isFinite());
-    }
+    EXPECT_LT(close.w({50, 70}), 0);
+    auto part = close.imageBounds(kPicture, 1.0 / 16);
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(part->isFinite());
+    EXPECT_NEAR(close.w(*close.inverted()->apply({part->minX(), 70})), 1.0 / 16, 1e-9);
     ProjectiveTransform broken;
     broken.px = NAN;
-    EXPECT_TRUE(projectionStrips(broken, kPicture, 0.1).empty());
+    EXPECT_FALSE(broken.imageBounds(kPicture, 1.0 / 16));
 }
 
 TEST(Projection, CanvasDrawsTheTurnedPictureWhereTheProjectionPutsIt) {
     // Left half red, right half blue, drawn through a turn about the vertical axis.
-    auto draw = [](double degrees) {
+    auto draw = [](double degrees, double eye = 100) {
         Canvas canvas(400, 280, 2);
-        auto h = ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, kCentre, 0, 100);
+        auto h = ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, kCentre, 0, eye);
         canvas.drawProjected(
             [](Canvas& c) {
                 c.fill(Path::rect({50, 40, 50, 60}), Color::rgb8(255, 0, 0));
@@ -141,9 +114,9 @@ TEST(Projection, CanvasDrawsTheTurnedPictureWhereTheProjectionPutsIt) {
     for (double degrees : {0.0, 50.0, -65.0}) {
         SCOPED_TRACE(degrees);
         auto [image, h] = draw(degrees);
-        // Just inside each corner the picture's colour, just outside nothing (2 points either way).
+        // Just inside each corner the picture's colour, just outside nothing (a point either way).
         for (Point c : kCorners) {
-            Point toCentre{kCentre.x - c.x > 0 ? 2.0 : -2.0, kCentre.y - c.y > 0 ? 2.0 : -2.0};
+            Point toCentre{kCentre.x - c.x > 0 ? 1.0 : -1.0, kCentre.y - c.y > 0 ? 1.0 : -1.0};
             Point in = *h.apply(c + toCentre), out = *h.apply(c - toCentre);
             EXPECT_TRUE(pixelNear(image, int(in.x * 2), int(in.y * 2), c.x < 100 ? kRed : kBlue, 3));
             EXPECT_TRUE(pixelNear(image, int(out.x * 2), int(out.y * 2), kTransparent, 3));
@@ -153,6 +126,11 @@ TEST(Projection, CanvasDrawsTheTurnedPictureWhereTheProjectionPutsIt) {
     auto [back, h] = draw(180);
     EXPECT_TRUE(pixelNear(back, 2 * 70, 2 * 70, kBlue));
     EXPECT_TRUE(pixelNear(back, 2 * 130, 2 * 70, kRed));
+    // The eye 30 points away at 80°: the near half would pass behind it. What is drawn is the far
+    // part, up to where it is magnified 16 times.
+    auto [close, hc] = draw(80, 30);
+    EXPECT_TRUE(pixelNear(close, int(hc.apply({140, 70})->x * 2), 140, kBlue, 3));
+    EXPECT_TRUE(pixelNear(close, int(hc.apply({110, 70})->x * 2), 140, kBlue, 3));
     // Edge-on, nothing at all.
     for (double degrees : {90.0, -90.0, 270.0}) {
         auto [edgeOn, ignored] = draw(degrees);

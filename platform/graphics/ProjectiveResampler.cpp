@@ -1,0 +1,171 @@
+#include "platform/graphics/ProjectiveResampler.hpp"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint32_t at(const PixelPlane& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0;
+    return load(p.data + static_cast<std::ptrdiff_t>(y) * p.stride + x * 4);
+}
+
+// Each weight from 0 to 256 in all eight 16-bit lanes.
+struct WeightTable {
+    __m128i lanes[257];
+    WeightTable() {
+        for (int i = 0; i <= 256; ++i) lanes[i] = _mm_set1_epi16(static_cast<short>(i));
+    }
+};
+
+const __m128i* weights() {
+    static const WeightTable table;
+    return table.lanes;
+}
+
+// Samples a picture bilinearly between pixel centres, transparent beyond its edges.
+class Sampler {
+public:
+    explicit Sampler(const PixelPlane& p)
+        : p_(p), weights_(weights()), width_(p.width), height_(p.height) {}
+
+    // The picture at (u, v), in pixels.
+    [[gnu::always_inline]] std::uint32_t operator()(double u, double v) const {
+        // Shifted by half a pixel to the centres and one more, so that truncation is the floor.
+        u += 0.5;
+        v += 0.5;
+        if (!(u > 0 && v > 0 && u < width_ + 1 && v < height_ + 1)) return 0;
+        int fixedU = static_cast<int>(u * 256), fixedV = static_cast<int>(v * 256);
+        int x = (fixedU >> 8) - 1, y = (fixedV >> 8) - 1;
+        int fx = fixedU & 255, fy = fixedV & 255;
+        std::uint64_t top, bottom;
+        if (x >= 0 && y >= 0 && x + 1 < p_.width && y + 1 < p_.height) {
+            const std::uint8_t* row = p_.data + static_cast<std::ptrdiff_t>(y) * p_.stride + x * 4;
+            std::memcpy(&top, row, 8);
+            std::memcpy(&bottom, row + p_.stride, 8);
+        } else {
+            top = at(p_, x, y) | static_cast<std::uint64_t>(at(p_, x + 1, y)) << 32;
+            bottom = at(p_, x, y + 1) | static_cast<std::uint64_t>(at(p_, x + 1, y + 1)) << 32;
+        }
+        // All four channels of the 2 × 2 block at once: down the columns, then across.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i upper = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+        __m128i lower = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
+        __m128i column = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(upper, weights_[256 - fy]), _mm_mullo_epi16(lower, weights_[fy])), 8);
+        __m128i right = _mm_unpackhi_epi64(column, column);
+        __m128i mixed = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(column, weights_[256 - fx]), _mm_mullo_epi16(right, weights_[fx])), 8);
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+    }
+
+private:
+    const PixelPlane& p_;
+    const __m128i* weights_;
+    double width_;
+    double height_;
+};
+
+// A quantity linear along a row: value at x = 0 (the first pixel's centre) plus x steps.
+struct Linear {
+    double start;
+    double step;
+    double at(double x) const { return start + step * x; }
+};
+
+// Narrows [low, high] to where sign·f(x) > 0 (≥ 0 when `orEqual`).
+void keepPositive(const Linear& f, double sign, double& low, double& high) {
+    double a = sign * f.start, b = sign * f.step;
+    if (b == 0) {
+        if (!(a >= 0)) high = low - 1;
+        return;
+    }
+    double root = -a / b;
+    if (b > 0) {
+        low = std::max(low, root);
+    } else {
+        high = std::min(high, root);
+    }
+}
+
+}  // namespace
+
+void resampleProjected(const PixelPlane& picture, const AffineTransform& planeToPicture,
+                       const ProjectiveTransform& targetToPlane, const ProjectiveTransform& depth, double minimumW,
+                       const PixelPlane& target) {
+    const ProjectiveTransform& m = targetToPlane;
+    const AffineTransform& q = planeToPicture;
+    const Sampler sample(picture);
+    for (int y = 0; y < target.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(target.data + static_cast<std::ptrdiff_t>(y) * target.stride);
+        std::fill(row, row + target.width, 0u);
+        // The plane point of pixel x is (X, Y) / W with X, Y, W linear along the row; so are the
+        // picture coordinates times W (U, V) and the depth's margin times W (D).
+        double cy = y + 0.5;
+        Linear X{m.a * 0.5 + m.c * cy + m.tx, m.a}, Y{m.b * 0.5 + m.d * cy + m.ty, m.b};
+        Linear W{m.px * 0.5 + m.py * cy + m.pw, m.px};
+        auto combine = [&](double kx, double ky, double kw) {
+            return Linear{kx * X.start + ky * Y.start + kw * W.start, kx * X.step + ky * Y.step + kw * W.step};
+        };
+        Linear U = combine(q.a, q.c, q.tx), V = combine(q.b, q.d, q.ty);
+        Linear D = combine(depth.px, depth.py, depth.pw - minimumW);
+        // The row in the parts where W keeps its sign; in each, the pixels whose plane point lies in
+        // front and whose sample can touch the picture form one interval.
+        for (double sign : {1.0, -1.0}) {
+            double low = 0, high = target.width - 1;
+            keepPositive(W, sign, low, high);
+            keepPositive(D, sign, low, high);
+            keepPositive(combine(q.a, q.c, q.tx + 0.5), sign, low, high);  // u > −½
+            keepPositive(combine(-q.a, -q.c, picture.width + 0.5 - q.tx), sign, low, high);
+            keepPositive(combine(q.b, q.d, q.ty + 0.5), sign, low, high);
+            keepPositive(combine(-q.b, -q.d, picture.height + 0.5 - q.ty), sign, low, high);
+            if (!(high >= low)) continue;
+            int first = std::max(0, static_cast<int>(std::floor(low)));
+            int last = std::min(target.width - 1, static_cast<int>(std::ceil(high)));
+            // Spans of pixels between exact ends, the picture coordinates stepped linearly inside
+            // when that stays within a twentieth of a pixel of the exact ones (checked half-way).
+            constexpr int kSpan = 16;
+            constexpr double kTolerance = 0.05;
+            auto exact = [&](double x) {
+                double inverse = 1 / W.at(x);
+                return Point{U.at(x) * inverse, V.at(x) * inverse};
+            };
+            auto visible = [&](int x) { return sign * W.at(x) > 0 && sign * D.at(x) >= 0; };
+            for (int begin = first; begin <= last; begin += kSpan) {
+                int end = std::min(last, begin + kSpan - 1);
+                bool stepped = false;
+                if (end - begin >= 2 && visible(begin) && visible(end)) {
+                    Point a = exact(begin), b = exact(end), mid = exact((begin + end) / 2.0);
+                    Point guess = (a + b) * 0.5;
+                    if (std::abs(mid.x - guess.x) <= kTolerance && std::abs(mid.y - guess.y) <= kTolerance) {
+                        Point step = (b - a) * (1.0 / (end - begin));
+                        for (int x = begin; x <= end; ++x) {
+                            Point p = a + step * (x - begin);
+                            row[x] = sample(p.x, p.y);
+                        }
+                        stepped = true;
+                    }
+                }
+                if (stepped) continue;
+                for (int x = begin; x <= end; ++x) {
+                    if (!visible(x)) continue;
+                    Point p = exact(x);
+                    row[x] = sample(p.x, p.y);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace platform
