@@ -116,7 +116,7 @@ AnyView turnScreen() {
         Text::verbatim("Turn").font(Font::largeTitle().bold()).foregroundColor(kInk),
         HStack(16.0, {turned(0), turned(35), turned(70), turned(-50), turned(150)}),
         Spinner(),
-        caption("Perspective 1: the eye stands as far in front as the view is tall"),
+        caption("Perspective 1: the eye as far in front as the view's larger side"),
         Spacer(),
     })
         .padding(24);
