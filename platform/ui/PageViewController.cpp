@@ -107,6 +107,11 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
     startTurn(std::move(turn));
 }
 
+std::shared_ptr<ViewController> PageViewController::destination() const {
+    if (turn_) return turn_->toProgress >= 1 ? turn_->to : turn_->from;
+    return pages_.empty() ? nullptr : pages_.front();
+}
+
 void PageViewController::startTurn(Turn turn) {
     turn.serial = ++serial_;
     turn.start = Clock::current()->now();

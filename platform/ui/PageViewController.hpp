@@ -63,6 +63,8 @@ public:
                             PageNavigationDirection direction, bool animated,
                             std::function<void(bool)> completion = {});
     bool isTurning() const { return turn_.has_value(); }
+    // The page on screen once the running turn (if any) has ended.
+    std::shared_ptr<ViewController> destination() const;
 
     // Drags in the pager's space (the pager's view forwards its touches here).
     void dragBegan(Point point);
