@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include <variant>
+
+#include "platform/ui/DisplayList.hpp"
 #include "ui/Theme/OvrixThemeConfiguration.hpp"
 
 namespace ovrix::testing {
@@ -53,6 +57,35 @@ inline std::vector<std::string> differingFields(const OvrixThemeConfiguration& a
     if (!(a.cardCornerRadius() == b.cardCornerRadius())) out.push_back("cardCornerRadius");
     if (!(a.sheetCornerRadius() == b.sheetCornerRadius())) out.push_back("sheetCornerRadius");
     return out;
+}
+
+// The recorded items of one kind, in drawing order.
+inline std::vector<const platform::DisplayItem*> itemsOf(const platform::DisplayList& list, platform::DisplayItem::Kind kind) {
+    std::vector<const platform::DisplayItem*> out;
+    for (const auto& item : list.items()) {
+        if (item.kind == kind) out.push_back(&item);
+    }
+    return out;
+}
+
+// The same outline, point for point within a rounding error.
+inline bool samePath(const platform::Path& a, const platform::Path& b) {
+    if (a.elements().size() != b.elements().size()) return false;
+    for (std::size_t i = 0; i < a.elements().size(); ++i) {
+        const auto& x = a.elements()[i];
+        const auto& y = b.elements()[i];
+        if (x.kind != y.kind) return false;
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(x.points[k].x - y.points[k].x) > 1e-9 || std::abs(x.points[k].y - y.points[k].y) > 1e-9) return false;
+        }
+    }
+    return true;
+}
+
+// The plain colour an item paints with (fills, texts, template tints, shadows).
+inline platform::Color colorOf(const platform::DisplayItem* item) {
+    const auto* color = item ? std::get_if<platform::Color>(&item->paint) : nullptr;
+    return color ? *color : platform::Color{-1, -1, -1, -1};
 }
 
 }  // namespace ovrix::testing
