@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ui/Components/Icons/IconPreviews.hpp"
+#include "ui/Theme/ThemePreviews.hpp"
 
 namespace ovrix {
 
@@ -11,6 +12,7 @@ void registerPreviews() {
     std::call_once(once, [] {
         // Each group of screens adds its previews here.
         registerIconPreviews();
+        registerThemePreviews();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "BridgedScreens.hpp"
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
+#include "TokenScreens.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Preview.hpp"
 #include "platform/ui/Primitives.hpp"
@@ -31,20 +32,31 @@ std::vector<Entry> catalogue() {
         {.name = "text", .make = textScreen},
         {.name = "turn", .make = turnScreen, .posterTime = 1.4},
         {.name = "slider", .make = sliderScreen},
+        {.name = "tokens", .make = tokensScreen},
+        {.name = "tokens-dark", .make = tokensScreen, .colorScheme = ColorScheme::dark},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {
-        entries.push_back({.name = preview.name, .make = preview.make, .size = preview.size, .safeArea = preview.safeArea});
+        entries.push_back({.name = preview.name,
+                           .make = preview.make,
+                           .size = preview.size,
+                           .safeArea = preview.safeArea,
+                           .colorScheme = preview.colorScheme});
     }
     return entries;
 }
 
 std::shared_ptr<ViewController> controllerFor(const Entry& entry, Size windowSize) {
-    AnyView view = entry.make();
+    const bool dark = entry.colorScheme == ColorScheme::dark;
+    AnyView view = ZStack({ColorView(dark ? Color::black() : Color::white()).ignoresSafeArea(), entry.make()});
     if (!(entry.size == windowSize)) {
         view = ZStack({ColorView(Color::systemGray()).ignoresSafeArea(), view.frame(entry.size.width, entry.size.height)});
     }
-    return std::make_shared<HostingController>(std::move(view));
+    auto controller = std::make_shared<HostingController>(std::move(view));
+    EnvironmentValues environment;
+    environment.set<ColorSchemeKey>(entry.colorScheme);
+    controller->setEnvironment(std::move(environment));
+    return controller;
 }
 
 }  // namespace gallery

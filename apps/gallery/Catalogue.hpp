@@ -16,13 +16,15 @@ struct Entry {
     platform::Size size{390, 844};
     platform::EdgeInsets safeArea{47, 0, 34, 0};
     double posterTime = 0;  // seconds after showing at which its still picture is taken
+    platform::ColorScheme colorScheme = platform::ColorScheme::light;
 };
 
 // The sample screens, then the registered previews.
 std::vector<Entry> catalogue();
 
 // A controller showing the entry in a window of `windowSize` points: filling it when the sizes are
-// the same, otherwise at the entry's size, centred on a grey backdrop.
+// the same, otherwise at the entry's size, centred on a grey backdrop. The entry stands on the
+// screen colour of its colour scheme (white or black), which its named colours resolve in.
 std::shared_ptr<platform::ViewController> controllerFor(const Entry& entry, platform::Size windowSize);
 
 }  // namespace gallery

@@ -28,8 +28,9 @@ inline platform::AnyView applyTheme(const platform::AnyView& view, OvrixThemeCon
 }
 
 // `view` whose subtree sees the theme it would otherwise see with one field set through its setter
-// (`theme(view, &OvrixThemeConfiguration::setCardCornerRadius, 20.0)`). As the setter makes its
-// theme `current()`, every application of the change to the subtree does so too.
+// (`ovrix::theme(view, &OvrixThemeConfiguration::setCardCornerRadius, 20.0)`; qualified inside a
+// themed view, whose `theme` member hides it). As the setter makes its theme `current()`, every
+// application of the change to the subtree does so too.
 template <class T, class V>
 platform::AnyView theme(const platform::AnyView& view, void (OvrixThemeConfiguration::*setter)(T), V&& value) {
     return view.transformEnvironment<OvrixThemeConfiguration>(

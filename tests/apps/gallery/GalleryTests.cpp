@@ -121,3 +121,18 @@ TEST(GalleryWindow, KeysSwitchScreensAndQuit) {
     press(SDLK_q);
     EXPECT_TRUE(gallery.quitAsked());
 }
+
+// A preview registered in both colour schemes is two entries; the dark one stands on black and
+// resolves its named colours dark.
+TEST(GalleryPreviews, ShowPreviewsInTheLightAndTheDarkAppearance) {
+    TemporaryFolder folder;
+    auto squareColour = [&](const std::string& name) {
+        return Bitmap::loadPNG(gallery::renderStill(entryNamed(name), folder.path, 1)).pixel(176, 428);
+    };
+    const Pixel light = squareColour("CloseButton_Previews");
+    const Pixel dark = squareColour("CloseButton_Previews-dark");
+    EXPECT_GT(light.red, 180);  // the framework's white at 80 % over black
+    EXPECT_LT(dark.red, 60);    // its dark surface at 80 % over black
+    EXPECT_EQ(entryNamed("CloseButton_Previews-dark").colorScheme, ColorScheme::dark);
+    EXPECT_EQ(entryNamed("CloseButton_Previews").colorScheme, ColorScheme::light);
+}
