@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/ui/Theme/ThemeTesting.hpp"
@@ -139,6 +141,40 @@ TEST_F(ThemeConfiguration, CornerRadiiFromTheHostAreKeptDrawable) {
                                          std::nullopt, given);
         EXPECT_EQ(optional.sheetCornerRadius(), kept);
     }
+}
+
+// A host may write `current` from another thread while views read it: every read is one whole theme.
+TEST_F(ThemeConfiguration, CurrentIsReadWholeWhileAnotherThreadWritesIt) {
+    auto uniform = [](double radius, Color color) {
+        return OvrixThemeConfiguration({.primaryColor = color,
+                                        .primaryButtonCornerRadius = radius,
+                                        .smallButtonCornerRadius = radius,
+                                        .cardCornerRadius = radius,
+                                        .sheetCornerRadius = radius});
+    };
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 2) {
+                OvrixThemeConfiguration::setCurrent(uniform(1, Color{1, 0, 0, 1}));
+            } else {
+                uniform(2, Color{0, 0, 1, 1}).setTitleFont(Font::title());  // a field write makes it current
+            }
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads < 100) {
+        const OvrixThemeConfiguration seen = OvrixThemeConfiguration::current();
+        const double r = seen.cardCornerRadius();
+        ++reads;
+        if (r == 12) continue;  // not written yet
+        ASSERT_TRUE(r == 1 || r == 2);
+        EXPECT_EQ(seen.primaryButtonCornerRadius(), r);
+        EXPECT_EQ(seen.sheetCornerRadius(), r);
+        EXPECT_EQ(seen.primaryColor().blue, r == 2 ? 1.0 : 0.0);
+    }
+    host.join();
 }
 
 // The environment's default is `current` as it was when first read. Run in a fresh process, where
