@@ -1,6 +1,7 @@
 #include "Zip/FileManager.hpp"
 
 #include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -41,6 +42,14 @@ void refuseLinksOnTheWay(const platform::URL& root, const platform::URL& destina
         if (S_ISLNK(status.st_mode)) throw FileError(FileErrorCode::fileReadInvalidFileName, path);
         position = next + 1;
     }
+}
+
+// A name rooted elsewhere ("/x", "\\server\x", "C:\x", "C:/x") is refused rather than re-rooted
+// below the destination: whoever made the archive meant another place.
+bool isAbsoluteEntryName(std::string_view name) {
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return true;
+    const char drive = name.size() >= 2 && name[1] == ':' ? name[0] : '\0';
+    return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
 }
 }  // namespace
 
@@ -99,6 +108,7 @@ void FileManager::unzipItem(const platform::URL& source, const platform::URL& de
     const platform::URL root = platform::URL::fileURL(destination.path(), true).standardized();
     for (const Entry& entry : *archive) {
         const std::string path = preferredEncoding ? entry.path(*preferredEncoding) : entry.path();
+        if (isAbsoluteEntryName(path)) throw FileError(FileErrorCode::fileReadInvalidFileName, path);
         const platform::URL target = destination.appendingPathComponent(path).standardized();
         if (path.find('\0') != std::string::npos || !isContained(target, destination)) {
             throw FileError(FileErrorCode::fileReadInvalidFileName, target.path());

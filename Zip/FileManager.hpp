@@ -23,8 +23,9 @@ public:
     static void zipItem(const platform::URL& source, const platform::URL& destination, bool shouldKeepParent = true,
                         CompressionMethod compressionMethod = CompressionMethod::none,
                         std::shared_ptr<platform::Progress> progress = nullptr);
-    // Extracts every entry below `destination`. Entries whose path leaves the destination, that would
-    // write through a symbolic link, or links that point out of it are refused.
+    // Extracts every entry below `destination`. Entries whose path leaves the destination or is
+    // absolute ("/x", "\\x", "C:x"), that would write through a symbolic link, or links that point out
+    // of it are refused.
     static void unzipItem(const platform::URL& source, const platform::URL& destination, bool skipCRC32 = false,
                           std::shared_ptr<platform::Progress> progress = nullptr,
                           std::optional<TextEncoding> preferredEncoding = std::nullopt);

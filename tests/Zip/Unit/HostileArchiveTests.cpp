@@ -83,8 +83,19 @@ const std::vector<HostileCase>& cases() {
          describeError(FileErrorCode::fileReadInvalidFileName), {}},
         {"nested parent segments", {{"ok", T::file, "x", 0100644}, {"a/../../evil", T::file, "x", 0100644}}, nullptr,
          describeError(FileErrorCode::fileReadInvalidFileName), {"ok"}},
-        {"absolute name stays inside", {{"/abs/evil", T::file, "x", 0100644}}, nullptr, "ok",
-         {"abs", "abs/evil"}},
+        {"absolute name", {{"ok", T::file, "x", 0100644}, {"/abs/evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {"ok"}},
+        {"absolute directory name", {{"/abs/", T::directory, "", 040755}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"backslash root", {{"\\abs\\evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"network share", {{"\\\\server\\share\\evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"drive and backslash", {{"C:\\evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"drive and slash", {{"c:/evil", T::file, "x", 0100644}}, nullptr,
+         describeError(FileErrorCode::fileReadInvalidFileName), {}},
+        {"backslash inside a name stays a name", {{"a\\b", T::file, "x", 0100644}}, nullptr, "ok", {"a\\b"}},
         {"absolute link target", {{"l", T::symlink, "/tmp", 0120777}}, nullptr,
          describeError(ArchiveError::invalidEntryPath), {}},
         {"link target climbing out", {{"d/l", T::symlink, "../../outside", 0120777}}, nullptr,
@@ -158,7 +169,7 @@ TEST_P(HostileArchiveTests, isRefusedOrContainedAndWritesNothingOutside) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTests, ::testing::Range<std::size_t>(0, 19),
+INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTests, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const auto& info) {
                              std::string name = cases()[info.param].name;
                              for (char& ch : name) {
