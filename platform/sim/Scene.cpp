@@ -1,10 +1,13 @@
 #include "platform/sim/Scene.hpp"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <numbers>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/JSONError.hpp"
 #include "platform/foundation/JSONReader.hpp"
@@ -283,13 +286,38 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
 }
 
 Scene Scene::load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-        throw SceneFileError(SceneError::unreadableFile, path.string(), "", "");
+    const auto refuse = [&path](const std::string& why) {
+        return SceneFileError(SceneError::unreadableFile, path.string(), "", why);
+    };
+    // Without blocking: a FIFO would wait for a writer, and a device would be read without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw refuse(std::strerror(errno));
+    std::string text;
+    struct stat info {};
+    const char* problem = nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    } else if (info.st_size > maximumFileSize) {
+        problem = "larger than a scene can be";
+    } else {
+        // One byte more than allowed tells a file that grew since.
+        text.resize(static_cast<std::size_t>(maximumFileSize) + 1);
+        std::size_t length = 0;
+        while (length < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) problem = "cannot be read";
+                break;
+            }
+            length += static_cast<std::size_t>(n);
+        }
+        if (!problem && length > static_cast<std::size_t>(maximumFileSize)) problem = "larger than a scene can be";
+        text.resize(length);
     }
-    return parse(text.str(), path.string());
+    ::close(fd);
+    if (problem) throw refuse(problem);
+    return parse(text, path.string());
 }
 
 }  // namespace platform::sim

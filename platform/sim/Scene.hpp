@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,7 +64,12 @@ struct Scene {
 
     SceneState stateAt(double time) const;
 
-    // Throws SceneFileError naming the file and the field at fault.
+    // A scene file is a short script of keyframes (the shipped ones are about 1 KB); a keyframe for
+    // every camera frame of a one-minute scene (some 1,800 of about 100 bytes) fits five times over.
+    static constexpr std::int64_t maximumFileSize = 1 << 20;
+
+    // Throws SceneFileError naming the file and the field at fault. Only a regular file of at most
+    // maximumFileSize bytes is read; anything else is refused without blocking.
     static Scene load(const std::filesystem::path& path);
     // `source` names the text in errors (normally its path).
     static Scene parse(std::string_view json, const std::string& source);

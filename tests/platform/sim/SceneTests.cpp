@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <stdlib.h>
 #include <string>
 
 #include "platform/sim/Scene.hpp"
@@ -101,6 +103,31 @@ TEST(Scene, AMissingFileNamesItsPath) {
         EXPECT_EQ(error.code(), SceneError::unreadableFile);
         EXPECT_EQ(error.file(), "/nonexistent/scene.json");
     }
+}
+
+// Only a regular file of at most maximumFileSize bytes is read: a scene at the size loads, one byte
+// more, a folder or a device is refused with the file named.
+TEST(Scene, OnlyARegularFileOfASceneSizeIsRead) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovrix-scene-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const std::string json = R"({"name": "padded", "duration": 3})";
+    const auto write = [&](const std::string& name, std::size_t size) {
+        std::ofstream(folder / name) << json << std::string(size - json.size(), ' ');
+        return folder / name;
+    };
+    const auto atTheSize = write("at.json", static_cast<std::size_t>(Scene::maximumFileSize));
+    EXPECT_EQ(Scene::load(atTheSize).name, "padded");
+    for (const std::filesystem::path& path :
+         {write("over.json", static_cast<std::size_t>(Scene::maximumFileSize) + 1), folder, std::filesystem::path("/dev/null")}) {
+        try {
+            (void)Scene::load(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), SceneError::unreadableFile) << path;
+            EXPECT_EQ(error.file(), path.string());
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Scene, TheShippedScenesLoad) {
