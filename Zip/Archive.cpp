@@ -45,8 +45,8 @@ Archive::~Archive() {
 }
 
 std::shared_ptr<Archive> Archive::make(const platform::URL& url, AccessMode accessMode,
-                                       std::optional<TextEncoding> preferredEncoding) {
-    auto configuration = makeBackingConfiguration(url, accessMode);
+                                       std::optional<TextEncoding> preferredEncoding, mode_t permissions) {
+    auto configuration = makeBackingConfiguration(url, accessMode, permissions);
     if (!configuration) return nullptr;
     return std::shared_ptr<Archive>(new Archive(url, accessMode, preferredEncoding, std::move(*configuration)));
 }
@@ -61,12 +61,12 @@ std::shared_ptr<Archive> Archive::make(Data data, AccessMode accessMode,
 }
 
 std::optional<Archive::BackingConfiguration> Archive::makeBackingConfiguration(const platform::URL& url,
-                                                                               AccessMode mode) {
+                                                                               AccessMode mode, mode_t permissions) {
     const std::string path = url.path();
     if (mode == AccessMode::create) {
         try {
             platform::FileManager::defaultManager().writeData(path, EndOfCentralDirectoryRecord().data().bytes(),
-                                                              {.withoutOverwriting = true});
+                                                              {.withoutOverwriting = true, .permissions = permissions});
         } catch (const platform::Error&) {
             return std::nullopt;
         }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 #include "platform/foundation/Date.hpp"
@@ -82,9 +83,11 @@ public:
         std::optional<Entry> current_;
     };
 
-    // Opening yields nullptr on every failure.
+    // Opening yields nullptr on every failure. In create mode the file is made with `permissions`
+    // (before the umask) from its first byte.
     static std::shared_ptr<Archive> make(const platform::URL& url, AccessMode accessMode,
-                                         std::optional<TextEncoding> preferredEncoding = std::nullopt);
+                                         std::optional<TextEncoding> preferredEncoding = std::nullopt,
+                                         mode_t permissions = 0666);
     static std::shared_ptr<Archive> make(Data data, AccessMode accessMode,
                                          std::optional<TextEncoding> preferredEncoding = std::nullopt);
     ~Archive();
@@ -115,7 +118,8 @@ public:
     // The first entry whose path equals `path` as Unicode text.
     std::optional<Entry> operator[](std::string_view path);
 
-    static std::optional<BackingConfiguration> makeBackingConfiguration(const platform::URL& url, AccessMode mode);
+    static std::optional<BackingConfiguration> makeBackingConfiguration(const platform::URL& url, AccessMode mode,
+                                                                        mode_t permissions = 0666);
     static std::optional<BackingConfiguration> makeBackingConfiguration(Data data, AccessMode mode);
     static std::optional<std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>>>
     scanForEndOfCentralDirectoryRecord(std::FILE* file);

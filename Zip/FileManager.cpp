@@ -54,10 +54,11 @@ bool isAbsoluteEntryName(std::string_view name) {
 }  // namespace
 
 void FileManager::zipItem(const platform::URL& source, const platform::URL& destination, bool shouldKeepParent,
-                          CompressionMethod compressionMethod, std::shared_ptr<platform::Progress> progress) {
+                          CompressionMethod compressionMethod, std::shared_ptr<platform::Progress> progress,
+                          mode_t archivePermissions) {
     if (!itemExists(source)) throw FileError(FileErrorCode::fileReadNoSuchFile, source.path());
     if (itemExists(destination)) throw FileError(FileErrorCode::fileWriteFileExists, destination.path());
-    auto archive = Archive::make(destination, Archive::AccessMode::create);
+    auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions);
     if (!archive) platform::raise(ArchiveError::unwritableArchive);
     const Entry::EntryType type = typeForItem(source);
     if (type == Entry::EntryType::directory) {

@@ -20,9 +20,10 @@ class FileManager {
 public:
     // Packs the item at `source` into a new archive at `destination` (which must not exist yet): one
     // entry per item below a folder, named relative to it (or to its parent when `shouldKeepParent`).
+    // The archive file has `archivePermissions` (before the umask) from its creation on.
     static void zipItem(const platform::URL& source, const platform::URL& destination, bool shouldKeepParent = true,
                         CompressionMethod compressionMethod = CompressionMethod::none,
-                        std::shared_ptr<platform::Progress> progress = nullptr);
+                        std::shared_ptr<platform::Progress> progress = nullptr, mode_t archivePermissions = 0666);
     // Extracts every entry below `destination`. Entries whose path leaves the destination or is
     // absolute ("/x", "\\x", "C:x"), that would write through a symbolic link, or links that point out
     // of it are refused.

@@ -80,7 +80,13 @@ void ScanDriver::observe() {
         session_->pub_recordingUrl().receive(main).sink([self](const std::optional<platform::URL>& url) {
             if (url) self->outcome_.archive = url;
         }));
+    subscriptions_.push_back(
+        session_->pub_failure().receive(main).sink([self](const std::optional<CaptureFailure>& failure) {
+            if (failure) self->outcome_.failure = failure;
+        }));
 }
+
+bool ScanDriver::ended() const { return (outcome_.finished && outcome_.archive) || outcome_.failure; }
 
 void ScanDriver::stepUntil(platform::ManualClock& clock, const std::function<bool()>& done, double timeout) {
     const auto& camera = session_->cameraSession();
@@ -95,7 +101,7 @@ void ScanDriver::stepUntil(platform::ManualClock& clock, const std::function<boo
 
 ScanDriver::Outcome ScanDriver::runOnVirtualClock(platform::ManualClock& clock, double timeout) {
     startTask_ = session_->start();
-    stepUntil(clock, [this] { return outcome_.finished && outcome_.archive.has_value(); }, timeout);
+    stepUntil(clock, [this] { return ended(); }, timeout);
     return outcome_;
 }
 
@@ -104,7 +110,7 @@ ScanDriver::Outcome ScanDriver::runOnRealClock(double timeout) {
     startTask_ = session_->start();
     bool timedOut = false;
     auto timer = platform::Timer::scheduledTimer(timeout, false, [&timedOut](platform::Timer&) { timedOut = true; });
-    platform::RunLoop::main().runUntil([&] { return timedOut || (outcome_.finished && outcome_.archive); });
+    platform::RunLoop::main().runUntil([&] { return timedOut || ended(); });
     timer->invalidate();
     outcome_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return outcome_;

@@ -19,6 +19,7 @@ public:
     struct Outcome {
         std::vector<CaptureSessionState> states;  // every state change, in order
         std::optional<platform::URL> archive;
+        std::optional<CaptureFailure> failure;  // the capture cannot go on
         bool finished = false;
         double seconds = 0;  // on the clock the scan ran on
     };
@@ -27,7 +28,7 @@ public:
     ScanDriver(std::shared_ptr<CaptureSession> session, std::function<void(const std::string&)> report);
 
     // Starts the capture and steps `clock` one camera frame at a time until the capture has finished
-    // or `timeout` seconds of virtual time have passed. Call on the main thread.
+    // or failed, or `timeout` seconds of virtual time have passed. Call on the main thread.
     Outcome runOnVirtualClock(platform::ManualClock& clock, double timeout);
     // The same on the real clock, serving the main run loop.
     Outcome runOnRealClock(double timeout);
@@ -38,6 +39,7 @@ public:
 
 private:
     void observe();
+    bool ended() const;
     void say(const std::string& line) const;
 
     std::shared_ptr<CaptureSession> session_;

@@ -1,12 +1,17 @@
 // The sample host: plays a scene on the simulated phone through a capture session, headless, and
 // prints the archive's path at the end.
 //
-//   ovrix-sample [--scene NAME|FILE.json] [--fast] [--timeout SECONDS] [--quiet]
+//   ovrix-sample [--scene NAME|FILE] [--fast] [--timeout SECONDS] [--quiet]
 //
 // NAME is a shipped scene (good-capture, too-close, facing-away, empty-room, never-level,
-// two-people). --fast runs on a virtual clock as fast as the machine allows.
+// two-people); anything with a "/" in it or ending in ".json" is a scene file. --fast runs on a
+// virtual clock as fast as the machine allows. SECONDS is a positive number.
+//
+// Exit status: 0 with an archive; 1 when the scan did not finish (the time-out passed, the capture
+// failed, or the scene could not be loaded); 2 for a usage error.
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -18,6 +23,7 @@
 #include "apps/sample/ScanDriver.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 
 namespace {
@@ -30,13 +36,29 @@ struct Options {
 };
 
 int usage(const char* program) {
-    std::cerr << "usage: " << program << " [--scene NAME|FILE.json] [--fast] [--timeout SECONDS] [--quiet]\n";
+    std::cerr << "usage: " << program << " [--scene NAME|FILE] [--fast] [--timeout SECONDS] [--quiet]\n";
     return 2;
 }
 
+// A positive, finite number of seconds, and nothing after it.
+std::optional<double> parseSeconds(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || !(value > 0)) return std::nullopt;
+    return value;
+}
+
 platform::sim::Scene loadScene(const std::string& name) {
-    if (name.size() > 5 && name.ends_with(".json")) return platform::sim::Scene::load(name);
+    if (name.find('/') != std::string::npos || name.ends_with(".json")) return platform::sim::Scene::load(name);
     return platform::sim::SimulatedDevice::shippedScene(name);
+}
+
+std::string describe(const ovrix::CaptureFailure& failure) {
+    const std::string place = failure.url ? failure.url->path() : std::string("(no documents folder)");
+    if (failure.step == ovrix::CaptureSessionState::processing) {
+        return "The capture could not be packed into " + place + ": " + failure.reason + ".";
+    }
+    return "The recording could not start in " + place + ": " + failure.reason + ".";
 }
 
 int run(const Options& options) {
@@ -62,11 +84,21 @@ int run(const Options& options) {
     ovrix::sample::ScanDriver driver(session, print);
     const auto outcome = clock ? driver.runOnVirtualClock(*clock, timeout) : driver.runOnRealClock(timeout);
 
-    // Closing the flow, as the root view does.
+    // Closing the flow, as the root view does (also after a failure, as its error card's Close does).
     try {
         session->cancel().get();
     } catch (const std::exception& error) {
         std::cout << "Error stopping the scanner: " << error.what() << "\n";
+    }
+    // What the cancel queued (the return to idle) is reported too.
+    if (clock) {
+        clock->runUntilIdle();
+    } else {
+        platform::RunLoop::main().drain();
+    }
+    if (outcome.failure) {
+        std::cout << describe(*outcome.failure) << "\n";
+        return 1;
     }
     if (!outcome.finished || !outcome.archive) {
         std::cout << "The scan did not finish within " << timeout << " s (last state: "
@@ -92,7 +124,11 @@ int main(int argc, char** argv) {
         } else if (argument == "--quiet") {
             options.quiet = true;
         } else if (argument == "--timeout" && i + 1 < argc) {
-            options.timeout = std::atof(argv[++i]);
+            options.timeout = parseSeconds(argv[++i]);
+            if (!options.timeout) {
+                std::cerr << argv[0] << ": --timeout wants a positive number of seconds, not \"" << argv[i] << "\"\n";
+                return usage(argv[0]);
+            }
         } else {
             return usage(argv[0]);
         }

@@ -148,6 +148,8 @@ platform::Task<void> CaptureSession::start() {
         mainQueue().async([self] {
             self->state = CaptureSessionState::idle;
             self->states = captureSessionInitialList();
+            self->failure = std::nullopt;
+            self->closed_ = false;
         });
         if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
         platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
@@ -164,9 +166,11 @@ platform::Task<void> CaptureSession::start() {
 }
 
 void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
-    if (state.get() != from) return;
-    // The block does not look at `state` again: the test above and the change are a turn apart.
+    if (closed_ || state.get() != from) return;
+    // The block does not look at `state` again: the test above and the change are a turn apart. A
+    // cancel() in between closes the capture, and the block then leaves it where cancel() puts it.
     mainQueue().async([self = shared_from_this(), from, shouldStart] {
+        if (self->closed_) return;
         auto list = self->states.get();
         std::erase(list, from);
         self->states = list;
@@ -179,6 +183,7 @@ void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
 }
 
 void CaptureSession::startStep() {
+    if (closed_) return;
     switch (state.get()) {
         case CaptureSessionState::idle:
         case CaptureSessionState::finished:
@@ -200,8 +205,9 @@ void CaptureSession::startStep() {
             if (const auto recording = currentRecording()) {
                 try {
                     recording->prepare(*info);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
                     std::cout << "Error Starting recording" << std::endl;
+                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
                     return;
                 }
             }
@@ -234,8 +240,18 @@ platform::Task<platform::URL> CaptureSession::stop() {
     auto task = platform::runTask([self = shared_from_this()] {
         mainQueue().async([self] { self->isRecording_ = false; });
         const auto recording = self->currentRecording();
-        if (!recording) platform::raise(CaptureError::invalidRecording);
-        const platform::URL url = recording->finalize();
+        std::optional<platform::URL> archive;
+        try {
+            if (!recording) platform::raise(CaptureError::invalidRecording);
+            archive = recording->finalize();
+        } catch (const std::exception& error) {
+            // Published before the task ends, so ahead of anything a waiting cancel() queues.
+            CaptureFailure what{CaptureSessionState::processing, recording ? recording->archiveURL() : std::nullopt,
+                                error.what()};
+            mainQueue().async([self, what = std::move(what)] { self->failure = what; });
+            throw;
+        }
+        const platform::URL url = *archive;
         // The URL first, then the state, in one main-queue turn.
         mainQueue().async([self, url] {
             self->recordingUrl = url;
@@ -252,7 +268,10 @@ platform::Task<void> CaptureSession::cancel() {
         std::lock_guard operation(self->operationMutex_);
         self->analytics_->track(AnalyticEvents::captureClosed,
                                 {AnalyticProperties::status(std::string(rawValue(self->state.get())))});
-        platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(false); });
+        platform::awaitOnMain([&] {
+            self->closed_ = true;
+            platform::device::IdleTimer::shared()->setIdleTimerDisabled(false);
+        });
         // A capture being archived is finished first: its folder is never removed while it is
         // packed, and its URL reaches the main queue before the return to idle.
         std::optional<platform::Task<platform::URL>> running;

@@ -10,6 +10,7 @@
 #include "core/CameraKit/Camera/CameraPermissionStatus.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CaptureSession/CaptureFailure.hpp"
 #include "core/CaptureSession/CaptureSessionConfiguration.hpp"
 #include "core/CaptureSession/CaptureSessionState.hpp"
 #include "core/MotionKit/MotionDetector.hpp"
@@ -32,7 +33,12 @@ namespace ovrix {
 //
 // start(), stop() and cancel() run on the background pool and return a Task; start() and cancel()
 // never overlap, and cancel() waits for a running stop() (the archiving) before it cleans up, so a
-// finished archive's URL is published before the return to idle.
+// finished archive's URL is published before the return to idle. From cancel() on, nothing moves the
+// capture on (a manager it stops reports finished, but no step follows): the state goes to idle and
+// stays there until the next start().
+//
+// A recording that cannot start and a processing that fails are published in `failure`, beside the
+// state; start() clears it.
 class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
 public:
     // Builds the camera session (and switches it on), the four managers and every subscription.
@@ -74,6 +80,7 @@ public:
     platform::Published<OvrixState> posingState{*this, OvrixState::idle};
     platform::Published<OvrixState> recordingState{*this, OvrixState::idle};
     platform::Published<int> recordingCountDown{*this, 0};
+    platform::Published<std::optional<CaptureFailure>> failure{*this};
 
     platform::AnyPublisher<std::optional<CameraBuffer>> pub_cameraBuffer() const { return cameraBuffer.publisher(); }
     platform::AnyPublisher<std::optional<platform::Bitmap>> pub_rawFrame() const { return rawFrame.publisher(); }
@@ -93,6 +100,7 @@ public:
     platform::AnyPublisher<OvrixState> pub_posingState() const { return posingState.publisher(); }
     platform::AnyPublisher<OvrixState> pub_recordingState() const { return recordingState.publisher(); }
     platform::AnyPublisher<int> pub_recordingCountDown() const { return recordingCountDown.publisher(); }
+    platform::AnyPublisher<std::optional<CaptureFailure>> pub_failure() const { return failure.publisher(); }
 
 private:
     explicit CaptureSession(CaptureSessionConfiguration configuration);
@@ -114,6 +122,8 @@ private:
     std::shared_ptr<OvrixRecording> currentRecording_;
     // Main thread only.
     bool isRecording_ = false;
+    // Set by cancel() before anything else, cleared by start(): a closed capture does not move on.
+    bool closed_ = false;
 
     // start() against cancel(); and the running stop(), which cancel() waits for.
     std::mutex operationMutex_;

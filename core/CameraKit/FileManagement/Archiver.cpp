@@ -18,7 +18,7 @@ namespace {
 platform::URL pack(const platform::URL& directory, const std::string& name) {
     const auto& files = platform::FileManager::defaultManager();
     const auto parent = directory.deletingLastPathComponent();
-    const auto destination = parent.appendingPathComponent(name + ".zip");
+    const auto destination = Archiver::destination(directory, name);
     if (!FileManager::itemExists(directory)) {
         throw platform::FileError(platform::FileErrorCode::fileReadNoSuchFile, directory.path());
     }
@@ -27,8 +27,8 @@ platform::URL pack(const platform::URL& directory, const std::string& name) {
     }
     const auto partial = parent.appendingPathComponent("." + name + ".zip." + platform::UUID().uuidString() + ".partial");
     try {
-        FileManager::zipItem(directory, partial, false, CompressionMethod::none);
-        files.setPosixPermissions(partial.path(), 0600);
+        // Private from its first byte: whoever opened it while it grew would keep reading after a chmod.
+        FileManager::zipItem(directory, partial, false, CompressionMethod::none, nullptr, 0600);
         files.moveItem(partial.path(), destination.path());
     } catch (...) {
         try {
@@ -64,6 +64,10 @@ platform::URL ArchiveTask::get() const {
 bool ArchiveTask::isDone() const {
     std::lock_guard lock(state_->mutex);
     return state_->done;
+}
+
+platform::URL Archiver::destination(const platform::URL& directory, const std::string& name) {
+    return directory.deletingLastPathComponent().appendingPathComponent(name + ".zip");
 }
 
 ArchiveTask Archiver::archive(const platform::URL& directory, const std::string& name) const {

@@ -26,12 +26,14 @@ class Archiver {
 public:
     // Packs `directory` into `<parent>/<name>.zip` and gives that URL. Entries are named by their
     // path inside the folder, in sorted order; the folder itself gets none and is left unchanged.
-    // The archive is written under a temporary name in the same folder and renamed once complete
-    // (readable by its owner only), so a partial archive never stands at the final name; a failed
-    // one is removed. Fails, as the ZIP front end does, with fileReadNoSuchFile when the folder does
-    // not exist (tested first), fileWriteFileExists when something stands at the destination, or
-    // the archive code's error.
+    // The archive is written under a temporary name in the same folder, readable by its owner only
+    // from its creation on, and renamed once complete, so a partial archive never stands at the final
+    // name; a failed one is removed. Fails, as the ZIP front end does, with fileReadNoSuchFile when
+    // the folder does not exist (tested first), fileWriteFileExists when something stands at the
+    // destination, or the archive code's error.
     ArchiveTask archive(const platform::URL& directory, const std::string& name) const;
+    // Where archive() puts the archive of `directory`: `<parent>/<name>.zip`.
+    static platform::URL destination(const platform::URL& directory, const std::string& name);
 };
 
 }  // namespace ovrix

@@ -62,6 +62,20 @@ platform::URL OvrixRecording::buildRecordingPath() const {
     return documents->appendingPathComponent(recordingName(), true);
 }
 
+std::optional<platform::URL> OvrixRecording::folderURL() const {
+    try {
+        return buildRecordingPath();
+    } catch (const platform::Error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<platform::URL> OvrixRecording::archiveURL() const {
+    const auto folder = folderURL();
+    if (!folder) return std::nullopt;
+    return Archiver::destination(*folder, recordingName());
+}
+
 void OvrixRecording::createRecordingDirectory(const platform::URL& url) const {
     // Missing parents get the default mode; the capture folder itself is private.
     fileManager_.createDirectory(url.deletingLastPathComponent().path(), true);

@@ -58,6 +58,10 @@ public:
     // Removes the folder when there is one.
     void cleanUp();
 
+    // Where the capture folder and its archive go; none without a documents directory. Touches no file.
+    std::optional<platform::URL> folderURL() const;
+    std::optional<platform::URL> archiveURL() const;
+
 private:
     platform::URL buildRecordingPath() const;
     void createRecordingDirectory(const platform::URL& url) const;

@@ -71,6 +71,7 @@ TEST_F(CaptureSessionTest, ANewSessionHoldsTheInitialValuesUntilTheForwardersDel
     EXPECT_FALSE(session->recordingUrl.get());
     EXPECT_FALSE(session->positioningResult.get());
     EXPECT_FALSE(session->posingResult.get());
+    EXPECT_FALSE(session->failure.get());
     // The state listener has no main-queue hop: idle is reported during construction.
     EXPECT_EQ(statuses(), (std::vector<std::string>{"capture_status idle"}));
     EXPECT_EQ(analytics->calls().front().properties, (Properties{{"version", "1.1.9"}}));
@@ -139,11 +140,15 @@ TEST_F(CaptureSessionTest, CheckAndContinueNeedsAFinishedManager) {
     }
 }
 
-TEST_F(CaptureSessionTest, StopWithoutARecordingThrowsInvalidRecording) {
+TEST_F(CaptureSessionTest, StopWithoutARecordingThrowsInvalidRecordingAndPublishesTheFailure) {
+    session->state = S::processing;
     auto task = session->stop();
     EXPECT_TRUE(throwsCase<CaptureError>([&] { task.get(); }, CaptureError::invalidRecording));
     clock.runUntilIdle();
     EXPECT_FALSE(session->recordingUrl.get());
+    EXPECT_EQ(session->state.get(), S::processing);
+    EXPECT_EQ(session->failure.get(),
+              (CaptureFailure{S::processing, std::nullopt, std::string(describe(CaptureError::invalidRecording))}));
 }
 
 TEST_F(CaptureSessionTest, CancelReportsTheStateStopsEveryManagerAndReturnsToIdle) {

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
+#include "tests/apps/sample/CaptureRun.hpp"
+
+using namespace ovrix;
+using namespace ovrix::testing;
+using S = CaptureSessionState;
+
+TEST(CaptureFailure, ARecordingThatCannotStartIsPublishedBesideTheState) {
+    CaptureRun run("good-capture");
+    const fs::path notAFolder = run.documentsPath() / "not-a-folder";
+    std::ofstream(notAFolder) << "x";
+    CaptureRun::useDocuments(notAFolder);
+    double recordingBegan = -1;
+    auto began = run.session->pub_state().sink([&](S state) {
+        if (state == S::recording) recordingBegan = run.clock().elapsed();
+    });
+
+    const auto outcome = run.driver->runOnVirtualClock(run.clock(), 60);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->step, S::recording);
+    ASSERT_TRUE(outcome.failure->url);
+    EXPECT_TRUE(outcome.failure->url->path().starts_with(notAFolder.string() + "/recording_"));
+    EXPECT_NE(outcome.failure->reason.find(notAFolder.string()), std::string::npos) << outcome.failure->reason;
+    // Published when the step failed, not waited out: the scan ends in the recording step, at once.
+    EXPECT_EQ(outcome.states.back(), S::recording);
+    ASSERT_GE(recordingBegan, 0);
+    EXPECT_LT(outcome.seconds - recordingBegan, 0.1);
+    EXPECT_EQ(run.session->recordingState.get(), OvrixState::idle) << "the countdown never began";
+    EXPECT_FALSE(outcome.archive);
+
+    // Closing the flow keeps the failure readable; the next start clears it.
+    run.cancel();
+    EXPECT_EQ(run.session->state.get(), S::idle);
+    EXPECT_TRUE(run.session->failure.get());
+    run.session->start().get();
+    run.clock().runUntilIdle();
+    EXPECT_FALSE(run.session->failure.get());
+}
+
+TEST(CaptureFailure, APackingThatFailsIsPublishedAndEveryFrameIsKept) {
+    CaptureRun run("good-capture");
+    run.runUntil(S::recording);
+    const auto names = run.documents();
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path folder = run.documentsPath() / names[0];
+    const fs::path archive = run.documentsPath() / (names[0] + ".zip");
+    // Something stands where the archive would go.
+    fs::create_directory(archive);
+
+    run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
+                          run.clock().elapsed() + 40);
+    const auto& outcome = run.driver->outcome();
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->step, S::processing);
+    EXPECT_EQ(outcome.failure->url, platform::URL::fileURL(archive.string()));
+    EXPECT_NE(outcome.failure->reason.find(archive.string()), std::string::npos) << outcome.failure->reason;
+    EXPECT_EQ(run.session->state.get(), S::processing) << "no finish without an archive";
+    EXPECT_FALSE(run.session->recordingUrl.get());
+    EXPECT_FALSE(outcome.archive);
+
+    // No archive beside the folder, and the folder as the recording left it: every frame its metadata names.
+    EXPECT_EQ(run.documents(), (std::vector<std::string>{names[0], names[0] + ".zip"}));
+    EXPECT_TRUE(fs::is_empty(archive));
+    const auto records = decodePoseMetadata(readFile(folder / "pose_metadata.json"));
+    EXPECT_GT(records.size(), 150u);
+    for (const auto& record : records) EXPECT_TRUE(fs::exists(folder / record.filename)) << record.filename;
+    EXPECT_TRUE(fs::exists(folder / "camera.json"));
+
+    // The flow's Close: the capture returns to idle and its folder goes.
+    run.cancel();
+    EXPECT_EQ(run.session->state.get(), S::idle);
+    EXPECT_EQ(run.documents(), (std::vector<std::string>{names[0] + ".zip"}));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/sample/ScanDriver.hpp"
+#include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/analytics/RecordingAnalyticsClient.hpp"
+#include "platform/device/IdleTimer.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/sim/SimulatedDevice.hpp"
+
+namespace ovrix {
+
+// States by name in test messages.
+inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
+
+}  // namespace ovrix
+
+namespace ovrix::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One capture on the simulated phone: a scene, a Documents folder of its own, recording fakes for
+// analytics and the idle timer, and a virtual clock unless the run is on the real one.
+class CaptureRun {
+    // Made first: the simulated phone's scene time starts on the clock that is current then.
+    std::unique_ptr<platform::ManualClock> virtualClock_;
+
+public:
+    enum class Clock { manual, real };
+
+    explicit CaptureRun(const std::string& scene, Clock kind = Clock::manual)
+        : virtualClock_(kind == Clock::manual ? std::make_unique<platform::ManualClock>() : nullptr),
+          phone_(platform::sim::SimulatedDevice::shippedScene(scene)) {
+        std::string pattern = (fs::temp_directory_path() / "ovrix-capture-XXXXXX").string();
+        documents_ = ::mkdtemp(pattern.data());
+        useDocuments(documents_);
+        platform::analytics::AnalyticsClient::install(analytics);
+        platform::device::IdleTimer::install(idleTimer);
+        session = CaptureSession::make(CaptureSessionConfiguration());
+        driver.emplace(session, nullptr);
+    }
+    ~CaptureRun() {
+        driver.reset();
+        session.reset();
+        platform::analytics::AnalyticsClient::install(nullptr);
+        platform::device::IdleTimer::install(nullptr);
+        ::unsetenv("OVRIX_DOCUMENTS_DIR");
+        std::error_code ignored;
+        fs::remove_all(documents_, ignored);
+    }
+    CaptureRun(const CaptureRun&) = delete;
+    CaptureRun& operator=(const CaptureRun&) = delete;
+
+    platform::ManualClock& clock() { return *virtualClock_; }
+
+    // Where the capture goes from now on (the run's own folder to begin with).
+    static void useDocuments(const fs::path& path) { ::setenv("OVRIX_DOCUMENTS_DIR", path.c_str(), 1); }
+
+    // Starts the capture and runs it on the virtual clock until it has reached `state` (or the time-out).
+    void runUntil(CaptureSessionState state, double timeout = 60) {
+        started = session->start();
+        driver->stepUntil(clock(), [&] { return reached(state); }, timeout);
+    }
+    bool reached(CaptureSessionState state) const {
+        const auto& states = driver->outcome().states;
+        return std::find(states.begin(), states.end(), state) != states.end();
+    }
+    // Closes the flow as the root view does, serving the main queue meanwhile.
+    void cancel() {
+        session->cancel().get();
+        clock().runUntilIdle();
+    }
+    std::vector<std::string> documents() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(documents_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const fs::path& documentsPath() const { return documents_; }
+
+    std::shared_ptr<platform::analytics::RecordingAnalyticsClient> analytics =
+        std::make_shared<platform::analytics::RecordingAnalyticsClient>();
+    std::shared_ptr<platform::device::RecordingIdleTimer> idleTimer =
+        std::make_shared<platform::device::RecordingIdleTimer>();
+    std::shared_ptr<CaptureSession> session;
+    std::optional<sample::ScanDriver> driver;
+    std::optional<platform::Task<void>> started;
+
+private:
+    fs::path documents_;
+    platform::sim::SimulatedDevice phone_;
+};
+
+}  // namespace ovrix::testing

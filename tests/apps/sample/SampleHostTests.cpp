@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed with everything in it afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ovrix-sample-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Limits {
+    std::optional<rlim_t> fileSize = std::nullopt;  // bytes; SIGXFSZ is ignored, so a write past it fails
+    unsigned alarmSeconds = 0;          // a program still running then is killed
+    bool withoutOverridingPermissions = false;  // as root: file modes hold for it too
+};
+
+struct Result {
+    int status = -1;  // the exit status, or -1 when a signal ended the program
+    std::string output;
+};
+
+// Runs the sample host with `arguments`, its documents in `documents`, and what it printed to
+// standard output and error together.
+Result runSample(const std::vector<std::string>& arguments, const fs::path& documents, const Limits& limits = {}) {
+    std::vector<std::string> command;
+    if (limits.withoutOverridingPermissions && ::geteuid() == 0) {
+        command = {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--inh-caps",
+                   "-dac_override,-dac_read_search"};
+    }
+    command.push_back(OVRIX_SAMPLE_PROGRAM);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
+    for (char** entry = environ; *entry; ++entry) {
+        if (!std::string(*entry).starts_with("OVRIX_DOCUMENTS_DIR=")) environment.emplace_back(*entry);
+    }
+    // Everything the child needs is made before the fork: after it, only system calls.
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[1], 1);
+        ::dup2(pipe[1], 2);
+        if (limits.fileSize) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*limits.fileSize, *limits.fileSize};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (limits.alarmSeconds > 0) ::alarm(limits.alarmSeconds);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    Result result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(SampleHost, ATimeOutThatIsNotAPositiveNumberIsAUsageError) {
+    TemporaryFolder documents;
+    for (const char* timeout : {"abc", "nan", "-5", "inf", "0", "", "3s"}) {
+        const auto result = runSample({"--fast", "--scene", "never-level", "--timeout", timeout}, documents.path(),
+                                      {.alarmSeconds = 30});
+        EXPECT_EQ(result.status, 2) << timeout << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, "usage:")) << timeout << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, "\"" + std::string(timeout) + "\"")) << result.output;
+        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+    }
+}
+
+// A scene file must be a regular file of a scene's size; anything else is refused at once (a FIFO
+// without a writer would block, a device would be read without end), with the file named.
+TEST(SampleHost, ASceneThatIsNotAReasonableFileIsRefusedAtOnce) {
+    TemporaryFolder folder;
+    const fs::path fifo = folder.path() / "scene.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = folder.path() / "huge.json";
+    {
+        // Valid JSON, padded beyond any scene.
+        std::ofstream out(huge);
+        out << "{\"name\": \"huge\", \"duration\": 1}" << std::string(2 << 20, ' ');
+    }
+    fs::create_directory(folder.path() / "scene-folder.json");
+    for (const fs::path& scene : {fifo, fs::path("/dev/zero"), folder.path() / "scene-folder.json", huge}) {
+        const auto result = runSample({"--fast", "--scene", scene.string()}, folder.path(), {.alarmSeconds = 30});
+        EXPECT_EQ(result.status, 1) << scene << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, scene.string())) << result.output;
+        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+    }
+}
+
+// A capture that cannot go on ends the run when it fails, with the cause and the place named, and no
+// archive.
+TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
+    struct Case {
+        const char* name;
+        std::string documents;  // below the temporary folder
+        Limits limits;
+        std::string expected;  // in what the host says; {documents} stands for the documents folder
+    };
+    const std::vector<Case> cases = {
+        {"documents is a file", "file", {}, "The recording could not start in {documents}/recording_"},
+        {"documents read-only", "read-only", {.withoutOverridingPermissions = true},
+         "The recording could not start in {documents}/recording_"},
+        // A frame is far smaller than this; the archive of a dozen seconds of them is not.
+        {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        const fs::path documents = folder.path() / c.documents;
+        if (c.documents == "file") {
+            std::ofstream(documents) << "x";
+        } else {
+            fs::create_directory(documents);
+            if (c.documents == "read-only") fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const auto result = runSample({"--fast", "--quiet"}, documents, c.limits);
+        std::string expected = c.expected;
+        expected.replace(expected.find("{documents}"), 11, documents.string());
+        EXPECT_EQ(result.status, 1) << c.name << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, expected)) << c.name << "\n" << result.output;
+        EXPECT_FALSE(contains(result.output, "did not finish")) << c.name << "\n" << result.output;
+        EXPECT_FALSE(contains(result.output, "Archive:")) << c.name << "\n" << result.output;
+        if (fs::is_directory(documents)) {
+            // The closed flow leaves nothing: no archive, no part of one, no folder.
+            EXPECT_TRUE(fs::is_empty(documents)) << c.name;
+        }
+    }
+}
