@@ -77,7 +77,7 @@ Paint DisplayListBuilder::resolved(const Paint& paint) const {
 }
 
 Color DisplayListBuilder::foregroundColor(const Node& node) const {
-    return foreground_ ? *foreground_ : node.environment().foregroundColor().value_or(Color::black());
+    return foreground_ ? *foreground_ : node.environment().foregroundColorOrDefault();
 }
 
 std::optional<Color> DisplayListBuilder::setForegroundColor(std::optional<Color> color) {

@@ -31,6 +31,10 @@ EnvironmentValues EnvironmentValues::setting(std::type_index key, std::shared_pt
 
 Font EnvironmentValues::font() const { return get<FontKey>(); }
 std::optional<Color> EnvironmentValues::foregroundColor() const { return get<ForegroundColorKey>(); }
+
+Color EnvironmentValues::foregroundColorOrDefault() const {
+    return foregroundColor().value_or(colorScheme() == ColorScheme::dark ? Color::white() : Color::black());
+}
 bool EnvironmentValues::isEnabled() const { return get<IsEnabledKey>(); }
 bool EnvironmentValues::allowsHitTesting() const { return get<AllowsHitTestingKey>(); }
 ColorScheme EnvironmentValues::colorScheme() const { return get<ColorSchemeKey>(); }

@@ -71,6 +71,8 @@ public:
     // Built-in values.
     Font font() const;
     std::optional<Color> foregroundColor() const;
+    // The foreground colour set above, else the label colour of the scheme: black, white in the dark.
+    Color foregroundColorOrDefault() const;
     bool isEnabled() const;
     bool allowsHitTesting() const;
     ColorScheme colorScheme() const;

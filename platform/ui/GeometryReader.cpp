@@ -20,6 +20,12 @@ GeometryProxy proxyFor(Node& node, const Rect& frame) {
                       std::clamp(unsafe.leading - frame.minX(), 0.0, frame.width()),
                       std::clamp(frame.maxY() - (screen.height - unsafe.bottom), 0.0, frame.height()),
                       std::clamp(frame.maxX() - (screen.width - unsafe.trailing), 0.0, frame.width())};
+    // A reader that keeps to the safe area still sees the unsafe strip beyond an edge it stands on.
+    const EdgeInsets& beyond = node.safeAreaInsets;
+    inside.top = std::max(inside.top, beyond.top);
+    inside.leading = std::max(inside.leading, beyond.leading);
+    inside.bottom = std::max(inside.bottom, beyond.bottom);
+    inside.trailing = std::max(inside.trailing, beyond.trailing);
     return {frame.size, inside, frame};
 }
 }  // namespace

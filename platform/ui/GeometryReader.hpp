@@ -9,7 +9,9 @@ namespace platform {
 // What a geometry reader's content sees of it.
 struct GeometryProxy {
     Size size;
-    // How far the unsafe areas reach into the reader's frame at each edge.
+    // The unsafe areas at each edge: how far they reach into the reader's frame, or, at an edge the
+    // reader shares with the safe area, how far they lie beyond it (a reader inside the safe area at
+    // the bottom of a phone sees the home indicator's 34 points).
     EdgeInsets safeAreaInsets;
     // The reader's frame in the root's space.
     Rect frame;

@@ -11,7 +11,7 @@ Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentV
     if (const auto* c = std::get_if<Color>(&style)) return *c;
     if (const auto* g = std::get_if<LinearGradient>(&style)) return g->paint(rect);
     if (const auto* g = std::get_if<AngularGradient>(&style)) return g->paint(rect);
-    return env.foregroundColor().value_or(Color::black());
+    return env.foregroundColorOrDefault();
 }
 
 namespace {

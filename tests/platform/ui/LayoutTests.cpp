@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
@@ -74,6 +78,31 @@ TEST(Layout, GeometryReaderTakesAllTheSpaceAndPlacesTopLeading) {
               "    Frame 195x10 (0,0 195x10)\n"
               "      Rectangle (0,0 195x10)\n"
               "  Text \"x\" (189.97,824.21 10.06x19.79)\n");
+}
+
+// As on the phone: a reader standing on the safe area's edge sees the unsafe strip beyond it.
+TEST(Layout, AGeometryReaderSeesTheUnsafeAreasAtTheEdgesItReachesOrStandsOn) {
+    struct Case {
+        const char* name;
+        std::function<AnyView(AnyView)> place;
+        EdgeInsets seen;
+    };
+    const std::vector<Case> cases{
+        {"inside the safe area", [](AnyView r) { return r; }, {47, 0, 34, 0}},
+        {"over the whole screen", [](AnyView r) { return r.ignoresSafeArea(); }, {47, 0, 34, 0}},
+        {"over the bottom strip", [](AnyView r) { return r.ignoresSafeArea(Edges::bottom); }, {47, 0, 34, 0}},
+        {"clear of the edges", [](AnyView r) { return r.padding(20); }, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<EdgeInsets>();
+        AnyView reader = GeometryReader([seen](const GeometryProxy& p) {
+            *seen = p.safeAreaInsets;
+            return AnyView(Rectangle());
+        });
+        layout(c.place(reader), {390, 844}, {47, 0, 34, 0});
+        EXPECT_EQ(*seen, c.seen);
+    }
 }
 
 TEST(Layout, OffsetAndScaleChangeTheDrawingNotTheLayout) {

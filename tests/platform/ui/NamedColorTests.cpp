@@ -85,3 +85,11 @@ TEST(NamedColors, AnimateBetweenTheValuesOfTheirScheme) {
     EXPECT_NEAR(shown.blue, 1.0, 1e-9);
     EXPECT_EQ(host.render().pixel(5, 5), (Pixel{128, 128, 255, 255}));
 }
+
+TEST(NamedColors, TheDefaultForegroundIsTheLabelColourOfTheScheme) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        OffscreenHost host(Rectangle().frame(10, 10).environment<ColorSchemeKey>(scheme), {10, 10});
+        const Pixel p = host.render().pixel(5, 5);
+        EXPECT_EQ(p.red, scheme == ColorScheme::dark ? 255 : 0);
+    }
+}
