@@ -41,7 +41,9 @@ std::vector<Entry> catalogue() {
                            .make = preview.make,
                            .size = preview.size,
                            .safeArea = preview.safeArea,
-                           .colorScheme = preview.colorScheme});
+                           .posterTime = preview.posterTime,
+                           .colorScheme = preview.colorScheme,
+                           .touches = preview.touches});
     }
     return entries;
 }

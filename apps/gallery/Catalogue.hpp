@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Preview.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -17,6 +18,7 @@ struct Entry {
     platform::EdgeInsets safeArea{47, 0, 34, 0};
     double posterTime = 0;  // seconds after showing at which its still picture is taken
     platform::ColorScheme colorScheme = platform::ColorScheme::light;
+    std::vector<platform::PreviewTouch> touches{};  // played by stills and recordings, in time order
 };
 
 // The sample screens, then the registered previews.

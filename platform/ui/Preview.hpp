@@ -7,14 +7,27 @@
 
 namespace platform {
 
+// A touch played on a preview `time` seconds after it is shown, at a point of its screen (a
+// scripted drag): the gallery's stills and recordings play them on their clock.
+struct PreviewTouch {
+    enum class Phase { began, moved, ended };
+    double time = 0;
+    Phase phase = Phase::began;
+    Point point;
+};
+
 // A design-time preview: a named view the gallery renders (a phone-sized screen by default), in the
 // light appearance or the dark one (named colours resolve in it; the screen behind is white or black).
+// Its still is taken `posterTime` seconds after it is shown (once what it animates on appearing has
+// settled).
 struct Preview {
     std::string name;
     std::function<AnyView()> make;
     Size size{390, 844};
     EdgeInsets safeArea{47, 0, 34, 0};
     ColorScheme colorScheme = ColorScheme::light;
+    double posterTime = 0;
+    std::vector<PreviewTouch> touches{};
 };
 
 // The previews a module registers (from an explicit registration function it exports, so that a

@@ -12,6 +12,8 @@
 #include "apps/gallery/Options.hpp"
 #include "apps/gallery/Recorder.hpp"
 #include "apps/gallery/WindowGallery.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Button.hpp"
 
 using namespace platform;
 
@@ -95,6 +97,36 @@ TEST(GalleryRecorder, RecordsTheSameFramesEveryTimeWithTheMotionOnKnownFrames) {
     EXPECT_LT(turning.pixel(370, 400).red, 60);
     EXPECT_GT(turning.pixel(370, 400).green, 140);
     EXPECT_LT(frame(19).pixel(20, 400).red, 60);
+}
+
+namespace {
+// A square that turns red when tapped.
+struct TapToRed : View<TapToRed> {
+    State<bool> red{false};
+    AnyView body() const override {
+        return Button([red = red] { red.set(true); }, ColorView(*red ? Color::systemRed() : Color::white()));
+    }
+};
+}  // namespace
+
+TEST(GalleryRecorder, PlaysAnEntrysTouchesOnTheClockOfItsStillsAndRecordings) {
+    TemporaryFolder folder;
+    const gallery::Entry entry{.name = "tap",
+                               .make = [] { return AnyView(TapToRed()); },
+                               .size = {100, 100},
+                               .safeArea = {},
+                               .posterTime = 0.7,
+                               .touches = {{.time = 0.45, .phase = PreviewTouch::Phase::began, .point = {50, 50}},
+                                           {.time = 0.5, .phase = PreviewTouch::Phase::ended, .point = {50, 50}}}};
+    gallery::recordOffscreen(entry, {.folder = folder.path, .seconds = 1, .fps = 10}, 1);
+    auto redAt = [&](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%04d.png", k);
+        return Bitmap::loadPNG(folder.path / "tap" / name).pixel(50, 50).green < 100;
+    };
+    EXPECT_FALSE(redAt(4));
+    EXPECT_TRUE(redAt(5));
+    EXPECT_LT(Bitmap::loadPNG(gallery::renderStill(entry, folder.path, 1)).pixel(50, 50).green, 100);
 }
 
 // Under SDL's dummy video driver: the keys walk through the screens, wrapping, and q quits.
