@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ui/Components/ContainerPreviews.hpp"
 #include "ui/Components/Icons/IconPreviews.hpp"
 #include "ui/Theme/ThemePreviews.hpp"
 
@@ -13,6 +14,7 @@ void registerPreviews() {
         // Each group of screens adds its previews here.
         registerIconPreviews();
         registerThemePreviews();
+        registerContainerPreviews();
     });
 }
 

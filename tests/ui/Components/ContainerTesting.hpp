@@ -81,6 +81,12 @@ inline std::vector<Drawn> drawnFills(platform::OffscreenHost& host, const platfo
     return out;
 }
 
+// Where the node was drawn last (root points).
+inline platform::Rect drawnFrame(platform::OffscreenHost& host, platform::Node& node) {
+    host.record();
+    return transformed(node.frame(), node.drawTransform);
+}
+
 // The layout frame of the first colour view of `color`, if any.
 inline std::optional<platform::Rect> colorFrame(platform::OffscreenHost& host, const platform::Color& color) {
     platform::Node* node = host.find([&](platform::Node& n) {
