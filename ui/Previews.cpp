@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ui/Components/BannerContent/ContentPreviews.hpp"
 #include "ui/Components/ContainerPreviews.hpp"
 #include "ui/Components/Icons/IconPreviews.hpp"
 #include "ui/Theme/ThemePreviews.hpp"
@@ -15,6 +16,7 @@ void registerPreviews() {
         registerIconPreviews();
         registerThemePreviews();
         registerContainerPreviews();
+        registerContentPreviews();
     });
 }
 

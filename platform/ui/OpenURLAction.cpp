@@ -23,7 +23,9 @@ OpenURLAction OpenURLAction::systemDefault() {
         if (handler) {
             handler(url);
         } else {
-            std::fprintf(stderr, "open URL: %s\n", url.absoluteString().c_str());
+            // No desktop helper is ever started with a text from here: without a handler the request
+            // is only reported.
+            std::fprintf(stderr, "open URL: %s: not handled\n", url.absoluteString().c_str());
         }
     });
 }

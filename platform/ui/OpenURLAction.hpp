@@ -7,8 +7,9 @@
 namespace platform {
 
 // The environment's way to open a URL. Nothing in the framework puts one of its own into the
-// environment, so views get the default, which hands the URL to the system handler that the host
-// installs (a window host opens it with the desktop; without one the URL is only logged).
+// environment, so views get the default, which hands the URL to the system handler that a host
+// installs. Without one (the Linux hosts install none) the request is logged as not handled on
+// standard error and nothing is launched.
 class OpenURLAction {
 public:
     explicit OpenURLAction(std::function<void(const URL&)> handler) : handler_(std::move(handler)) {}

@@ -50,6 +50,9 @@ private:
 // The process's windows.
 class Application {
 public:
+    // The address of the app's own page in the system settings.
+    static constexpr const char* openSettingsURLString = "app-settings://";
+
     static Application& shared();
     // Live windows in the order they were listed.
     std::vector<std::shared_ptr<Window>> windows() const;

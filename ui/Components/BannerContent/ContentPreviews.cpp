@@ -1,0 +1,29 @@
+#include "ui/Components/BannerContent/ContentPreviews.hpp"
+
+#include "platform/ui/Preview.hpp"
+#include "ui/Components/BannerContent/CameraPermissionBanner.hpp"
+#include "ui/Components/BannerContent/Leveling/AlertLevelingContent.hpp"
+#include "ui/Components/BannerContent/Leveling/BannerTiltContent.hpp"
+#include "ui/Components/BannerContent/Posing/AlertPosingContent.hpp"
+#include "ui/Components/BannerContent/Posing/AlertPosingPrepareContent.hpp"
+#include "ui/Components/BannerContent/Positioning/AlertPositioningContent.hpp"
+#include "ui/Components/BannerContent/Positioning/AlertPositioningPrepareContent.hpp"
+#include "ui/Components/BannerContent/Recording/AlertRecordingPrepareContent.hpp"
+#include "ui/Components/BannerContent/UnsupportedDeviceAlert.hpp"
+
+namespace ovrix {
+
+void registerContentPreviews() {
+    auto& registry = platform::PreviewRegistry::shared();
+    registry.addInBothColorSchemes({.name = "AlertPositioningContent_Previews", .make = AlertPositioningContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertPosingContent_Previews", .make = AlertPosingContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "BannerTiltContent_Previews", .make = BannerTiltContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertLevelingContent_Previews", .make = AlertLevelingContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertPositioningPrepareContent_Previews", .make = AlertPositioningPrepareContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertPosingPrepareContent_Previews", .make = AlertPosingPrepareContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertRecordingPrepareContent_Previews", .make = AlertRecordingPrepareContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "CameraPermissionBanner_Previews", .make = CameraPermissionBanner_Previews::previews});
+    registry.addInBothColorSchemes({.name = "UnsupportedDeviceAlert_Previews", .make = UnsupportedDeviceAlert_Previews::previews});
+}
+
+}  // namespace ovrix
