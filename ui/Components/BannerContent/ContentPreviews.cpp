@@ -13,16 +13,23 @@
 
 namespace ovrix {
 
+namespace {
+// The icons' appearance springs have settled by then.
+constexpr double kIconsSettled = 2;
+// A quarter of the way round the recording card's turn, so the picture shows it.
+constexpr double kTurning = 1;
+}  // namespace
+
 void registerContentPreviews() {
     auto& registry = platform::PreviewRegistry::shared();
-    registry.addInBothColorSchemes({.name = "AlertPositioningContent_Previews", .make = AlertPositioningContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertPositioningContent_Previews", .make = AlertPositioningContent_Previews::previews, .posterTime = kIconsSettled});
     registry.addInBothColorSchemes({.name = "AlertPosingContent_Previews", .make = AlertPosingContent_Previews::previews});
-    registry.addInBothColorSchemes({.name = "BannerTiltContent_Previews", .make = BannerTiltContent_Previews::previews});
+    registry.addInBothColorSchemes({.name = "BannerTiltContent_Previews", .make = BannerTiltContent_Previews::previews, .posterTime = kIconsSettled});
     registry.addInBothColorSchemes({.name = "AlertLevelingContent_Previews", .make = AlertLevelingContent_Previews::previews});
     registry.addInBothColorSchemes({.name = "AlertPositioningPrepareContent_Previews", .make = AlertPositioningPrepareContent_Previews::previews});
     registry.addInBothColorSchemes({.name = "AlertPosingPrepareContent_Previews", .make = AlertPosingPrepareContent_Previews::previews});
-    registry.addInBothColorSchemes({.name = "AlertRecordingPrepareContent_Previews", .make = AlertRecordingPrepareContent_Previews::previews});
-    registry.addInBothColorSchemes({.name = "CameraPermissionBanner_Previews", .make = CameraPermissionBanner_Previews::previews});
+    registry.addInBothColorSchemes({.name = "AlertRecordingPrepareContent_Previews", .make = AlertRecordingPrepareContent_Previews::previews, .posterTime = kTurning});
+    registry.addInBothColorSchemes({.name = "CameraPermissionBanner_Previews", .make = CameraPermissionBanner_Previews::previews, .posterTime = kIconsSettled});
     registry.addInBothColorSchemes({.name = "UnsupportedDeviceAlert_Previews", .make = UnsupportedDeviceAlert_Previews::previews});
 }
 

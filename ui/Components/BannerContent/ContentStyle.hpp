@@ -44,8 +44,8 @@ platform::AnyView actionButton(const platform::LocalizedStringKey& titleKey,
 platform::AnyView primaryButton(const platform::LocalizedStringKey& titleKey, std::function<void()> action);
 
 // Its content drawn in the foreground colour in force where it stands or, where nobody set one, in
-// the theme's text colour. Texts and template pictures that set no colour of their own would
-// otherwise take the platform's fixed black, unreadable on a dark card.
+// the theme's text colour: texts and template pictures that set no colour of their own follow the
+// host's theme in both appearances, not the platform's label colour.
 struct ContentForeground : platform::View<ContentForeground> {
     platform::Environment<OvrixThemeConfiguration> theme;
     platform::Environment<platform::ForegroundColorKey> inherited;
