@@ -4,6 +4,7 @@
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "TokenScreens.hpp"
+#include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Preview.hpp"
 #include "platform/ui/Primitives.hpp"
@@ -43,12 +44,14 @@ std::vector<Entry> catalogue() {
                            .safeArea = preview.safeArea,
                            .posterTime = preview.posterTime,
                            .colorScheme = preview.colorScheme,
-                           .touches = preview.touches});
+                           .touches = preview.touches,
+                           .designTimePreview = true});
     }
     return entries;
 }
 
 std::shared_ptr<ViewController> controllerFor(const Entry& entry, Size windowSize) {
+    DesignTimePreview::setOverride(entry.designTimePreview);
     const bool dark = entry.colorScheme == ColorScheme::dark;
     AnyView view = ZStack({ColorView(dark ? Color::black() : Color::white()).ignoresSafeArea(), entry.make()});
     if (!(entry.size == windowSize)) {

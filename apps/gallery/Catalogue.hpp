@@ -19,6 +19,7 @@ struct Entry {
     double posterTime = 0;  // seconds after showing at which its still picture is taken
     platform::ColorScheme colorScheme = platform::ColorScheme::light;
     std::vector<platform::PreviewTouch> touches{};  // played by stills and recordings, in time order
+    bool designTimePreview = false;  // shown in design-time preview mode (a registered preview)
 };
 
 // The sample screens, then the registered previews.
@@ -26,7 +27,8 @@ std::vector<Entry> catalogue();
 
 // A controller showing the entry in a window of `windowSize` points: filling it when the sizes are
 // the same, otherwise at the entry's size, centred on a grey backdrop. The entry stands on the
-// screen colour of its colour scheme (white or black), which its named colours resolve in.
+// screen colour of its colour scheme (white or black), which its named colours resolve in. Design-time
+// preview mode is switched as the entry asks, until the next entry is shown.
 std::shared_ptr<platform::ViewController> controllerFor(const Entry& entry, platform::Size windowSize);
 
 }  // namespace gallery

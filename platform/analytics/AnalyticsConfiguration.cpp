@@ -1,11 +1,12 @@
 #include "platform/analytics/AnalyticsConfiguration.hpp"
 
+#include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 
 namespace platform::analytics {
 
 std::optional<AnalyticsConfiguration> AnalyticsConfiguration::fromEnvironment() {
-    if (ProcessInfo::environmentValue("XCODE_RUNNING_FOR_PREVIEWS") == "1") return std::nullopt;
+    if (DesignTimePreview::isOn()) return std::nullopt;
     const auto key = ProcessInfo::environmentValue("OVRIX_ANALYTICS_API_KEY");
     const auto endpoint = ProcessInfo::environmentValue("OVRIX_ANALYTICS_ENDPOINT");
     if (!key || key->empty() || !endpoint || endpoint->empty()) return std::nullopt;

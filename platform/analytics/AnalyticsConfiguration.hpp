@@ -14,7 +14,7 @@ struct AnalyticsConfiguration {
     double flushIntervalSeconds = 30;  // or once the oldest has waited this long
 
     // From OVRIX_ANALYTICS_API_KEY and OVRIX_ANALYTICS_ENDPOINT; nothing unless both are set and not
-    // empty, and nothing in design-time previews (XCODE_RUNNING_FOR_PREVIEWS=1).
+    // empty, and nothing in design-time preview mode (DesignTimePreview).
     static std::optional<AnalyticsConfiguration> fromEnvironment();
 };
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/DesignTimePreview.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 
 namespace ovrix {
@@ -11,10 +11,6 @@ namespace {
 
 using platform::av::SpeechSynthesisVoice;
 using platform::av::SpeechSynthesisVoiceQuality;
-
-bool isDesignTimePreview() {
-    return platform::ProcessInfo::environmentValue("XCODE_RUNNING_FOR_PREVIEWS") == "1";
-}
 
 // The voices of a language, in the platform's order. English means exactly "en-US".
 std::vector<SpeechSynthesisVoice> voicesOf(const std::vector<SpeechSynthesisVoice>& voices, std::string_view language) {
@@ -60,7 +56,7 @@ SpeechSynthesizer::SpeechSynthesizer() : synthesizer_(std::make_unique<platform:
 
 SpeechSynthesizer::~SpeechSynthesizer() { synthesizer_->stopSpeaking(platform::av::SpeechBoundary::immediate); }
 
-bool SpeechSynthesizer::mayQueue() const { return isEnabled.get() && !isDesignTimePreview(); }
+bool SpeechSynthesizer::mayQueue() const { return isEnabled.get() && !platform::DesignTimePreview::isOn(); }
 
 void SpeechSynthesizer::speak(const platform::LocalizedStringKey& key, const platform::Locale& locale) {
     if (!mayQueue()) return;

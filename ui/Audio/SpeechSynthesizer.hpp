@@ -19,7 +19,7 @@ namespace ovrix {
 // The framework's voice: speaks prompts from localization keys or plain text, one after another in the
 // order given (a new prompt never interrupts; callers that want it at once call stop() first), through
 // the process-wide speech engine and audio mixer. Used on the main thread; made with make(). Nothing
-// is spoken in design-time preview mode ("XCODE_RUNNING_FOR_PREVIEWS" = "1").
+// is spoken in design-time preview mode (platform::DesignTimePreview).
 class SpeechSynthesizer : public platform::ObservableObject,
                           public platform::av::SpeechSynthesizerDelegate,
                           public std::enable_shared_from_this<SpeechSynthesizer> {

@@ -1,11 +1,11 @@
 #include "ui/Theme/IsPreviewKey.hpp"
 
-#include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/DesignTimePreview.hpp"
 
 namespace ovrix {
 
 bool PreviewFlag::value() const {
-    return platform::ProcessInfo::environmentValue("XCODE_RUNNING_FOR_PREVIEWS") == "1";
+    return platform::DesignTimePreview::isOn();
 }
 
 bool isPreview(const platform::EnvironmentValues& environment) {

@@ -4,9 +4,9 @@
 
 namespace ovrix {
 
-// Design-time preview mode: true when the process environment holds the variable
-// "XCODE_RUNNING_FOR_PREVIEWS" with the value "1" exactly. Read from the process environment afresh
-// on every read; the flag holds no state, so no write to the view environment can change it.
+// Design-time preview mode as platform::DesignTimePreview says (OVRIX_DESIGN_TIME_PREVIEW exactly "1",
+// or switched in code), asked afresh on every read; the flag holds no state, so no write to the view
+// environment can change it.
 //   platform::Environment<IsPreviewKey> isPreview;  ...  if (*isPreview) ...
 struct PreviewFlag {
     bool value() const;

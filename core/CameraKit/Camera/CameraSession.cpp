@@ -13,7 +13,7 @@
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/MediaType.hpp"
 #include "platform/av/PixelBuffer.hpp"
-#include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/DesignTimePreview.hpp"
 
 #include "core/CameraKit/Posing/Approval/DetectionFeedbackGenerator.hpp"
 #include "core/CameraKit/Posing/Detection/PoseOverlay.hpp"
@@ -77,12 +77,6 @@ struct CameraSession::VisionRequests {
     }
 };
 
-namespace {
-
-bool isPreviewMode() { return platform::ProcessInfo::environmentValue("XCODE_RUNNING_FOR_PREVIEWS") == "1"; }
-
-}  // namespace
-
 CameraSession::CameraSession(PoseTheme poseTheme)
     : poseTheme_(std::make_shared<const PoseTheme>(std::move(poseTheme))),
       videoCaptureQueue_("Video Capture Queue"),
@@ -90,7 +84,7 @@ CameraSession::CameraSession(PoseTheme poseTheme)
       visionRequests_(std::make_shared<VisionRequests>()),
       captureSession_(platform::av::CaptureSession::make()),
       depthDataOutput_(std::make_shared<platform::av::CaptureDepthDataOutput>()),
-      isEnabled_(!isPreviewMode()) {}
+      isEnabled_(!platform::DesignTimePreview::isOn()) {}
 
 CameraSession::~CameraSession() = default;
 
@@ -177,7 +171,7 @@ std::optional<Bitmap> CameraSession::drawEmptyFrame(const Bitmap& image) {
 std::shared_ptr<CameraSession> CameraSession::make(PoseTheme poseTheme) {
     auto session = std::make_shared<CameraSession>(std::move(poseTheme));
     // In design-time previews nothing is configured and the permission is not read.
-    if (isPreviewMode()) return session;
+    if (platform::DesignTimePreview::isOn()) return session;
     session->createPublisher();
     session->checkPermissions();
     return session;

@@ -40,7 +40,7 @@ class CameraSession : public platform::ObservableObject,
                       public platform::av::CaptureDataOutputSynchronizerDelegate,
                       public std::enable_shared_from_this<CameraSession> {
 public:
-    // The camera session; outside design-time preview mode ("XCODE_RUNNING_FOR_PREVIEWS" = "1") the
+    // The camera session; outside design-time preview mode (platform::DesignTimePreview) the
     // camera is configured, its frame pipeline built and a start queued, then the permission read
     // (or asked for).
     static std::shared_ptr<CameraSession> make(PoseTheme poseTheme);

@@ -169,7 +169,7 @@ TEST(HTTPAnalyticsClient, DestructionSendsWhatIsStillQueued) {
 TEST(AnalyticsConfiguration, NeedsBothSettingsAndIsOffInPreviews) {
     unsetenv("OVRIX_ANALYTICS_API_KEY");
     unsetenv("OVRIX_ANALYTICS_ENDPOINT");
-    unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
     EXPECT_FALSE(AnalyticsConfiguration::fromEnvironment());
     EXPECT_NE(dynamic_cast<SilentAnalyticsClient*>(AnalyticsClient::makeDefault().get()), nullptr);
     setenv("OVRIX_ANALYTICS_API_KEY", "key", 1);
@@ -179,9 +179,9 @@ TEST(AnalyticsConfiguration, NeedsBothSettingsAndIsOffInPreviews) {
     ASSERT_TRUE(configuration);
     EXPECT_EQ(configuration->apiKey, "key");
     EXPECT_EQ(configuration->endpoint, "http://127.0.0.1:9/");
-    setenv("XCODE_RUNNING_FOR_PREVIEWS", "1", 1);
+    setenv("OVRIX_DESIGN_TIME_PREVIEW", "1", 1);
     EXPECT_FALSE(AnalyticsConfiguration::fromEnvironment());
     unsetenv("OVRIX_ANALYTICS_API_KEY");
     unsetenv("OVRIX_ANALYTICS_ENDPOINT");
-    unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
 }

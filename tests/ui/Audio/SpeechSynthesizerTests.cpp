@@ -35,14 +35,14 @@ std::size_t wordCount(const std::string& text) {
 class SpeechSynthesizerTests : public ::testing::Test {
 protected:
     SpeechSynthesizerTests() {
-        ::unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+        ::unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
         speaking = synthesizer->pub_isSpeaking().sink([this](bool value) {
             EXPECT_TRUE(platform::isMainThread());
             flags.push_back(value);
             flagTimes.push_back(clock.elapsed());
         });
     }
-    ~SpeechSynthesizerTests() override { ::unsetenv("XCODE_RUNNING_FOR_PREVIEWS"); }
+    ~SpeechSynthesizerTests() override { ::unsetenv("OVRIX_DESIGN_TIME_PREVIEW"); }
 
     // Lets virtual time run until everything queued has been spoken.
     void speakOut() {
@@ -122,8 +122,8 @@ TEST_F(SpeechSynthesizerTests, SpeaksOnlyWhenEnabledAndOutsideDesignTimePreviews
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.enabled ? "enabled" : "disabled") + ", preview " +
                      (c.previewVariable ? std::string("\"") + c.previewVariable + "\"" : "unset"));
-        if (c.previewVariable) ::setenv("XCODE_RUNNING_FOR_PREVIEWS", c.previewVariable, 1);
-        else ::unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+        if (c.previewVariable) ::setenv("OVRIX_DESIGN_TIME_PREVIEW", c.previewVariable, 1);
+        else ::unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
         synthesizer->isEnabled = c.enabled;
         const auto before = engine->spoken().size();
         flags.clear();

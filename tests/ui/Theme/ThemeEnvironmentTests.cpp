@@ -110,9 +110,9 @@ TEST(IsPreview, IsTrueOnlyWhenTheVariableIsExactlyOne) {
                                                    {" 1", false}, {"1 ", false}, {"", false}}) {
         SCOPED_TRACE(value.value_or("(missing)"));
         if (value) {
-            setenv("XCODE_RUNNING_FOR_PREVIEWS", *value, 1);
+            setenv("OVRIX_DESIGN_TIME_PREVIEW", *value, 1);
         } else {
-            unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+            unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
         }
         EXPECT_EQ(isPreview(EnvironmentValues()), preview);
         auto seen = std::make_shared<std::optional<bool>>();
@@ -120,5 +120,5 @@ TEST(IsPreview, IsTrueOnlyWhenTheVariableIsExactlyOne) {
         host.update();
         EXPECT_EQ(*seen, preview);
     }
-    unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
 }

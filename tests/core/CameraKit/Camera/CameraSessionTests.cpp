@@ -244,9 +244,9 @@ TEST(CameraSessionSetUp, AccessIsAskedForWhenNotDetermined) {
 
 TEST(CameraSessionSetUp, DesignTimePreviewConfiguresNothing) {
     CameraRig rig(AuthorizationStatus::notDetermined);
-    ::setenv("XCODE_RUNNING_FOR_PREVIEWS", "1", 1);
+    ::setenv("OVRIX_DESIGN_TIME_PREVIEW", "1", 1);
     auto session = CameraSession::make(defaultTheme());
-    ::unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    ::unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
     CameraRig::settle(*session);
     EXPECT_FALSE(session->isEnabled());
     EXPECT_TRUE(session->captureSession()->inputs().empty());
