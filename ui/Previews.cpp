@@ -5,6 +5,7 @@
 #include "ui/Components/BannerContent/ContentPreviews.hpp"
 #include "ui/Components/ContainerPreviews.hpp"
 #include "ui/Components/Icons/IconPreviews.hpp"
+#include "ui/Components/Overlays/OverlayPreviews.hpp"
 #include "ui/Theme/ThemePreviews.hpp"
 
 namespace ovrix {
@@ -17,6 +18,7 @@ void registerPreviews() {
         registerThemePreviews();
         registerContainerPreviews();
         registerContentPreviews();
+        registerOverlayPreviews();
     });
 }
 

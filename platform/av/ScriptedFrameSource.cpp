@@ -1,11 +1,32 @@
 #include "platform/av/ScriptedFrameSource.hpp"
 
+#include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/ExifDictionary.hpp"
 
 namespace platform::av {
 
 ScriptedFrameSource::ScriptedFrameSource(IntrinsicMatrix intrinsics, platform::Color color)
     : intrinsics_(intrinsics), color_(color) {}
+
+ScriptedFrameSource::ScriptedFrameSource(IntrinsicMatrix intrinsics, platform::Bitmap picture)
+    : intrinsics_(intrinsics), color_(platform::Color::clear()), picture_(std::move(picture)) {}
+
+namespace {
+
+platform::Bitmap seen(const platform::Bitmap& picture, const FrameRequest& request) {
+    if (!request.mirrored && picture.pixelWidth() == request.width && picture.pixelHeight() == request.height) {
+        return picture;
+    }
+    platform::Canvas canvas(request.width, request.height, 1);
+    if (request.mirrored) {
+        canvas.translate(request.width, 0);
+        canvas.scaleBy(-1, 1);
+    }
+    canvas.drawImage(picture, platform::Rect(0, 0, request.width, request.height), platform::ImageFilter::fast);
+    return canvas.makeBitmap();
+}
+
+}  // namespace
 
 void ScriptedFrameSource::setFaults(std::int64_t frameNumber, Faults faults) {
     std::lock_guard lock(mutex_);
@@ -37,7 +58,8 @@ CapturedFrame ScriptedFrameSource::captureFrame(const FrameRequest& request) {
     }
     std::optional<PixelBuffer> pixels;
     if (!faults.noPixelBuffer) {
-        pixels.emplace(platform::Bitmap::filled(request.width, request.height, color_), !faults.unconvertiblePixels);
+        pixels.emplace(picture_ ? seen(*picture_, request) : platform::Bitmap::filled(request.width, request.height, color_),
+                       !faults.unconvertiblePixels);
     }
 
     CapturedFrame frame;

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/av/CaptureFrameSource.hpp"
+#include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Color.hpp"
 
 namespace platform::av {
 
-// A camera for tests: plain frames of one colour (with the 48-byte intrinsic matrix when the
+// A camera for tests: plain frames of one colour, or of a picture (with the 48-byte intrinsic matrix when the
 // connection asks for it, an EXIF dictionary and a depth frame with calibration), and, for chosen
 // frame numbers, the faults a real camera can show. Records every request.
 class ScriptedFrameSource : public CaptureFrameSource {
@@ -30,6 +32,9 @@ public:
 
     explicit ScriptedFrameSource(IntrinsicMatrix intrinsics = IntrinsicMatrix::pinhole(1000, 1002, 360, 640),
                                  platform::Color color = platform::Color::gray(0.5));
+    // Frames showing `picture` as the sensor sees it: stretched to the size asked for and, when the
+    // connection mirrors, left for right, as a front camera's frames are.
+    ScriptedFrameSource(IntrinsicMatrix intrinsics, platform::Bitmap picture);
 
     // Faults for one frame number (counted from 0 at each start of the session).
     void setFaults(std::int64_t frameNumber, Faults faults);
@@ -40,6 +45,7 @@ public:
 private:
     const IntrinsicMatrix intrinsics_;
     const platform::Color color_;
+    const std::optional<platform::Bitmap> picture_;
     mutable std::mutex mutex_;
     std::map<std::int64_t, Faults> faults_;
     std::vector<FrameRequest> requests_;
