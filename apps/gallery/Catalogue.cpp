@@ -1,6 +1,7 @@
 #include "Catalogue.hpp"
 
 #include "BridgedScreens.hpp"
+#include "CaptureSample.hpp"
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "TokenScreens.hpp"
@@ -16,6 +17,7 @@ using namespace platform;
 namespace gallery {
 
 std::vector<Entry> catalogue() {
+    auto capture = std::make_shared<CaptureSample>();
     std::vector<Entry> entries{
         {.name = "camera",
          .make =
@@ -35,6 +37,8 @@ std::vector<Entry> catalogue() {
         {.name = "slider", .make = sliderScreen},
         {.name = "tokens", .make = tokensScreen},
         {.name = "tokens-dark", .make = tokensScreen, .colorScheme = ColorScheme::dark},
+        {.name = "capture", .make = [capture] { return capture->make(); }, .posterTime = 10,
+         .settle = [capture](ManualClock& clock) { capture->settle(clock); }},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Preview.hpp"
+#include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -20,6 +21,9 @@ struct Entry {
     platform::ColorScheme colorScheme = platform::ColorScheme::light;
     std::vector<platform::PreviewTouch> touches{};  // played by stills and recordings, in time order
     bool designTimePreview = false;  // shown in design-time preview mode (a registered preview)
+    // Stills and recordings call it after each step of their manual clock: a screen that starts work
+    // on other threads (a camera) waits for it there.
+    std::function<void(platform::ManualClock&)> settle{};
 };
 
 // The sample screens, then the registered previews.

@@ -90,6 +90,7 @@ void recordOffscreen(const Entry& entry, const Recording& recording, double scal
     const int count = recording.frameCount();
     for (int k = 0; k < count; ++k) {
         if (k > 0) script.advance(1 / recording.fps);
+        if (entry.settle) entry.settle(clock);
         frames.write(render(*window, scale));
     }
     std::printf("%s: %d frames\n", frames.folder().c_str(), frames.count());
@@ -103,9 +104,11 @@ std::filesystem::path renderStill(const Entry& entry, const std::filesystem::pat
     const int frames = static_cast<int>(std::floor(entry.posterTime * kStillFps));
     for (int k = 0; k <= frames; ++k) {
         if (k > 0) script.advance(1 / kStillFps);
+        if (entry.settle) entry.settle(clock);
         render(*window, scale);
     }
     script.advance(entry.posterTime - frames / kStillFps);
+    if (entry.settle) entry.settle(clock);
     std::filesystem::create_directories(folder);
     auto path = folder / (entry.name + ".png");
     render(*window, scale).writePNG(path);

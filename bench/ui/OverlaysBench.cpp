@@ -10,6 +10,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
@@ -24,6 +25,9 @@ constexpr Size kPhone{390, 844};
 constexpr EdgeInsets kPhoneSafeArea{47, 0, 34, 0};
 constexpr double kScale = 3;
 
+// Which layers lie over the preview: all of them, or one alone (to see what each costs).
+enum class Layers { page, previewAlone, veil, viewfinder, levelBar };
+
 struct OverlaysPage {
     ManualClock clock;
     std::shared_ptr<ovrix::CaptureSession> session;
@@ -32,13 +36,17 @@ struct OverlaysPage {
     std::unique_ptr<OffscreenHost> host;
     Canvas window = Canvas::ofSize(kPhone, kScale);
 
-    OverlaysPage() {
+    explicit OverlaysPage(Layers layers = Layers::page) {
         av::CaptureDevice::setAvailableDevices({});  // pictures are published by hand
         session = ovrix::CaptureSession::make(ovrix::CaptureSessionConfiguration());
         publish(0);
-        AnyView page = ZStack({ovrix::CameraPreview(session), ovrix::CameraCutOutOverlay(ovrix::CutoutColor::green),
-                               ovrix::ViewFinder(),
-                               VStack({ovrix::LevelBar(ovrix::LevelState::bad).padding(), Spacer()})});
+        const bool all = layers == Layers::page;
+        AnyView page = ZStack({
+            ovrix::CameraPreview(session),
+            If(all || layers == Layers::veil, ovrix::CameraCutOutOverlay(ovrix::CutoutColor::green)),
+            If(all || layers == Layers::viewfinder, ovrix::ViewFinder()),
+            If(all || layers == Layers::levelBar, VStack({ovrix::LevelBar(ovrix::LevelState::bad).padding(), Spacer()})),
+        });
         host = std::make_unique<OffscreenHost>(page, kPhone, kScale, kPhoneSafeArea);
         host->renderChangesInto(window);
     }
@@ -50,16 +58,17 @@ struct OverlaysPage {
 };
 
 // A new camera picture and pose overlay every frame, drawn as a window host draws: into its kept
-// canvas, only what changed (here, all of it: the picture lies under everything).
+// canvas, only what changed (here, all of it: the picture lies under everything). The whole page (0),
+// then the preview alone (1), with the striped veil (2), the viewfinder (3) or the level bar (4).
 void BM_OverlaysPageWithNewCameraPicture(benchmark::State& state) {
-    OverlaysPage page;
+    OverlaysPage page(static_cast<Layers>(state.range(0)));
     int frame = 0;
     for (auto _ : state) {
         page.publish(++frame);
         page.host->renderChangesInto(page.window);
     }
 }
-BENCHMARK(BM_OverlaysPageWithNewCameraPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlaysPageWithNewCameraPicture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The same frame with the pictures of the frame before published again: what a new picture adds
 // to a frame drawn anyway.

@@ -1,0 +1,110 @@
+#include "CaptureSample.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "apps/sample/ScanDriver.hpp"
+#include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/ui/Animation.hpp"
+#include "platform/ui/GeometryReader.hpp"
+#include "platform/ui/Primitives.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "ui/Components/Camera/CameraPreview.hpp"
+#include "ui/Components/Level/LevelBar.hpp"
+#include "ui/Components/Level/LevelLine.hpp"
+#include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
+#include "ui/Components/Overlays/RecordingOverlay.hpp"
+#include "ui/Components/Overlays/ViewFinder.hpp"
+
+using namespace platform;
+using ovrix::CaptureSession;
+using ovrix::CaptureSessionState;
+using ovrix::MotionDetector;
+
+namespace gallery {
+
+namespace {
+
+// What the steps' pages lay over the camera preview, following the session's published values.
+struct StepOverlay : View<StepOverlay> {
+    std::shared_ptr<CaptureSession> session;
+    State<CaptureSessionState> state{CaptureSessionState::idle};
+    State<MotionDetector::Level> level{MotionDetector::Level::level};
+    State<double> rotation{0};
+    State<ovrix::CutoutColor> cutout{ovrix::CutoutColor::black};
+    explicit StepOverlay(std::shared_ptr<CaptureSession> s) : session(std::move(s)) {}
+
+    AnyView body() const override {
+        AnyView overlay = EmptyView();
+        switch (*state) {
+            case CaptureSessionState::leveling: overlay = levelIndicator(); break;
+            case CaptureSessionState::positioning: overlay = ZStack({ovrix::CameraCutOutOverlay(*cutout), ovrix::ViewFinder()}); break;
+            case CaptureSessionState::recording: overlay = ovrix::RecordingOverlay(); break;
+            default: break;
+        }
+        auto assign = [](auto box) { return [box](const auto& value) { box.set(value); }; };
+        return Switch(static_cast<int>(*state), overlay)
+            .onReceive(session->pub_state().removeDuplicates(), assign(state))
+            .onReceive(session->pub_levelResult().removeDuplicates(), assign(level))
+            .onReceive(session->pub_verticalRotation().removeDuplicates(), assign(rotation))
+            .onReceive(session->pub_positioningResult().map([](const std::optional<ovrix::DetectionFeedback>& verdict) {
+                using Kind = ovrix::DetectionFeedback::Kind;
+                if (!verdict) return ovrix::CutoutColor::black;
+                if (verdict->kind() == Kind::approved) return ovrix::CutoutColor::green;
+                return verdict->kind() == Kind::failed ? ovrix::CutoutColor::red : ovrix::CutoutColor::black;
+            }).removeDuplicates(), assign(cutout));
+    }
+
+    // The bar moves 9 points per degree of tilt from the fixed guide line, easing into place.
+    AnyView levelIndicator() const {
+        const bool isLevel = *level == MotionDetector::Level::level;
+        const double offset = isLevel ? 0 : *rotation * ovrix::LevelBar::kHeight / 6;
+        return GeometryReader([isLevel, offset](const GeometryProxy& g) {
+            return AnyView(ZStack({ColorView(Color::black().opacity(0.55)).ignoresSafeArea(),
+                                   ovrix::LevelBar(isLevel ? ovrix::LevelState::good : ovrix::LevelState::bad)
+                                       .padding()
+                                       .position(g.size.width / 2, g.size.height / 2 + offset)
+                                       .animation(Animation::easeInOut(), offset),
+                                   ovrix::LevelLine().padding()}));
+        });
+    }
+};
+
+}  // namespace
+
+struct CaptureSample::Run {
+    sim::SimulatedDevice phone{sim::SimulatedDevice::shippedScene("good-capture")};
+    std::shared_ptr<CaptureSession> session = CaptureSession::make(ovrix::CaptureSessionConfiguration());
+    ovrix::sample::ScanDriver driver{session, nullptr};
+    std::optional<Task<void>> start;
+};
+
+CaptureSample::CaptureSample() = default;
+
+CaptureSample::~CaptureSample() = default;
+
+AnyView CaptureSample::make() {
+    // The capture's folder and archive go to a scratch folder, not the user's documents.
+    if (!std::getenv("OVRIX_DOCUMENTS_DIR")) {
+        const auto scratch = std::filesystem::temp_directory_path() / "ovrix-gallery";
+        std::filesystem::create_directories(scratch);
+        ::setenv("OVRIX_DOCUMENTS_DIR", scratch.c_str(), 1);
+    }
+    run_.reset();
+    run_ = std::make_unique<Run>();
+    run_->start = run_->session->start();
+    return ZStack({ovrix::CameraPreview(run_->session), StepOverlay(run_->session)});
+}
+
+void CaptureSample::settle(ManualClock& clock) {
+    if (!run_) return;
+    if (run_->start && !run_->start->isDone()) run_->start->get();  // serves the main queue meanwhile
+    const auto& camera = run_->session->cameraSession();
+    camera->captureSession()->waitForPendingFrames();
+    camera->visionQueue().sync([] {});
+    clock.runUntilIdle();
+}
+
+}  // namespace gallery
