@@ -52,7 +52,7 @@ std::vector<AnyView> everyContent() {
 // Read aloud, each text the contents show is words: a key without English words would be spoken as
 // "Leveling dot Step dot Title".
 TEST(ContentTexts, ReadAloudAreWordsNeverKeys) {
-    ::unsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    ::unsetenv("OVRIX_DESIGN_TIME_PREVIEW");
     ManualClock clock;
     auto engine = std::make_shared<av::RecordingSpeechEngine>(
         std::vector<av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", av::SpeechSynthesisVoiceQuality::defaultQuality}});
