@@ -37,6 +37,15 @@ std::vector<PreviewTouch> sheetDragScript() {
     return touches;
 }
 
+// "Next Page" twice, then "Previous Page" (in a recording: a turn forward, another, one back).
+std::vector<PreviewTouch> pageTurnScript() {
+    using Phase = PreviewTouch::Phase;
+    const Point next{237, 422};
+    const Point previous{150, 422};
+    return {{0.5, Phase::began, next},     {0.55, Phase::ended, next},     {1.2, Phase::began, next},
+            {1.25, Phase::ended, next},    {1.9, Phase::began, previous}, {1.95, Phase::ended, previous}};
+}
+
 }  // namespace
 
 void registerContainerPreviews() {
@@ -49,7 +58,7 @@ void registerContainerPreviews() {
     registry.addInBothColorSchemes(
         {.name = "card-banner-demo", .make = OvrixCardBannerDemo_Previews::previews, .posterTime = kSettled});
     registry.addInBothColorSchemes({.name = "blur-view-demo", .make = BlurViewDemo_Previews::previews});
-    registry.add({.name = "page-view-demo", .make = PageViewDemo_Previews::previews});
+    registry.add({.name = "page-view-demo", .make = PageViewDemo_Previews::previews, .touches = pageTurnScript()});
     registry.addInBothColorSchemes({.name = "bottom-sheet-demo", .make = BottomSheetDemo_Previews::previews});
     registry.add({.name = "bottom-sheet-drag",
                   .make = BottomSheetDemo_Previews::previews,
