@@ -55,7 +55,14 @@ void EmitterLayer::setEmitterCells(std::vector<EmitterCell> cells) {
     cells_ = std::move(cells);
     tinted_.clear();
     for (const EmitterCell& cell : cells_) tinted_.push_back(multiplied(cell.contents, cell.color));
-    pending_.assign(cells_.size(), 0.0);
+    // Cells birth out of step: cell i's births come i·φ (mod 1) of its interval early, so cells of
+    // one rate (a confetti burst's colours and shapes) do not birth in waves. Cell 0 keeps its
+    // first birth one interval after the start.
+    pending_.resize(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const double phase = static_cast<double>(i) * 0.6180339887498949;
+        pending_[i] = phase - std::floor(phase);
+    }
     // Particles of the old cells keep flying but are drawn only while their cell index is valid.
     std::erase_if(particles_, [&](const Particle& p) { return p.cell >= cells_.size(); });
 }

@@ -17,7 +17,9 @@ enum class EmitterShape { point, line };
 // clock: every read or drawing first brings it to the clock's now, so with the manual clock it is
 // exact and repeatable (and the random generator is seedable). Births fall at exact times
 // (every 1 ÷ rate seconds of a cell), so over time the count of live particles of a cell tends to
-// birthRate × lifetime, whatever the frame rate.
+// birthRate × lifetime, whatever the frame rate. The first cell births one interval after its cells
+// were set; cell i a fraction i·φ (mod 1, φ the golden ratio) of its interval sooner, so cells of
+// one rate birth out of step rather than in waves.
 //
 // The layer's `birthRate` and `lifetime` multiply those of its cells for particles born from then on:
 // a lifetime of 0 births nothing new while the particles in flight live out their lives.

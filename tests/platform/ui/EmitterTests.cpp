@@ -180,3 +180,22 @@ TEST(Emitter, ColourMultipliesTheContentsKeepingTheirShadingAndAlpha) {
         }
     }
 }
+
+TEST(Emitter, CellsOfOneRateBirthOutOfStep) {
+    // Twenty-four equal cells, as a confetti burst of four colours and six shapes: their births are
+    // spread over each interval instead of coming all at once.
+    ManualClock clock;
+    auto layer = std::make_shared<EmitterLayer>();
+    layer->setEmitterCells(std::vector<EmitterCell>(24, cell(100.0f / 24.0f, 10)));
+    const double interval = 24.0 / 100.0;
+    int most = 0;
+    std::size_t before = 0;
+    for (int step = 1; step <= 40; ++step) {
+        clock.advance(interval / 8);
+        const std::size_t now = layer->particleCount();
+        most = std::max(most, static_cast<int>(now - before));
+        before = now;
+    }
+    EXPECT_NEAR(static_cast<double>(before), 24 * 5, 2);  // five intervals: about five births a cell
+    EXPECT_LE(most, 4);           // at most a few in any eighth of an interval
+}
