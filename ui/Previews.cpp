@@ -6,6 +6,7 @@
 #include "ui/Components/ContainerPreviews.hpp"
 #include "ui/Components/Icons/IconPreviews.hpp"
 #include "ui/Components/Overlays/OverlayPreviews.hpp"
+#include "ui/Confetti/Views/ConfettiPreviews.hpp"
 #include "ui/Theme/ThemePreviews.hpp"
 
 namespace ovrix {
@@ -19,6 +20,7 @@ void registerPreviews() {
         registerContainerPreviews();
         registerContentPreviews();
         registerOverlayPreviews();
+        registerConfettiPreviews();
     });
 }
 
