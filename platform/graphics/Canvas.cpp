@@ -562,6 +562,32 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
     cairo_pattern_destroy(pattern);
 }
 
+void Canvas::drawSprite(const Bitmap& image, const Rect& rect, ImageFilter filter) {
+    if (!rect.isFinite()) {
+        refuse();
+        return;
+    }
+    if (impl_->state().blend != BlendMode::normal) {
+        drawImage(image, rect, filter);
+        return;
+    }
+    const Rect dest = rect.standardized();
+    if (!drawable() || image.isEmpty()) return;
+    // Far below a pixel nothing shows, and the image's matrix could no longer be inverted.
+    const Rect device = dest.applying(impl_->state().ctm);
+    constexpr double kSmallest = 1.0 / 256;
+    if (!(device.width() >= kSmallest) || !(device.height() >= kSmallest)) return;
+    cairo_t* cr = impl_->cr;
+    cairo_pattern_t* pattern = imagePattern(image, dest, filter);
+    // Transparent beyond the image, so the paint is bounded by the image's own extent.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+    withEffects(device, [&] {
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+    });
+    cairo_pattern_destroy(pattern);
+}
+
 void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Paint& paint, ImageFilter filter) {
     if (!rect.isFinite() || !finite(paint)) {
         refuse();

@@ -75,6 +75,11 @@ public:
     // The image's pixels scaled into `rect` (in user space) by the content mode.
     void drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter = ImageFilter::bilinear,
                    ContentMode mode = ContentMode::stretch, double opacity = 1);
+    // The image's pixels scaled into `rect` (in user space) and painted with no outline of their own:
+    // the image's edges fade out over one of its pixels as the filter reaches past them. Meant for
+    // small pictures drawn turned (particles): no coverage mask is made, several times cheaper than
+    // drawImage under a rotation. Under another blend mode than normal it is drawImage.
+    void drawSprite(const Bitmap& image, const Rect& rect, ImageFilter filter = ImageFilter::bilinear);
     // The image used as an alpha mask, painted with `paint` (a template image tinted).
     void drawTemplateImage(const Bitmap& image, const Rect& rect, const Paint& paint,
                            ImageFilter filter = ImageFilter::bilinear);

@@ -155,7 +155,7 @@ void EmitterLayer::drawContent(Canvas& canvas) {
         canvas.save();
         canvas.translate(at.x, at.y);
         canvas.rotate(Angle::radians(p.rotation(now)));
-        canvas.drawImage(tinted_[p.cell], Rect{-w / 2, -h / 2, w, h});
+        canvas.drawSprite(tinted_[p.cell], Rect{-w / 2, -h / 2, w, h});
         canvas.restore();
     }
 }

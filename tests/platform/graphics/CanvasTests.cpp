@@ -212,3 +212,40 @@ TEST(Canvas, NonFiniteGeometryIsRefusedAndTheCanvasStaysUsable) {
     EXPECT_THROW(Canvas(-1, 4), TypedError<GraphicsError>);
     EXPECT_THROW(Canvas::ofSize({nan, 4}), TypedError<GraphicsError>);
 }
+
+TEST(Canvas, SpritesDrawTheirImageTurnedWithoutAnOutlineAndIgnoreWhatCannotShow) {
+    // A 20 × 20 red square with a blue right half, drawn 40 points wide, turned a quarter about its
+    // centre: the blue half ends up below.
+    std::vector<std::uint8_t> bgra(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            std::uint8_t* p = &bgra[static_cast<std::size_t>((y * 20 + x) * 4)];
+            p[0] = x < 10 ? 0 : 255;
+            p[2] = x < 10 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    const Bitmap image = Bitmap::fromBGRA(bgra.data(), 20, 20, 80);
+    for (BlendMode mode : {BlendMode::normal, BlendMode::multiply}) {
+        Canvas canvas(100, 100);
+        canvas.fill(Path::rect({0, 0, 100, 100}), Color::white());
+        canvas.setBlendMode(mode);
+        canvas.save();
+        canvas.translate(50, 50);
+        canvas.rotate(Angle::degrees(90));
+        canvas.drawSprite(image, {-20, -20, 40, 40});
+        // Vanishingly small: nothing to see, and the canvas goes on as it was.
+        canvas.drawSprite(image, {0, 0, 1e-300, 1e-300});
+        canvas.drawSprite(image, {0, 0, 0, 10});
+        canvas.restore();
+        EXPECT_EQ(canvas.refusedCalls(), 0u);
+        const Bitmap b = canvas.makeBitmap();
+        EXPECT_TRUE(pixelNear(b, 50, 35, kRed)) << static_cast<int>(mode);
+        EXPECT_TRUE(pixelNear(b, 50, 65, kBlue)) << static_cast<int>(mode);
+        EXPECT_TRUE(pixelNear(b, 25, 50, Pixel{255, 255, 255, 255}));  // beyond the sprite: untouched
+        EXPECT_TRUE(pixelNear(b, 50, 80, Pixel{255, 255, 255, 255}));
+    }
+    Canvas refused(10, 10);
+    refused.drawSprite(image, {0, 0, NAN, 4});
+    EXPECT_EQ(refused.refusedCalls(), 1u);
+}
