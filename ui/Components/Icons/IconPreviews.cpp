@@ -8,6 +8,7 @@
 #include "ui/Components/Icons/Checkmark/AnimatedCheckmarkView.hpp"
 #include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
 #include "ui/Components/Other/AnimatedIconView.hpp"
+#include "ui/Components/Other/ProgressPieDemo.hpp"
 #include "ui/Components/Shapes/DashShape.hpp"
 
 namespace ovrix {
@@ -18,6 +19,7 @@ void registerIconPreviews() {
     registry.add({.name = "animated-checkmark", .make = AnimatedCheckmarkView_Previews::previews});
     registry.add({.name = "animated-error", .make = AnimatedErrorView_Previews::previews});
     registry.add({.name = "animated-progress-checkmark", .make = AnimatedProgressCheckmarkView_Previews::previews});
+    registry.add({.name = "progress-pie-demo", .make = ProgressPieDemo_Previews::previews});
     registry.add({.name = "arrow-icon", .make = ArrowIconView_Previews::previews});
     registry.add({.name = "camera-icon", .make = CameraIconView_Previews::previews});
     registry.add({.name = "dash-shape", .make = DashShape_Previews::previews});
