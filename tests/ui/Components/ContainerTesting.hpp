@@ -64,6 +64,7 @@ inline std::vector<Drawn> drawnFills(platform::OffscreenHost& host, const platfo
                 break;
             case Kind::pushClip:
             case Kind::pushShadow:
+            case Kind::pushProjection:  // fills inside are not mapped through it
             case Kind::pushMask: pushes.push_back(item.kind); break;
             case Kind::pop:
                 if (pushes.back() == Kind::pushTransform) transforms.pop_back();
