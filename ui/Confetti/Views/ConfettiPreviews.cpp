@@ -35,7 +35,9 @@ struct ConfettiBurst_Previews : View<ConfettiBurst_Previews> {
 }  // namespace
 
 void registerConfettiPreviews() {
-    PreviewRegistry::shared().add({.name = "confetti-burst", .make = [] { return AnyView(ConfettiBurst_Previews()); }});
+    // Half a second into the burst.
+    PreviewRegistry::shared().add(
+        {.name = "ConfettiBurst_Previews", .make = [] { return AnyView(ConfettiBurst_Previews()); }, .posterTime = 0.6});
 }
 
 }  // namespace ovrix
