@@ -3,6 +3,7 @@
 #include "ui/Confetti/Extensions/Delay.hpp"
 #include "ui/Confetti/Services/Confetti.hpp"
 #include "ui/Confetti/Services/ConfettiConfiguration.hpp"
+#include "ui/Confetti/Views/ConfettiModifier.hpp"
 
 namespace ovrix {
 
@@ -48,7 +49,7 @@ void ConfettiPlaceholderView::updateView(UnderlyingView& view, Context& context)
     view.animation = animation;
     view.particles = particles;
     view.duration = duration;
-    view.particleConfig = context.environment.get<ConfettiParticlesConfig>();
+    view.particleConfig = confettiParticlesConfiguration(context.environment);
     const bool presented = isPresented.get();
     if (presented && !view.isReleasesParticles) {
         view.play();
