@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ui/CaptureFlow/Pages/PagePreviews.hpp"
 #include "ui/Components/BannerContent/ContentPreviews.hpp"
 #include "ui/Components/ContainerPreviews.hpp"
 #include "ui/Components/Icons/IconPreviews.hpp"
@@ -21,6 +22,7 @@ void registerPreviews() {
         registerContentPreviews();
         registerOverlayPreviews();
         registerConfettiPreviews();
+        registerPagePreviews();
     });
 }
 

@@ -182,44 +182,45 @@ void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
     });
 }
 
-void CaptureSession::startStep() {
-    if (closed_) return;
+bool CaptureSession::startStep() {
+    if (closed_) return false;
     switch (state.get()) {
         case CaptureSessionState::idle:
         case CaptureSessionState::finished:
-            return;
+            return false;
         case CaptureSessionState::leveling:
             levelManager_->start();
-            return;
+            return true;
         case CaptureSessionState::positioning:
             positionManager_->start();
-            return;
+            return true;
         case CaptureSessionState::posing:
             posingManager_->start();
-            return;
+            return true;
         case CaptureSessionState::recording: {
             const auto buffer = cameraSession_->cameraBuffer.get();
-            if (!buffer) return;
+            if (!buffer) return false;
             const auto info = buffer->cameraInfo();
-            if (!info) return;
+            if (!info) return false;
             if (const auto recording = currentRecording()) {
                 try {
                     recording->prepare(*info);
                 } catch (const std::exception& error) {
                     std::cout << "Error Starting recording" << std::endl;
                     failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
-                    return;
+                    return false;
                 }
             }
             recordingManager_->start();
-            return;
+            return true;
         }
         case CaptureSessionState::processing: {
             // The outcome is dropped; cancel() waits for it through runningStop_.
             (void)stop();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void CaptureSession::checkAndContinue(CaptureSessionState from, bool start) {

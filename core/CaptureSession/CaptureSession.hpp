@@ -51,7 +51,10 @@ public:
     platform::Task<void> start();
     // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later.
     void continueFrom(CaptureSessionState from, bool shouldStart);
-    void startStep();
+    // Starts the work of the current state. True when it began; false when there was nothing to
+    // start, the capture is closed, or the recording could not begin (no camera frame yet, or its
+    // folder could not be written: then `failure` says so).
+    bool startStep();
     void checkAndContinue(CaptureSessionState from, bool start = true);
     // Finalizes the recording into its archive and gives the archive's URL.
     platform::Task<platform::URL> stop();

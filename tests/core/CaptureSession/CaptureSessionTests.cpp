@@ -140,6 +140,24 @@ TEST_F(CaptureSessionTest, CheckAndContinueNeedsAFinishedManager) {
     }
 }
 
+// A page retries a recording step that could not begin, so the answer must say whether it did.
+TEST_F(CaptureSessionTest, StartStepSaysWhetherTheStepsWorkBegan) {
+    const std::vector<std::pair<S, bool>> cases{
+        {S::idle, false}, {S::leveling, true}, {S::positioning, true}, {S::posing, true},
+        {S::recording, false},  // no camera frame on a machine without a camera
+        {S::finished, false},
+    };
+    for (const auto& [state, began] : cases) {
+        session->state = state;
+        EXPECT_EQ(session->startStep(), began) << rawValue(state);
+        EXPECT_FALSE(session->failure.get()) << rawValue(state);
+    }
+    session->cancel().get();
+    clock.runUntilIdle();
+    session->state = S::positioning;
+    EXPECT_FALSE(session->startStep());  // a closed capture starts nothing
+}
+
 TEST_F(CaptureSessionTest, StopWithoutARecordingThrowsInvalidRecordingAndPublishesTheFailure) {
     session->state = S::processing;
     auto task = session->stop();

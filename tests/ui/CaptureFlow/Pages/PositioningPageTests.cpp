@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/CaptureFlow/Pages/PageTestSupport.hpp"
+#include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
+#include "ui/Components/BannerContent/Positioning/AlertPositioningContent.hpp"
+#include "ui/Components/BannerContent/Positioning/AlertPositioningPrepareContent.hpp"
+#include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
+#include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
+#include "ui/Components/Overlays/ViewFinder.hpp"
+
+using namespace ovrix;
+using namespace ovrix::testing;
+using platform::sim::Keyframe;
+using platform::sim::ScenePerson;
+
+namespace {
+
+std::string verdictName(const std::optional<DetectionFeedback>& verdict) {
+    if (!verdict) return "none";
+    switch (verdict->kind()) {
+        case DetectionFeedback::Kind::failed: return std::string(rawValue(*verdict->failure()));
+        case DetectionFeedback::Kind::approved: return "approved";
+        case DetectionFeedback::Kind::emptyFrame: return "emptyFrame";
+        case DetectionFeedback::Kind::incompleteData: return "incompleteData";
+        case DetectionFeedback::Kind::multiplePeople: return "multiplePeople";
+    }
+    return "?";
+}
+
+// What the person sees of the page, and where the session stands.
+std::string seen(PageRig& rig) {
+    std::string out;
+    if (rig.shown<AlertPositioningPrepareContent>()) out += "card, ";
+    if (const auto* banner = rig.shown<AlertPositioningContent>()) out += "banner " + verdictName(banner->result) + ", ";
+    const auto* cutout = rig.shown<CameraCutOutOverlay>();
+    const char* colors[] = {"black", "green", "red"};
+    out += cutout ? std::string("cut-out ") + colors[static_cast<int>(cutout->color)] : "no cut-out";
+    if (!rig.shown<ViewFinder>()) out += ", no view finder";
+    if (rig.shown<AnimatedProgressCheckmarkView>()) out += ", checkmark";
+    return out + " | " + std::string(rawValue(rig.session->state.get())) + " " +
+           std::string(rawValue(rig.session->positioningState.get()));
+}
+
+}  // namespace
+
+// Too close while the card is up, in place from 5 s, a step aside from 6 s to 6.3 s, then in place:
+// the card closes at 3 s and the step starts; each verdict colours the cut-out at once, a verdict
+// held for half a second is spoken (and shown when it is not approved); the step aside never is; the
+// session moves on to posing once approval has held for 3 s.
+TEST(PositioningPage, FollowsAScenesVerdictsFromTheCardToTheHandOver) {
+    auto aside = standing();
+    aside.lateralOffset = 0.3;
+    auto tooClose = standing();
+    tooClose.distance = 1.8;
+    PageRig rig(sceneOf({Keyframe<ScenePerson::Pose>{0, at(tooClose)},
+                         {5.0, at(standing())}, {6.0, at(aside)}, {6.3, at(standing())}}));
+    rig.reach(CaptureSessionState::positioning);
+    rig.show(PositioningPageView(rig.sessionExpression(), rig.speech));
+
+    const std::vector<std::pair<double, std::string>> timeline{
+        {0.0, "card, cut-out black | positioning idle"},
+        {2.9, "card, cut-out black | positioning idle"},
+        {3.1, "cut-out black | positioning running"},
+        {3.4, "cut-out red | positioning running"},
+        {4.0, "banner tooClose, cut-out red | positioning running"},
+        {5.4, "cut-out green, checkmark | positioning running"},
+        {6.25, "cut-out red | positioning running"},
+        {6.6, "cut-out green, checkmark | positioning running"},
+        {9.3, "cut-out green, checkmark | positioning running"},
+        {9.7, "cut-out green, checkmark | posing finished"},
+    };
+    for (const auto& [time, expected] : timeline) {
+        rig.runUntil(time);
+        EXPECT_EQ(seen(rig), expected) << "at " << time;
+        if (time == 0.0) rig.host->tap(platform::Point{195, 422});  // only the countdown closes the card
+    }
+    expectHeard(rig.heard(), {{0.0, "Positioning.Prepare.Voice"},
+                              {3.7, "DetectionError.Voice.MoveBack"},
+                              {5.7, "Positioning.Voice.Complete.Message"},
+                              {7.0, "Positioning.Voice.Complete.Message"}});
+    // One start, when the card closed; one hand-over, right after the manager finished.
+    EXPECT_NEAR(*rig.timeOf("positioningState running"), 3.0, 0.05);
+    ASSERT_TRUE(rig.timeOf("positioningState finished"));
+    EXPECT_NEAR(*rig.timeOf("state posing"), *rig.timeOf("positioningState finished"), 0.05);
+    EXPECT_EQ(rig.session->posingState.get(), OvrixState::idle);  // handed over without starting posing
+}
