@@ -8,6 +8,7 @@
 #include "ui/Components/Icons/IconPreviews.hpp"
 #include "ui/Components/Overlays/OverlayPreviews.hpp"
 #include "ui/Confetti/Views/ConfettiPreviews.hpp"
+#include "ui/Components/Volume/VolumePreviews.hpp"
 #include "ui/Theme/ThemePreviews.hpp"
 
 namespace ovrix {
@@ -23,6 +24,7 @@ void registerPreviews() {
         registerOverlayPreviews();
         registerConfettiPreviews();
         registerPagePreviews();
+        registerVolumePreviews();
     });
 }
 

@@ -107,14 +107,14 @@ float SystemVolume::volume() const {
     return backend ? backend->read() : 0.0f;
 }
 
-bool SystemVolume::setVolume(float volume) {
+bool SystemVolume::setVolume(float volume, std::function<void(bool taken)> completion) {
     if (!std::isfinite(volume)) {
         std::fprintf(stderr, "volume: refused a non-finite output volume\n");
         return false;
     }
     const float bounded = std::clamp(volume, 0.0f, 1.0f);
     std::weak_ptr<State> weak = state_;
-    DispatchQueue::main().asyncAfter(applyDelay, [weak, bounded] {
+    DispatchQueue::main().asyncAfter(applyDelay, [weak, bounded, completion = std::move(completion)] {
         auto state = weak.lock();
         if (!state) return;
         std::shared_ptr<VolumeBackend> backend;
@@ -122,9 +122,11 @@ bool SystemVolume::setVolume(float volume) {
             std::lock_guard lock(state->mutex);
             backend = state->backend;
         }
-        if (backend && !backend->apply(bounded)) {
+        const bool taken = backend && backend->apply(bounded);
+        if (backend && !taken) {
             std::fprintf(stderr, "volume: the system did not take the output volume %g\n", double{bounded});
         }
+        if (completion) completion(taken);
     });
     return true;
 }

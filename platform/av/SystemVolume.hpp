@@ -53,8 +53,10 @@ public:
     // The current output volume in [0, 1]; a value the service reported reads back as the same float.
     float volume() const;
     // Schedules the change and returns at once. Values outside [0, 1] are clamped; a non-finite value is
-    // refused (false, nothing scheduled). Setting the volume it already has reports nothing.
-    bool setVolume(float volume);
+    // refused (false, nothing scheduled). Setting the volume it already has reports nothing. When the
+    // change is scheduled, `completion` runs on the main queue right after the system took it (true) or
+    // refused it (false): a refusal is never reported to observers, as the volume did not change.
+    bool setVolume(float volume, std::function<void(bool taken)> completion = nullptr);
     VolumeObservation observe(std::function<void(float volume)> handler);
 
     // Replaces the backend (the scene installs its simulated device; tests install a fresh one).

@@ -62,7 +62,18 @@ void AudioPlayer::playChime() { chimePlayer_->play(); }
 void AudioPlayer::playSuccess() { successPlayer_->play(); }
 void AudioPlayer::playCompleted() { completedPlayer_->play(); }
 
-void AudioPlayer::setVolume(float value) { platform::av::SystemVolume::shared().setVolume(value); }
+void AudioPlayer::setVolume(float value) {
+    // A volume the system did not take is published again as the one it has: nothing else would tell
+    // a control that shows the refused value to come back.
+    std::weak_ptr<AudioPlayer> weak = weak_from_this();
+    auto republish = [weak] {
+        if (auto self = weak.lock()) self->volume = platform::av::SystemVolume::shared().volume();
+    };
+    const bool scheduled = platform::av::SystemVolume::shared().setVolume(value, [republish](bool taken) {
+        if (!taken) republish();
+    });
+    if (!scheduled) platform::DispatchQueue::main().async(republish);
+}
 
 void AudioPlayer::audioPlayerDidFinishPlaying(platform::av::AudioPlayer& player, bool successfully) {
     if (successfully) player.stop();

@@ -29,7 +29,8 @@ public:
     void playChime();
     void playSuccess();
     void playCompleted();
-    // Asks the system for a new output volume; `volume` follows once the system reports it.
+    // Asks the system for a new output volume; `volume` follows once the system reports it. When the
+    // system does not take it, `volume` is published again (on the main queue) with the volume it has.
     void setVolume(float value);
 
     void audioPlayerDidFinishPlaying(platform::av::AudioPlayer& player, bool successfully) override;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 
 using namespace platform::av;
 
@@ -61,6 +64,38 @@ TEST_F(SystemVolumeTests, SetsApplyOnTheMainQueueAfterTheDelayInCallOrder) {
     clock.advance(0.001);
     EXPECT_EQ(service.volume(), 0.8f);  // the later call wins
     EXPECT_EQ(reported(), (std::vector<float>{0.3f, 0.8f}));
+}
+
+// A backend that takes nothing: the volume stays where it was.
+struct RefusingBackend : VolumeBackend {
+    float read() const override { return 0.5f; }
+    bool apply(float) override { return false; }
+    void setChangeHandler(ChangeHandler) override {}
+};
+
+TEST_F(SystemVolumeTests, CompletionTellsWhetherTheSystemTookTheVolume) {
+    std::vector<std::pair<float, bool>> completions;
+    auto record = [&](float sent) {
+        return [&completions, sent](bool taken) {
+            EXPECT_TRUE(platform::isMainThread());
+            completions.emplace_back(sent, taken);
+        };
+    };
+    service.setVolume(0.3f, record(0.3f));
+    service.setVolume(0.3f, record(0.3f));  // the volume it has by then: taken, though nothing is reported
+    clock.advance(0.009);
+    EXPECT_TRUE(completions.empty());
+    clock.advance(0.001);
+    EXPECT_EQ(completions, (std::vector<std::pair<float, bool>>{{0.3f, true}, {0.3f, true}}));
+
+    service.setBackend(std::make_shared<RefusingBackend>());
+    testing::internal::CaptureStderr();
+    service.setVolume(0.8f, record(0.8f));
+    clock.advance(0.01);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not take the output volume 0.8"), std::string::npos);
+    EXPECT_EQ(completions.back(), (std::pair<float, bool>{0.8f, false}));
+    EXPECT_EQ(service.volume(), 0.5f);
+    EXPECT_EQ(reported(), (std::vector<float>{0.3f}));
 }
 
 TEST_F(SystemVolumeTests, NotificationsArriveOffTheMainThread) {
