@@ -5,6 +5,7 @@
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "TokenScreens.hpp"
+#include "VolumeDragScreen.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Preview.hpp"
@@ -39,6 +40,7 @@ std::vector<Entry> catalogue() {
         {.name = "tokens-dark", .make = tokensScreen, .colorScheme = ColorScheme::dark},
         {.name = "capture", .make = [capture] { return capture->make(); }, .posterTime = 10,
          .settle = [capture](ManualClock& clock) { capture->settle(clock); }},
+        {.name = "volume-drag", .make = volumeDragScreen, .posterTime = 1.2},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {

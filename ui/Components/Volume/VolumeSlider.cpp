@@ -84,6 +84,8 @@ AnyView VolumeSlider::body() const {
                               Spacer()})
                           .animation(pressAnimation, pressed)
                           .gesture(drag);
+        // A new value moves the thumb, its label and the fill at once, even inside a container that
+        // animates every change (the alert card does): the thumb stays under the finger.
         return ZStack(Alignment::leading(),
                       {
                           RoundedRectangle(corner).foregroundColor(style.backgroundColor()).frame(std::nullopt, kTrackHeight),
@@ -92,7 +94,8 @@ AnyView VolumeSlider::body() const {
                               .frame(geometry.fillWidth(thumbOffset), kTrackHeight),
                           VolumeTick().offset(geometry.tickOffset(), 0).padding(Edges::top, 2),
                           row,
-                      });
+                      })
+            .animation(std::nullopt);
     });
 
     return layers.frame(std::nullopt, kHeight)

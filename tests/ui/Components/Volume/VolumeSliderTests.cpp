@@ -18,12 +18,14 @@ namespace {
 constexpr double kThumb = 52;  // 0.65 of the slider's 80 points
 constexpr double kRowY = 40;   // through the thumb's centre
 
-// A slider filling a host `width` points wide, over the world's audio player.
+// A slider filling a host `width` points wide, over the world's audio player, inside a container that
+// animates every change, as the alert card that shows it does.
 struct SliderScreen {
     VolumeWorld world;
     OffscreenHost host;
     SliderScreen(float systemVolume, double width)
-        : world(systemVolume), host(VolumeSlider(world.player), {width, VolumeSlider::kHeight}) {
+        : world(systemVolume),
+          host(AnyView(VolumeSlider(world.player)).animation(Animation::easeInOut(0.3)), {width, VolumeSlider::kHeight}) {
         host.update();
         world.settle();
     }
