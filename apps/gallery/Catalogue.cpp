@@ -40,7 +40,7 @@ std::vector<Entry> catalogue() {
         {.name = "tokens-dark", .make = tokensScreen, .colorScheme = ColorScheme::dark},
         {.name = "capture", .make = [capture] { return capture->make(); }, .posterTime = 10,
          .settle = [capture](ManualClock& clock) { capture->settle(clock); }},
-        {.name = "volume-drag", .make = volumeDragScreen, .posterTime = 1.2},
+        {.name = "volume-drag", .make = volumeDragScreen, .posterTime = 1.2, .touches = volumeDragScript()},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {

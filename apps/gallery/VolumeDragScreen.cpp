@@ -1,25 +1,17 @@
 #include "VolumeDragScreen.hpp"
 
-#include <algorithm>
 #include <memory>
 
 #include "Screens.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SystemVolume.hpp"
-#include "platform/dispatch/DispatchQueue.hpp"
-#include "platform/ui/Environment.hpp"
 #include "platform/ui/GeometryReader.hpp"
-#include "platform/ui/HostingController.hpp"
 #include "platform/ui/Image.hpp"
-#include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
-#include "platform/ui/Window.hpp"
 #include "ui/Components/Blurs/BlurView.hpp"
 #include "ui/Components/Card/OvrixCardAlert.hpp"
 #include "ui/Components/Volume/VolumeCard.hpp"
-#include "ui/Components/Volume/VolumeSlider.hpp"
-#include "ui/Components/Volume/VolumeSliderGeometry.hpp"
 
 using namespace platform;
 
@@ -27,26 +19,16 @@ namespace gallery {
 
 namespace {
 
-constexpr double kTouchAt = 0.6;
-constexpr double kDragSeconds = 1.0;
-constexpr double kLiftAt = 1.9;
-constexpr int kMoves = 30;
+// Where the card lays its slider out on the phone-sized screen: 326 points wide from x = 32, its row
+// through y = 444; the thumb travels 274 points.
+constexpr double kSliderX = 32;
+constexpr double kTravel = 274;
+constexpr double kThumbRadius = 26;
+constexpr double kRowY = 444;
 
-// Sends one touch to the window showing `hosting`, at a point of the slider found there: `fraction`
-// of the thumb's travel from its start (beyond 1: past the end).
-void touchSlider(const std::weak_ptr<PlatformView>& hosting, Window::TouchPhase phase, double fraction) {
-    auto view = std::dynamic_pointer_cast<HostingView>(hosting.lock());
-    if (!view || !view->window()) return;
-    Node* slider = view->host().findType<ovrix::VolumeSlider>();
-    if (!slider) return;
-    const Rect frame = slider->frame();
-    const ovrix::VolumeSliderGeometry geometry(frame.size, {0, 1});
-    const Point point{frame.minX() + fraction * geometry.maximumOffset + geometry.thumbDiameter / 2, frame.midY()};
-    view->window()->sendTouch(phase, point);
-}
+Point thumbAt(double fraction) { return {kSliderX + fraction * kTravel + kThumbRadius, kRowY}; }
 
 struct VolumeDrag : View<VolumeDrag> {
-    Environment<EmbeddingViewKey> hosting;
     State<bool> showAudio{true};
     std::shared_ptr<ovrix::AudioPlayer> player;
 
@@ -59,21 +41,8 @@ struct VolumeDrag : View<VolumeDrag> {
                              return AnyView(Image(picture).resizable().scaledToFill().frame(p.size.width, p.size.height).clipped());
                          }).ignoresSafeArea();
         AnyView backdrop = ZStack({camera, ovrix::BlurView(BlurStyle::systemMaterialDark).ignoresSafeArea()});
-        std::weak_ptr<PlatformView> view = *hosting;
         return ovrix::cardAlert(backdrop, presented, [presented, audio] { return AnyView(ovrix::VolumeCard(presented, audio)); },
-                                nullptr)
-            .onAppear([view] {
-                DispatchQueue main = DispatchQueue::main();
-                main.asyncAfter(kTouchAt, [view] { touchSlider(view, Window::TouchPhase::began, 0.2); });
-                for (int k = 1; k <= kMoves; ++k) {
-                    // Eased in and out, from 20 % to 10 % of the travel past the end.
-                    const double t = static_cast<double>(k) / kMoves;
-                    const double eased = t * t * (3 - 2 * t);
-                    main.asyncAfter(kTouchAt + t * kDragSeconds,
-                                    [view, eased] { touchSlider(view, Window::TouchPhase::moved, 0.2 + 0.9 * eased); });
-                }
-                main.asyncAfter(kLiftAt, [view] { touchSlider(view, Window::TouchPhase::ended, 1.1); });
-            });
+                                nullptr);
     }
 };
 
@@ -82,6 +51,20 @@ struct VolumeDrag : View<VolumeDrag> {
 AnyView volumeDragScreen() {
     if (auto simulated = av::SystemVolume::shared().simulatedBackend()) simulated->apply(0.2f);
     return VolumeDrag(ovrix::AudioPlayer::make());
+}
+
+std::vector<PreviewTouch> volumeDragScript() {
+    using Phase = PreviewTouch::Phase;
+    constexpr double touchAt = 0.6;
+    constexpr int moves = 60;
+    std::vector<PreviewTouch> touches{{touchAt, Phase::began, thumbAt(0.2)}};
+    for (int k = 1; k <= moves; ++k) {
+        // Eased in and out, from 20 % to 10 % of the travel past the end.
+        const double t = static_cast<double>(k) / moves;
+        touches.push_back({touchAt + t, Phase::moved, thumbAt(0.2 + 0.9 * t * t * (3 - 2 * t))});
+    }
+    touches.push_back({1.9, Phase::ended, thumbAt(1.1)});
+    return touches;
 }
 
 }  // namespace gallery

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/ui/Preview.hpp"
 #include "platform/ui/View.hpp"
 
 namespace gallery {
 
-// The volume check as the capture shows it (the card over the blurred camera picture), with the
-// system volume at 20 %, and a scripted finger on the clock that takes the slider's thumb at 0.6 s,
-// drags it past the end of the track over one second, and lets go at 1.9 s. The touches go to the
-// window, as a mouse's would, so a recording shows the real drag.
+// The volume check as the capture shows it: the card in its alert card over the blurred camera
+// picture, with the system volume set to 20 % as the screen is made.
 platform::AnyView volumeDragScreen();
+
+// A finger that takes the slider's thumb at 20 % at 0.6 s, drags it past the end of the track over one
+// second (eased, a move a frame) and lets go at 1.9 s.
+std::vector<platform::PreviewTouch> volumeDragScript();
 
 }  // namespace gallery
