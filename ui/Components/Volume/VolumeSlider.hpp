@@ -34,6 +34,8 @@ public:
                           platform::ClosedRange<double> sliderRange = {0, 1});
 
     platform::AnyView body() const override;
+    // The modifier, which the private `animation()` below would otherwise hide.
+    using platform::ViewModifiers<VolumeSlider>::animation;
 
     // The label's number for `value`: value × 100 rounded half away from zero (0.125 shows 13).
     static std::int64_t percentage(double value);

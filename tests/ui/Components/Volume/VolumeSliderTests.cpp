@@ -25,7 +25,7 @@ struct SliderScreen {
     OffscreenHost host;
     SliderScreen(float systemVolume, double width)
         : world(systemVolume),
-          host(AnyView(VolumeSlider(world.player)).animation(Animation::easeInOut(0.3)), {width, VolumeSlider::kHeight}) {
+          host(VolumeSlider(world.player).animation(Animation::easeInOut(0.3)), {width, VolumeSlider::kHeight}) {
         host.update();
         world.settle();
     }
