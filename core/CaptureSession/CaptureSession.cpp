@@ -1,6 +1,7 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
 #include "core/CaptureSession/CaptureError.hpp"
@@ -143,6 +144,7 @@ void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recordi
 }
 
 platform::Task<void> CaptureSession::start() {
+    ++startsRunning_;
     return platform::runTask([self = shared_from_this()] {
         std::lock_guard operation(self->operationMutex_);
         mainQueue().async([self] {
@@ -150,19 +152,33 @@ platform::Task<void> CaptureSession::start() {
             self->states = captureSessionInitialList();
             self->failure = std::nullopt;
             self->closed_ = false;
+            self->started_ = false;
         });
-        if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
-        platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
-        auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
-        self->setCurrentRecording(std::move(recording));
+        try {
+            if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
+            platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
+            auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
+            self->setCurrentRecording(std::move(recording));
+        } catch (...) {
+            mainQueue().async([self] { self->startEnded(false); });
+            throw;
+        }
         mainQueue().async([self] {
             self->states.modify([](std::vector<CaptureSessionState>& list) {
                 std::erase(list, CaptureSessionState::idle);
             });
             self->recordingUrl = std::nullopt;
             self->state = CaptureSessionState::leveling;
+            self->startEnded(true);
         });
     });
+}
+
+void CaptureSession::startEnded(bool succeeded) {
+    --startsRunning_;
+    started_ = succeeded;
+    const bool startStepNow = std::exchange(stepAfterStart_, false);
+    if (succeeded && startStepNow) startStep();
 }
 
 void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
@@ -171,12 +187,21 @@ void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
     // cancel() in between closes the capture, and the block then leaves it where cancel() puts it.
     mainQueue().async([self = shared_from_this(), from, shouldStart] {
         if (self->closed_) return;
+        if (from == CaptureSessionState::idle && !self->started_) {
+            // A capture that was never started, or whose start failed, has no recording to fill.
+            if (self->startsRunning_.load() > 0 && shouldStart) self->stepAfterStart_ = true;
+            return;
+        }
         auto list = self->states.get();
         std::erase(list, from);
         self->states = list;
         if (list.empty()) return;
         const CaptureSessionState next = list.front();
-        if (next == self->state.get()) return;
+        if (next == self->state.get()) {
+            // The start made its first step current between the call and now: start it as asked.
+            if (from == CaptureSessionState::idle && shouldStart) self->startStep();
+            return;
+        }
         self->state = next;
         if (shouldStart) self->startStep();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,9 @@ public:
     static bool isSupported();
 
     platform::Task<void> start();
-    // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later.
+    // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later. Only a start leaves
+    // idle: from idle, a step asked for while a start runs is started by the start's last step (or
+    // right away when that step has just run); without a start, or after a failed one, nothing moves.
     void continueFrom(CaptureSessionState from, bool shouldStart);
     // Starts the work of the current state. True when it began; false when there was nothing to
     // start, the capture is closed, or the recording could not begin (no camera frame yet, or its
@@ -112,6 +115,8 @@ private:
     void frameStep(const std::optional<CameraBuffer>& buffer, const std::optional<std::vector<Pose>>& poses);
     std::shared_ptr<OvrixRecording> currentRecording() const;
     void setCurrentRecording(std::shared_ptr<OvrixRecording> recording);
+    // On the main queue, as a start ends.
+    void startEnded(bool succeeded);
 
     const std::unique_ptr<Analytics> analytics_;
     std::shared_ptr<CameraSession> cameraSession_;
@@ -127,6 +132,11 @@ private:
     bool isRecording_ = false;
     // Set by cancel() before anything else, cleared by start(): a closed capture does not move on.
     bool closed_ = false;
+    // Starts called and not yet ended (any thread); main thread: whether the last start got through
+    // to leveling, and whether a continue from idle asked for its step to be started.
+    std::atomic<int> startsRunning_{0};
+    bool started_ = false;
+    bool stepAfterStart_ = false;
 
     // start() against cancel(); and the running stop(), which cancel() waits for.
     std::mutex operationMutex_;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "core/CaptureSession/OvrixCaptureSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/CaptureDevice.hpp"
+#include "platform/av/ScriptedFrameSource.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Bitmap.hpp"
@@ -41,6 +45,33 @@ protected:
     std::shared_ptr<platform::device::RecordingIdleTimer> idleTimer =
         std::make_shared<platform::device::RecordingIdleTimer>();
     std::shared_ptr<CaptureSession> session;
+};
+
+// The same with a front depth camera, so that a start gets through to leveling. No motion sensor: a
+// leveling step that starts finishes at once, and `levelStarts` counts the starts.
+class SupportedCaptureSessionTest : public CaptureSessionTest {
+protected:
+    void SetUp() override {
+        CaptureSessionTest::SetUp();
+        platform::av::CaptureDevice::setAvailableDevices({std::make_shared<platform::av::CaptureDevice>(
+            platform::av::CaptureDeviceDescription::frontDepthCamera(std::make_shared<platform::av::ScriptedFrameSource>()))});
+        levels = session->pub_levelState().sink([this](OvrixState s) { levelStarts += s == OvrixState::running; });
+    }
+    void TearDown() override {
+        levels.cancel();
+        CaptureSessionTest::TearDown();
+        platform::av::CaptureDevice::setAvailableDevices({});
+    }
+    // Serves the main queue until the start has posted its last block, which is left to run.
+    platform::Task<void> startUpToItsLastStep() {
+        const std::size_t before = idleTimer->calls().size();
+        auto task = session->start();
+        platform::RunLoop::main().runUntil([&] { return idleTimer->calls().size() > before; });
+        while (!task.isDone()) std::this_thread::yield();
+        return task;
+    }
+    int levelStarts = 0;
+    platform::AnyCancellable levels;
 };
 
 template <class E>
@@ -208,4 +239,45 @@ TEST(OvrixCaptureSession, HoldsASessionWithTheDefaultTheme) {
     OvrixCaptureSession holder(CaptureSessionConfiguration{});
     ASSERT_TRUE(holder.session);
     EXPECT_EQ(holder.session->configuration.poseTheme.lineWidth, 35);
+}
+
+// A continue from idle asks for the capture's first step: it is started once, whichever of the start's
+// last step and the continue's own turn comes first.
+TEST_F(SupportedCaptureSessionTest, ContinueFromIdleStartsLevelingOnceWhateverTheOrderOfTheTurns) {
+    // The continue's turn comes while the start still runs: the start's last step starts leveling.
+    auto task = session->start();
+    session->continueFrom(S::idle, true);
+    task.get();
+    clock.runUntilIdle();
+    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(session->state.get(), S::positioning) << "leveling without a motion sensor finishes at once";
+
+    // The start's last step runs between the continue's call and its turn.
+    session->cancel().get();
+    clock.runUntilIdle();
+    levelStarts = 0;
+    task = startUpToItsLastStep();
+    ASSERT_EQ(session->state.get(), S::idle);
+    session->continueFrom(S::idle, true);
+    clock.runUntilIdle();
+    task.get();
+    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(session->state.get(), S::positioning);
+}
+
+TEST_F(SupportedCaptureSessionTest, ContinueFromIdleMovesNothingWithoutAStartThatGotThrough) {
+    session->continueFrom(S::idle, true);  // never started
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::idle);
+    EXPECT_EQ(session->states.get(), captureSessionInitialList());
+
+    platform::av::CaptureDevice::setAvailableDevices({});
+    auto task = session->start();
+    EXPECT_TRUE(throwsCase<CaptureError>([&] { task.get(); }, CaptureError::unsupportedDevice));
+    clock.runUntilIdle();
+    session->continueFrom(S::idle, true);  // after a failed start
+    clock.runUntilIdle();
+    EXPECT_EQ(session->state.get(), S::idle);
+    EXPECT_EQ(session->states.get(), captureSessionInitialList());
+    EXPECT_EQ(levelStarts, 0);
 }
