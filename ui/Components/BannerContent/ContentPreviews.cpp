@@ -2,6 +2,7 @@
 
 #include "platform/ui/Preview.hpp"
 #include "ui/Components/BannerContent/CameraPermissionBanner.hpp"
+#include "ui/Components/BannerContent/CaptureFailedAlert.hpp"
 #include "ui/Components/BannerContent/Leveling/AlertLevelingContent.hpp"
 #include "ui/Components/BannerContent/Leveling/BannerTiltContent.hpp"
 #include "ui/Components/BannerContent/Posing/AlertPosingContent.hpp"
@@ -31,6 +32,7 @@ void registerContentPreviews() {
     registry.addInBothColorSchemes({.name = "AlertRecordingPrepareContent_Previews", .make = AlertRecordingPrepareContent_Previews::previews, .posterTime = kTurning});
     registry.addInBothColorSchemes({.name = "CameraPermissionBanner_Previews", .make = CameraPermissionBanner_Previews::previews, .posterTime = kIconsSettled});
     registry.addInBothColorSchemes({.name = "UnsupportedDeviceAlert_Previews", .make = UnsupportedDeviceAlert_Previews::previews});
+    registry.addInBothColorSchemes({.name = "CaptureFailedAlert_Previews", .make = CaptureFailedAlert_Previews::previews});
 }
 
 }  // namespace ovrix

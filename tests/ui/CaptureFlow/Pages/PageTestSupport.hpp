@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CaptureSession/CaptureSession.hpp"
@@ -21,14 +25,18 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
+#include "platform/motion/MotionSource.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Text.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
 
 namespace ovrix {
 inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
+inline void PrintTo(OvrixState state, std::ostream* out) { *out << rawValue(state); }
+inline void PrintTo(MotionDetector::Level level, std::ostream* out) { *out << rawValue(level); }
 }  // namespace ovrix
 
 namespace ovrix::testing {
@@ -54,9 +62,86 @@ inline platform::sim::PersonState standing(double armSpread = 22, double legSpre
 }
 inline platform::sim::ScenePerson::Pose at(platform::sim::PersonState person) { return {person, true}; }
 
+// The phone's motion sensor with a gate, so that each motion update lands at a known step of the
+// clock. An update runs on the motion queue, and its reading's effects reach the main queue from
+// there; the gate holds each reading until the test's next step lets it through, and a reading that
+// has reached the gate tells that the update before it has ended. Every update thus takes effect on
+// the step after its tick, never while the clock serves the main queue.
+class GatedMotion : public platform::motion::MotionSource {
+public:
+    // The motion detector asks for an update every two of the sensor's default intervals.
+    static constexpr double kUpdateInterval = 0.02;
+
+    explicit GatedMotion(std::shared_ptr<platform::motion::MotionSource> sensor) : sensor_(std::move(sensor)) {}
+
+    bool isDeviceMotionAvailable() const override { return sensor_ && sensor_->isDeviceMotionAvailable(); }
+    platform::TimeInterval defaultUpdateInterval() const override { return kUpdateInterval / 2; }
+    void managerCalled(platform::motion::MotionManagerCall call) override {
+        std::lock_guard lock(mutex_);
+        if (call == platform::motion::MotionManagerCall::startDeviceMotionUpdates) {
+            running_ = true;
+            startedAt_ = platform::Clock::current()->now();
+            entered_ = released_ = 0;
+        } else if (call == platform::motion::MotionManagerCall::stopDeviceMotionUpdates) {
+            // A reading held now belongs to stopped updates: let it go.
+            running_ = false;
+            released_ = entered_;
+        }
+        changed_.notify_all();
+    }
+    platform::motion::MotionReading read(platform::TimePoint time) override {
+        std::unique_lock lock(mutex_);
+        const long index = ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_ >= index || open_; });
+        lock.unlock();
+        return sensor_->read(time);
+    }
+
+    // After the clock has moved on (at most one update interval since the last call): lets the held
+    // reading through when a newer tick has fallen due, and waits until that tick's reading is held.
+    void step() {
+        std::unique_lock lock(mutex_);
+        if (!running_ || open_) return;
+        const double since = std::chrono::duration<double>(platform::Clock::current()->now() - startedAt_).count();
+        const long due = static_cast<long>(std::floor(since / kUpdateInterval + 1e-9));
+        if (due <= entered_) return;
+        released_ = entered_;
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ >= due || !running_; })) {
+            ADD_FAILURE() << "the motion update due at " << due * kUpdateInterval << " s never came";
+            open_ = true;
+            changed_.notify_all();
+        }
+    }
+    bool isRunning() {
+        std::lock_guard lock(mutex_);
+        return running_ && !open_;
+    }
+    // Lets every reading through from now on (before the session goes).
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const std::shared_ptr<platform::motion::MotionSource> sensor_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool running_ = false;
+    bool open_ = false;
+    platform::TimePoint startedAt_{};
+    long entered_ = 0;
+    long released_ = 0;
+};
+
 // One page of the flow on the simulated phone: a real capture session playing a scene, the page in the
 // offscreen host at the phone's size, the recording speech engine (a tenth of a second per word) and
-// a manual clock stepped one camera frame at a time. Times are seconds since the page came on screen.
+// a manual clock stepped one camera frame at a time (one motion update at a time while the motion
+// sensor runs). Times are seconds since the page came on screen. The camera's permission answer and
+// its start come on other threads: the rig waits for them before any time passes, so the first frame
+// falls due at the same moment on every run.
 class PageRig {
     // Made first: the simulated phone's scene starts on the clock current then.
     platform::ManualClock clock_;
@@ -71,15 +156,20 @@ public:
         ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
         platform::analytics::AnalyticsClient::install(std::make_shared<platform::analytics::RecordingAnalyticsClient>());
         platform::device::IdleTimer::install(std::make_shared<platform::device::RecordingIdleTimer>());
+        motion = std::make_shared<GatedMotion>(platform::motion::MotionSource::installed());
+        platform::motion::MotionSource::install(motion);
         session = CaptureSession::make(CaptureSessionConfiguration());
         speech = SpeechSynthesizer::make();
         watchSession();
+        settleCamera();
     }
     ~PageRig() {
         host.reset();
         subscriptions_.clear();
+        motion->open();
         speech.reset();
         session.reset();
+        platform::motion::MotionSource::install(nullptr);
         phone_.reset();
         platform::analytics::AnalyticsClient::install(nullptr);
         platform::device::IdleTimer::install(nullptr);
@@ -112,12 +202,11 @@ public:
         ASSERT_EQ(session->state.get(), state);
     }
 
-    // Puts the page on screen (the phone's size and safe area, the default theme); the page's time
+    // Puts the page on screen (the phone's size and safe area unless given, the default theme); the page's time
     // starts now. The view tree updates on the main queue, as in an app.
-    void show(const platform::AnyView& page) {
-        host = std::make_unique<platform::OffscreenHost>(applyTheme(page, OvrixThemeConfiguration()),
-                                                         platform::Size{390, 844}, 1,
-                                                         platform::EdgeInsets{47, 0, 34, 0});
+    void show(const platform::AnyView& page, platform::Size size = {390, 844},
+              platform::EdgeInsets safeArea = {47, 0, 34, 0}) {
+        host = std::make_unique<platform::OffscreenHost>(applyTheme(page, OvrixThemeConfiguration()), size, 1, safeArea);
         host->graph().updateOnMainQueue();
         shownAt_ = clock_.elapsed();
         shownAtTime_ = platform::Clock::current()->now();
@@ -127,15 +216,46 @@ public:
     }
     double now() const { return clock_.elapsed() - shownAt_; }
 
-    // Lets the camera run, one frame interval at a time, until `time`.
+    // Lets the camera run, one frame interval at a time (a motion update interval while the motion
+    // sensor runs), until `time`.
     void runUntil(double time) {
         const auto& camera = session->cameraSession();
         while (now() < time - 1e-6) {
-            clock_.advance(std::min(1.0 / 30, time - now()));
+            const double step = motion->isRunning() ? GatedMotion::kUpdateInterval : 1.0 / 30;
+            clock_.advance(std::min(step, time - now()));
             camera->captureSession()->waitForPendingFrames();
             camera->visionQueue().sync([] {});
+            motion->step();
             clock_.runUntilIdle();
         }
+    }
+    // Serves the main queue without moving time until `done` holds (the background pool's work, such
+    // as the archiving, ends in a main-queue block); false after 20 s of waiting.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            clock_.runUntilIdle();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // The first text on screen made from `key`, or null.
+    platform::Node* textWithKey(const std::string& key) {
+        return host->find([&](platform::Node& n) {
+            const auto* text = n.view().as<platform::Text>();
+            return text && text->key == key;
+        });
+    }
+    // Taps what shows the key's text (a button's label), then serves the main queue without moving
+    // time; false when nothing took the tap.
+    bool tapText(const std::string& key) {
+        host->record();  // touches find what was drawn last
+        platform::Node* node = textWithKey(key);
+        const bool taken = node && host->tap(*node);
+        clock_.runUntilIdle();
+        return taken;
     }
 
     // What the person heard, in order: each prompt as its key (numbers as spoken), and when it began.
@@ -169,11 +289,21 @@ public:
     std::shared_ptr<platform::av::RecordingSpeechEngine> engine =
         std::make_shared<platform::av::RecordingSpeechEngine>(
             std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.1);
+    std::shared_ptr<GatedMotion> motion;
     std::shared_ptr<CaptureSession> session;
     std::shared_ptr<SpeechSynthesizer> speech;
     std::unique_ptr<platform::OffscreenHost> host;
 
 private:
+    void settleCamera() {
+        const auto& scene = phone_->scene();
+        const bool granted = scene.permission == platform::sim::ScenePermission::authorized ||
+                             (scene.permission == platform::sim::ScenePermission::notDetermined && scene.grantsAccess);
+        if (!scene.hasDepthCamera || !granted) return;
+        const auto& camera = session->cameraSession()->captureSession();
+        if (!waitFor([&] { return camera->isRunning(); })) ADD_FAILURE() << "the camera never started";
+    }
+
     template <class T>
     void note(const platform::AnyPublisher<T>& publisher, const std::string& name,
               std::function<std::string(const T&)> text) {

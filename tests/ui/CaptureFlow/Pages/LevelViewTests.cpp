@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "PageTestSupport.hpp"
+#include "platform/ui/ObservedObject.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Screen.hpp"
+#include "ui/CaptureFlow/Pages/LevelView.hpp"
+#include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
+#include "ui/Components/Level/LevelBar.hpp"
+
+using namespace platform;
+using namespace ovrix;
+using namespace ovrix::testing;
+using Level = MotionDetector::Level;
+
+namespace {
+
+// The main screen's size for the length of a case.
+struct ScreenOf {
+    Rect bounds = Screen::main().bounds();
+    double scale = Screen::main().scale();
+    ScreenOf(double height, double scale) {
+        Screen::main().setBounds({0, 0, 390, height});
+        Screen::main().setScale(scale);
+    }
+    ~ScreenOf() {
+        Screen::main().setBounds(bounds);
+        Screen::main().setScale(scale);
+    }
+};
+
+// The indicator as the leveling page feeds it, without the page's cards.
+struct Indicator : View<Indicator> {
+    ObservedObject<CaptureSession> session;
+    explicit Indicator(std::shared_ptr<CaptureSession> s) : session(std::move(s)) {}
+    AnyView body() const override {
+        return LevelView(session->levelResult.get(), session->verticalRotation.get(),
+                         session->levelState.get() == OvrixState::running);
+    }
+};
+
+}  // namespace
+
+// 9 points a degree, clamped to the screen's height in points (bounds ÷ scale) less the bar's, and
+// nothing while level. A screen shorter than the bar leaves no room at all rather than a negative
+// limit, which would have put a bar at rest off the middle.
+TEST(LevelView, BarOffsetFollowsTheRotationWithinTheScreensLimit) {
+    struct Case {
+        double screenHeight, scale;
+        Level level;
+        double rotation, offset;
+    };
+    const Case cases[] = {
+        {844, 3, Level::backwards, 10, 90},
+        {844, 3, Level::backwards, 30, 844.0 / 3 - 54},
+        {844, 3, Level::backwards, 2, 18},
+        {844, 3, Level::forwards, -4, -36},
+        {844, 3, Level::forwards, -40, -(844.0 / 3 - 54)},
+        {844, 3, Level::level, 25, 0},
+        {844, 3, Level::backwards, 0, 0},
+        {667, 2, Level::backwards, 40, 279.5},
+        {667, 2, Level::forwards, -40, -279.5},
+        {150, 3, Level::backwards, 10, 0},
+        {150, 3, Level::forwards, -4, 0},
+        {150, 3, Level::backwards, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screenHeight) + "@" + std::to_string(c.scale) + " " + std::string(rawValue(c.level)) +
+                     " " + std::to_string(c.rotation));
+        ScreenOf screen(c.screenHeight, c.scale);
+        EXPECT_DOUBLE_EQ(LevelView::calculate(LevelBar::kHeight, c.level, c.rotation, 3, -3), c.offset);
+        EXPECT_DOUBLE_EQ(LevelView(c.level, c.rotation, false).adjustedVerticalRotation(), c.offset);
+    }
+}
+
+// Where the bar is laid out in views of several sizes: on the phone the screen's limit holds it; in a
+// small window the view itself does, so the whole bar stays inside. The label rides on the bar while
+// the phone is not level, and the checkmark shows only while level with the step running.
+TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhileLevelAndRunning) {
+    struct Window {
+        std::string name;
+        Size size;
+        EdgeInsets safeArea;
+    };
+    const Window phone{"phone", {390, 844}, {47, 0, 34, 0}};
+    const Window small{"small", {320, 240}, {}};
+    const Window tiny{"shorter than the bar", {320, 40}, {}};
+    struct Case {
+        const Window* window;
+        Level level;
+        double rotation;
+        bool displayCheckmark;
+        double barOffset;  // the bar's centre below the view's middle
+    };
+    const Case cases[] = {
+        {&phone, Level::backwards, 10, true, 90},
+        {&phone, Level::forwards, -40, true, -(844.0 / 3 - 54)},
+        {&phone, Level::level, 2, true, 0},
+        {&phone, Level::level, 0, false, 0},
+        {&small, Level::backwards, 5, false, 45},
+        {&small, Level::backwards, 16, false, (240 - 54) / 2.0},
+        {&small, Level::forwards, -12, false, -(240 - 54) / 2.0},
+        {&small, Level::level, -2, true, 0},
+        {&tiny, Level::backwards, 10, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window->name + " " + std::string(rawValue(c.level)) + " " + std::to_string(c.rotation));
+        ManualClock clock;
+        OffscreenHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
+        const Rect view = host.findType<LevelView>()->frame();
+        Node* bar = host.findType<LevelBar>();
+        ASSERT_TRUE(bar);
+        EXPECT_DOUBLE_EQ(bar->frame().midY() - view.midY(), c.barOffset);
+        EXPECT_DOUBLE_EQ(bar->frame().height(), LevelBar::kHeight);
+        if (c.window->size.height >= LevelBar::kHeight) {
+            EXPECT_GE(bar->frame().minY(), view.minY());
+            EXPECT_LE(bar->frame().maxY(), view.maxY());
+        }
+        const bool level = c.level == Level::level;
+        EXPECT_EQ(bar->view().as<LevelBar>()->state, level ? LevelState::good : LevelState::bad);
+        Node* label = host.find([](Node& n) {
+            const auto* text = n.view().as<Text>();
+            return text && text->key == "Leveling.NotLevel";
+        });
+        EXPECT_EQ(label != nullptr, !level);
+        if (label) {
+            EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY());
+        }
+        EXPECT_EQ(host.findType<AnimatedProgressCheckmarkView>() != nullptr, level && c.displayCheckmark);
+    }
+}
+
+// The indicator on the leveling page of a phone that never stands level (the shipped scene tilts it
+// back between 6 and 16 degrees): the bar follows every rotation the session publishes, 9 points a
+// degree, in a window short enough for the view's own bound to hold it at the largest tilts.
+TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
+    sim::Scene scene = sim::SimulatedDevice::shippedScene("never-level");
+    scene.permission = sim::ScenePermission::denied;  // only the motion sensor feeds the capture
+    PageRig phone(std::move(scene));
+    const double height = 300;
+    phone.show(Indicator(phone.session), {390, height}, {});
+    phone.session->state = CaptureSessionState::leveling;
+    phone.session->startStep();
+    std::set<double> rotations;
+    bool clamped = false;
+    phone.runUntil(0.2);  // the first update and the verdict's debounce
+    while (phone.now() < 12) {
+        phone.runUntil(phone.now() + 0.1);
+        const double rotation = phone.session->verticalRotation.get();
+        ASSERT_EQ(phone.session->levelResult.get(), Level::backwards) << phone.now();
+        const double room = (height - LevelBar::kHeight) / 2;
+        const double expected = std::min(rotation * 9, room);
+        clamped = clamped || rotation * 9 > room;
+        ASSERT_DOUBLE_EQ(phone.host->findType<LevelBar>()->frame().midY(), height / 2 + expected) << phone.now();
+        rotations.insert(rotation);
+    }
+    EXPECT_TRUE(clamped);
+    EXPECT_EQ(rotations, (std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PageTestSupport.hpp"
+#include "platform/haptics/HapticRecorder.hpp"
+#include "ui/CaptureFlow/Pages/LevelView.hpp"
+#include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
+#include "ui/Components/BannerContent/Leveling/AlertLevelingContent.hpp"
+#include "ui/Components/BannerContent/Leveling/BannerTiltContent.hpp"
+#include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
+#include "ui/Components/Level/LevelBar.hpp"
+
+using namespace platform;
+using namespace ovrix;
+using namespace ovrix::testing;
+using S = CaptureSessionState;
+
+namespace {
+
+// A phone whose tilt jumps at the given times (seconds, degrees leaning back), with the camera refused
+// so that only the motion sensor feeds the capture.
+sim::Scene tiltScene(const std::vector<std::pair<double, double>>& tilts) {
+    sim::Scene scene;
+    scene.name = "tilts";
+    scene.permission = sim::ScenePermission::denied;
+    std::vector<sim::Keyframe<sim::Vector3>> keyframes;
+    for (const auto& [time, degrees] : tilts) {
+        keyframes.push_back({time, sim::gravityForTilt(degrees), sim::Interpolation::hold});
+    }
+    scene.gravity = sim::Track<sim::Vector3>(std::move(keyframes));
+    return scene;
+}
+
+// Level haptics (the success notification) played so far.
+int levelHaptics() {
+    int count = 0;
+    for (const auto& event : haptics::HapticRecorder::shared().events()) {
+        count += event.kind == haptics::HapticKind::notification &&
+                 event.notification == haptics::NotificationFeedbackType::success;
+    }
+    return count;
+}
+
+// What the leveling page shows, read from its views.
+struct Seen {
+    bool card = false;
+    bool banner = false;
+    std::optional<Arrow> arrow;
+    std::string message;
+    double barOffset = 0;  // the bar's centre below the middle of the page, as laid out
+    bool good = false;
+    bool notLevelLabel = false;
+    bool checkmark = false;
+};
+
+Seen look(PageRig& phone) {
+    Seen seen;
+    OffscreenHost& host = *phone.host;
+    seen.card = host.findType<AlertLevelingContent>() != nullptr;
+    if (Node* banner = host.findType<BannerTiltContent>()) {
+        seen.banner = true;
+        seen.arrow = banner->view().as<BannerTiltContent>()->direction;
+        seen.message = banner->view().as<BannerTiltContent>()->message.key();
+    }
+    Node* bar = host.findType<LevelBar>();
+    Node* view = host.findType<LevelView>();
+    if (bar && view) {
+        seen.barOffset = bar->frame().midY() - view->frame().midY();
+        seen.good = bar->view().as<LevelBar>()->state == LevelState::good;
+    }
+    if (Node* label = phone.textWithKey("Leveling.NotLevel")) {
+        seen.notLevelLabel = true;
+        EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY()) << "the label rides on the bar";
+    }
+    seen.checkmark = host.findType<AnimatedProgressCheckmarkView>() != nullptr;
+    return seen;
+}
+
+}  // namespace
+
+// The page on a capture that starts at once, its card closed at 1 s, on a phone leaning back, then
+// forwards, then level with one short excursion. The session leaves leveling by itself 3 s after the
+// last return to level (verdicts come a motion update and a 0.1 s debounce after the tilt).
+TEST(LevelingPage, FollowsATiltingPhoneFromTheCardToTheEndOfTheStep) {
+    PageRig phone(tiltScene({{0, 8}, {1.51, -5}, {3.01, 0}, {4.01, 5}, {4.61, 0}}));
+    haptics::HapticRecorder::shared().clear();
+    phone.show(LevelingPageView(phone.sessionExpression()));
+    phone.reach(S::leveling);
+
+    using L = OvrixState;
+    struct Row {
+        double time;
+        bool card, banner;
+        std::optional<Arrow> arrow;
+        std::string message;
+        double barOffset;
+        bool good, checkmark;
+        L levelState;
+        S state;
+        int haptics;
+    };
+    const Row rows[] = {
+        // Before the card closes the step has not started: the bar rests in the middle, in the bad
+        // colour of the session's first verdict, and the hidden banner already took that verdict.
+        {0.5, true, false, Arrow::down, "Leveling.AwayFromYou", 0, false, false, L::idle, S::leveling, 0},
+        {1.2, false, true, Arrow::down, "Leveling.AwayFromYou", 72, false, false, L::running, S::leveling, 0},
+        {2.0, false, true, Arrow::up, "Leveling.TowardsYou", -45, false, false, L::running, S::leveling, 0},
+        {3.5, false, true, std::nullopt, "Leveling.Level", 0, true, true, L::running, S::leveling, 1},
+        {4.5, false, true, Arrow::down, "Leveling.AwayFromYou", 45, false, false, L::running, S::leveling, 1},
+        {5.5, false, true, std::nullopt, "Leveling.Level", 0, true, true, L::running, S::leveling, 2},
+        {7.7, false, true, std::nullopt, "Leveling.Level", 0, true, true, L::running, S::leveling, 2},
+        // Level for 3 s: the manager finishes, the checkmark goes, the session moves on without
+        // starting positioning; the banner stays.
+        {8.0, false, true, std::nullopt, "Leveling.Level", 0, true, false, L::finished, S::positioning, 2},
+    };
+    for (const Row& row : rows) {
+        if (row.time > 1 && phone.now() < 1) {
+            phone.runUntil(1.0);
+            ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+        }
+        phone.runUntil(row.time);
+        SCOPED_TRACE(row.time);
+        const Seen seen = look(phone);
+        EXPECT_EQ(seen.card, row.card);
+        EXPECT_EQ(seen.banner, row.banner);
+        if (seen.banner) {
+            EXPECT_EQ(seen.arrow, row.arrow);
+            EXPECT_EQ(seen.message, row.message);
+        }
+        EXPECT_DOUBLE_EQ(seen.barOffset, row.barOffset);
+        EXPECT_EQ(seen.good, row.good);
+        EXPECT_EQ(seen.notLevelLabel, !row.good);
+        EXPECT_EQ(seen.checkmark, row.checkmark);
+        EXPECT_EQ(phone.session->levelState.get(), row.levelState);
+        EXPECT_EQ(phone.session->state.get(), row.state);
+        EXPECT_EQ(levelHaptics(), row.haptics);
+    }
+    EXPECT_EQ(phone.session->positioningState.get(), OvrixState::idle);
+    EXPECT_TRUE(phone.heard().empty());
+}
+
+// Closing the card asks for the first step only of a capture that was started: on a session nobody
+// started, nothing moves and no step runs.
+TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
+    PageRig phone(tiltScene({{0, 0}}));
+    phone.show(LevelingPageView(phone.sessionExpression()));
+    phone.runUntil(0.5);
+    ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+    phone.runUntil(2.0);
+    EXPECT_FALSE(look(phone).card);
+    EXPECT_TRUE(look(phone).banner);
+    EXPECT_EQ(phone.session->state.get(), S::idle);
+    EXPECT_EQ(phone.session->levelState.get(), OvrixState::idle);
+}
