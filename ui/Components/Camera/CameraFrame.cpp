@@ -1,5 +1,8 @@
 #include "ui/Components/Camera/CameraFrame.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -12,6 +15,21 @@ namespace {
 // Above this many pixels (a camera frame) the picture is scaled with the fast filter, as the view
 // runtime does for its own pictures: one pass, at the camera's frame rate.
 constexpr long kLargePicturePixels = 500'000;
+
+// Whether any of `width` premultiplied pixels shows: a transparent one is all zero bytes.
+bool rowShows(const std::uint8_t* row, int width) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        if (word != 0) return true;
+    }
+    for (; i < bytes; ++i) {
+        if (row[i] != 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -28,16 +46,54 @@ void CameraFrameView::show(const AnyPublisher<std::optional<Bitmap>>& pictures) 
 
 void CameraFrameView::setPicture(std::optional<Bitmap> picture) {
     picture_ = std::move(picture);
+    shown_ = picture_ ? shownPixels(*picture_) : Shown{};
     if (Window* window = this->window()) window->setNeedsDisplay();
 }
 
+CameraFrameView::Shown CameraFrameView::shownPixels(const Bitmap& picture) {
+    const int width = picture.pixelWidth();
+    const int height = picture.pixelHeight();
+    if (picture.isOpaque()) return {0, 0, width, height};
+    const std::uint8_t* pixels = picture.data();
+    const std::size_t stride = picture.bytesPerRow();
+    int top = 0, bottom = height;
+    while (top < height && !rowShows(pixels + top * stride, width)) ++top;
+    while (bottom > top && !rowShows(pixels + (bottom - 1) * stride, width)) --bottom;
+    if (top == bottom) return {};
+    // The rows between laid over one another: a column shows where any of its pixels does.
+    columns_.assign(static_cast<std::size_t>(width), 0);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = pixels + y * stride;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * x, 4);
+            columns_[x] |= pixel;
+        }
+    }
+    int left = 0, right = width;
+    while (columns_[left] == 0) ++left;
+    while (columns_[right - 1] == 0) --right;
+    return {left, top, right, bottom};
+}
+
 void CameraFrameView::draw(Canvas& canvas) {
-    if (!picture_ || picture_->isEmpty()) return;
+    if (!picture_ || shown_.isEmpty()) return;
     const Rect box = bounds();
-    const long pixels = static_cast<long>(picture_->pixelWidth()) * picture_->pixelHeight();
+    const double width = picture_->pixelWidth();
+    const double height = picture_->pixelHeight();
     canvas.save();
     canvas.clip(Path::rect(box));
-    canvas.drawImage(*picture_, box, pixels > kLargePicturePixels ? ImageFilter::fast : ImageFilter::bilinear,
+    if (shown_.right - shown_.left < width || shown_.bottom - shown_.top < height) {
+        // Where the shown pixels land, one picture pixel (what a filter reaches) and one device pixel
+        // wider all round: outside it every sample is transparent.
+        const double scale = std::max(box.width() / width, box.height() / height);
+        const Point origin{box.midX() - width * scale / 2, box.midY() - height * scale / 2};
+        const double device = 1 / std::max(canvas.scale(), 1e-9);
+        canvas.clip(Path::rect({origin.x + (shown_.left - 1) * scale - device, origin.y + (shown_.top - 1) * scale - device,
+                                (shown_.right - shown_.left + 2) * scale + 2 * device,
+                                (shown_.bottom - shown_.top + 2) * scale + 2 * device}));
+    }
+    canvas.drawImage(*picture_, box, width * height > kLargePicturePixels ? ImageFilter::fast : ImageFilter::bilinear,
                      ContentMode::aspectFill);
     canvas.restore();
 }
