@@ -76,6 +76,7 @@ void WindowGallery::record(const Recording& recording) {
     const int count = recording.frameCount();
     for (int k = 0; k < count && !quit_; ++k) {
         if (k > 0) clock.advance(1 / recording.fps);
+        if (const auto& settle = entries_[current_].settle) settle(clock);
         if (!host_.runOnce(0)) break;
         host_.drawFrame();
         frames.write(host_.lastFrame());
