@@ -12,14 +12,20 @@ namespace ovrix {
 
 void registerOverlayPreviews() {
     auto& registry = platform::PreviewRegistry::shared();
-    registry.add({.name = "camera-preview", .make = CameraPreview_Previews::previews});
-    registry.add({.name = "camera-cut-out-overlay-Black", .make = [] { return CameraCutOutOverlay_Previews::previews(CutoutColor::black); }});
-    registry.add({.name = "camera-cut-out-overlay-Red", .make = [] { return CameraCutOutOverlay_Previews::previews(CutoutColor::red); }});
-    registry.add({.name = "camera-cut-out-overlay-Green", .make = [] { return CameraCutOutOverlay_Previews::previews(CutoutColor::green); }});
-    registry.add({.name = "view-finder", .make = ViewFinder_Previews::previews});
-    registry.add({.name = "level-bar", .make = LevelBar_Previews::previews});
-    registry.add({.name = "level-line", .make = LevelLine_Previews::previews});
-    registry.add({.name = "recording-overlay", .make = RecordingOverlay_Previews::previews});
+    registry.addInBothColorSchemes({.name = "CameraPreview_Previews", .make = CameraPreview_Previews::previews});
+    // The cut-out's three previews, named as its colours.
+    const std::pair<const char*, CutoutColor> looks[] = {
+        {"Black", CutoutColor::black}, {"Red", CutoutColor::red}, {"Green", CutoutColor::green}};
+    for (const auto& [name, color] : looks) {
+        registry.addInBothColorSchemes({.name = std::string("CameraCutOutOverlay_Previews-") + name,
+                                        .make = [color] { return CameraCutOutOverlay_Previews::previews(color); }});
+    }
+    registry.addInBothColorSchemes({.name = "ViewFinder_Previews", .make = ViewFinder_Previews::previews});
+    registry.addInBothColorSchemes({.name = "LevelBar_Previews", .make = LevelBar_Previews::previews});
+    registry.addInBothColorSchemes({.name = "LevelLine_Previews", .make = LevelLine_Previews::previews});
+    // Taken at the top of its pulse.
+    registry.addInBothColorSchemes(
+        {.name = "RecordingOverlay_Previews", .make = RecordingOverlay_Previews::previews, .posterTime = 2.25});
 }
 
 }  // namespace ovrix
