@@ -1,36 +1,16 @@
 #include "platform/ui/DisplayListDiff.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+#include "platform/ui/DisplayListTree.hpp"
 
-#include "platform/graphics/BoxBlur.hpp"
-#include "platform/graphics/TextLayout.hpp"
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
 using Kind = DisplayItem::Kind;
-using Items = std::vector<DisplayItem>;
-
-bool isPush(Kind k) {
-    return k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
-           k == Kind::pushProjection || k == Kind::pushMask;
-}
-
-// Operators that change the destination where the layer is transparent: the whole clip.
-bool isUnbounded(BlendMode mode) {
-    switch (mode) {
-        case BlendMode::clear:
-        case BlendMode::copy:
-        case BlendMode::sourceIn:
-        case BlendMode::sourceOut:
-        case BlendMode::destinationIn:
-        case BlendMode::destinationAtop: return true;
-        default: return false;
-    }
-}
+using Tree = DisplayListTree;
+using Context = DisplayListTree::Context;
 
 bool samePaint(const Paint& a, const Paint& b) {
     if (a.index() != b.index()) return false;
@@ -50,153 +30,32 @@ bool sameBitmap(const Bitmap& a, const Bitmap& b) {
            a.scale() == b.scale();
 }
 
-struct Context {
-    AffineTransform toPixels;
-    PixelRect clip;
-};
+bool sameSubtree(const Tree& a, std::size_t i, const Tree& b, std::size_t j) {
+    std::size_t length = a.end(i) - i;
+    if (length != b.end(j) - j) return false;
+    for (std::size_t k = 0; k <= length && i + k < a.items().size(); ++k) {
+        if (!sameDrawing(a[i + k], b[j + k])) return false;
+    }
+    return true;
+}
 
-// One list with, for every push, the index of its pop (the end of the list when it has none).
-class Tree {
-public:
-    explicit Tree(const Items& items) : items_(items), ends_(items.size()) {
-        std::vector<std::size_t> open;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Kind k = items[i].kind;
-            ends_[i] = isPush(k) ? items.size() : i;
-            if (isPush(k)) {
-                open.push_back(i);
-            } else if (k == Kind::pop && !open.empty()) {
-                ends_[open.back()] = i;
-                open.pop_back();
-            } else if (k == Kind::maskContent && (open.empty() || items[open.back()].kind != Kind::pushMask)) {
-                wellFormed_ = false;  // the renderer would end the enclosing group here
-            }
-            if (k == Kind::custom) hasCustom_ = true;
+// Every group that is drawn whole or not at all (shadows, projections) with its extent.
+void collectShadows(const Tree& tree, std::size_t from, std::size_t to, const Context& context, double scale,
+                    std::vector<PixelRect>& out) {
+    for (std::size_t c : tree.children(from, to)) {
+        const DisplayItem& item = tree[c];
+        if (!Tree::isPush(item.kind)) continue;
+        Context inner = context;
+        if (item.kind == Kind::pushTransform) inner.toPixels = item.transform.concatenating(context.toPixels);
+        if (item.kind == Kind::pushClip) inner = Tree::clipped(context, item.path);
+        if (item.kind == Kind::pushShadow || item.kind == Kind::pushProjection) {
+            if (PixelRect e = tree.extent(c, context, scale); !e.isEmpty()) out.push_back(e);
         }
-        if (!open.empty()) wellFormed_ = false;  // a group without its pop runs to the end
+        // Inside a projection, extents are not known in pixels: the group is taken whole.
+        if (item.kind == Kind::pushProjection) continue;
+        collectShadows(tree, c + 1, tree.end(c), inner, scale, out);
     }
-
-    const Items& items() const { return items_; }
-    const DisplayItem& operator[](std::size_t i) const { return items_[i]; }
-    std::size_t end(std::size_t i) const { return ends_[i]; }
-    // The item after the subtree starting at `i`.
-    std::size_t next(std::size_t i) const { return isPush(items_[i].kind) ? ends_[i] + 1 : i + 1; }
-    bool drawsUnknown() const { return hasCustom_ || !wellFormed_; }
-
-    std::vector<std::size_t> children(std::size_t from, std::size_t to) const {
-        std::vector<std::size_t> out;
-        for (std::size_t i = from; i < to && i < items_.size(); i = next(i)) out.push_back(i);
-        return out;
-    }
-
-    bool sameSubtree(std::size_t i, const Tree& o, std::size_t j) const {
-        std::size_t length = end(i) - i;
-        if (length != o.end(j) - j) return false;
-        for (std::size_t k = 0; k <= length && i + k < items_.size(); ++k) {
-            if (!sameDrawing(items_[i + k], o.items_[j + k])) return false;
-        }
-        return true;
-    }
-
-    // Where the item at `i` (with everything it holds) can change pixels.
-    PixelRect extent(std::size_t i, const Context& context, double scale) const {
-        const DisplayItem& item = items_[i];
-        switch (item.kind) {
-            case Kind::pushTransform: {
-                Context inner{item.transform.concatenating(context.toPixels), context.clip};
-                return childrenExtent(i, inner, scale);
-            }
-            case Kind::pushClip: return childrenExtent(i, clipped(context, item.path), scale);
-            case Kind::pushLayer:
-                return isUnbounded(item.blendMode) ? context.clip : childrenExtent(i, context, scale);
-            case Kind::pushShadow: {
-                PixelRect content = childrenExtent(i, context, scale);
-                if (content.isEmpty()) return {};
-                // The blur spreads the layer's shape by its reach; the shadow sits at its offset.
-                int reach = BoxBlur::reach(std::max(0.0, item.radius) * scale / 2) + 2;
-                Rect shadow(content.x0 + item.offset.width * scale - reach, content.y0 + item.offset.height * scale - reach,
-                            content.x1 - content.x0 + 2.0 * reach, content.y1 - content.y0 + 2.0 * reach);
-                return content.unionWith(PixelRect::covering(shadow)).intersection(context.clip);
-            }
-            case Kind::pushProjection: {
-                auto bounds = item.projection.imageBounds(item.rect, ProjectiveTransform::kMinimumDrawnW);
-                return bounds ? leaf(*bounds, 0, context) : PixelRect{};
-            }
-            case Kind::pushMask: {
-                PixelRect content, mask;
-                bool inMask = false;
-                for (std::size_t c : children(i + 1, end(i))) {
-                    if (items_[c].kind == Kind::maskContent) inMask = true;
-                    (inMask ? mask : content) = (inMask ? mask : content).unionWith(extent(c, context, scale));
-                }
-                return content.intersection(mask);
-            }
-            case Kind::pop:
-            case Kind::maskContent: return {};
-            case Kind::custom: return context.clip;
-            case Kind::fill:
-                if (item.path.isEmpty()) return {};
-                return leaf(item.path.boundingRect(), 0, context);
-            case Kind::stroke: {
-                const StrokeStyle& s = item.stroke;
-                if (item.path.isEmpty() || !(s.lineWidth > 0)) return {};
-                double reachFactor = 1;
-                if (s.lineJoin == LineJoin::miter) reachFactor = std::max(reachFactor, std::isfinite(s.miterLimit) ? s.miterLimit : 10.0);
-                if (s.lineCap == LineCap::square) reachFactor = std::max(reachFactor, std::numbers::sqrt2);
-                return leaf(item.path.boundingRect(), s.lineWidth / 2 * reachFactor, context);
-            }
-            case Kind::text: {
-                if (!item.text) return {};
-                // Glyphs may reach past the layout box (accents, italics): a generous margin.
-                return leaf(Rect(item.origin, item.text->size()), item.text->font().pointSize / 2, context);
-            }
-            case Kind::image:
-            case Kind::svg: return leaf(item.rect, 0, context);
-        }
-        return context.clip;
-    }
-
-    PixelRect childrenExtent(std::size_t i, const Context& context, double scale) const {
-        PixelRect out;
-        for (std::size_t c : children(i + 1, end(i))) out = out.unionWith(extent(c, context, scale));
-        return out;
-    }
-
-    Context clipped(const Context& context, const Path& path) const {
-        PixelRect inside = PixelRect::covering(path.boundingRect().applying(context.toPixels).insetBy(-1, -1));
-        return {context.toPixels, context.clip.intersection(inside)};
-    }
-
-    // Every group that is drawn whole or not at all (shadows, projections) with its extent.
-    void collectShadows(std::size_t from, std::size_t to, const Context& context, double scale,
-                        std::vector<PixelRect>& out) const {
-        for (std::size_t c : children(from, to)) {
-            const DisplayItem& item = items_[c];
-            if (!isPush(item.kind)) continue;
-            Context inner = context;
-            if (item.kind == Kind::pushTransform) inner.toPixels = item.transform.concatenating(context.toPixels);
-            if (item.kind == Kind::pushClip) inner = clipped(context, item.path);
-            if (item.kind == Kind::pushShadow || item.kind == Kind::pushProjection) {
-                if (PixelRect e = extent(c, context, scale); !e.isEmpty()) out.push_back(e);
-            }
-            // Inside a projection, extents are not known in pixels: the group is taken whole.
-            if (item.kind == Kind::pushProjection) continue;
-            collectShadows(c + 1, end(c), inner, scale, out);
-        }
-    }
-
-private:
-    static PixelRect leaf(const Rect& bounds, double outset, const Context& context) {
-        // One pixel more for antialiasing and whole-pixel placement of pictures.
-        Rect device = bounds.standardized().insetBy(-outset, -outset).applying(context.toPixels).insetBy(-1, -1);
-        return PixelRect::covering(device).intersection(context.clip);
-    }
-
-    const Items& items_;
-    std::vector<std::size_t> ends_;
-    bool hasCustom_ = false;
-    bool wellFormed_ = true;
-};
+}
 
 class Differ {
 public:
@@ -208,10 +67,10 @@ public:
         auto bs = after_.children(b0, b1);
         std::size_t shorter = std::min(as.size(), bs.size());
         std::size_t prefix = 0;
-        while (prefix < shorter && before_.sameSubtree(as[prefix], after_, bs[prefix])) ++prefix;
+        while (prefix < shorter && sameSubtree(before_, as[prefix], after_, bs[prefix])) ++prefix;
         std::size_t suffix = 0;
         while (suffix < shorter - prefix &&
-               before_.sameSubtree(as[as.size() - 1 - suffix], after_, bs[bs.size() - 1 - suffix])) {
+               sameSubtree(before_, as[as.size() - 1 - suffix], after_, bs[bs.size() - 1 - suffix])) {
             ++suffix;
         }
         std::size_t changedBefore = as.size() - prefix - suffix;
@@ -237,13 +96,13 @@ private:
                 ia.toPixels = x.transform.concatenating(ca.toPixels);
                 ib.toPixels = y.transform.concatenating(cb.toPixels);
             } else {
-                ia = before_.clipped(ca, x.path);
-                ib = after_.clipped(cb, y.path);
+                ia = Tree::clipped(ca, x.path);
+                ib = Tree::clipped(cb, y.path);
             }
             children(a + 1, before_.end(a), ia, b + 1, after_.end(b), ib);
             return;
         }
-        if (before_.sameSubtree(a, after_, b)) return;
+        if (sameSubtree(before_, a, after_, b)) return;
         region_.add(before_.extent(a, ca, scale_));
         region_.add(after_.extent(b, cb, scale_));
     }
@@ -295,7 +154,7 @@ void addDamage(const DisplayList& before, const DisplayList& after, const Affine
     // A shadow drawn in part would blur only that part, and a projected group's inner shadows are not
     // known in pixels: take each one the damage touches whole.
     std::vector<PixelRect> shadows;
-    now.collectShadows(0, now.items().size(), root, scale, shadows);
+    collectShadows(now, 0, now.items().size(), root, scale, shadows);
     for (bool grown = true; grown;) {
         grown = false;
         for (const auto& s : shadows) {
