@@ -131,6 +131,7 @@ struct Canvas::Impl {
         BlendMode mode;
         std::size_t depth;  // states.size() when the layer began
     };
+    // Each layer's group is pushed inside a cairo save of its own (for its bounds' clip).
     std::vector<Layer> layers;
     std::size_t refused = 0;
 
@@ -638,10 +639,31 @@ void Canvas::drawText(const TextLayout& text, Point origin, const Paint& paint) 
     });
 }
 
-void Canvas::beginTransparencyLayer(double opacity, BlendMode mode) {
+void Canvas::saveClippedTo(const std::optional<Rect>& pixelBounds) {
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    if (!pixelBounds) return;
+    // Whole pixels: a pixel-aligned clip has no antialiased edge, so what lies inside is drawn as
+    // without it.
+    const Rect& b = *pixelBounds;
+    double x0 = std::floor(b.minX()), y0 = std::floor(b.minY());
+    double x1 = std::max(x0, std::ceil(b.maxX())), y1 = std::max(y0, std::ceil(b.maxY()));
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    applyMatrix();
+}
+
+void Canvas::beginTransparencyLayer(double opacity, BlendMode mode, const std::optional<Rect>& pixelBounds) {
     if (std::isnan(opacity)) {
         refuse();
         opacity = 1;
+    }
+    if (pixelBounds && !pixelBounds->isFinite()) {
+        refuse();
+        saveClippedTo(std::nullopt);
+    } else {
+        saveClippedTo(pixelBounds);
     }
     cairo_push_group(impl_->cr);
     State inside = impl_->state();
@@ -657,28 +679,36 @@ void Canvas::endTransparencyLayer() {
         refuse();
         return;
     }
-    auto layer = impl_->layers.back();
-    while (impl_->states.size() > layer.depth) restore();
-    impl_->layers.pop_back();
-    impl_->states.pop_back();
-    cairo_pattern_t* group = cairo_pop_group(impl_->cr);
+    const auto layer = impl_->layers.back();
+    auto* group = static_cast<cairo_pattern_t*>(popLayer());
     const State& outside = impl_->state();
     if (!outside.degenerate) compositeLayer(group, layer.opacity, layer.mode, outside.shadow);
     cairo_pattern_destroy(group);
     recover();
 }
 
-void Canvas::drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask) {
+void* Canvas::popLayer() {
+    const auto layer = impl_->layers.back();
+    while (impl_->states.size() > layer.depth) restore();
+    impl_->layers.pop_back();
+    impl_->states.pop_back();
+    cairo_pattern_t* group = cairo_pop_group(impl_->cr);
+    cairo_restore(impl_->cr);  // the bounds' clip
+    return group;
+}
+
+void Canvas::drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask,
+                        const std::optional<Rect>& pixelBounds) {
     if (!drawable()) return;
+    if (pixelBounds && !pixelBounds->isFinite()) {
+        refuse();
+        return;
+    }
     cairo_t* cr = impl_->cr;
     auto capture = [&](const std::function<void(Canvas&)>& draw) {
-        beginTransparencyLayer();
+        beginTransparencyLayer(1, BlendMode::normal, pixelBounds);
         draw(*this);
-        auto layer = impl_->layers.back();
-        while (impl_->states.size() > layer.depth) restore();
-        impl_->layers.pop_back();
-        impl_->states.pop_back();
-        return cairo_pop_group(impl_->cr);
+        return static_cast<cairo_pattern_t*>(popLayer());
     };
     cairo_pattern_t* drawn = capture(content);
     cairo_pattern_t* alpha = capture(mask);

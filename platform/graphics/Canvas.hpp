@@ -89,10 +89,16 @@ public:
     // Drawing until the matching end goes into an offscreen layer, which is then composited with
     // `opacity` and `mode` (and the current shadow). Inside, the shadow is off and the blend mode normal,
     // so a destination-out shape erases only what the layer itself holds.
-    void beginTransparencyLayer(double opacity = 1, BlendMode mode = BlendMode::normal);
+    // The layer covers the clip; `pixelBounds` (top-left pixels, widened to whole pixels), when given,
+    // narrows it to where its drawing can reach, so it costs what it holds. Drawing outside is lost;
+    // the shadow of what it holds is not.
+    void beginTransparencyLayer(double opacity = 1, BlendMode mode = BlendMode::normal,
+                                const std::optional<Rect>& pixelBounds = std::nullopt);
     void endTransparencyLayer();
-    // Draws `content` and keeps it only where `mask` draws (by the mask's alpha).
-    void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask);
+    // Draws `content` and keeps it only where `mask` draws (by the mask's alpha). `pixelBounds` as for
+    // a layer: where both can draw.
+    void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask,
+                    const std::optional<Rect>& pixelBounds = std::nullopt);
     // Draws `content` seen through `projection` (from the current space to itself). An affine
     // projection is drawn exactly; otherwise the content is drawn flat, within `bounds`, at the
     // device's resolution (up to twice that where the projection magnifies), and each device pixel
@@ -119,6 +125,11 @@ private:
     void withEffects(const std::optional<Rect>& deviceBounds, const std::function<void()>& draw);
     void compositeLayer(void* pattern, double opacity, BlendMode mode, const std::optional<Shadow>& shadow);
     void applyMatrix();
+    // Saves the context and narrows its clip to whole pixels covering `pixelBounds` (a no-op
+    // save without bounds); the caller restores.
+    void saveClippedTo(const std::optional<Rect>& pixelBounds);
+    // Ends the innermost layer's drawing and gives its group (a cairo pattern the caller destroys).
+    void* popLayer();
     void recover();
     cairo_t* context() const;
     friend class SvgImage;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -107,6 +108,34 @@ TEST(Canvas, LayerOpacityFlattensOverlapsFirst) {
     auto image = canvas.makeBitmap();
     EXPECT_EQ(image.pixel(5, 5).alpha, image.pixel(20, 5).alpha);  // overlap as dense as a lone bar
     EXPECT_NEAR(image.pixel(20, 5).alpha, 204, 1);
+}
+
+// A layer or mask given its pixel bounds covers only them: drawing inside is as without bounds,
+// drawing outside is lost, and the layer's shadow still falls outside them.
+TEST(Canvas, BoundedLayersAndMasksKeepWhatLiesInsideTheirBounds) {
+    auto draw = [](std::optional<Rect> bounds) {
+        Canvas canvas(60, 60, 2);  // 30 × 30 points
+        canvas.fill(Path::rect({0, 0, 30, 30}), blue);
+        canvas.setShadow(Shadow{Color::black(), 2, {0, 6}});
+        canvas.beginTransparencyLayer(0.7, BlendMode::normal, bounds);
+        canvas.fill(Path::ellipse({5.3, 4.1, 14, 11}), Color::white());
+        canvas.fill(Path::rect({24, 24, 4, 4}), Color{1, 0, 0, 1});  // outside the bounds below
+        canvas.endTransparencyLayer();
+        canvas.setShadow(std::nullopt);
+        canvas.drawMasked([](Canvas& c) { c.fill(Path::rect({0, 20, 30, 10}), Color{0, 1, 0, 1}); },
+                          [](Canvas& c) { c.fill(Path::ellipse({2.2, 21, 9, 7}), Color::black()); },
+                          bounds ? std::optional<Rect>(Rect(4, 40, 20, 18)) : std::nullopt);
+        return canvas.makeBitmap();
+    };
+    const Bitmap whole = draw(std::nullopt), bounded = draw(Rect(10.5, 8, 30, 24));
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            if (x >= 40 && y >= 40) continue;  // the red square outside the bounds, and its shadow
+            ASSERT_EQ(bounded.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(pixelNear(whole, 52, 52, Pixel{178, 0, 77, 255}, 3));  // red at 70 % over blue
+    EXPECT_EQ(bounded.pixel(52, 52), (Pixel{0, 0, 255, 255}));
 }
 
 TEST(Canvas, TemplateImageTakesTheTintWhereItHasPixels) {
