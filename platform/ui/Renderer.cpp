@@ -2,145 +2,278 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/TextLayout.hpp"
+#include "platform/ui/DisplayListTree.hpp"
 
 namespace platform {
 
 namespace {
-// The pop that closes the group opened at `push` (or the end).
-std::size_t endOfGroup(const std::vector<DisplayItem>& items, std::size_t push) {
-    using Kind = DisplayItem::Kind;
-    std::size_t depth = 0;
-    for (std::size_t j = push + 1; j < items.size(); ++j) {
-        Kind k = items[j].kind;
-        if (k == Kind::pop) {
-            if (depth == 0) return j;
-            --depth;
-        } else if (k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
-                   k == Kind::pushProjection || k == Kind::pushMask) {
-            ++depth;
+using Kind = DisplayItem::Kind;
+
+bool isPaintedLeaf(Kind k) { return k == Kind::fill || k == Kind::stroke || k == Kind::text || k == Kind::image; }
+
+// The one fill, stroke, picture or text the push at `push` holds, perhaps inside transforms and clips.
+const DisplayItem* loneLeafIn(const DisplayListTree& tree, std::size_t push) {
+    for (;;) {
+        auto inside = tree.children(push + 1, tree.end(push));
+        if (inside.size() != 1) return nullptr;
+        const DisplayItem& item = tree[inside.front()];
+        if (isPaintedLeaf(item.kind)) return &item;
+        if (item.kind != Kind::pushTransform && item.kind != Kind::pushClip) return nullptr;
+        push = inside.front();
+    }
+}
+
+// The fill the item at `index` is, perhaps inside transforms; `toOutside` takes the transforms on.
+const DisplayItem* fillIn(const DisplayListTree& tree, std::size_t index, AffineTransform& toOutside) {
+    for (;;) {
+        const DisplayItem& item = tree[index];
+        if (item.kind == Kind::fill) return &item;
+        if (item.kind != Kind::pushTransform) return nullptr;
+        auto inside = tree.children(index + 1, tree.end(index));
+        if (inside.size() != 1) return nullptr;
+        toOutside = item.transform.concatenating(toOutside);
+        index = inside.front();
+    }
+}
+
+// True when the path's inside has winding ±1 everywhere under its rule: so the outside of its fill
+// is the even-odd inside of it with a rectangle around. Even-odd fills always; non-zero fills when
+// the path is one subpath whose points (curve controls included) turn one way once round.
+bool hasSimpleInside(const Path& path, FillRule rule) {
+    if (rule == FillRule::evenOdd) return true;
+    std::vector<Point> points;
+    for (const auto& e : path.elements()) {
+        if (e.kind == Path::ElementKind::move && !points.empty()) return false;
+        int count = e.kind == Path::ElementKind::cubicCurve ? 3 : e.kind == Path::ElementKind::quadCurve ? 2
+                    : e.kind == Path::ElementKind::close                                                ? 0
+                                                                                                        : 1;
+        for (int k = 0; k < count; ++k) {
+            if (points.empty() || !(points.back() == e.points[k])) points.push_back(e.points[k]);
         }
     }
-    return items.size();
+    while (points.size() > 1 && points.front() == points.back()) points.pop_back();
+    if (points.size() < 3) return true;  // no inside at all
+    double turning = 0;
+    int sign = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        Point a = points[k], b = points[(k + 1) % points.size()], c = points[(k + 2) % points.size()];
+        Point u = b - a, v = c - b;
+        double cross = u.x * v.y - u.y * v.x;
+        if (cross != 0) {
+            int s = cross > 0 ? 1 : -1;
+            if (sign != 0 && s != sign) return false;
+            sign = s;
+        }
+        turning += std::atan2(cross, u.x * v.x + u.y * v.y);
+    }
+    return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
+}
+
+// The paint drawn with an opacity on top: the alpha of every colour multiplied.
+Paint faded(const Paint& paint, double opacity) {
+    if (opacity >= 1) return paint;
+    auto fade = [opacity](const Gradient& g) {
+        std::vector<GradientStop> stops = g.stops();
+        for (auto& stop : stops) stop.color = stop.color.opacity(opacity);
+        return Gradient(std::move(stops));
+    };
+    if (const auto* c = std::get_if<Color>(&paint)) return c->opacity(opacity);
+    if (const auto* l = std::get_if<LinearGradientPaint>(&paint)) {
+        LinearGradientPaint out = *l;
+        out.gradient = fade(l->gradient);
+        return out;
+    }
+    AngularGradientPaint out = std::get<AngularGradientPaint>(paint);
+    out.gradient = fade(out.gradient);
+    return out;
 }
 }  // namespace
 
 void Renderer::render(const DisplayList& list, Canvas& canvas) {
+    const DisplayListTree tree(list.items());
     const auto& items = list.items();
     std::size_t i = 0;
     while (i < items.size()) {
-        i = run(items, i, canvas);
+        i = run(tree, i, canvas);
         ++i;  // an unbalanced pop or mask marker at the top level is skipped
     }
 }
 
-// Draws items from `index` until the pop (or mask marker) that closes the current level; returns
-// that item's index (or the end).
-std::size_t Renderer::run(const std::vector<DisplayItem>& items, std::size_t index, Canvas& canvas) {
-    using Kind = DisplayItem::Kind;
+std::optional<Rect> Renderer::groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const {
+    if (groups_ == Groups::wholeCanvas) return std::nullopt;
+    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
+    // What the group holds: a shadow's reach lies outside its layer.
+    PixelRect reach = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
+    if (tree[index].kind == Kind::pushLayer && DisplayListTree::isUnbounded(tree[index].blendMode)) reach = whole;
+    if (reach == whole) return std::nullopt;
+    return Rect(reach.x0, reach.y0, reach.x1 - reach.x0, reach.y1 - reach.y0);
+}
+
+std::optional<Renderer::CutOut> Renderer::cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const {
+    const DisplayItem& group = tree[push];
+    if (groups_ != Groups::bounded || group.blendMode != BlendMode::normal || !std::isfinite(group.opacity)) return std::nullopt;
+    auto inside = tree.children(push + 1, tree.end(push));
+    if (inside.size() != 2) return std::nullopt;
+    // First a fill of a rectangle, axis-aligned on the canvas.
+    AffineTransform leafToGroup = AffineTransform::identity();
+    const DisplayItem* leaf = fillIn(tree, inside[0], leafToGroup);
+    if (!leaf) return std::nullopt;
+    const auto& corners = leaf->path.elements();
+    if (corners.size() != 5 || corners[0].kind != Path::ElementKind::move || corners[4].kind != Path::ElementKind::close) {
+        return std::nullopt;
+    }
+    const AffineTransform leafToPixels = leafToGroup.concatenating(toPixels);
+    const Rect area = leaf->path.boundingRect().applying(leafToPixels);
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0 && corners[k].kind != Path::ElementKind::line) return std::nullopt;
+        Point a = corners[k].points[0].applying(leafToPixels), b = corners[(k + 1) % 4].points[0].applying(leafToPixels);
+        bool onCorner = (std::abs(a.x - area.minX()) < 1e-9 || std::abs(a.x - area.maxX()) < 1e-9) &&
+                        (std::abs(a.y - area.minY()) < 1e-9 || std::abs(a.y - area.maxY()) < 1e-9);
+        bool alongSide = std::abs(a.x - b.x) < 1e-9 || std::abs(a.y - b.y) < 1e-9;
+        if (!onCorner || !alongSide) return std::nullopt;
+    }
+    // Then one destination-out layer holding an opaque fill, a pixel and more inside the rectangle:
+    // no pixel lies on both outlines, so the rows the rasterizer samples are the same as for each alone.
+    const DisplayItem& layer = tree[inside[1]];
+    if (layer.kind != Kind::pushLayer || layer.blendMode != BlendMode::destinationOut || !(layer.opacity >= 1)) return std::nullopt;
+    auto held = tree.children(inside[1] + 1, tree.end(inside[1]));
+    AffineTransform holeToGroup = AffineTransform::identity();
+    const DisplayItem* hole = held.size() == 1 ? fillIn(tree, held[0], holeToGroup) : nullptr;
+    const auto* color = hole ? std::get_if<Color>(&hole->paint) : nullptr;
+    auto groupToLeaf = leafToGroup.inverted();
+    if (!color || !color->isOpaque() || !hasSimpleInside(hole->path, hole->rule) || !groupToLeaf) return std::nullopt;
+    const Rect reach = hole->path.boundingRect().applying(holeToGroup.concatenating(toPixels)).insetBy(-1, -1);
+    const Rect solid = area.insetBy(1, 1);
+    if (reach.minX() < solid.minX() || reach.minY() < solid.minY() || reach.maxX() > solid.maxX() || reach.maxY() > solid.maxY()) {
+        return std::nullopt;
+    }
+    CutOut out{leaf->path, leaf->paint, leafToGroup};
+    out.area.addPath(hole->path, holeToGroup.concatenating(*groupToLeaf));
+    return out;
+}
+
+void Renderer::drawCutOut(const CutOut& cut, double opacity, Canvas& canvas) {
+    // One even-odd fill of the rectangle with the hole inside it: each pixel gets the rectangle's
+    // coverage less the hole's, as the group would hold it.
+    canvas.save();
+    canvas.concatenate(cut.leafToGroup);
+    canvas.fill(cut.area, faded(cut.paint, std::clamp(opacity, 0.0, 1.0)), FillRule::evenOdd);
+    canvas.restore();
+}
+
+std::size_t Renderer::run(const DisplayListTree& tree, std::size_t index, Canvas& canvas) {
+    const auto& items = tree.items();
     std::size_t i = index;
     while (i < items.size()) {
-        const DisplayItem& item = items[i];
-        switch (item.kind) {
-            case Kind::pop:
-            case Kind::maskContent: return i;
-            case Kind::pushTransform:
-                canvas.save();
-                canvas.concatenate(item.transform);
-                i = run(items, i + 1, canvas);
-                canvas.restore();
-                break;
-            case Kind::pushClip:
-                canvas.save();
-                canvas.clip(item.path, item.rule);
-                i = run(items, i + 1, canvas);
-                canvas.restore();
-                break;
-            case Kind::pushLayer:
-                canvas.beginTransparencyLayer(item.opacity, item.blendMode);
-                i = run(items, i + 1, canvas);
-                canvas.endTransparencyLayer();
-                break;
-            case Kind::pushShadow:
-                canvas.save();
-                canvas.setShadow(Shadow{std::get<Color>(item.paint), item.radius, item.offset});
-                canvas.beginTransparencyLayer();
-                i = run(items, i + 1, canvas);
-                canvas.endTransparencyLayer();
-                canvas.restore();
-                break;
-            case Kind::pushProjection: {
-                std::size_t end = endOfGroup(items, i);  // the content may not be drawn at all (edge-on)
-                canvas.drawProjected([&](Canvas& c) { run(items, i + 1, c); }, item.projection, item.rect);
-                i = end;
-                break;
-            }
-            case Kind::pushMask: {
-                std::size_t contentStart = i + 1;
-                // Find the marker and the pop of this level without drawing.
-                std::size_t depth = 0;
-                std::size_t marker = items.size();
-                std::size_t end = items.size();
-                for (std::size_t j = contentStart; j < items.size(); ++j) {
-                    Kind k = items[j].kind;
-                    if (k == Kind::pushTransform || k == Kind::pushClip || k == Kind::pushLayer || k == Kind::pushShadow ||
-                        k == Kind::pushProjection || k == Kind::pushMask) {
-                        ++depth;
-                    } else if (k == Kind::pop) {
-                        if (depth == 0) {
-                            end = j;
-                            break;
-                        }
-                        --depth;
-                    } else if (k == Kind::maskContent && depth == 0) {
-                        marker = j;
-                    }
-                }
-                canvas.drawMasked([&](Canvas& c) { run(items, contentStart, c); },
-                                  [&](Canvas& c) {
-                                      if (marker < end) run(items, marker + 1, c);
-                                  });
-                i = end;
-                break;
-            }
-            case Kind::fill: canvas.fill(item.path, item.paint, item.rule); break;
-            case Kind::stroke: canvas.stroke(item.path, item.paint, item.stroke); break;
-            case Kind::text:
-                if (item.text) canvas.drawText(*item.text, item.origin, item.paint);
-                break;
-            case Kind::image: drawImage(item, canvas); break;
-            case Kind::svg: drawSvg(item, canvas); break;
-            case Kind::custom:
-                if (item.draw) {
-                    canvas.save();
-                    item.draw(canvas);
-                    canvas.restore();
-                }
-                break;
-        }
+        if (items[i].kind == Kind::pop || items[i].kind == Kind::maskContent) return i;
+        i = drawItem(tree, i, canvas);
         if (i >= items.size()) return i;
         ++i;
     }
     return i;
 }
 
+std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canvas& canvas) {
+    const auto& items = tree.items();
+    const DisplayItem& item = items[i];
+    switch (item.kind) {
+        case Kind::pop:
+        case Kind::maskContent: return i;
+        case Kind::pushTransform:
+            canvas.save();
+            canvas.concatenate(item.transform);
+            i = run(tree, i + 1, canvas);
+            canvas.restore();
+            return i;
+        case Kind::pushClip:
+            canvas.save();
+            canvas.clip(item.path, item.rule);
+            i = run(tree, i + 1, canvas);
+            canvas.restore();
+            return i;
+        case Kind::pushLayer:
+            if (groups_ == Groups::bounded && item.blendMode == BlendMode::normal && std::isfinite(item.opacity)) {
+                // One leaf with an opacity is the leaf drawn fainter: the group would hold just it.
+                if (loneLeafIn(tree, i)) {
+                    leafOpacity_ = std::clamp(item.opacity, 0.0, 1.0);
+                    i = run(tree, i + 1, canvas);
+                    leafOpacity_ = 1;
+                    return i;
+                }
+                if (auto cut = cutOut(tree, i, canvas.transformToPixels())) {
+                    drawCutOut(*cut, item.opacity, canvas);
+                    return tree.end(i);
+                }
+            }
+            canvas.beginTransparencyLayer(item.opacity, item.blendMode, groupBounds(tree, i, canvas));
+            i = run(tree, i + 1, canvas);
+            canvas.endTransparencyLayer();
+            return i;
+        case Kind::pushShadow:
+            canvas.save();
+            canvas.setShadow(Shadow{std::get<Color>(item.paint), item.radius, item.offset});
+            canvas.beginTransparencyLayer(1, BlendMode::normal, groupBounds(tree, i, canvas));
+            i = run(tree, i + 1, canvas);
+            canvas.endTransparencyLayer();
+            canvas.restore();
+            return i;
+        case Kind::pushProjection:
+            // The content may not be drawn at all (edge-on).
+            canvas.drawProjected([&](Canvas& c) { run(tree, i + 1, c); }, item.projection, item.rect);
+            return tree.end(i);
+        case Kind::pushMask: {
+            const std::size_t end = tree.end(i);
+            std::size_t marker = end;
+            for (std::size_t c : tree.children(i + 1, end)) {
+                if (items[c].kind == Kind::maskContent) {
+                    marker = c;
+                    break;
+                }
+            }
+            canvas.drawMasked([&](Canvas& c) { run(tree, i + 1, c); },
+                              [&](Canvas& c) {
+                                  if (marker < end) run(tree, marker + 1, c);
+                              },
+                              groupBounds(tree, i, canvas));
+            return end;
+        }
+        case Kind::fill: canvas.fill(item.path, faded(item.paint, leafOpacity_), item.rule); break;
+        case Kind::stroke: canvas.stroke(item.path, faded(item.paint, leafOpacity_), item.stroke); break;
+        case Kind::text:
+            if (item.text) canvas.drawText(*item.text, item.origin, faded(item.paint, leafOpacity_));
+            break;
+        case Kind::image: drawImage(item, canvas); break;
+        case Kind::svg: drawSvg(item, canvas); break;
+        case Kind::custom:
+            if (item.draw) {
+                canvas.save();
+                item.draw(canvas);
+                canvas.restore();
+            }
+            break;
+    }
+    return i;
+}
+
 void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
     if (item.templateImage) {
-        canvas.drawTemplateImage(item.bitmap, item.rect, item.paint, item.filter);
+        canvas.drawTemplateImage(item.bitmap, item.rect, faded(item.paint, leafOpacity_), item.filter);
         return;
     }
     AffineTransform t = canvas.transformToPixels();
     // Scale once only where the picture lands axis-aligned; otherwise let the canvas transform it.
     if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) {
-        canvas.drawImage(item.bitmap, item.rect, item.filter);
+        canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
         return;
     }
     int width = static_cast<int>(std::lround(item.rect.width() * t.a));
     int height = static_cast<int>(std::lround(item.rect.height() * t.d));
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
         (width == item.bitmap.pixelWidth() && height == item.bitmap.pixelHeight())) {
-        canvas.drawImage(item.bitmap, item.rect, item.filter);
+        canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
         return;
     }
     const Scaled* found = nullptr;
@@ -166,7 +299,7 @@ void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
     double y = std::round(item.rect.minY() * t.d + t.ty);
     canvas.save();
     canvas.concatenate(*inverse);
-    canvas.drawImage(found->bitmap, Rect(x, y, width, height), ImageFilter::fast);
+    canvas.drawImage(found->bitmap, Rect(x, y, width, height), ImageFilter::fast, ContentMode::stretch, leafOpacity_);
     canvas.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/Canvas.hpp"
@@ -7,15 +8,42 @@
 
 namespace platform {
 
+class DisplayListTree;
+
 // Replays display lists on a canvas. Keeps the bitmaps it scaled, so a picture drawn again at the
 // same pixel size (a camera frame shown in several frames) is scaled once.
+//
+// Groups (layers, shadows, masks) are offscreen surfaces only as large as what they hold can reach
+// (within the clip). An opacity over a lone fill, stroke, picture or text is given to that leaf, and
+// a veil with one cut-out is one fill (CutOut): no group at all. `Groups::wholeCanvas` draws every
+// group over the whole canvas instead: the plain way, kept to check the other against.
 class Renderer {
 public:
+    enum class Groups { bounded, wholeCanvas };
+
     void render(const DisplayList& list, Canvas& canvas);
+    void setGroups(Groups groups) { groups_ = groups; }
     std::size_t scaledImageCount() const { return scaled_.size(); }
 
 private:
-    std::size_t run(const std::vector<DisplayItem>& items, std::size_t index, Canvas& canvas);
+    // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then
+    // a destination-out layer of one opaque fill (in transforms) of a path with a simple inside, well
+    // inside the rectangle. Drawn as one even-odd fill of the rectangle and the hole.
+    struct CutOut {
+        Path area;
+        Paint paint;
+        AffineTransform leafToGroup;
+    };
+
+    // Draws the items of one level from `index` up to the pop (or mask marker) that closes it;
+    // returns that item's index (or the end).
+    std::size_t run(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
+    // Draws the item at `index` with all it holds; returns the index of its last item.
+    std::size_t drawItem(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
+    std::optional<CutOut> cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const;
+    void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas);
+    // Where the group at `index` can draw, in the canvas's pixels (none: the whole canvas).
+    std::optional<Rect> groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const;
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
 
@@ -30,6 +58,8 @@ private:
         Bitmap bitmap;
     };
     std::vector<Scaled> scaled_;
+    Groups groups_ = Groups::bounded;
+    double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
 };
 
 }  // namespace platform
