@@ -52,6 +52,10 @@ struct WindowHost::Impl {
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
+    // The frames are drawn on the CPU: handing them to the window as an OpenGL texture costs more
+    // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
+    // in the environment still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) raise(WindowHostError::videoUnavailable, SDL_GetError());
     scale_ = options.scale;
     if (!(scale_ > 0)) {
