@@ -6,6 +6,7 @@
 #include "ui/CaptureFlow/Pages/LevelView.hpp"
 #include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
 #include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
+#include "ui/CaptureFlow/Pages/VolumePageView.hpp"
 
 namespace ovrix {
 
@@ -18,6 +19,7 @@ void registerPagePreviews() {
     auto& registry = platform::PreviewRegistry::shared();
     // Taken once the verdict has turned to approved and the checkmark has begun to fill.
     registry.add({.name = "PositioningPageViewDemo_Previews", .make = PositioningPageViewDemo_Previews::previews, .posterTime = 6});
+    registry.addInBothColorSchemes({.name = "VolumePageDemoView_Previews", .make = VolumePageDemoView_Previews::previews, .posterTime = kPresented});
     registry.addInBothColorSchemes({.name = "LevelView_Previews", .make = LevelView_Previews::previews, .posterTime = kPresented});
     registry.addInBothColorSchemes({.name = "LevelingPageViewDemo_Previews", .make = LevelingPageViewDemo_Previews::previews, .posterTime = kPresented});
     registry.addInBothColorSchemes({.name = "FinishedPageView_Previews", .make = FinishedPageView_Previews::previews});
