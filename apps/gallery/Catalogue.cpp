@@ -2,6 +2,7 @@
 
 #include "BridgedScreens.hpp"
 #include "CaptureSample.hpp"
+#include "PageSamples.hpp"
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "TokenScreens.hpp"
@@ -19,6 +20,11 @@ namespace gallery {
 
 std::vector<Entry> catalogue() {
     auto capture = std::make_shared<CaptureSample>();
+    auto page = [](PageSample::Page which, const std::string& name, double posterTime) {
+        auto sample = std::make_shared<PageSample>(which);
+        return Entry{.name = name, .make = [sample] { return sample->make(); }, .posterTime = posterTime,
+                     .touches = sample->touches(), .settle = [sample](ManualClock& clock) { sample->settle(clock); }};
+    };
     std::vector<Entry> entries{
         {.name = "camera",
          .make =
@@ -41,6 +47,10 @@ std::vector<Entry> catalogue() {
         {.name = "capture", .make = [capture] { return capture->make(); }, .posterTime = 10,
          .settle = [capture](ManualClock& clock) { capture->settle(clock); }},
         {.name = "volume-drag", .make = volumeDragScreen, .posterTime = 1.2, .touches = volumeDragScript()},
+        page(PageSample::Page::volume, "page-volume", 1),
+        page(PageSample::Page::leveling, "page-leveling", 5),
+        page(PageSample::Page::finished, "page-finished", 3),
+        page(PageSample::Page::finishedFailed, "page-finished-failed", 3),
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {
