@@ -5,6 +5,7 @@
 #include "ui/CaptureFlow/Pages/FinishedPageView.hpp"
 #include "ui/CaptureFlow/Pages/LevelView.hpp"
 #include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
+#include "ui/CaptureFlow/Pages/PosingPageView.hpp"
 #include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
 #include "ui/CaptureFlow/Pages/VolumePageView.hpp"
 
@@ -24,6 +25,7 @@ void registerPagePreviews() {
     registry.addInBothColorSchemes({.name = "LevelingPageViewDemo_Previews", .make = LevelingPageViewDemo_Previews::previews, .posterTime = kPresented});
     registry.addInBothColorSchemes({.name = "FinishedPageView_Previews", .make = FinishedPageView_Previews::previews});
     registry.addInBothColorSchemes({.name = "CaptureCompleteView_Previews", .make = CaptureCompleteView_Previews::previews, .posterTime = kPresented});
+    registry.add({.name = "PosingPageView_Previews", .make = PosingPageView_Previews::previews, .posterTime = kPresented});
 }
 
 }  // namespace ovrix

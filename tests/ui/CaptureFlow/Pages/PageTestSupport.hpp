@@ -52,6 +52,19 @@ inline platform::sim::Scene sceneOf(std::vector<platform::sim::Keyframe<platform
     return scene;
 }
 
+// A verdict by its case (a failure by its own name), "none" when there is none.
+inline std::string verdictName(const std::optional<DetectionFeedback>& verdict) {
+    if (!verdict) return "none";
+    switch (verdict->kind()) {
+        case DetectionFeedback::Kind::failed: return std::string(rawValue(*verdict->failure()));
+        case DetectionFeedback::Kind::approved: return "approved";
+        case DetectionFeedback::Kind::emptyFrame: return "emptyFrame";
+        case DetectionFeedback::Kind::incompleteData: return "incompleteData";
+        case DetectionFeedback::Kind::multiplePeople: return "multiplePeople";
+    }
+    return "?";
+}
+
 // A person in the place the framing rules approve (2.55 m away, in the middle), arms and legs as given.
 inline platform::sim::PersonState standing(double armSpread = 22, double legSpread = 6) {
     platform::sim::PersonState person;

@@ -18,18 +18,6 @@ using platform::sim::ScenePerson;
 
 namespace {
 
-std::string verdictName(const std::optional<DetectionFeedback>& verdict) {
-    if (!verdict) return "none";
-    switch (verdict->kind()) {
-        case DetectionFeedback::Kind::failed: return std::string(rawValue(*verdict->failure()));
-        case DetectionFeedback::Kind::approved: return "approved";
-        case DetectionFeedback::Kind::emptyFrame: return "emptyFrame";
-        case DetectionFeedback::Kind::incompleteData: return "incompleteData";
-        case DetectionFeedback::Kind::multiplePeople: return "multiplePeople";
-    }
-    return "?";
-}
-
 // What the person sees of the page, and where the session stands.
 std::string seen(PageRig& rig) {
     std::string out;
