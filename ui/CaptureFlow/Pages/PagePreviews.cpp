@@ -7,6 +7,7 @@
 #include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
 #include "ui/CaptureFlow/Pages/PosingPageView.hpp"
 #include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
+#include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
 #include "ui/CaptureFlow/Pages/VolumePageView.hpp"
 
 namespace ovrix {
@@ -26,6 +27,8 @@ void registerPagePreviews() {
     registry.addInBothColorSchemes({.name = "FinishedPageView_Previews", .make = FinishedPageView_Previews::previews});
     registry.addInBothColorSchemes({.name = "CaptureCompleteView_Previews", .make = CaptureCompleteView_Previews::previews, .posterTime = kPresented});
     registry.add({.name = "PosingPageView_Previews", .make = PosingPageView_Previews::previews, .posterTime = kPresented});
+    // "Get ready", over blue.
+    registry.add({.name = "RecordingPageView_Previews", .make = RecordingPageView_Previews::previews, .posterTime = 3.5});
 }
 
 }  // namespace ovrix

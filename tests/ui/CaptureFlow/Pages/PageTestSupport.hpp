@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,10 +21,13 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
+#include "platform/av/CaptureDevice.hpp"
+#include "platform/av/CaptureFrameSource.hpp"
 #include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/foundation/CaseMapping.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/motion/MotionSource.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
@@ -149,6 +153,22 @@ private:
     long released_ = 0;
 };
 
+// The scene's camera behind a shutter: while closed, every frame is dropped, as before a camera
+// delivers its first picture.
+class ShutteredCamera : public platform::av::CaptureFrameSource {
+public:
+    explicit ShutteredCamera(std::shared_ptr<platform::av::CaptureFrameSource> camera) : camera_(std::move(camera)) {}
+    platform::av::CapturedFrame captureFrame(const platform::av::FrameRequest& request) override {
+        if (!open_) return {nullptr, true, nullptr, true};
+        return camera_->captureFrame(request);
+    }
+    void open() { open_ = true; }
+
+private:
+    std::shared_ptr<platform::av::CaptureFrameSource> camera_;
+    std::atomic<bool> open_{false};
+};
+
 // One page of the flow on the simulated phone: a real capture session playing a scene, the page in the
 // offscreen host at the phone's size, the recording speech engine (a tenth of a second per word) and
 // a manual clock stepped one camera frame at a time (one motion update at a time while the motion
@@ -160,7 +180,15 @@ class PageRig {
     platform::ManualClock clock_;
 
 public:
-    explicit PageRig(platform::sim::Scene scene) : phone_(std::in_place, std::move(scene)) {
+    enum class Camera { delivering, shut };
+
+    explicit PageRig(platform::sim::Scene scene, Camera camera = Camera::delivering)
+        : phone_(std::in_place, std::move(scene)) {
+        if (camera == Camera::shut) {
+            shutter_ = std::make_shared<ShutteredCamera>(phone_->camera());
+            platform::av::CaptureDevice::setAvailableDevices({std::make_shared<platform::av::CaptureDevice>(
+                platform::av::CaptureDeviceDescription::frontDepthCamera(shutter_))});
+        }
         platform::DesignTimePreview::setOverride(false);
         platform::av::SpeechEngine::setShared(engine);
         platform::av::AudioMixer::setShared(platform::av::AudioMixer::makeSilent());
@@ -177,6 +205,14 @@ public:
         settleCamera();
     }
     ~PageRig() {
+        // Closing waits for an archive being packed, so nothing is left running on the pool.
+        ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
+        try {
+            session->cancel().get();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "closing the capture: " << error.what();
+        }
+        clock_.runUntilIdle();
         host.reset();
         subscriptions_.clear();
         motion->open();
@@ -197,6 +233,8 @@ public:
     PageRig& operator=(const PageRig&) = delete;
 
     platform::ManualClock& clock() { return clock_; }
+    // With a shut camera: frames come from the next one on.
+    void openCamera() { shutter_->open(); }
     const std::filesystem::path& documents() const { return documents_; }
     std::function<std::shared_ptr<CaptureSession>()> sessionExpression() const {
         return [s = session] { return s; };
@@ -230,12 +268,13 @@ public:
     double now() const { return clock_.elapsed() - shownAt_; }
 
     // Lets the camera run, one frame interval at a time (a motion update interval while the motion
-    // sensor runs), until `time`.
+    // sensor runs), until `time` (what falls due at `time` included).
     void runUntil(double time) {
         const auto& camera = session->cameraSession();
-        while (now() < time - 1e-6) {
+        while (now() < time) {
             const double step = motion->isRunning() ? GatedMotion::kUpdateInterval : 1.0 / 30;
-            clock_.advance(std::min(step, time - now()));
+            // Seconds become whole nanoseconds: the last step reaches past `time` rather than short of it.
+            clock_.advance(std::min(step, time - now() + 1e-9));
             camera->captureSession()->waitForPendingFrames();
             camera->visionQueue().sync([] {});
             motion->step();
@@ -337,6 +376,7 @@ private:
 
     std::filesystem::path documents_;
     std::optional<platform::sim::SimulatedDevice> phone_;
+    std::shared_ptr<ShutteredCamera> shutter_;
     std::vector<platform::AnyCancellable> subscriptions_;
     std::vector<std::pair<double, std::string>> events_;
     double shownAt_ = 0;

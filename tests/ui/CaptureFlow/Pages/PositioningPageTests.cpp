@@ -51,7 +51,7 @@ TEST(PositioningPage, FollowsAScenesVerdictsFromTheCardToTheHandOver) {
     const std::vector<std::pair<double, std::string>> timeline{
         {0.0, "card, cut-out black | positioning idle"},
         {2.9, "card, cut-out black | positioning idle"},
-        {3.1, "cut-out black | positioning running"},
+        {3.02, "cut-out black | positioning running"},
         {3.4, "cut-out red | positioning running"},
         {4.0, "banner tooClose, cut-out red | positioning running"},
         {5.4, "cut-out green, checkmark | positioning running"},
@@ -66,7 +66,7 @@ TEST(PositioningPage, FollowsAScenesVerdictsFromTheCardToTheHandOver) {
         if (time == 0.0) rig.host->tap(platform::Point{195, 422});  // only the countdown closes the card
     }
     expectHeard(rig.heard(), {{0.0, "Positioning.Prepare.Voice"},
-                              {3.7, "DetectionError.Voice.MoveBack"},
+                              {3.65, "DetectionError.Voice.MoveBack"},
                               {5.7, "Positioning.Voice.Complete.Message"},
                               {7.0, "Positioning.Voice.Complete.Message"}});
     // One start, when the card closed; one hand-over, right after the manager finished.
