@@ -75,15 +75,21 @@ struct StepOverlay : View<StepOverlay> {
 }  // namespace
 
 struct CaptureSample::Run {
-    sim::SimulatedDevice phone{sim::SimulatedDevice::shippedScene("good-capture")};
+    explicit Run(const std::string& scene) : phone(sim::SimulatedDevice::shippedScene(scene)) {}
+    sim::SimulatedDevice phone;
     std::shared_ptr<CaptureSession> session = CaptureSession::make(ovrix::CaptureSessionConfiguration());
-    ovrix::sample::ScanDriver driver{session, nullptr};
+    std::shared_ptr<void> companion;
     std::optional<Task<void>> start;
 };
 
-CaptureSample::CaptureSample() = default;
+CaptureSample::CaptureSample(std::string scene, MakeScreen makeScreen)
+    : scene_(std::move(scene)), makeScreen_(std::move(makeScreen)) {}
 
 CaptureSample::~CaptureSample() = default;
+
+CaptureSample::Screen CaptureSample::stepOverlays(const std::shared_ptr<CaptureSession>& session) {
+    return {StepOverlay(session), std::make_shared<ovrix::sample::ScanDriver>(session, nullptr)};
+}
 
 AnyView CaptureSample::make() {
     // The capture's folder and archive go to a scratch folder, not the user's documents.
@@ -93,9 +99,11 @@ AnyView CaptureSample::make() {
         ::setenv("OVRIX_DOCUMENTS_DIR", scratch.c_str(), 1);
     }
     run_.reset();
-    run_ = std::make_unique<Run>();
+    run_ = std::make_unique<Run>(scene_);
+    Screen screen = makeScreen_(run_->session);
+    run_->companion = std::move(screen.companion);
     run_->start = run_->session->start();
-    return ZStack({ovrix::CameraPreview(run_->session), StepOverlay(run_->session)});
+    return ZStack({ovrix::CameraPreview(run_->session), screen.view});
 }
 
 void CaptureSample::settle(ManualClock& clock) {

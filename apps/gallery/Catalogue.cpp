@@ -3,6 +3,7 @@
 #include "BridgedScreens.hpp"
 #include "CaptureSample.hpp"
 #include "PageSamples.hpp"
+#include "StepPagesScreen.hpp"
 #include "RuntimeSamples.hpp"
 #include "Screens.hpp"
 #include "TokenScreens.hpp"
@@ -19,7 +20,8 @@ using namespace platform;
 namespace gallery {
 
 std::vector<Entry> catalogue() {
-    auto capture = std::make_shared<CaptureSample>();
+    auto capture = std::make_shared<CaptureSample>("good-capture", CaptureSample::stepOverlays);
+    auto pages = std::make_shared<CaptureSample>("guided-capture", stepPagesScreen);
     auto page = [](PageSample::Page which, const std::string& name, double posterTime) {
         auto sample = std::make_shared<PageSample>(which);
         return Entry{.name = name, .make = [sample] { return sample->make(); }, .posterTime = posterTime,
@@ -51,6 +53,8 @@ std::vector<Entry> catalogue() {
         page(PageSample::Page::leveling, "page-leveling", 5),
         page(PageSample::Page::finished, "page-finished", 3),
         page(PageSample::Page::finishedFailed, "page-finished-failed", 3),
+        {.name = "capture-pages", .make = [pages] { return pages->make(); }, .posterTime = 11,
+         .settle = [pages](ManualClock& clock) { pages->settle(clock); }},
     };
     ovrix::registerPreviews();
     for (const Preview& preview : PreviewRegistry::shared().previews()) {

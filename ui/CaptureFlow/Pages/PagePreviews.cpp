@@ -5,6 +5,7 @@
 #include "ui/CaptureFlow/Pages/FinishedPageView.hpp"
 #include "ui/CaptureFlow/Pages/LevelView.hpp"
 #include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
+#include "ui/CaptureFlow/Pages/DebugOverlay.hpp"
 #include "ui/CaptureFlow/Pages/PosingPageView.hpp"
 #include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
 #include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
@@ -29,6 +30,7 @@ void registerPagePreviews() {
     registry.add({.name = "PosingPageView_Previews", .make = PosingPageView_Previews::previews, .posterTime = kPresented});
     // "Get ready", over blue.
     registry.add({.name = "RecordingPageView_Previews", .make = RecordingPageView_Previews::previews, .posterTime = 3.5});
+    registry.add({.name = "DebugOverlay_Previews", .make = DebugOverlay_Previews::previews});
 }
 
 }  // namespace ovrix
