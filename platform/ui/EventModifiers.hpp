@@ -108,7 +108,9 @@ private:
             deliver([value](const ViewStorage& storage) {
                 if (storage.type() != typeid(OnReceiveModifier)) return;
                 const auto& modifier = static_cast<const ui_detail::ViewStorageOf<OnReceiveModifier>&>(storage).value;
-                if (modifier.action) modifier.action(value);
+                // The action runs from a copy: what it changes can evaluate the body again and
+                // replace this modifier, with the values its action captured, before it returns.
+                if (auto action = modifier.action) action(value);
             });
         });
         ui_detail::keepSubscription(node, publisher.identity(), std::make_shared<const AnyPublisher<T>>(publisher),

@@ -10,6 +10,7 @@
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/Transaction.hpp"
 
 using namespace platform;
 
@@ -61,6 +62,23 @@ struct Ticker : View<Ticker> {
         return Text::verbatim(std::to_string(session->frame.get()))
             .onReceive(AnyPublisher<Date>(TimerPublisher(interval).autoconnect()), [ticks](const Date&) {
                 ticks->push_back(std::lround(secondsOf(Clock::current()->now().time_since_epoch()) * 1000));
+            });
+    }
+};
+
+// Its timer's action changes state plainly and then in an animation, which brings the plain change
+// in first and evaluates the body again while the action still runs with what it captured.
+struct Stepper : View<Stepper> {
+    State<int> plain{0};
+    State<int> animated{0};
+    std::shared_ptr<std::vector<int>> seen;
+    explicit Stepper(std::shared_ptr<std::vector<int>> seen) : seen(std::move(seen)) {}
+    AnyView body() const override {
+        return Text::verbatim(std::to_string(*plain + *animated))
+            .onReceive(AnyPublisher<Date>(TimerPublisher(1).autoconnect()), [view = *this](const Date&) {
+                view.plain.set(*view.plain + 1);
+                withAnimation([&] { view.animated.set(*view.animated + 1); });
+                view.seen->push_back(*view.plain + *view.animated);
             });
     }
 };
@@ -146,4 +164,15 @@ TEST(Observation, OnReceiveKeepsATimerMadeInTheBodyAndResubscribesOnlyForAnother
     host.update();
     clock.advance(1.0);
     EXPECT_EQ(ticks->size(), 2u);
+}
+
+TEST(Observation, AnOnReceiveActionKeepsWhatItCapturedWhileItsChangesEvaluateTheBody) {
+    ManualClock clock;
+    auto seen = std::make_shared<std::vector<int>>();
+    OffscreenHost host(Stepper(seen), {100, 100});
+    host.update();
+    clock.advance(2.0);
+    host.update();
+    EXPECT_EQ(*seen, (std::vector<int>{2, 4}));
+    EXPECT_NE(host.findText("4"), nullptr);
 }
