@@ -10,6 +10,55 @@ function(ovrix_pkg)
   endforeach()
 endfunction()
 
+# Precompiled headers (when OVRIX_USE_PCH). Four are compiled once per build by small host targets and
+# reused: the standard library for libraries and programs, the same with GoogleTest for test programs,
+# and both again with the view runtime's headers for the targets that build views. Every target
+# compiles with the flags the headers depend on (-pthread everywhere; the definitions that test
+# programs add appear in no header); -Winvalid-pch makes a mismatch fail the build.
+set(OVRIX_PCH_STD <algorithm> <array> <atomic> <cmath> <condition_variable> <cstdint> <cstdio> <cstdlib>
+  <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <span>
+  <string> <string_view> <thread> <utility> <variant> <vector>)
+set(OVRIX_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+set(OVRIX_PCH_VIEWS "platform/ui/View.hpp" "platform/ui/Stacks.hpp" "platform/ui/Text.hpp"
+  "platform/ui/Image.hpp" "platform/ui/Button.hpp" "platform/ui/State.hpp" "platform/ui/Environment.hpp"
+  "platform/ui/ObservedObject.hpp" "platform/ui/GeometryReader.hpp")
+
+function(ovrix_precompiled_headers)
+  if(NOT OVRIX_USE_PCH)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/ovrix_pch_host.cpp)
+  file(WRITE ${source} "")
+  foreach(kind std tests view_std view_tests)
+    add_library(ovrix_pch_${kind} OBJECT ${source})
+    target_include_directories(ovrix_pch_${kind} PRIVATE ${PROJECT_SOURCE_DIR})
+    set(headers ${OVRIX_PCH_STD})
+    if(kind MATCHES "tests")
+      target_link_libraries(ovrix_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
+      list(APPEND headers ${OVRIX_PCH_TESTS})
+    endif()
+    if(kind MATCHES "view")
+      list(APPEND headers ${OVRIX_PCH_VIEWS})
+    endif()
+    target_precompile_headers(ovrix_pch_${kind} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# ovrix_use_pch(<target> <std|tests> [its dependencies...]): the variant with the view runtime's
+# headers when one of the dependencies is the runtime, the screens or the gallery's screens.
+function(ovrix_use_pch target kind)
+  if(NOT OVRIX_USE_PCH)
+    return()
+  endif()
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^(platform_ui|ovrix_ui|gallery_screens)$")
+      set(kind view_${kind})
+      break()
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ovrix_pch_${kind})
+endfunction()
+
 # ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...])
 # A static library from every .cpp below the current folder. Headers are included by their path from
 # the project root: #include "platform/foundation/FileError.hpp".
@@ -24,12 +73,16 @@ function(ovrix_module target)
     string(MAKE_C_IDENTIFIER "${name}" id)
     target_link_libraries(${target} PUBLIC PkgConfig::${id})
   endforeach()
+  ovrix_use_pch(${target} std ${target} ${M_DEPS})
 endfunction()
 
-# ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets...)
-# One GoogleTest program from every .cpp below the folders; each test case is a CTest test labelled <label>.
+# ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets... [TIMEOUT seconds] [EACH_CASE])
+# One GoogleTest program from every .cpp below the folders. Each test suite is a CTest test
+# `<name>.<Suite>` labelled <label> (most cases take less time than starting a process, above all
+# under the sanitizers); EACH_CASE makes each test case a CTest test of its own instead, for programs
+# whose cases are long. Without TIMEOUT, ctest's --timeout applies.
 function(ovrix_tests name)
-  cmake_parse_arguments(T "" "LABEL" "DIR;DEPS" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "LABEL;TIMEOUT" "DIR;DEPS" ${ARGN})
   list(TRANSFORM T_DIR APPEND /*.cpp OUTPUT_VARIABLE patterns)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})
   if(NOT srcs)
@@ -39,10 +92,28 @@ function(ovrix_tests name)
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     OVRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OVRIX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(test_${name}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT OVRIX_AUDIO_OUTPUT=silent
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+  ovrix_use_pch(test_${name} tests ${T_DEPS})
+  if(T_EACH_CASE)
+    set(timeout)
+    if(T_TIMEOUT)
+      set(timeout TIMEOUT ${T_TIMEOUT})
+    endif()
+    gtest_discover_tests(test_${name}
+      PROPERTIES LABELS ${T_LABEL} ${timeout} ENVIRONMENT OVRIX_AUDIO_OUTPUT=silent
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:test_${name}> -D NAME=${name} -D LABEL=${T_LABEL}
+            -D TIMEOUT=${T_TIMEOUT} -D OUT=${suites} -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(WRITE ${include} "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
+                        "else()\n  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # ovrix_benchmark(<name> SOURCES... DEPS targets...)
@@ -51,4 +122,5 @@ function(ovrix_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  ovrix_use_pch(bench_${name} std ${B_DEPS})
 endfunction()
