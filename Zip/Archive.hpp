@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 #include <utility>
 
 #include "platform/foundation/Date.hpp"
@@ -197,9 +199,28 @@ private:
     std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>> writeEndOfCentralDirectory(
         const CentralDirectoryStructure& centralDirectoryStructure, std::uint64_t startOfCentralDirectory,
         std::uint64_t startOfEndOfCentralDirectory, ModifyOperation operation);
-    ZIP64EndOfCentralDirectory writeZIP64EOCD(std::uint64_t totalNumberOfEntries, std::uint64_t sizeOfCentralDirectory,
-                                              std::uint64_t offsetOfCentralDirectory,
-                                              std::uint64_t offsetOfEndOfCentralDirectory);
+    // The records that close a directory of `totalNumberOfEntries` records, from this archive's own.
+    std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>> makeEndOfCentralDirectory(
+        std::uint64_t totalNumberOfEntries, std::uint64_t sizeOfCentralDirectory,
+        std::uint64_t startOfCentralDirectory, std::uint64_t startOfEndOfCentralDirectory) const;
+    static LocalFileHeader makeLocalFileHeader(const std::string& path, CompressionMethod compressionMethod,
+                                               EntrySizes size, std::uint32_t checksum,
+                                               DOSDateTime modificationDateTime, bool zip64Form);
+    static CentralDirectoryStructure makeCentralDirectoryStructure(const LocalFileHeader& localFileHeader,
+                                                                   std::uint64_t relativeOffset,
+                                                                   std::uint32_t externalFileAttributes);
+    // An item to pack, with what one lstat said of it (or the error it gave).
+    struct PackedItem {
+        std::string entryPath;
+        std::string itemPath;
+        struct stat status {};
+        int statusError = 0;
+        ProgressPtr progress;
+    };
+    // Appends the items to an archive on disk, each entry as `addEntryFromFile` would, but reading and
+    // writing in large blocks and writing the central directory once at the end. After a failure the
+    // archive holds the entries before the failed one.
+    void addItems(const std::vector<PackedItem>& items, CompressionMethod compressionMethod);
     void rollback(std::uint64_t localFileHeaderStart, const Data& centralDirectory, std::int64_t bufferSize,
                   const EndOfCentralDirectoryRecord& endOfCentralDirectoryRecord,
                   const std::optional<ZIP64EndOfCentralDirectory>& zip64EndOfCentralDirectory);

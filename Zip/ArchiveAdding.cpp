@@ -20,16 +20,21 @@ void Archive::addEntry(const std::string& path, const platform::URL& baseURL, Co
 void Archive::addEntryFromFile(const std::string& path, const platform::URL& fileURL,
                                CompressionMethod compressionMethod, std::int64_t bufferSize, ProgressPtr progress) {
     const std::string itemPath = fileURL.path();
-    if (!FileManager::itemExists(fileURL)) {
+    // One lstat answers everything the entry records of the item.
+    struct stat status {};
+    if (!fileURL.isFileURL() || lstat(itemPath.c_str(), &status) != 0) {
         throw platform::FileError(platform::FileErrorCode::fileReadNoSuchFile, itemPath);
     }
-    const Entry::EntryType type = FileManager::typeForItem(fileURL);
+    const Entry::EntryType type = Entry::entryType(static_cast<std::uint16_t>(status.st_mode));
     if (type != Entry::EntryType::symlink && !platform::FileManager::defaultManager().isReadableFile(itemPath)) {
         throw platform::FileError(platform::FileErrorCode::fileReadNoPermission, url_.path());
     }
-    const platform::Date modificationDate = FileManager::fileModificationDateTimeForItem(fileURL);
-    const std::int64_t uncompressedSize = type == Entry::EntryType::directory ? 0 : FileManager::fileSizeForItem(fileURL);
-    const std::uint16_t permissions = FileManager::permissionsForItem(fileURL);
+    const platform::Date modificationDate = FileManager::modificationDate(status);
+    if (type != Entry::EntryType::directory && status.st_size < 0) {
+        throw platform::FileError(platform::FileErrorCode::fileReadTooLarge, itemPath);
+    }
+    const std::int64_t uncompressedSize = type == Entry::EntryType::directory ? 0 : status.st_size;
+    const auto permissions = static_cast<std::uint16_t>(status.st_mode);
     switch (type) {
         case Entry::EntryType::file: {
             // Devices, sockets and FIFOs would be recorded as files, and reading a FIFO can block forever.

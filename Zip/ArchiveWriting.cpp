@@ -79,6 +79,14 @@ Archive::WrittenData Archive::writeSymbolicLink(std::int64_t size, const Data::P
 LocalFileHeader Archive::writeLocalFileHeader(const std::string& path, CompressionMethod compressionMethod,
                                               EntrySizes size, std::uint32_t checksum,
                                               DOSDateTime modificationDateTime, bool zip64Form) {
+    LocalFileHeader header = makeLocalFileHeader(path, compressionMethod, size, checksum, modificationDateTime, zip64Form);
+    Data::write(header.data().bytes(), stream());
+    return header;
+}
+
+LocalFileHeader Archive::makeLocalFileHeader(const std::string& path, CompressionMethod compressionMethod,
+                                             EntrySizes size, std::uint32_t checksum,
+                                             DOSDateTime modificationDateTime, bool zip64Form) {
     if (!isValidUTF8(path) || path.size() > maxUInt16) platform::raise(ArchiveError::invalidEntryPath);
     const bool needsZIP64 = size.uncompressed >= maxUncompressedSize || size.compressed >= maxCompressedSize;
     // The second write of a header must keep the length of the first.
@@ -96,16 +104,23 @@ LocalFileHeader Archive::writeLocalFileHeader(const std::string& path, Compressi
     Data name = Data::fromString(path);
     const auto nameLength = static_cast<std::uint16_t>(name.size());
     const auto extraLength = static_cast<std::uint16_t>(extra.size());
-    LocalFileHeader header = LocalFileHeader::make(
-        version, 0x0800, rawValue(compressionMethod), modificationDateTime.time, modificationDateTime.date, checksum,
-        compressed32, uncompressed32, nameLength, extraLength, std::move(name), std::move(extra));
-    Data::write(header.data().bytes(), stream());
-    return header;
+    return LocalFileHeader::make(version, 0x0800, rawValue(compressionMethod), modificationDateTime.time,
+                                 modificationDateTime.date, checksum, compressed32, uncompressed32, nameLength,
+                                 extraLength, std::move(name), std::move(extra));
 }
 
 CentralDirectoryStructure Archive::writeCentralDirectoryStructure(const LocalFileHeader& localFileHeader,
                                                                   std::uint64_t relativeOffset,
                                                                   std::uint32_t externalFileAttributes) {
+    CentralDirectoryStructure record =
+        makeCentralDirectoryStructure(localFileHeader, relativeOffset, externalFileAttributes);
+    Data::write(record.data().bytes(), stream());
+    return record;
+}
+
+CentralDirectoryStructure Archive::makeCentralDirectoryStructure(const LocalFileHeader& localFileHeader,
+                                                                 std::uint64_t relativeOffset,
+                                                                 std::uint32_t externalFileAttributes) {
     std::optional<std::uint64_t> extraUncompressed;
     std::optional<std::uint64_t> extraCompressed;
     std::optional<std::uint64_t> extraOffset;
@@ -133,16 +148,12 @@ CentralDirectoryStructure Archive::writeCentralDirectoryStructure(const LocalFil
                               .data();
         extraField.length = static_cast<std::uint16_t>(dataSize + ZIP64ExtendedInformation::headerSize);
     }
-    CentralDirectoryStructure record =
-        CentralDirectoryStructure::make(localFileHeader, externalFileAttributes, offsetField, std::move(extraField));
-    Data::write(record.data().bytes(), stream());
-    return record;
+    return CentralDirectoryStructure::make(localFileHeader, externalFileAttributes, offsetField, std::move(extraField));
 }
 
 std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>> Archive::writeEndOfCentralDirectory(
     const CentralDirectoryStructure& centralDirectoryStructure, std::uint64_t startOfCentralDirectory,
     std::uint64_t startOfEndOfCentralDirectory, ModifyOperation operation) {
-    const EndOfCentralDirectoryRecord& record = endOfCentralDirectoryRecord_;
     const std::uint64_t size = sizeOfCentralDirectory();
     const std::uint64_t count = totalNumberOfEntriesInCentralDirectory();
     // Three 16-bit lengths can add up past 16 bits.
@@ -168,40 +179,42 @@ std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>
         newSize = size - recordLength;
         newCount = count - 1;
     }
-    const std::uint32_t sizeField = newSize < maxSizeOfCentralDirectory ? static_cast<std::uint32_t>(newSize)
-                                                                         : maxUInt32;
-    const std::uint16_t countField = newCount < maxTotalNumberOfEntries ? static_cast<std::uint16_t>(newCount)
-                                                                        : maxUInt16;
+    auto records = makeEndOfCentralDirectory(newCount, newSize, startOfCentralDirectory, startOfEndOfCentralDirectory);
+    if (records.second) Data::write(records.second->data().bytes(), stream());
+    Data::write(records.first.data().bytes(), stream());
+    return records;
+}
+
+std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>> Archive::makeEndOfCentralDirectory(
+    std::uint64_t totalNumberOfEntries, std::uint64_t sizeOfCentralDirectory, std::uint64_t startOfCentralDirectory,
+    std::uint64_t startOfEndOfCentralDirectory) const {
+    const std::uint32_t sizeField = sizeOfCentralDirectory < maxSizeOfCentralDirectory
+                                        ? static_cast<std::uint32_t>(sizeOfCentralDirectory)
+                                        : maxUInt32;
+    const std::uint16_t countField = totalNumberOfEntries < maxTotalNumberOfEntries
+                                         ? static_cast<std::uint16_t>(totalNumberOfEntries)
+                                         : maxUInt16;
     const std::uint32_t offsetField = startOfCentralDirectory < maxOffsetOfCentralDirectory
                                           ? static_cast<std::uint32_t>(startOfCentralDirectory)
                                           : maxUInt32;
     std::optional<ZIP64EndOfCentralDirectory> zip64;
     if (countField == maxUInt16 || offsetField == maxUInt32 || sizeField == maxUInt32) {
-        zip64 = writeZIP64EOCD(newCount, newSize, startOfCentralDirectory, startOfEndOfCentralDirectory);
+        ZIP64EndOfCentralDirectory base;
+        if (zip64EndOfCentralDirectory_) {
+            base = *zip64EndOfCentralDirectory_;
+        } else {
+            base.record =
+                ZIP64EndOfCentralDirectoryRecord::make(44, 0x0315, rawValue(Version::v45), 0, 0, 0, 0, 0, 0, {});
+            base.locator = ZIP64EndOfCentralDirectoryLocator::make(0, 0, 1);
+        }
+        zip64 = ZIP64EndOfCentralDirectory{
+            ZIP64EndOfCentralDirectoryRecord::make(base.record, totalNumberOfEntries, totalNumberOfEntries,
+                                                   sizeOfCentralDirectory, startOfCentralDirectory),
+            ZIP64EndOfCentralDirectoryLocator::make(base.locator, startOfEndOfCentralDirectory)};
     }
-    EndOfCentralDirectoryRecord updated =
-        EndOfCentralDirectoryRecord::make(record, countField, countField, sizeField, offsetField);
-    Data::write(updated.data().bytes(), stream());
-    return {std::move(updated), std::move(zip64)};
-}
-
-ZIP64EndOfCentralDirectory Archive::writeZIP64EOCD(std::uint64_t totalNumberOfEntries,
-                                                   std::uint64_t sizeOfCentralDirectory,
-                                                   std::uint64_t offsetOfCentralDirectory,
-                                                   std::uint64_t offsetOfEndOfCentralDirectory) {
-    ZIP64EndOfCentralDirectory base;
-    if (zip64EndOfCentralDirectory_) {
-        base = *zip64EndOfCentralDirectory_;
-    } else {
-        base.record = ZIP64EndOfCentralDirectoryRecord::make(44, 0x0315, rawValue(Version::v45), 0, 0, 0, 0, 0, 0, {});
-        base.locator = ZIP64EndOfCentralDirectoryLocator::make(0, 0, 1);
-    }
-    ZIP64EndOfCentralDirectory pair{
-        ZIP64EndOfCentralDirectoryRecord::make(base.record, totalNumberOfEntries, totalNumberOfEntries,
-                                               sizeOfCentralDirectory, offsetOfCentralDirectory),
-        ZIP64EndOfCentralDirectoryLocator::make(base.locator, offsetOfEndOfCentralDirectory)};
-    Data::write(pair.data().bytes(), stream());
-    return pair;
+    return {EndOfCentralDirectoryRecord::make(endOfCentralDirectoryRecord_, countField, countField, sizeField,
+                                              offsetField),
+            std::move(zip64)};
 }
 
 void Archive::flushOrThrow() {

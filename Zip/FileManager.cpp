@@ -60,33 +60,48 @@ void FileManager::zipItem(const platform::URL& source, const platform::URL& dest
     if (itemExists(destination)) throw FileError(FileErrorCode::fileWriteFileExists, destination.path());
     auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions);
     if (!archive) platform::raise(ArchiveError::unwritableArchive);
-    const Entry::EntryType type = typeForItem(source);
-    if (type == Entry::EntryType::directory) {
+    // One lstat per item serves its progress total and its entry.
+    const auto item = [&](std::string entryPath, const platform::URL& url) {
+        Archive::PackedItem packed;
+        packed.entryPath = std::move(entryPath);
+        packed.itemPath = url.path();
+        if (lstat(packed.itemPath.c_str(), &packed.status) != 0) packed.statusError = errno;
+        if (progress) {
+            std::int64_t total = -1;
+            if (packed.statusError == 0) {
+                total = Entry::entryType(static_cast<std::uint16_t>(packed.status.st_mode)) ==
+                                Entry::EntryType::directory
+                            ? defaultDirectoryUnitCount
+                            : packed.status.st_size;
+            }
+            packed.progress = platform::Progress::withTotalUnitCount(total);
+        }
+        return packed;
+    };
+    std::vector<Archive::PackedItem> items;
+    if (typeForItem(source) == Entry::EntryType::directory) {
         std::vector<std::string> paths = platform::FileManager::defaultManager().subpathsOfDirectory(source.path());
         if (shouldKeepParent) paths.emplace_back();
+        const std::string prefix = source.lastPathComponent();
+        items.reserve(paths.size());
+        for (const auto& path : paths) {
+            items.push_back(item(shouldKeepParent ? prefix + "/" + path : path, source.appendingPathComponent(path)));
+        }
         if (progress) {
             std::int64_t total = 0;
-            for (const auto& path : paths) {
-                total += archive->totalUnitCountForAddingItem(source.appendingPathComponent(path));
-            }
+            for (const auto& packed : items) total += packed.progress->totalUnitCount();
             progress->setTotalUnitCount(total);
-        }
-        const std::string prefix = source.lastPathComponent();
-        const platform::URL base = shouldKeepParent ? source.deletingLastPathComponent() : source;
-        for (const auto& path : paths) {
-            const std::string entryPath = shouldKeepParent ? prefix + "/" + path : path;
-            std::shared_ptr<platform::Progress> child;
-            if (progress) {
-                child = archive->makeProgressForAddingItem(source.appendingPathComponent(path));
-                progress->addChild(child, child->totalUnitCount());
-            }
-            archive->addEntry(entryPath, base, compressionMethod, defaultWriteChunkSize, child);
+            for (const auto& packed : items) progress->addChild(packed.progress, packed.progress->totalUnitCount());
         }
     } else {
-        if (progress) progress->setTotalUnitCount(archive->totalUnitCountForAddingItem(source));
-        archive->addEntry(source.lastPathComponent(), source.deletingLastPathComponent(), compressionMethod,
-                          defaultWriteChunkSize, progress);
+        items.push_back(item(source.lastPathComponent(), source));
+        // A single item reports straight to the caller's progress.
+        if (progress) {
+            progress->setTotalUnitCount(items.front().progress->totalUnitCount());
+            items.front().progress = progress;
+        }
     }
+    archive->addItems(items, compressionMethod);
     // Closing writes nothing further (every add ends with a checked flush), but its failure still means
     // the archive did not reach the disk whole.
     std::FILE* file = archive->archiveFile_;
@@ -147,7 +162,10 @@ std::int64_t FileManager::fileSizeForItem(const platform::URL& url) {
 
 platform::Date FileManager::fileModificationDateTimeForItem(const platform::URL& url) {
     if (!itemExists(url)) throw FileError(FileErrorCode::fileReadNoSuchFile, url.path());
-    const struct stat status = statusOf(url);
+    return modificationDate(statusOf(url));
+}
+
+platform::Date FileManager::modificationDate(const struct stat& status) noexcept {
     return platform::Date::fromTimeIntervalSince1970(static_cast<double>(status.st_mtim.tv_sec) +
                                                      static_cast<double>(status.st_mtim.tv_nsec) / 1000000000.0);
 }

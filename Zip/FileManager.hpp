@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sys/stat.h>
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/FileError.hpp"
@@ -37,6 +38,7 @@ public:
     static std::int64_t fileSizeForItem(const platform::URL& url);
     static platform::Date fileModificationDateTimeForItem(const platform::URL& url);
     static std::uint16_t permissionsForItem(const platform::URL& url);
+    static platform::Date modificationDate(const struct stat& status) noexcept;
 
     static std::uint32_t externalFileAttributesForEntry(Entry::EntryType type, std::uint16_t permissions) noexcept;
     static std::uint16_t permissions(std::uint32_t externalFileAttributes, Entry::OSType osType,

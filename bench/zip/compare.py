@@ -4,7 +4,8 @@
     bench/zip/compare.py [path/to/bench_zip]      (default: build/release/bench/zip/bench_zip)
 
 Prints the medians (milliseconds) and the ratios the archive code is held to:
-zipItem (stored) vs `zip -0 -r -q` and vs a copy of the folder, extraction vs `unzip -q`,
+zipItem (stored) vs `zip -0 -r -q`, vs reading, checksumming and writing each file once and vs a copy of
+the folder, extraction vs `unzip -q`,
 CRC-32 vs zlib's crc32 called directly.
 """
 import json
@@ -37,8 +38,9 @@ try:
     with open(os.path.join(folder, "pose_metadata.json"), "wb") as f:
         f.write(rng.randbytes(300000))
 
+    # The folder is the same for every frame count the benchmark names: one of them is enough.
     result = subprocess.run(
-        [bench, f"--benchmark_repetitions={RUNS}", "--benchmark_report_aggregates_only=true",
+        [bench, f"--benchmark_repetitions={RUNS}", "--benchmark_filter=-/(180|1000)/", "--benchmark_report_aggregates_only=true",
          "--benchmark_format=json"],
         env=dict(os.environ, ZIP_BENCH_DATA=folder), check=True, capture_output=True, text=True)
     ours = {}
@@ -76,6 +78,7 @@ try:
     rows = [
         ("zipItem, stored", ours["BM_ZipItemStored"]),
         ("zip -0 -r -q", zip0),
+        ("read, CRC-32 and write each file once", ours["BM_ReadCRCWriteFloor"]),
         ("copy of the folder (std::filesystem)", ours["BM_CopyFolder"]),
         ("cp -r", cp),
         ("unzipItem", ours["BM_UnzipItem"]),
@@ -88,6 +91,7 @@ try:
         print(f"  {name:45s} {value:9.2f}")
     print("ratios:")
     print(f"  zipItem / zip -0            {ours['BM_ZipItemStored'] / zip0:6.2f}   (goal < 1)")
+    print(f"  zipItem / read+CRC+write    {ours['BM_ZipItemStored'] / ours['BM_ReadCRCWriteFloor']:6.2f}   (goal <= 1.2)")
     print(f"  zipItem / copy              {ours['BM_ZipItemStored'] / ours['BM_CopyFolder']:6.2f}   (goal <= 1.5)")
     print(f"  zipItem / cp -r             {ours['BM_ZipItemStored'] / cp:6.2f}")
     print(f"  unzipItem / unzip -q        {ours['BM_UnzipItem'] / unzip:6.2f}   (goal < 1)")

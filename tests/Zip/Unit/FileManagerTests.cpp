@@ -74,6 +74,11 @@ TEST_F(ZipItemTests, refusesMissingSourcesAndExistingDestinations) {
 TEST_F(ZipItemTests, refusesItemsThatAreNeitherFilesDirectoriesNorLinks) {
     ASSERT_EQ(mkfifo((dir / "D/pipe").c_str(), 0644), 0);
     EXPECT_THROW(FileManager::zipItem(dir.url("D"), dir.url("a.zip"), false), platform::PosixError);
+    // The archive is left whole, with the entries packed before the pipe.
+    const std::vector<std::string> names = namesIn(dir.url("a.zip"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "pipe"), 0);
+    EXPECT_NO_THROW(FileManager::unzipItem(dir.url("a.zip"), dir.url("out")));
+    for (const std::string& name : names) EXPECT_TRUE(std::filesystem::exists(dir / ("out/" + name))) << name;
 }
 
 TEST_F(ZipItemTests, progressCountsBytesAndDirectories) {

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Zip/Archive.hpp"
 #include "Zip/FileManager.hpp"
@@ -62,6 +64,34 @@ TEST(InteropTests, infoZipAndPythonReadOurArchives) {
         EXPECT_NE(python.output.find("gr\u00fc\u00dfe.txt"), std::string::npos) << python.output;
         EXPECT_NE(python.output.find("sub/emptydir/ 0 0o40755 0\n"), std::string::npos) << python.output;
         EXPECT_NE(python.output.find("link 0 0o120777 11\n"), std::string::npos) << python.output;
+    }
+}
+
+// Packing goes through buffers of 1 MiB: entries larger than one, and headers whose entry ends in the
+// next buffer, must come out whole.
+TEST(InteropTests, entriesAcrossTheWritersBuffersStayWhole) {
+    TempDir dir;
+    std::string pattern;
+    for (int i = 0; i < 70000; ++i) pattern += "row " + std::to_string(i) + "\n";  // about 600 KB
+    const std::vector<std::pair<std::string, std::size_t>> files = {
+        {"a", 300000}, {"b", 700000}, {"c", 2600000}, {"d", 1048576}, {"e", 5}, {"f", 900000}};
+    for (const auto& [name, size] : files) {
+        std::string bytes;
+        while (bytes.size() < size) bytes += pattern;
+        bytes.resize(size);
+        bytes[size / 2] = name[0];
+        writeFile(dir / ("src/" + name), bytes);
+    }
+    for (CompressionMethod method : {CompressionMethod::none, CompressionMethod::deflate}) {
+        const std::string archive = dir / (method == CompressionMethod::none ? "stored.zip" : "deflated.zip");
+        FileManager::zipItem(dir.url("src"), platform::URL::fileURL(archive), false, method);
+        const auto tested = run("unzip -tq " + quoted(archive));
+        EXPECT_EQ(tested.status, 0) << tested.output;
+        const std::string out = archive + ".out";
+        FileManager::unzipItem(platform::URL::fileURL(archive), platform::URL::fileURL(out));
+        for (const auto& [name, size] : files) {
+            EXPECT_EQ(readFile(out + "/" + name), readFile(dir / ("src/" + name))) << name;
+        }
     }
 }
 
