@@ -6,17 +6,14 @@
 #include "apps/sample/ScanDriver.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
-#include "platform/ui/Animation.hpp"
-#include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
-#include "ui/Components/Level/LevelBar.hpp"
-#include "ui/Components/Level/LevelLine.hpp"
 #include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
 #include "ui/Components/Overlays/RecordingOverlay.hpp"
 #include "ui/Components/Overlays/ViewFinder.hpp"
+#include "ui/CaptureFlow/Pages/LevelView.hpp"
 
 using namespace platform;
 using ovrix::CaptureSession;
@@ -33,13 +30,16 @@ struct StepOverlay : View<StepOverlay> {
     State<CaptureSessionState> state{CaptureSessionState::idle};
     State<MotionDetector::Level> level{MotionDetector::Level::level};
     State<double> rotation{0};
+    State<bool> levelRunning{false};
     State<ovrix::CutoutColor> cutout{ovrix::CutoutColor::black};
     explicit StepOverlay(std::shared_ptr<CaptureSession> s) : session(std::move(s)) {}
 
     AnyView body() const override {
         AnyView overlay = EmptyView();
         switch (*state) {
-            case CaptureSessionState::leveling: overlay = levelIndicator(); break;
+            case CaptureSessionState::leveling:
+                overlay = ovrix::LevelView(*level, *rotation, *levelRunning);
+                break;
             case CaptureSessionState::positioning: overlay = ZStack({ovrix::CameraCutOutOverlay(*cutout), ovrix::ViewFinder()}); break;
             case CaptureSessionState::recording: overlay = ovrix::RecordingOverlay(); break;
             default: break;
@@ -49,26 +49,15 @@ struct StepOverlay : View<StepOverlay> {
             .onReceive(session->pub_state().removeDuplicates(), assign(state))
             .onReceive(session->pub_levelResult().removeDuplicates(), assign(level))
             .onReceive(session->pub_verticalRotation().removeDuplicates(), assign(rotation))
+            .onReceive(session->pub_levelState().map([](ovrix::OvrixState s) { return s == ovrix::OvrixState::running; })
+                           .removeDuplicates(),
+                       assign(levelRunning))
             .onReceive(session->pub_positioningResult().map([](const std::optional<ovrix::DetectionFeedback>& verdict) {
                 using Kind = ovrix::DetectionFeedback::Kind;
                 if (!verdict) return ovrix::CutoutColor::black;
                 if (verdict->kind() == Kind::approved) return ovrix::CutoutColor::green;
                 return verdict->kind() == Kind::failed ? ovrix::CutoutColor::red : ovrix::CutoutColor::black;
             }).removeDuplicates(), assign(cutout));
-    }
-
-    // The bar moves 9 points per degree of tilt from the fixed guide line, easing into place.
-    AnyView levelIndicator() const {
-        const bool isLevel = *level == MotionDetector::Level::level;
-        const double offset = isLevel ? 0 : *rotation * ovrix::LevelBar::kHeight / 6;
-        return GeometryReader([isLevel, offset](const GeometryProxy& g) {
-            return AnyView(ZStack({ColorView(Color::black().opacity(0.55)).ignoresSafeArea(),
-                                   ovrix::LevelBar(isLevel ? ovrix::LevelState::good : ovrix::LevelState::bad)
-                                       .padding()
-                                       .position(g.size.width / 2, g.size.height / 2 + offset)
-                                       .animation(Animation::easeInOut(), offset),
-                                   ovrix::LevelLine().padding()}));
-        });
     }
 };
 
