@@ -226,3 +226,47 @@ TEST(CameraPreview, FillsTheScreenWithEachPictureOnceItComesCutEquallyOnBothSide
         EXPECT_NE(frame.pixel(195, 422 + static_cast<int>(12 * scale)), (Pixel{255, 255, 255, 255}));
     }
 }
+
+// Each picture's layer follows that picture alone: the camera picture is seen through the overlay
+// colour, the pose overlay is drawn at full strength over the overlay colour and the background. A
+// change of the session that is neither picture leaves what is shown as it was.
+TEST(CameraPreview, EachPictureHasItsLayerWithoutTheOtherAndOtherChangesLeaveItShown) {
+    ASSERT_TRUE(kHostBundle);
+    ManualClock clock;
+    av::CaptureDevice::setAvailableDevices({});
+    Canvas overlay(720, 1280, 1);
+    overlay.fill(Path::rect({340, 620, 40, 40}), Color::white());
+    struct Case {
+        std::string name;
+        bool raw, preview;
+        Pixel centre, corner;
+    };
+    const Pixel veiledBackground = Ink{}.under(kBackground, 1).under(kOverlay, 1).alone();
+    const Pixel veiledPicture = Ink{}.under(kLeft, 1).under(kOverlay, 1).alone();
+    const Case cases[] = {
+        {"a camera picture alone", true, false, veiledPicture, veiledPicture},
+        {"a pose overlay alone", false, true, Pixel{255, 255, 255, 255}, veiledBackground},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = CaptureSession::make(CaptureSessionConfiguration());
+        OffscreenHost host(applyTheme(CameraPreview(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
+        host.render();
+        Canvas red(720, 1280, 1);
+        red.fill(Path::rect({0, 0, 720, 1280}), kLeft);
+        if (c.raw) session->rawFrame = red.makeBitmap();
+        if (c.preview) session->previewFrame = overlay.makeBitmap();
+        const Bitmap shown = host.render();
+        EXPECT_TRUE(near(shown.pixel(195, 422), c.centre, 1)) << describe(shown.pixel(195, 422));
+        EXPECT_TRUE(near(shown.pixel(5, 2), c.corner, 1)) << describe(shown.pixel(5, 2));
+        EXPECT_EQ(host.findAccessibilityLabel("Live camera picture") != nullptr, c.raw);
+        EXPECT_EQ(host.findAccessibilityLabel("Body outline") != nullptr, c.preview);
+
+        session->state = CaptureSessionState::positioning;
+        session->verticalRotation = 4;
+        const Bitmap after = host.render();
+        for (auto [x, y] : {std::pair{195, 422}, {5, 2}, {380, 800}}) EXPECT_EQ(after.pixel(x, y), shown.pixel(x, y));
+        EXPECT_EQ(host.findAccessibilityLabel("Live camera picture") != nullptr, c.raw);
+        EXPECT_EQ(host.findAccessibilityLabel("Body outline") != nullptr, c.preview);
+    }
+}

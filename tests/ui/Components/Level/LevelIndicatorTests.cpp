@@ -4,6 +4,7 @@
 #include <memory>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <set>
 #include <string>
@@ -164,22 +165,46 @@ TEST(LevelIndicator, PutsTheBarWhereThePhonesTiltSaysWithTheLineInTheMiddle) {
     }
 }
 
-// The shipped scene of a phone that never stands level: the bar follows every published tilt.
+// The shipped scenes of a phone tilting: the bar follows every published tilt and verdict. One phone
+// never stands level; the other swings from leaning back to leaning forwards and settles level.
 TEST(LevelIndicator, FollowsThePhoneTiltingThroughAScene) {
-    sim::Scene scene = sim::SimulatedDevice::shippedScene("never-level");
-    scene.hasDepthCamera = false;  // only the motion sensor posts to the main queue
-    Leveling leveling(std::move(scene));
-    std::set<double> rotations;
+    struct Case {
+        std::string scene;
+        double seconds;
+        std::set<Level> verdicts;
+        Level last;
+        std::optional<std::set<double>> rotations;
+    };
+    const Case cases[] = {
+        // 16 degrees down to 7, back up to 12
+        {"never-level", 12, {Level::backwards}, Level::backwards, std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        // level from 4 seconds on; its step would end 3 seconds later
+        {"good-capture", 6, {Level::backwards, Level::level, Level::forwards}, Level::level, std::nullopt},
+    };
     const double middle = 47 + 763 / 2.0;
-    while (leveling.clock.elapsed() < 12) {
-        leveling.step();
-        const double rotation = leveling.session->verticalRotation.get();
-        const bool level = leveling.session->levelResult.get() == Level::level;
-        bool good = false;
-        const Rect bar = leveling.bar(good);
-        ASSERT_EQ(good, level);
-        ASSERT_DOUBLE_EQ(bar.midY(), middle + (level ? 0 : rotation * 9)) << leveling.clock.elapsed();
-        rotations.insert(rotation);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        sim::Scene scene = sim::SimulatedDevice::shippedScene(c.scene);
+        scene.hasDepthCamera = false;  // only the motion sensor posts to the main queue
+        Leveling leveling(std::move(scene));
+        std::set<double> rotations;
+        std::set<Level> verdicts;
+        while (leveling.clock.elapsed() < c.seconds) {
+            leveling.step();
+            const double rotation = leveling.session->verticalRotation.get();
+            const Level verdict = leveling.session->levelResult.get();
+            const bool level = verdict == Level::level;
+            bool good = false;
+            const Rect bar = leveling.bar(good);
+            ASSERT_EQ(good, level);
+            ASSERT_DOUBLE_EQ(bar.midY(), middle + (level ? 0 : rotation * 9)) << leveling.clock.elapsed();
+            rotations.insert(rotation);
+            if (leveling.clock.elapsed() > 0.3) verdicts.insert(verdict);  // past the verdict's first debounce
+        }
+        EXPECT_EQ(verdicts, c.verdicts);
+        EXPECT_EQ(leveling.session->levelResult.get(), c.last);
+        if (c.rotations) {
+            EXPECT_EQ(rotations, *c.rotations);
+        }
     }
-    EXPECT_EQ(rotations, (std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));  // 16 degrees down to 7, back up to 12
 }
