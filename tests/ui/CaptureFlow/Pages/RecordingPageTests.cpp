@@ -177,3 +177,17 @@ TEST(RecordingPage, ARecordingThatCannotStartShowsTheFailureCardAtOnce) {
     for (const auto& [time, event] : rig.events()) failures += event == "failure recording";
     EXPECT_EQ(failures, 1u);
 }
+
+// The flow closed during the countdown: the session's recording stops, the page goes back to an
+// empty screen, nothing more is counted aloud, and the closed capture is not moved on to processing.
+TEST(RecordingPage, AFlowClosedDuringTheCountdownEndsQuietlyWithoutProcessing) {
+    PageRig rig(personInPlace());
+    rig.reach(CaptureSessionState::recording);
+    rig.show(RecordingPageView(rig.sessionExpression(), rig.speech));
+    expectTimeline(rig, {{8.0, "frame, pie 0.2 | running 8 recording"}});
+    const std::size_t heardBefore = rig.heard().size();
+    rig.session->cancel().get();
+    expectTimeline(rig, {{8.1, "nothing | finished 8 idle"}, {12.0, "nothing | finished 8 idle"}});
+    EXPECT_EQ(rig.heard().size(), heardBefore);
+    EXPECT_FALSE(rig.timeOf("state processing"));
+}
