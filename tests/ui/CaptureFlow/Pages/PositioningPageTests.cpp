@@ -81,7 +81,8 @@ TEST(PositioningPage, FollowsAScenesVerdictsFromTheCardToTheHandOver) {
 // has held for half a second, is shown and spoken; while the banner is up its content follows each
 // new verdict at once, and approval takes it away at once. With the voice off the page looks and
 // moves the same and says nothing.
-TEST(PositioningPage, ShowsAndSpeaksEveryKindOfVerdictAndLooksTheSameWithTheVoiceOff) {
+namespace {
+void followEveryKindOfVerdict(bool voice) {
     auto absent = at(standing());
     absent.present = false;
     auto halfOut = standing();
@@ -90,42 +91,44 @@ TEST(PositioningPage, ShowsAndSpeaksEveryKindOfVerdictAndLooksTheSameWithTheVoic
     tooFar.distance = 3.8;
     auto beside = standing();
     beside.lateralOffset = 0.5;
-    for (const bool voice : {true, false}) {
-        SCOPED_TRACE(voice ? "voice on" : "voice off");
-        auto scene = sceneOf({Keyframe<ScenePerson::Pose>{0, absent},
-                              {5.0, at(halfOut)}, {7.0, at(tooFar)}, {9.0, at(standing())}, {12.0, absent}});
-        auto second = sceneOf({Keyframe<ScenePerson::Pose>{0, absent}, {9.0, at(beside)}, {11.0, absent}});
-        scene.people.push_back(second.people.front());
-        PageRig rig(std::move(scene));
-        rig.reach(CaptureSessionState::positioning);
-        rig.speech->isEnabled = voice;
-        rig.show(PositioningPageView(rig.sessionExpression(), rig.speech));
+    auto scene = sceneOf({Keyframe<ScenePerson::Pose>{0, absent},
+                          {5.0, at(halfOut)}, {7.0, at(tooFar)}, {9.0, at(standing())}, {12.0, absent}});
+    auto second = sceneOf({Keyframe<ScenePerson::Pose>{0, absent}, {9.0, at(beside)}, {11.0, absent}});
+    scene.people.push_back(second.people.front());
+    PageRig rig(std::move(scene));
+    rig.reach(CaptureSessionState::positioning);
+    rig.speech->isEnabled = voice;
+    rig.show(PositioningPageView(rig.sessionExpression(), rig.speech));
 
-        const std::vector<std::pair<double, std::string>> timeline{
-            {2.9, "card, cut-out black | positioning idle"},
-            {3.5, "cut-out black | positioning running"},
-            {3.7, "banner emptyFrame, cut-out black | positioning running"},
-            {5.3, "banner incompleteData, cut-out black | positioning running"},
-            {7.3, "banner tooFar, cut-out red | positioning running"},
-            {9.3, "banner multiplePeople, cut-out black | positioning running"},
-            {11.3, "cut-out green, checkmark | positioning running"},
-            {12.3, "cut-out black | positioning running"},
-            {12.8, "banner emptyFrame, cut-out black | positioning running"},
-        };
-        for (const auto& [time, expected] : timeline) {
-            rig.runUntil(time);
-            EXPECT_EQ(seen(rig), expected) << "at " << time;
-        }
-        if (voice) {
-            expectHeard(rig.heard(), {{0.0, "Positioning.Prepare.Voice"},
-                                      {3.6, "DetectionError.Voice.NotInFrame"},
-                                      {5.65, "DetectionError.Voice.IncompleteData"},
-                                      {7.65, "DetectionError.Voice.MoveClose"},
-                                      {9.65, "DetectionError.Voice.MultiplePoses"},
-                                      {11.65, "Positioning.Voice.Complete.Message"},
-                                      {12.65, "DetectionError.Voice.NotInFrame"}});
-        } else {
-            EXPECT_TRUE(rig.heard().empty());
-        }
+    const std::vector<std::pair<double, std::string>> timeline{
+        {2.9, "card, cut-out black | positioning idle"},
+        {3.5, "cut-out black | positioning running"},
+        {3.7, "banner emptyFrame, cut-out black | positioning running"},
+        {5.3, "banner incompleteData, cut-out black | positioning running"},
+        {7.3, "banner tooFar, cut-out red | positioning running"},
+        {9.3, "banner multiplePeople, cut-out black | positioning running"},
+        {11.3, "cut-out green, checkmark | positioning running"},
+        {12.3, "cut-out black | positioning running"},
+        {12.8, "banner emptyFrame, cut-out black | positioning running"},
+    };
+    for (const auto& [time, expected] : timeline) {
+        rig.runUntil(time);
+        EXPECT_EQ(seen(rig), expected) << "at " << time;
+    }
+    if (voice) {
+        expectHeard(rig.heard(), {{0.0, "Positioning.Prepare.Voice"},
+                                  {3.6, "DetectionError.Voice.NotInFrame"},
+                                  {5.65, "DetectionError.Voice.IncompleteData"},
+                                  {7.65, "DetectionError.Voice.MoveClose"},
+                                  {9.65, "DetectionError.Voice.MultiplePoses"},
+                                  {11.65, "Positioning.Voice.Complete.Message"},
+                                  {12.65, "DetectionError.Voice.NotInFrame"}});
+    } else {
+        EXPECT_TRUE(rig.heard().empty());
     }
 }
+}  // namespace
+
+TEST(PositioningPage, ShowsAndSpeaksEveryKindOfVerdict) { followEveryKindOfVerdict(true); }
+
+TEST(PositioningPage, LooksAndMovesTheSameWithTheVoiceOffAndSaysNothing) { followEveryKindOfVerdict(false); }
