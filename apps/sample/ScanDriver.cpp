@@ -7,16 +7,8 @@
 
 namespace ovrix::sample {
 
-namespace {
-
-std::string verdictText(const std::optional<DetectionFeedback>& verdict) {
-    return verdict ? verdict->description() : std::string("none");
-}
-
-}  // namespace
-
 ScanDriver::ScanDriver(std::shared_ptr<CaptureSession> session, std::function<void(const std::string&)> report)
-    : session_(std::move(session)), report_(std::move(report)) {
+    : session_(std::move(session)), report_(std::move(report)), progress_(session_, report_) {
     observe();
 }
 
@@ -49,12 +41,6 @@ void ScanDriver::observe() {
                     break;
             }
         }));
-    subscriptions_.push_back(session_->pub_levelResult().receive(main).removeDuplicates().sink(
-        [self](MotionDetector::Level level) { self->say("  level: " + std::string(rawValue(level))); }));
-    subscriptions_.push_back(session_->pub_positioningResult().receive(main).removeDuplicates().sink(
-        [self](const std::optional<DetectionFeedback>& v) { self->say("  positioning: " + verdictText(v)); }));
-    subscriptions_.push_back(session_->pub_posingResult().receive(main).removeDuplicates().sink(
-        [self](const std::optional<DetectionFeedback>& v) { self->say("  posing: " + verdictText(v)); }));
     subscriptions_.push_back(session_->pub_positioningState().receive(main).sink([weak](OvrixState state) {
         if (auto session = weak.lock(); session && state == OvrixState::finished) {
             session->checkAndContinue(CaptureSessionState::positioning, false);
@@ -68,12 +54,6 @@ void ScanDriver::observe() {
     subscriptions_.push_back(session_->pub_recordingState().receive(main).sink([weak](OvrixState state) {
         if (auto session = weak.lock(); session && state == OvrixState::finished) {
             session->checkAndContinue(CaptureSessionState::recording);
-        }
-    }));
-    subscriptions_.push_back(session_->pub_recordingCountDown().receive(main).sink([self, weak](int count) {
-        auto session = weak.lock();
-        if (session && session->recordingState.get() == OvrixState::running) {
-            self->say("  countdown: " + std::to_string(count));
         }
     }));
     subscriptions_.push_back(

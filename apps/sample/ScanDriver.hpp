@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sample/SessionProgress.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/ManualClock.hpp"
@@ -44,6 +45,7 @@ private:
 
     std::shared_ptr<CaptureSession> session_;
     std::function<void(const std::string&)> report_;
+    SessionProgress progress_;
     Outcome outcome_;
     std::optional<platform::Task<void>> startTask_;
     std::vector<platform::AnyCancellable> subscriptions_;

@@ -25,6 +25,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/graphics/JpegCodec.hpp"
+#include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
 
 using namespace ovrix;
@@ -134,41 +135,7 @@ TEST(CaptureEndToEnd, AGoodSceneGoesThroughEveryStateToAnArchiveThatOpens) {
     // Only the archive stands in Documents: the folder went into it.
     const auto zip = outcome.archive->path();
     EXPECT_EQ(run.documents(), (std::vector<std::string>{fs::path(zip).filename()}));
-    const std::string listing = shell("unzip -Z1 '" + zip + "'");
-    std::vector<std::string> entries;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) entries.push_back(line);
-    ASSERT_GT(entries.size(), 10u);
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
-    EXPECT_EQ(entries.front(), "camera.json");
-    EXPECT_EQ(entries.back(), "pose_metadata.json");
-    EXPECT_NE(shell("unzip -tq '" + zip + "'").find("No errors detected"), std::string::npos);
-
-    const fs::path out = run.documentsPath() / "opened";
-    shell("unzip -q '" + zip + "' -d '" + out.string() + "'");
-    const auto info = CameraInfo::decode(readFile(out / "camera.json"));
-    ASSERT_EQ(info.cameras.size(), 1u);
-    EXPECT_EQ(info.cameras[0].size.width, 720);
-    EXPECT_EQ(info.cameras[0].size.height, 1280);
-
-    const auto records = decodePoseMetadata(readFile(out / "pose_metadata.json"));
-    std::set<std::string> frames(entries.begin() + 1, entries.end() - 1);
-    std::set<std::string> named;
-    for (const auto& record : records) named.insert(record.filename);
-    EXPECT_EQ(named, frames) << "the metadata names exactly the frames present";
-    // About every second frame of the 12-second recording at 30 frames per second.
-    EXPECT_GT(frames.size(), 150u);
-    EXPECT_LT(frames.size(), 200u);
-    for (const auto& name : {*frames.begin(), *frames.rbegin()}) {
-        const auto bytes = readFile(out / name);
-        const std::span<const std::uint8_t> jpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const auto metadata = platform::JpegCodec::readMetadata(jpeg);
-        EXPECT_EQ(metadata.orientation, platform::ImageOrientation::upMirrored) << name;
-        EXPECT_TRUE(metadata.exif) << name;
-        const auto image = platform::JpegCodec::decode(jpeg);
-        EXPECT_EQ(image.pixelWidth(), 720);
-        EXPECT_EQ(image.pixelHeight(), 1280);
-    }
+    expectArchiveOpensAndAgrees(zip, run.documentsPath() / "opened");
 
     // One "capture_status" per distinct state, "capture_closed" with the last state, then the
     // return to idle.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/sample/ScanDriver.hpp"
+#include "tests/apps/sample/ArchiveChecks.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/device/IdleTimer.hpp"
@@ -30,21 +31,6 @@ inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawV
 namespace ovrix::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-}
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // One capture on the simulated phone: a scene, a Documents folder of its own, recording fakes for
 // analytics and the idle timer, and a virtual clock unless the run is on the real one.

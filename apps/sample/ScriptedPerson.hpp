@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/Clock.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace ovrix::sample {
+
+// Someone who holds the phone and presses what the flow asks them to: a button showing one of the
+// given texts, once it has been in sight for a moment (a person reads before pressing), and the close
+// button when told to give up. Presses are touches on the window, where the button is drawn and only
+// when nothing covers it.
+class ScriptedPerson {
+public:
+    // `report` hears one line per press; may be empty.
+    ScriptedPerson(platform::Window& window, std::vector<std::string> buttonTexts, double reactionTime,
+                   std::function<void(const std::string&)> report);
+
+    // Looks at the window now; presses the button in sight once it has been there `reactionTime`.
+    // True when it pressed one.
+    bool look();
+    // Presses the flow's close button; false when none is in sight.
+    bool giveUp();
+
+private:
+    struct Sighting {
+        std::string text;
+        platform::TimePoint since;
+    };
+    bool press(const platform::Point& point, const std::string& what);
+
+    platform::Window& window_;
+    std::vector<std::string> texts_;
+    double reactionTime_;
+    std::function<void(const std::string&)> report_;
+    std::optional<Sighting> sighting_;
+    std::optional<platform::TimePoint> lastPress_;
+};
+
+}  // namespace ovrix::sample

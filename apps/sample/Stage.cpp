@@ -1,0 +1,56 @@
+#include "apps/sample/Stage.hpp"
+
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/Timer.hpp"
+
+namespace ovrix::sample {
+
+using namespace platform;
+
+namespace {
+
+const WindowHostOptions kPhone{.title = "OvrixKit sample"};
+
+}  // namespace
+
+WindowStage::WindowStage() : host_(kPhone) {}
+
+bool WindowStage::serve() { return host_.runOnce(0); }
+
+void WindowStage::runUntil(const std::function<bool()>& done) { host_.runUntil(done); }
+
+OffscreenStage::OffscreenStage(double scale)
+    : window_(std::make_shared<Window>(Rect{{}, kPhone.size})), canvas_(Canvas::ofSize(kPhone.size, scale)) {
+    window_->safeAreaInsets = kPhone.safeArea;
+    window_->backgroundColor = Color::white();
+    window_->makeKeyAndVisible();
+}
+
+void OffscreenStage::draw() {
+    window_->clearNeedsDisplay();
+    window_->render(canvas_);
+}
+
+void OffscreenStage::drawIfNeeded() {
+    if (window_->needsDisplay() || window_->isAnimating()) draw();
+}
+
+bool OffscreenStage::serve() {
+    RunLoop::main().drain();
+    drawIfNeeded();
+    return true;
+}
+
+void OffscreenStage::runUntil(const std::function<bool()>& done) {
+    // As a display would: a frame whenever one is due, at most sixty a second.
+    auto frames = Timer::scheduledTimer(1.0 / 60, true, [this](Timer&) { drawIfNeeded(); });
+    RunLoop::main().runUntil(done);
+    frames->invalidate();
+}
+
+Bitmap OffscreenStage::frame() {
+    draw();
+    return canvas_.makeBitmap();
+}
+
+}  // namespace ovrix::sample

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/ui/Window.hpp"
+#include "platform/ui/WindowHost.hpp"
+
+namespace ovrix::sample {
+
+// Where the sample shows the flow: a phone-sized window, on screen or not, whose main run loop the
+// stage serves.
+class Stage {
+public:
+    virtual ~Stage() = default;
+    virtual platform::Window& window() = 0;
+    // One turn without waiting: window events, the main queue, and a frame when one is due.
+    // False once the person closed the window.
+    virtual bool serve() = 0;
+    // Serves on the real clock until `done()` holds or the window is closed.
+    virtual void runUntil(const std::function<bool()>& done) = 0;
+    // The picture shown now.
+    virtual platform::Bitmap frame() = 0;
+};
+
+// The SDL window on the display.
+class WindowStage final : public Stage {
+public:
+    // Throws when there is no display to show a window on.
+    WindowStage();
+    platform::Window& window() override { return *host_.window(); }
+    bool serve() override;
+    void runUntil(const std::function<bool()>& done) override;
+    platform::Bitmap frame() override { return host_.lastFrame(); }
+
+private:
+    platform::WindowHost host_;
+};
+
+// A window that is not on screen, drawn at `scale` pixels per point whenever it asks for a frame.
+class OffscreenStage final : public Stage {
+public:
+    explicit OffscreenStage(double scale);
+    platform::Window& window() override { return *window_; }
+    bool serve() override;
+    void runUntil(const std::function<bool()>& done) override;
+    platform::Bitmap frame() override;
+
+private:
+    void drawIfNeeded();
+    void draw();
+
+    std::shared_ptr<platform::Window> window_;
+    platform::Canvas canvas_;
+};
+
+}  // namespace ovrix::sample
