@@ -59,14 +59,19 @@ function(ovrix_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM ovrix_pch_${kind})
 endfunction()
 
-# ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...])
-# A static library from every .cpp below the current folder. Headers are included by their path from
-# the project root: #include "platform/foundation/FileError.hpp".
+# ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...] [EXCLUDE file names...])
+# A static library from every .cpp below the current folder (but the excluded ones). Headers are
+# included by their path from the project root: #include "platform/foundation/FileError.hpp".
+# The library, its headers and its dependencies are part of the installed package (docs/install.md).
 function(ovrix_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PKGS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PKGS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(name IN LISTS M_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "/${name}$")
+  endforeach()
   add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit>)
   target_link_libraries(${target} PUBLIC Threads::Threads ${M_DEPS})
   ovrix_pkg(${M_PKGS})
   foreach(name IN LISTS M_PKGS)
@@ -74,6 +79,24 @@ function(ovrix_module target)
     target_link_libraries(${target} PUBLIC PkgConfig::${id})
   endforeach()
   ovrix_use_pch(${target} std ${target} ${M_DEPS})
+  ovrix_installed_library(${target} DEPS ${M_DEPS} PKGS ${M_PKGS})
+endfunction()
+
+# ovrix_installed_library(<target> [DEPS targets...] [PKGS pkg-config names...])
+# Installs the library into the package and notes what it needs, for the package's files.
+function(ovrix_installed_library target)
+  cmake_parse_arguments(L "" "" "DEPS;PKGS" ${ARGN})
+  install(TARGETS ${target} EXPORT OvrixKitTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  ovrix_package_library(${target} DEPS ${L_DEPS} PKGS ${L_PKGS})
+endfunction()
+
+# ovrix_package_library(<name> [DEPS targets...] [PKGS pkg-config names...])
+# Notes a library of the installed package (installed by a rule of its own) and what it needs.
+function(ovrix_package_library target)
+  cmake_parse_arguments(L "" "" "DEPS;PKGS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_INSTALLED_LIBRARIES ${target})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_PKGS ${L_PKGS})
+  set_property(GLOBAL PROPERTY OVRIX_DEPS_${target} ${L_DEPS})
 endfunction()
 
 # ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets... [TIMEOUT seconds] [EACH_CASE])

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/ResourcesFolder.hpp"
 #include "platform/foundation/StringsTable.hpp"
 
 #include <algorithm>
@@ -12,10 +13,6 @@
 #include <map>
 #include <mutex>
 #include <unistd.h>
-
-#ifndef OVRIX_DEFAULT_RESOURCES_DIR
-#define OVRIX_DEFAULT_RESOURCES_DIR "resources"
-#endif
 
 namespace platform {
 
@@ -61,7 +58,7 @@ std::string resourcesFolder() {
     if (auto dir = ProcessInfo::environmentValue("OVRIX_RESOURCES_DIR"); dir && !dir->empty()) return *dir;
     std::string beside = executableFolder() + "/resources";
     if (FileManager::defaultManager().isDirectory(beside)) return beside;
-    return OVRIX_DEFAULT_RESOURCES_DIR;
+    return builtInResourcesFolder();
 }
 
 std::string mainFolder() {

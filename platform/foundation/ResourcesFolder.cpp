@@ -1,0 +1,7 @@
+#include "platform/foundation/ResourcesFolder.hpp"
+
+namespace platform {
+
+const char* builtInResourcesFolder() { return OVRIX_RESOURCES_FOLDER; }
+
+}  // namespace platform
