@@ -1,6 +1,10 @@
 #include "apps/sample/HostedTrees.hpp"
 
+#include <typeinfo>
+
+#include "platform/ui/Button.hpp"
 #include "platform/ui/RepresentableContext.hpp"
+#include "ui/Components/Buttons/CloseButton.hpp"
 
 namespace ovrix::sample {
 
@@ -19,12 +23,65 @@ void collect(PlatformView& view, std::vector<HostingView*>& out) {
     }
 }
 
+const Node* enclosingButton(const Node* node) {
+    for (; node; node = node->parent()) {
+        if (node->view().type() == typeid(Button)) return node;
+    }
+    return nullptr;
+}
+
+Node* firstButtonIn(Node& node) {
+    if (node.view().type() == typeid(Button)) return &node;
+    for (const auto& child : node.children()) {
+        if (Node* button = firstButtonIn(*child)) return button;
+    }
+    return nullptr;
+}
+
+// Where a button holding `node` is drawn in the window, when a touch there reaches that button.
+std::optional<Point> pressablePoint(Window& window, HostingView& hosting, Node& node) {
+    const Node* button = enclosingButton(&node);
+    if (!button) return std::nullopt;
+    const Point local = node.frame().center().applying(node.drawTransform);
+    const Point inWindow = local + hosting.originIn(&window);
+    if (window.hitTest(inWindow) != &hosting) return std::nullopt;
+    if (enclosingButton(hosting.host().hitTest(local)) != button) return std::nullopt;
+    return inWindow;
+}
+
 }  // namespace
 
 std::vector<HostingView*> hostedTrees(Window& window) {
     std::vector<HostingView*> out;
     collect(window, out);
     return out;
+}
+
+std::optional<PressableButton> buttonWithText(Window& window, const std::string& text) {
+    const std::vector<HostingView*> trees = hostedTrees(window);
+    for (auto tree = trees.rbegin(); tree != trees.rend(); ++tree) {
+        Node* node = (*tree)->host().findText(text);
+        if (!node) continue;
+        if (const auto point = pressablePoint(window, **tree, *node)) return PressableButton{*point, "\"" + text + "\""};
+    }
+    return std::nullopt;
+}
+
+std::optional<PressableButton> closeButton(Window& window) {
+    for (HostingView* tree : hostedTrees(window)) {
+        Node* close = tree->host().findType<CloseButton>();
+        Node* button = close ? firstButtonIn(*close) : nullptr;
+        if (!button) continue;
+        const auto point = pressablePoint(window, *tree, *button);
+        if (!point) return std::nullopt;
+        return PressableButton{*point, "the close button"};
+    }
+    return std::nullopt;
+}
+
+void press(Window& window, const PressableButton& button) {
+    window.sendTouch(Window::TouchPhase::began, button.point);
+    window.sendTouch(Window::TouchPhase::ended, button.point);
 }
 
 }  // namespace ovrix::sample

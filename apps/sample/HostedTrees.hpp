@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/HostingController.hpp"
@@ -10,5 +12,19 @@ namespace ovrix::sample {
 // Every declarative tree the window shows, back to front: hosted trees in the view hierarchy, and
 // the trees of views bridged into them (the pager's pages) after the tree that holds them.
 std::vector<platform::HostingView*> hostedTrees(platform::Window& window);
+
+// A button the window shows: where to touch it, and a name for it.
+struct PressableButton {
+    platform::Point point;  // in the window
+    std::string name;
+};
+
+// The frontmost button labelled `text` that a touch would reach now (nothing covers it), or none.
+// Hit-testing goes by what each tree drew last.
+std::optional<PressableButton> buttonWithText(platform::Window& window, const std::string& text);
+// The flow's close button, when a touch would reach it now.
+std::optional<PressableButton> closeButton(platform::Window& window);
+// A touch at the button's point.
+void press(platform::Window& window, const PressableButton& button);
 
 }  // namespace ovrix::sample

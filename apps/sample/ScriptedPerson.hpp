@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sample/HostedTrees.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -31,7 +32,7 @@ private:
         std::string text;
         platform::TimePoint since;
     };
-    bool press(const platform::Point& point, const std::string& what);
+    bool pressNow(const PressableButton& button);
 
     platform::Window& window_;
     std::vector<std::string> texts_;

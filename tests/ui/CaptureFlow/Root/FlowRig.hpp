@@ -1,0 +1,327 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/sample/HostedTrees.hpp"
+#include "apps/sample/Stage.hpp"
+#include "platform/analytics/RecordingAnalyticsClient.hpp"
+#include "platform/av/AudioMixer.hpp"
+#include "platform/av/RecordingSpeechEngine.hpp"
+#include "platform/device/IdleTimer.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/foundation/DesignTimePreview.hpp"
+#include "platform/sim/SimulatedDevice.hpp"
+#include "ui/CaptureFlow/OvrixSessionView.hpp"
+#include "ui/CaptureFlow/OvrixSessionViewController.hpp"
+#include "ui/CaptureFlow/Pages/FinishedPageView.hpp"
+#include "ui/CaptureFlow/Pages/LevelingPageView.hpp"
+#include "ui/CaptureFlow/Pages/PosingPageView.hpp"
+#include "ui/CaptureFlow/Pages/PositioningPageView.hpp"
+#include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
+#include "ui/CaptureFlow/Pages/VolumePageView.hpp"
+#include "ui/Extensions/LocalizedStringLookup.hpp"
+
+namespace ovrix {
+inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
+}  // namespace ovrix
+
+namespace ovrix::testing {
+
+namespace fs = std::filesystem;
+
+// The host application's side: every delegate call, in order, with the moment it came.
+class HostLog : public OvrixSessionViewControllerDelegate {
+public:
+    struct Call {
+        std::string what;  // "status <state>", "archive", "dismiss"
+        double time;
+    };
+
+    void ovrixSessionDidRecieveArchive(OvrixSessionViewController&, const platform::URL& archive) override {
+        archives.push_back(archive);
+        log("archive");
+    }
+    void ovrixSessionDidChangeStatus(OvrixSessionViewController&, CaptureSessionState status) override {
+        statuses.push_back(status);
+        log("status " + std::string(rawValue(status)));
+        if (onStatus) onStatus(status);
+    }
+    void ovrixSessionWillDismiss(OvrixSessionViewController&) override {
+        ++dismissals;
+        log("dismiss");
+    }
+
+    // The calls' names, in order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& call : calls) out.push_back(call.what);
+        return out;
+    }
+    std::optional<std::size_t> indexOf(const std::string& what) const {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].what == what) return i;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Call> calls;
+    std::vector<CaptureSessionState> statuses;
+    std::vector<platform::URL> archives;
+    int dismissals = 0;
+    std::function<void(CaptureSessionState)> onStatus;
+
+private:
+    void log(std::string what) {
+        calls.push_back({std::move(what), platform::secondsOf(platform::Clock::current()->now().time_since_epoch())});
+    }
+};
+
+// The flow as a host application runs it on the simulated phone: the controller presented in an
+// offscreen window (drawn at half a pixel a point, enough for touches to find what is drawn), a
+// Documents folder of its own, recording fakes for speech, analytics and the idle timer, a silent
+// sound mixer, and a manual clock stepped one camera frame at a time.
+class FlowRig {
+    // Made first: the simulated phone's scene starts on the clock current then.
+    platform::ManualClock clock_;
+
+public:
+    static constexpr double kFrame = 1.0 / 30;
+
+    // The paced scene the sample host plays, with the given changes.
+    static platform::sim::Scene scene(const std::function<void(platform::sim::Scene&)>& change = {}) {
+        auto scene = platform::sim::SimulatedDevice::shippedScene("guided-capture");
+        if (change) change(scene);
+        return scene;
+    }
+
+    enum class Delegate { host, none };
+
+    explicit FlowRig(platform::sim::Scene scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
+                     Delegate delegate = Delegate::host)
+        : phone_(std::in_place, std::move(scene)) {
+        platform::DesignTimePreview::setOverride(false);
+        platform::av::SpeechEngine::setShared(speech);
+        platform::av::AudioMixer::setShared(mixer);
+        std::string pattern = (fs::temp_directory_path() / "ovrix-flow-XXXXXX").string();
+        documents_ = ::mkdtemp(pattern.data());
+        ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
+        platform::analytics::AnalyticsClient::install(analytics);
+        platform::device::IdleTimer::install(idleTimer);
+        stage_.emplace(0.5);
+        host = std::make_shared<HostLog>();
+        controller = OvrixSessionViewController::make(
+            std::move(theme), delegate == Delegate::host ? host : std::weak_ptr<OvrixSessionViewControllerDelegate>());
+        stage_->window().setRootViewController(controller);
+        stage_->serve();
+    }
+    ~FlowRig() {
+        release();
+        stage_.reset();
+        phone_.reset();
+        platform::analytics::AnalyticsClient::install(nullptr);
+        platform::device::IdleTimer::install(nullptr);
+        platform::av::SpeechEngine::setShared(nullptr);
+        platform::av::AudioMixer::setShared(nullptr);
+        platform::DesignTimePreview::setOverride(std::nullopt);
+        ::unsetenv("OVRIX_DOCUMENTS_DIR");
+        std::error_code ignored;
+        fs::remove_all(documents_, ignored);
+    }
+    FlowRig(const FlowRig&) = delete;
+    FlowRig& operator=(const FlowRig&) = delete;
+
+    platform::ManualClock& clock() { return clock_; }
+    platform::Window& window() { return stage_->window(); }
+
+    // One camera frame's time: every frame due reaches the capture, then the main queue and the
+    // window are served.
+    void step() {
+        clock_.advance(kFrame);
+        settle();
+    }
+    // Steps until `done` holds; false after `seconds` of virtual time.
+    bool stepUntil(const std::function<bool()>& done, double seconds) {
+        const double end = clock_.elapsed() + seconds;
+        while (!done()) {
+            if (clock_.elapsed() > end) return false;
+            step();
+        }
+        return true;
+    }
+    bool stepUntilStatus(CaptureSessionState state, double seconds = 60) {
+        return stepUntil([&] { return std::count(host->statuses.begin(), host->statuses.end(), state) > 0; }, seconds);
+    }
+    void stepFor(double seconds) {
+        const double end = clock_.elapsed() + seconds;
+        while (clock_.elapsed() < end) step();
+    }
+
+    // The button showing the key's text, when a touch would reach it now.
+    std::optional<sample::PressableButton> button(const std::string& key) {
+        return sample::buttonWithText(window(), stringValue(platform::LocalizedStringKey(key)));
+    }
+    // Presses it once it can be pressed (cards slide in); false when it never could within `seconds`.
+    bool press(const std::string& key, double seconds = 5) {
+        std::optional<sample::PressableButton> found;
+        if (!stepUntil([&] { return (found = button(key)).has_value(); }, seconds)) return false;
+        sample::press(window(), *found);
+        settle();
+        return true;
+    }
+    std::optional<sample::PressableButton> closeButton() { return sample::closeButton(window()); }
+    // Taps the close button `times` times in one turn.
+    bool pressClose(int times = 1) {
+        const auto close = closeButton();
+        if (!close) return false;
+        for (int i = 0; i < times; ++i) sample::press(window(), *close);
+        settle();
+        return true;
+    }
+
+    // The page the pager shows (0 volume ... 5 finished), none while it slides between two.
+    std::optional<int> page() {
+        std::optional<int> shown;
+        int count = 0;
+        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+            if (auto index = pageOf(tree->host())) {
+                shown = index;
+                ++count;
+            }
+        }
+        return count == 1 ? shown : std::nullopt;
+    }
+    // The first view of type V shown in any tree, or null.
+    template <class V>
+    platform::Node* find() {
+        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+            if (platform::Node* node = tree->host().findType<V>()) return node;
+        }
+        return nullptr;
+    }
+    // Whether a view of type V is shown in any tree.
+    template <class V>
+    bool shows() {
+        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+            if (tree->host().findType<V>()) return true;
+        }
+        return false;
+    }
+
+    // Whether a view of type V is drawn inside the window (a bottom sheet waits below its edge).
+    template <class V>
+    bool showsOnScreen() {
+        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+            platform::Node* node = tree->host().findType<V>();
+            if (!node) continue;
+            const platform::Point centre = node->frame().center().applying(node->drawTransform) + tree->originIn(&window());
+            if (window().bounds().contains(centre)) return true;
+        }
+        return false;
+    }
+
+    // After a press that closes the flow: lets the close delay pass, then waits (serving the main
+    // queue) for the cancellation, which runs on another thread, to end in the request to dismiss.
+    bool waitForDismissal() {
+        stepFor(OvrixSessionView::kCloseDelay + kFrame);
+        return waitFor([&] { return host->dismissals > 0; });
+    }
+
+    // Releases the controller, as a host that removes it, and waits until its capture has cleaned up
+    // (letting a close that was asked for just before run its course); false when it never did.
+    bool release() {
+        if (!controller) return true;
+        const std::weak_ptr<CaptureSession> capture = controller->captureSession();
+        stage_->window().setRootViewController(nullptr);
+        controller.reset();
+        const double end = clock_.elapsed() + 1;
+        return waitFor([&] {
+            if (clock_.elapsed() < end) clock_.advance(kFrame);
+            return capture.expired();
+        });
+    }
+    // Serves the main queue without moving time until `done` holds (work on other threads ends in a
+    // main-queue block); false after 30 s of waiting.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            clock_.runUntilIdle();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // What is in the Documents folder, sorted.
+    std::vector<std::string> documents() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(documents_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const fs::path& documentsPath() const { return documents_; }
+    // How often the capture was cancelled: each cancellation tracks "capture_closed".
+    int cancellations() const {
+        int count = 0;
+        for (const auto& event : analytics->events()) count += event.eventType == "capture_closed";
+        return count;
+    }
+
+    std::shared_ptr<platform::av::RecordingSpeechEngine> speech =
+        std::make_shared<platform::av::RecordingSpeechEngine>(
+            std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.1);
+    std::shared_ptr<platform::av::AudioMixer> mixer = platform::av::AudioMixer::makeSilent();
+    std::shared_ptr<platform::analytics::RecordingAnalyticsClient> analytics =
+        std::make_shared<platform::analytics::RecordingAnalyticsClient>();
+    std::shared_ptr<platform::device::RecordingIdleTimer> idleTimer =
+        std::make_shared<platform::device::RecordingIdleTimer>();
+    std::shared_ptr<HostLog> host;
+    std::shared_ptr<OvrixSessionViewController> controller;
+    // Each page the pager came to rest on, in order.
+    std::vector<int> pagesShown;
+    // Runs after every step, once the window has been drawn.
+    std::function<void()> afterStep;
+
+private:
+    void settle() {
+        if (controller) {
+            if (const auto capture = controller->captureSession()) {
+                const auto& camera = capture->cameraSession();
+                camera->captureSession()->waitForPendingFrames();
+                camera->visionQueue().sync([] {});
+            }
+        }
+        clock_.runUntilIdle();
+        stage_->serve();
+        if (const auto shown = page(); shown && (pagesShown.empty() || pagesShown.back() != *shown)) {
+            pagesShown.push_back(*shown);
+        }
+        if (afterStep) afterStep();
+    }
+    static std::optional<int> pageOf(platform::OffscreenHost& tree) {
+        if (tree.findType<VolumePageView>()) return 0;
+        if (tree.findType<LevelingPageView>()) return 1;
+        if (tree.findType<PositioningPageView>()) return 2;
+        if (tree.findType<PosingPageView>()) return 3;
+        if (tree.findType<RecordingPageView>()) return 4;
+        if (tree.findType<FinishedPageView>()) return 5;
+        return std::nullopt;
+    }
+
+    std::optional<platform::sim::SimulatedDevice> phone_;
+    fs::path documents_;
+    std::optional<sample::OffscreenStage> stage_;
+};
+
+}  // namespace ovrix::testing
