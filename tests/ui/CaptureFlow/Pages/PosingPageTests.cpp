@@ -61,3 +61,31 @@ TEST(PosingPage, FollowsAScenesVerdictsFromTheCardToTheHandOver) {
     EXPECT_NEAR(*rig.timeOf("state recording"), *rig.timeOf("posingState finished"), 0.05);
     EXPECT_EQ(rig.session->recordingState.get(), OvrixState::idle);  // handed over without starting the recording
 }
+
+// Arms hanging, then raised too high while the banner is up, the stance, feet together within the
+// 3 s of approval, the stance again: the banner's text follows the new failure at once and its prompt
+// comes half a second later; the failure after approval takes the checkmark away at once and is
+// shown and spoken once it holds; the next approval brings the checkmark back, and none is spoken.
+TEST(PosingPage, FollowsAFailureReplacingAnotherAndOneThatEndsAnApproval) {
+    PageRig rig(sceneOf({Keyframe<ScenePerson::Pose>{0, at(standing(6, 2))}, {6.0, at(standing(60, 6))},
+                         {7.5, at(standing())}, {9.0, at(standing(22, 0))}, {10.0, at(standing())}}));
+    rig.reach(CaptureSessionState::posing);
+    rig.show(PosingPageView(rig.sessionExpression(), rig.speech));
+
+    const std::vector<std::pair<double, std::string>> timeline{
+        {4.8, "banner rightArmTooLow | posing running"},
+        {6.3, "banner rightArmTooHigh | posing running"},
+        {7.8, "checkmark | posing running"},
+        {9.3, "nothing | posing running"},
+        {9.8, "banner badLegPose | posing running"},
+        {10.3, "checkmark | posing running"},
+    };
+    for (const auto& [time, expected] : timeline) {
+        rig.runUntil(time);
+        EXPECT_EQ(seen(rig), expected) << "at " << time;
+    }
+    expectHeard(rig.heard(), {{0.0, "Posing.Prepare.Voice"},
+                              {4.65, "DetectionError.Voice.rightArmTooLow"},
+                              {6.65, "DetectionError.Voice.rightArmTooHigh"},
+                              {9.65, "DetectionError.Voice.badLegPose"}});
+}
