@@ -220,6 +220,19 @@ TEST(InteropTests, moreThan65535EntriesInBothDirections) {
                              "print(len(z.infolist()), z.read(\"ours-2\").decode())' " +
                              quoted(dir / "near.zip"));
     EXPECT_EQ(counted.output, "65536 abc\n");
+
+    // A folder of that many items packed in one go closes with the ZIP64 end records.
+    for (int i = 0; i < 66000; ++i) writeFile(dir / ("folder/f" + std::to_string(i)), "");
+    FileManager::zipItem(dir.url("folder"), dir.url("packed.zip"), false);
+    const auto packed = run("python3 -c 'import sys, zipfile\n"
+                            "z = zipfile.ZipFile(sys.argv[1])\n"
+                            "assert z.testzip() is None\n"
+                            "print(len(z.infolist()), z.getinfo(\"f65999\").file_size)' " +
+                            quoted(dir / "packed.zip"));
+    EXPECT_EQ(packed.output, "66000 0\n");
+    auto reopened = Archive::make(dir.url("packed.zip"), Archive::AccessMode::read);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->zip64EndOfCentralDirectory());
 }
 
 }  // namespace
