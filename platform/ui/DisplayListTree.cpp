@@ -122,6 +122,28 @@ PixelRect DisplayListTree::childrenExtent(std::size_t i, const Context& context,
     return out;
 }
 
+bool DisplayListTree::childrenPieces(std::size_t i, const Context& context, double scale, std::size_t limit,
+                                     std::vector<PixelRect>& out) const {
+    for (std::size_t c : children(i + 1, end(i))) {
+        const DisplayItem& item = items_[c];
+        if (item.kind == Kind::pushTransform || item.kind == Kind::pushClip) {
+            Context inner = item.kind == Kind::pushClip ? clipped(context, item.path)
+                                                        : Context{item.transform.concatenating(context.toPixels), context.clip};
+            if (!childrenPieces(c, inner, scale, limit, out)) return false;
+            continue;
+        }
+        // A shadow's blur and custom drawing read the pixels around them: what they hold is not cut.
+        for (std::size_t k = c; k <= end(c) && k < items_.size(); ++k) {
+            if (items_[k].kind == Kind::pushShadow || items_[k].kind == Kind::custom) return false;
+        }
+        PixelRect e = extent(c, context, scale);
+        if (e.isEmpty()) continue;
+        if (out.size() >= limit) return false;
+        out.push_back(e);
+    }
+    return true;
+}
+
 DisplayListTree::Context DisplayListTree::clipped(const Context& context, const Path& path) {
     PixelRect inside = PixelRect::covering(path.boundingRect().applying(context.toPixels).insetBy(-1, -1));
     return {context.toPixels, context.clip.intersection(inside)};

@@ -44,6 +44,9 @@ public:
     PixelRect extent(std::size_t i, const Context& context, double scale) const;
     // The same for what the push at `i` holds, without the push's own effect (a shadow's reach).
     PixelRect childrenExtent(std::size_t i, const Context& context, double scale) const;
+    // The extents of what the push at `i` holds, looked for through transforms and clips: one for
+    // each leaf or group below them. False past `limit` pieces, or where a piece may not be cut apart.
+    bool childrenPieces(std::size_t i, const Context& context, double scale, std::size_t limit, std::vector<PixelRect>& out) const;
     // The context inside a clip to `path`.
     static Context clipped(const Context& context, const Path& path);
 

@@ -72,6 +72,48 @@ bool hasSimpleInside(const Path& path, FillRule rule) {
     return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
 }
 
+// Rectangles covering what `pieces` cover, apart from one another (none past `most`).
+std::vector<PixelRect> apart(std::vector<PixelRect> pieces, std::size_t most) {
+    // Overlapping pieces whose joint box is no larger than the two are one: a ring round a dot.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t a = 0; a < pieces.size() && !joined; ++a) {
+            for (std::size_t b = a + 1; b < pieces.size() && !joined; ++b) {
+                PixelRect both = pieces[a].unionWith(pieces[b]);
+                if (pieces[a].intersects(pieces[b]) && both.area() <= pieces[a].area() + pieces[b].area()) {
+                    pieces[a] = both;
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(b));
+                    joined = true;
+                }
+            }
+        }
+    }
+    // The largest first: the smaller ones are cut round it, not it round them.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+    std::vector<PixelRect> out;
+    for (const PixelRect& piece : pieces) {
+        std::vector<PixelRect> rest{piece};
+        for (const PixelRect& taken : out) {
+            std::vector<PixelRect> left;
+            for (const PixelRect& r : rest) {
+                PixelRect overlap = r.intersection(taken);
+                if (overlap.isEmpty()) {
+                    left.push_back(r);
+                    continue;
+                }
+                for (PixelRect side : {PixelRect{r.x0, r.y0, r.x1, overlap.y0}, PixelRect{r.x0, overlap.y1, r.x1, r.y1},
+                                       PixelRect{r.x0, overlap.y0, overlap.x0, overlap.y1}, PixelRect{overlap.x1, overlap.y0, r.x1, overlap.y1}}) {
+                    if (!side.isEmpty()) left.push_back(side);
+                }
+            }
+            rest.swap(left);
+        }
+        out.insert(out.end(), rest.begin(), rest.end());
+        if (out.size() > most) return {};
+    }
+    return out;
+}
+
 // The paint drawn with an opacity on top: the alpha of every colour multiplied.
 Paint faded(const Paint& paint, double opacity) {
     if (opacity >= 1) return paint;
@@ -112,9 +154,32 @@ std::optional<Rect> Renderer::groupBounds(const DisplayListTree& tree, std::size
     return Rect(reach.x0, reach.y0, reach.x1 - reach.x0, reach.y1 - reach.y0);
 }
 
+std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tree, std::size_t index, BlendMode mode,
+                                                      const Canvas& canvas) const {
+    if (groups_ == Groups::wholeCanvas || DisplayListTree::isUnbounded(mode)) return std::nullopt;
+    constexpr std::size_t kMostPieces = 16, kMostAreas = 8;
+    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
+    std::vector<PixelRect> pieces;
+    PixelRect all;
+    std::vector<PixelRect> areas;
+    if (tree.childrenPieces(index, {canvas.transformToPixels(), whole}, canvas.scale(), kMostPieces, pieces)) {
+        for (const auto& p : pieces) all = all.unionWith(p);
+        areas = apart(pieces, kMostAreas);
+    } else {
+        all = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
+    }
+    // Apart only when that saves a good part of the surface (each area replays the group's content).
+    long long covered = 0;
+    for (const auto& a : areas) covered += a.area();
+    if (areas.empty() || covered * 4 > all.area() * 3) areas.assign(1, all);
+    if (all.isEmpty()) areas.clear();
+    if (areas.size() == 1 && areas[0] == whole) return std::nullopt;
+    std::vector<Rect> out;
+    for (const auto& a : areas) out.emplace_back(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    return out;
+}
+
 std::optional<Renderer::CutOut> Renderer::cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const {
-    const DisplayItem& group = tree[push];
-    if (groups_ != Groups::bounded || group.blendMode != BlendMode::normal || !std::isfinite(group.opacity)) return std::nullopt;
     auto inside = tree.children(push + 1, tree.end(push));
     if (inside.size() != 2) return std::nullopt;
     // First a fill of a rectangle, axis-aligned on the canvas.
@@ -194,24 +259,45 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             i = run(tree, i + 1, canvas);
             canvas.restore();
             return i;
-        case Kind::pushLayer:
+        case Kind::pushLayer: {
+            // A compositing group alone in a group adds nothing: its content is drawn in the outer one.
+            std::size_t content = i;
+            while (groups_ == Groups::bounded) {
+                auto inside = tree.children(content + 1, tree.end(content));
+                if (inside.size() != 1 || tree[inside[0]].kind != Kind::pushLayer ||
+                    tree[inside[0]].blendMode != BlendMode::normal || !(tree[inside[0]].opacity >= 1)) {
+                    break;
+                }
+                content = inside[0];
+            }
+            std::size_t last = i;
             if (groups_ == Groups::bounded && item.blendMode == BlendMode::normal && std::isfinite(item.opacity)) {
                 // One leaf with an opacity is the leaf drawn fainter: the group would hold just it.
-                if (loneLeafIn(tree, i)) {
+                if (loneLeafIn(tree, content)) {
                     leafOpacity_ = std::clamp(item.opacity, 0.0, 1.0);
-                    i = run(tree, i + 1, canvas);
+                    last = run(tree, content + 1, canvas);
                     leafOpacity_ = 1;
-                    return i;
+                    return content == i ? last : tree.end(i);
                 }
-                if (auto cut = cutOut(tree, i, canvas.transformToPixels())) {
+                if (auto cut = cutOut(tree, content, canvas.transformToPixels())) {
                     drawCutOut(*cut, item.opacity, canvas);
                     return tree.end(i);
                 }
             }
-            canvas.beginTransparencyLayer(item.opacity, item.blendMode, groupBounds(tree, i, canvas));
-            i = run(tree, i + 1, canvas);
-            canvas.endTransparencyLayer();
-            return i;
+            auto areas = layerAreas(tree, content, item.blendMode, canvas);
+            if (!areas) {
+                canvas.beginTransparencyLayer(item.opacity, item.blendMode);
+                last = run(tree, content + 1, canvas);
+                canvas.endTransparencyLayer();
+            }
+            // Each area apart is a group of its own: a pixel's group value needs only what lies on it.
+            for (const Rect& area : areas ? *areas : std::vector<Rect>{}) {
+                canvas.beginTransparencyLayer(item.opacity, item.blendMode, area);
+                last = run(tree, content + 1, canvas);
+                canvas.endTransparencyLayer();
+            }
+            return content == i && last != i ? last : tree.end(i);
+        }
         case Kind::pushShadow:
             canvas.save();
             canvas.setShadow(Shadow{std::get<Color>(item.paint), item.radius, item.offset});

@@ -42,6 +42,10 @@ private:
     std::size_t drawItem(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
     std::optional<CutOut> cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const;
     void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas);
+    // Where the layer at `index` can draw, in the canvas's pixels: a few areas apart from one another
+    // (a cross of two thin bars is the bars, not the screen they span), or none: the whole canvas.
+    std::optional<std::vector<Rect>> layerAreas(const DisplayListTree& tree, std::size_t index, BlendMode mode,
+                                                const Canvas& canvas) const;
     // Where the group at `index` can draw, in the canvas's pixels (none: the whole canvas).
     std::optional<Rect> groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const;
     void drawImage(const DisplayItem& item, Canvas& canvas);

@@ -113,14 +113,26 @@ TEST(GroupRendering, BoundedGroupsDrawWhatWholeCanvasGroupsDraw) {
     const std::vector<Case> cases = {
         {"nested groups", card.opacity(0.6).padding(10).background(Capsule().fill(Color::systemPink())).compositingGroup().opacity(0.7), 0},
         {"mask holding a destination-out cut", card.mask(veil({Circle().frame(30, 30)}).frame(50, 50)), 1},
+        {"a cross of bars and rings in a group, faded (areas apart)",
+         ZStack({Rectangle().fill(Color::white()).frame(std::nullopt, 8.0), Rectangle().fill(Color::white()).frame(8.0, std::nullopt),
+                 Circle().stroke(kInk, 6).frame(50, 50), Circle().fill(Color::systemRed()).frame(12, 12).offset(70, 50)})
+             .compositingGroup()
+             .opacity(0.8),
+         0},
+        {"a shadowed card over the corner of a panel, faded (the shadow not cut apart)",
+         ZStack(Alignment::topLeading(),
+                {Rectangle().fill(kInk).frame(120, 60), card.shadow(Color::black().opacity(0.5), 6, 3, 4).offset(100, 40)})
+             .compositingGroup()
+             .opacity(0.8),
+         0},
         {"rotated and scaled groups", card.opacity(0.5).rotationEffect(Angle::degrees(33)).scaleEffect(1.3), 0},
         {"group partly outside the canvas", card.opacity(0.5).offset(-85, -60), 0},
         {"mask partly outside the canvas", card.mask(Circle()).offset(90, 70), 0},
         {"shadow inside a group", card.shadow(Color::black().opacity(0.5), 6, 3, 4).opacity(0.8), 0},
         {"blend modes", card.blendMode(BlendMode::multiply).overlay(Circle().fill(kInk).frame(30, 30).blendMode(BlendMode::destinationIn)), 0},
-        {"g", Rectangle().fill(LinearGradient{Gradient({kInk, Color::systemRed().opacity(0.5)})}).frame(80, 30).opacity(0.45), 1},
-         {"s", Star().stroke(Color::systemGreen(), StrokeStyle{.lineWidth = 5, .lineJoin = LineJoin::round}).frame(60, 60).opacity(0.6), 1},
-         {"c", Rectangle().fill(kInk).frame(40, 20).rotationEffect(Angle::degrees(20)).clipShape(Circle()).opacity(0.3), 1},
+        {"faded gradient", Rectangle().fill(LinearGradient{Gradient({kInk, Color::systemRed().opacity(0.5)})}).frame(80, 30).opacity(0.45), 1},
+        {"faded stroke of a star", Star().stroke(Color::systemGreen(), StrokeStyle{.lineWidth = 5, .lineJoin = LineJoin::round}).frame(60, 60).opacity(0.6), 1},
+        {"faded rotated fill clipped to a circle", Rectangle().fill(kInk).frame(40, 20).rotationEffect(Angle::degrees(20)).clipShape(Circle()).opacity(0.3), 1},
         {"opacity on one text and one picture",
          VStack({Text::verbatim("Step back").font(Font::title()).opacity(0.4), Image(photo()).resizable().frame(70, 50).opacity(0.55)}), 1},
         {"veil with a rounded cut-out", veil({RoundedRectangle(16, CornerStyle::continuous).frame(110.3, 70.6).offset(4.4, -3.3)}), 1},
