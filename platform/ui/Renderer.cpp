@@ -357,35 +357,19 @@ void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
     }
     int width = static_cast<int>(std::lround(item.rect.width() * t.a));
     int height = static_cast<int>(std::lround(item.rect.height() * t.d));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+    auto inverse = t.inverted();
+    if (width <= 0 || height <= 0 || !inverse ||
         (width == item.bitmap.pixelWidth() && height == item.bitmap.pixelHeight())) {
         canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
         return;
     }
-    const Scaled* found = nullptr;
-    for (const auto& s : scaled_) {
-        if (s.source == item.bitmap.data() && s.sourceWidth == item.bitmap.pixelWidth() &&
-            s.sourceHeight == item.bitmap.pixelHeight() && s.width == width && s.height == height && s.filter == item.filter) {
-            found = &s;
-            break;
-        }
-    }
-    if (!found) {
-        Canvas scaler(width, height, 1);
-        scaler.drawImage(item.bitmap, Rect(0, 0, width, height), item.filter);
-        if (scaled_.size() >= 4) scaled_.erase(scaled_.begin());
-        scaled_.push_back({item.bitmap.data(), item.bitmap.pixelWidth(), item.bitmap.pixelHeight(), width, height,
-                           item.filter, item.bitmap, scaler.makeBitmap()});
-        found = &scaled_.back();
-    }
-    // Pixel for pixel at whole-pixel offsets, so the canvas copies instead of resampling.
-    auto inverse = t.inverted();
-    if (!inverse) return;
+    // On whole pixels, scaled straight into the canvas: one pass, over only the pixels the clip lets
+    // through (a camera picture in a damaged frame costs what the damage covers).
     double x = std::round(item.rect.minX() * t.a + t.tx);
     double y = std::round(item.rect.minY() * t.d + t.ty);
     canvas.save();
     canvas.concatenate(*inverse);
-    canvas.drawImage(found->bitmap, Rect(x, y, width, height), ImageFilter::fast, ContentMode::stretch, leafOpacity_);
+    canvas.drawImage(item.bitmap, Rect(x, y, width, height), item.filter, ContentMode::stretch, leafOpacity_);
     canvas.restore();
 }
 

@@ -10,8 +10,8 @@ namespace platform {
 
 class DisplayListTree;
 
-// Replays display lists on a canvas. Keeps the bitmaps it scaled, so a picture drawn again at the
-// same pixel size (a camera frame shown in several frames) is scaled once.
+// Replays display lists on a canvas. A picture drawn axis-aligned is put on whole pixels and scaled
+// straight into the canvas, within the clip.
 //
 // Groups (layers, shadows, masks) are offscreen surfaces only as large as what they hold can reach
 // (within the clip). An opacity over a lone fill, stroke, picture or text is given to that leaf, and
@@ -23,7 +23,6 @@ public:
 
     void render(const DisplayList& list, Canvas& canvas);
     void setGroups(Groups groups) { groups_ = groups; }
-    std::size_t scaledImageCount() const { return scaled_.size(); }
 
 private:
     // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then
@@ -51,17 +50,6 @@ private:
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
 
-    struct Scaled {
-        const std::uint8_t* source;
-        int sourceWidth;
-        int sourceHeight;
-        int width;
-        int height;
-        ImageFilter filter;
-        Bitmap sourceKeepAlive;
-        Bitmap bitmap;
-    };
-    std::vector<Scaled> scaled_;
     Groups groups_ = Groups::bounded;
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
 };

@@ -174,3 +174,98 @@ TEST(Rendering, APictureFillsItsBoxAndIsCutEquallyOnBothSides) {
     EXPECT_EQ(b.pixel(0, 0), blue);
     EXPECT_EQ(b.pixel(389, 843), blue);
 }
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so a pixel sampled from the wrong place
+// shows; with `alpha`, a translucent one (premultiplied).
+Bitmap noisePicture(int width, int height, bool alpha) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            std::uint8_t a = alpha ? static_cast<std::uint8_t>((h >> 24) % 2 == 0 ? 0 : 128 + (h >> 25)) : 255;
+            std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            p[0] = static_cast<std::uint8_t>((h & 0xFF) * a / 255);
+            p[1] = static_cast<std::uint8_t>(((h >> 8) & 0xFF) * a / 255);
+            p[2] = static_cast<std::uint8_t>(((h >> 16) & 0xFF) * a / 255);
+            p[3] = a;
+        }
+    }
+    return Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
+}
+
+// How the picture was drawn before it went straight into the canvas: scaled on its own to its pixel
+// size, then copied pixel for pixel at the whole pixel nearest its place, over the background.
+Bitmap scaledApartAndCopied(const Bitmap& picture, Rect rect, ImageFilter filter, Size size, double scale, Color background) {
+    Canvas canvas = Canvas::ofSize(size, scale);
+    canvas.fill(Path::rect({{0, 0}, size}), background);
+    const int width = static_cast<int>(std::lround(rect.width() * scale));
+    const int height = static_cast<int>(std::lround(rect.height() * scale));
+    Canvas scaler(width, height, 1);
+    scaler.drawImage(picture, Rect(0, 0, width, height), filter);
+    canvas.scaleBy(1 / scale, 1 / scale);
+    canvas.drawImage(scaler.makeBitmap(), Rect(std::round(rect.minX() * scale), std::round(rect.minY() * scale), width, height),
+                     ImageFilter::fast);
+    return canvas.makeBitmap();
+}
+
+}  // namespace
+
+// Pictures reach the canvas in one scaling pass, as sharp as with two (scaled apart, then copied on
+// whole pixels): a camera picture filling the phone comes out the same, pixel for pixel. Off the
+// grid the one pass samples a 65536th of a pixel apart: bilinear pixels differ by a few levels, and
+// the nearest pixel is now and then its neighbour, never a blend.
+TEST(Rendering, APictureScaledStraightIntoTheCanvasLooksAsWhenScaledApart) {
+    struct Case {
+        const char* name;
+        Size picture;
+        bool alpha;
+        ImageFilter filter;
+        Size frame;
+        Point offset;
+        double scale;
+        int mostLevels;        // the largest difference of a component
+        double differingShare;  // of the pixels
+    };
+    const Case cases[] = {
+        {"camera picture filling a phone at 3x", {720, 1280}, false, ImageFilter::fast, {474.75, 844}, {0, 0}, 3, 0, 0},
+        {"the same, bilinear", {720, 1280}, false, ImageFilter::bilinear, {474.75, 844}, {0, 0}, 3, 0, 0},
+        {"translucent overlay over a colour", {720, 1280}, true, ImageFilter::fast, {474.75, 844}, {0, 0}, 3, 0, 0},
+        {"small picture enlarged off the pixel grid", {40, 30}, false, ImageFilter::bilinear, {97.3, 61.9}, {10.3, -7.7}, 2, 3, 0.01},
+        {"translucent picture reduced off the grid", {300, 200}, true, ImageFilter::bilinear, {97.4, 61.2}, {-0.45, 3.3}, 3, 3, 0.01},
+        {"reduced with the fast filter", {300, 200}, false, ImageFilter::fast, {131.1, 83.3}, {5.17, 0.5}, 1, 255, 0.002},
+    };
+    const Size size{390, 844};
+    const Color background = Color::rgb8(30, 90, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap picture = noisePicture(static_cast<int>(c.picture.width), static_cast<int>(c.picture.height), c.alpha);
+        OffscreenHost host(ZStack({ColorView(background), Image(picture).resizable().interpolation(c.filter)
+                                                              .frame(c.frame.width, c.frame.height)
+                                                              .offset(c.offset.x, c.offset.y)}),
+                           size, c.scale);
+        const Rect rect((size.width - c.frame.width) / 2 + c.offset.x, (size.height - c.frame.height) / 2 + c.offset.y,
+                        c.frame.width, c.frame.height);
+        const Bitmap drawn = host.render();
+        const Bitmap expected = scaledApartAndCopied(picture, rect, c.filter, size, c.scale, background);
+        ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth());
+        ASSERT_EQ(drawn.pixelHeight(), expected.pixelHeight());
+        const std::size_t pixels = static_cast<std::size_t>(drawn.pixelWidth()) * static_cast<std::size_t>(drawn.pixelHeight());
+        std::size_t differing = 0;
+        int most = 0;
+        for (std::size_t p = 0; p < pixels; ++p) {
+            bool differs = false;
+            for (std::size_t k = 4 * p; k < 4 * p + 4; ++k) {
+                const int levels = std::abs(drawn.data()[k] - expected.data()[k]);
+                most = std::max(most, levels);
+                differs = differs || levels > 0;
+            }
+            differing += differs;
+        }
+        EXPECT_LE(most, c.mostLevels);
+        EXPECT_LE(static_cast<double>(differing), c.differingShare * static_cast<double>(pixels));
+    }
+}
