@@ -49,7 +49,7 @@ void BM_FrameWithNewCameraPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithNewCameraPicture)->Unit(benchmark::kMillisecond);
 
-// Only the countdown changes: evaluation and drawing, the same picture (scaled once).
+// Only the countdown changes: evaluation, and drawing where it changed (the picture within that).
 void BM_FrameWithOnePublishedValueChanged(benchmark::State& state) {
     Fixture f;
     int i = 0;

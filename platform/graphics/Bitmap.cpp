@@ -56,9 +56,6 @@ Bitmap Bitmap::fromPremultipliedARGB(std::vector<std::uint8_t> pixels, int width
     storage->width = width;
     storage->height = height;
     storage->pixels = std::move(pixels);
-    const auto* words = reinterpret_cast<const std::uint32_t*>(storage->pixels.data());
-    storage->opaque = std::all_of(words, words + static_cast<std::size_t>(width) * height,
-                                  [](std::uint32_t w) { return (w >> 24) == 0xFF; });
     return Bitmap(std::move(storage), checkedScale(scale));
 }
 
@@ -86,7 +83,7 @@ Bitmap Bitmap::fromBGRA(const std::uint8_t* pixels, int width, int height, std::
             }
         }
     }
-    storage->opaque = opaque;
+    storage->opaque = opaque ? 1 : 0;
     return Bitmap(std::move(storage), checkedScale(scale));
 }
 
@@ -137,6 +134,18 @@ Bitmap Bitmap::decodePNG(std::span<const std::uint8_t> data, double scale) {
     return bitmapFromSurface(cairo_image_surface_create_from_png_stream(&PngReader::read, &reader), scale, "PNG");
 }
 
+bool Bitmap::isOpaque() const {
+    if (!storage_) return false;
+    std::int8_t known = storage_->opaque.load(std::memory_order_relaxed);
+    if (known < 0) {
+        const auto* words = reinterpret_cast<const std::uint32_t*>(storage_->pixels.data());
+        const std::size_t count = static_cast<std::size_t>(storage_->width) * static_cast<std::size_t>(storage_->height);
+        known = std::all_of(words, words + count, [](std::uint32_t w) { return (w >> 24) == 0xFF; }) ? 1 : 0;
+        storage_->opaque.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
 Pixel Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) {
         raise(GraphicsError::invalidArgument, "pixel " + std::to_string(x) + ", " + std::to_string(y));
@@ -155,7 +164,11 @@ Bitmap Bitmap::withScale(double scale) const {
 
 Bitmap Bitmap::flippedHorizontally() const {
     if (!storage_) return *this;
-    auto storage = std::make_shared<Storage>(*storage_);
+    auto storage = std::make_shared<Storage>();
+    storage->width = storage_->width;
+    storage->height = storage_->height;
+    storage->pixels = storage_->pixels;
+    storage->opaque = storage_->opaque.load(std::memory_order_relaxed);
     auto* words = reinterpret_cast<std::uint32_t*>(storage->pixels.data());
     for (int y = 0; y < storage->height; ++y) {
         std::reverse(words + static_cast<std::size_t>(y) * storage->width,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +51,8 @@ public:
     std::size_t bytesPerRow() const { return static_cast<std::size_t>(pixelWidth()) * 4; }
     // Premultiplied ARGB32 rows; null for an empty bitmap.
     const std::uint8_t* data() const { return storage_ ? storage_->pixels.data() : nullptr; }
-    // True when every pixel is opaque (known when the bitmap was made).
-    bool isOpaque() const { return storage_ && storage_->opaque; }
+    // True when every pixel is opaque (looked at once, when first asked).
+    bool isOpaque() const;
 
     // The pixel at column x, row y (top row 0), unpremultiplied. Throws invalidArgument outside the image.
     Pixel pixel(int x, int y) const;
@@ -71,13 +72,16 @@ private:
     struct Storage {
         int width = 0;
         int height = 0;
-        bool opaque = false;
         std::vector<std::uint8_t> pixels;
+        // Whether every pixel is opaque: 1 or 0, or -1 until asked. Written once the pixels are
+        // final, by whichever reader asks first (they all find the same).
+        mutable std::atomic<std::int8_t> opaque{-1};
     };
     Bitmap(std::shared_ptr<const Storage> storage, double scale) : storage_(std::move(storage)), scale_(scale) {}
     static double checkedScale(double scale);
     static void checkSize(int width, int height);
     friend class Canvas;
+    friend class FrameBuffers;
 
     std::shared_ptr<const Storage> storage_;
     double scale_ = 1;

@@ -122,7 +122,8 @@ struct Canvas::Impl {
     int width = 0;
     int height = 0;
     double scale = 1;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> pixels;  // owned; empty when drawing into a caller's memory
+    std::uint8_t* data = nullptr;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     std::vector<State> states;
@@ -142,24 +143,33 @@ struct Canvas::Impl {
     State& state() { return states.back(); }
 };
 
-Canvas::Canvas(int pixelWidth, int pixelHeight, double scale) : impl_(std::make_unique<Impl>()) {
+Canvas::Canvas(int pixelWidth, int pixelHeight, double scale) : Canvas(nullptr, pixelWidth, pixelHeight, scale) {}
+
+void Canvas::checkSize(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth < 0 || pixelHeight < 0 || pixelWidth > kMaxDimension || pixelHeight > kMaxDimension ||
         !std::isfinite(scale) || scale <= 0) {
         raise(GraphicsError::invalidSize, std::to_string(pixelWidth) + " × " + std::to_string(pixelHeight) +
                                               " at scale " + std::to_string(scale));
     }
+}
+
+Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double scale) : impl_(std::make_unique<Impl>()) {
+    checkSize(pixelWidth, pixelHeight, scale);
     impl_->width = pixelWidth;
     impl_->height = pixelHeight;
     impl_->scale = scale;
-    impl_->pixels.assign(std::max<std::size_t>(4, static_cast<std::size_t>(pixelWidth) * pixelHeight * 4), 0);
-    impl_->surface = cairo_image_surface_create_for_data(impl_->pixels.data(), CAIRO_FORMAT_ARGB32, pixelWidth,
-                                                         pixelHeight, pixelWidth * 4);
+    if (!pixels) {
+        impl_->pixels.assign(std::max<std::size_t>(4, static_cast<std::size_t>(pixelWidth) * pixelHeight * 4), 0);
+        pixels = impl_->pixels.data();
+    }
+    impl_->data = pixels;
+    impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, pixelWidth * 4);
     impl_->cr = cairo_create(impl_->surface);
     impl_->states.push_back({AffineTransform::scale(scale, scale), std::nullopt, BlendMode::normal, false});
     applyMatrix();
 }
 
-Canvas Canvas::ofSize(Size size, double scale) {
+std::pair<int, int> Canvas::pixelSizeOf(Size size, double scale) {
     auto pixels = [&](double points) {
         double v = std::ceil(points * scale - 1e-9);
         if (!std::isfinite(v) || v < 0 || v > kMaxDimension) {
@@ -168,7 +178,12 @@ Canvas Canvas::ofSize(Size size, double scale) {
         }
         return static_cast<int>(v);
     };
-    return Canvas(pixels(size.width), pixels(size.height), scale);
+    return {pixels(size.width), pixels(size.height)};
+}
+
+Canvas Canvas::ofSize(Size size, double scale) {
+    auto [width, height] = pixelSizeOf(size, scale);
+    return Canvas(width, height, scale);
 }
 
 Canvas::Canvas(Canvas&&) noexcept = default;
@@ -778,7 +793,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     cairo_surface_t* seen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
     if (cairo_surface_status(seen) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(seen);
-        PixelPlane picture{layer.impl_->pixels.data(), layerWidth, layerHeight, layerWidth * 4};
+        PixelPlane picture{layer.impl_->data, layerWidth, layerHeight, layerWidth * 4};
         PixelPlane target{cairo_image_surface_get_data(seen), x1 - x0, y1 - y0, cairo_image_surface_get_stride(seen)};
         AffineTransform intoLayer =
             AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
@@ -822,8 +837,8 @@ void Canvas::blur(const Rect& rect, double radius) {
 
 Bitmap Canvas::makeBitmap() const {
     cairo_surface_flush(impl_->surface);
-    std::vector<std::uint8_t> copy(impl_->pixels.begin(),
-                                   impl_->pixels.begin() + static_cast<std::ptrdiff_t>(impl_->width) * impl_->height * 4);
+    const std::uint8_t* pixels = impl_->data;
+    std::vector<std::uint8_t> copy(pixels, pixels + static_cast<std::ptrdiff_t>(impl_->width) * impl_->height * 4);
     return Bitmap::fromPremultipliedARGB(std::move(copy), impl_->width, impl_->height, impl_->scale);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/AffineTransform.hpp"
@@ -116,6 +117,14 @@ public:
     std::size_t refusedCalls() const;
 
 private:
+    // Draws into `pixels` (rows of 4 × width bytes, kept as they are), which outlive the canvas.
+    Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double scale);
+    // Throws invalidSize for what no canvas takes.
+    static void checkSize(int pixelWidth, int pixelHeight, double scale);
+    // The pixel width and height of a canvas covering `size` points at `scale`.
+    static std::pair<int, int> pixelSizeOf(Size size, double scale);
+    friend class FrameBuffers;
+
     struct State;
     struct Impl;
     bool refuse();

@@ -74,38 +74,25 @@ void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank)
 
 Bitmap OffscreenHost::render() {
     record();
-    if (frameBitmap_.isEmpty() || !frameShows_ || !(frameSize_ == graph_.size())) {
-        // A first frame at this size: the canvas is let go and only the picture kept, so a host that
-        // renders once holds one copy of its frame; a second frame makes the kept canvas from it.
-        Canvas canvas = Canvas::ofSize(graph_.size(), scale_);
-        DamageRegion all(canvas.pixelWidth(), canvas.pixelHeight());
-        all.addAll();
-        draw(canvas, all, true);
-        frame_.reset();
+    if (!frames_ || !frameShows_ || !(frameSize_ == graph_.size())) {
+        frames_.emplace(graph_.size(), scale_);
         frameSize_ = graph_.size();
+        DamageRegion all(frames_->pixelWidth(), frames_->pixelHeight());
+        all.addAll();
+        frameBitmap_ = frames_->draw(true, [&](Canvas& canvas) { draw(canvas, all, true); });  // transparent at first
         frameShows_ = list_;
-        frameBitmap_ = canvas.makeBitmap();
         return frameBitmap_;
     }
-    DamageRegion damage(frameBitmap_.pixelWidth(), frameBitmap_.pixelHeight());
+    DamageRegion damage(frames_->pixelWidth(), frames_->pixelHeight());
     addDamage(*frameShows_, list_, AffineTransform::scale(scale_, scale_), scale_, damage);
     frameShows_ = list_;
     if (damage.isEmpty()) {
         lastDamage_ = damage;
         return frameBitmap_;
     }
-    if (!frame_) {
-        frame_.emplace(Canvas::ofSize(graph_.size(), scale_));
-        if (!damage.coversAll()) {
-            // Pixel for pixel: the picture at the canvas's pixel size, nearest filter, onto transparency.
-            frame_->save();
-            frame_->concatenate(AffineTransform::scale(1 / scale_, 1 / scale_));
-            frame_->drawImage(frameBitmap_, Rect(0, 0, frameBitmap_.pixelWidth(), frameBitmap_.pixelHeight()), ImageFilter::fast);
-            frame_->restore();
-        }
-    }
-    draw(*frame_, damage, false);
-    frameBitmap_ = frame_->makeBitmap();
+    // Let go of the last frame: unless a caller still holds it, the next is drawn over its pixels.
+    frameBitmap_ = Bitmap();
+    frameBitmap_ = frames_->draw(!damage.coversAll(), [&](Canvas& canvas) { draw(canvas, damage, false); });
     return frameBitmap_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/ui/DamageRegion.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -38,7 +39,8 @@ public:
     const DisplayList& holdRecording();
     bool releaseRecording();
     // The current frame. The host keeps the last one: a frame whose size is unchanged draws again
-    // only the pixels that differ (an unchanged frame is the same Bitmap).
+    // only the pixels that differ (an unchanged frame is the same Bitmap). Frames are drawn into
+    // memory kept from frame to frame (FrameBuffers): a frame nobody holds any more is drawn over.
     Bitmap render();
     // Draws the current frame into `canvas` (cleared first).
     void renderInto(Canvas& canvas);
@@ -92,8 +94,8 @@ private:
     std::vector<std::weak_ptr<NodeToken>> drawnTokens_;
     Renderer renderer_;
     TouchDispatcher touches_;
-    // The kept frame of render(), and what it shows.
-    std::optional<Canvas> frame_;
+    // The kept frames of render(), and what the last one shows.
+    std::optional<FrameBuffers> frames_;
     Size frameSize_;
     std::optional<DisplayList> frameShows_;
     Bitmap frameBitmap_;

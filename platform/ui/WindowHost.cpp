@@ -206,8 +206,7 @@ bool WindowHost::Drawn::showed(const PlatformView& view) const {
     });
 }
 
-void WindowHost::paint(const DamageRegion& damage) {
-    Canvas& canvas = *canvas_;
+void WindowHost::paint(Canvas& canvas, const DamageRegion& damage) {
     canvas.save();
     damage.clipAndClear(canvas);
     window_->render(canvas);
@@ -217,8 +216,8 @@ void WindowHost::paint(const DamageRegion& damage) {
 void WindowHost::drawFrame() {
     window_->clearNeedsDisplay();
     const Size size = window_->bounds().size;
-    if (!canvas_ || !(canvasSize_ == size)) {
-        canvas_.emplace(Canvas::ofSize(size, scale_));
+    if (!frames_ || !(canvasSize_ == size)) {
+        frames_.emplace(size, scale_);
         canvasSize_ = size;
         drawn_.reset();
     }
@@ -236,29 +235,48 @@ void WindowHost::drawFrame() {
         now.hosted.emplace_back(toPixels, hosting->host().holdRecording());
         held.push_back(hosting);
     }
-    DamageRegion damage(canvas_->pixelWidth(), canvas_->pixelHeight());
+    const DamageRegion whole = [&] {
+        DamageRegion all(frames_->pixelWidth(), frames_->pixelHeight());
+        all.addAll();
+        return all;
+    }();
+    DamageRegion damage(frames_->pixelWidth(), frames_->pixelHeight());
     if (allHeld && drawn_ && drawn_->complete && drawn_->sameViews(now) && drawn_->hosted.size() == now.hosted.size()) {
         for (std::size_t i = 0; i < now.hosted.size(); ++i) {
             addDamage(drawn_->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
         }
     } else {
-        damage.addAll();
+        damage = whole;
     }
-    if (!damage.isEmpty()) paint(damage);
     bool kept = true;
-    for (HostingView* hosting : held) kept = hosting->host().releaseRecording() && kept;
-    // Drawing changed a hosted tree after the comparison (it laid a hosting view out anew): whole.
-    if (!kept && !damage.coversAll()) {
-        damage = DamageRegion(canvas_->pixelWidth(), canvas_->pixelHeight());
-        damage.addAll();
-        paint(damage);
+    bool released = false;
+    auto release = [&] {
+        if (released) return;
+        released = true;
+        for (HostingView* hosting : held) kept = hosting->host().releaseRecording() && kept;
+    };
+    if (damage.isEmpty()) {
+        release();
+        // Drawing changed a hosted tree after the comparison (it laid a hosting view out anew): whole.
+        if (!kept) damage = whole;
+    }
+    if (!damage.isEmpty()) {
+        // The last frame let go of: unless someone still holds it, this one is drawn over its pixels.
+        lastFrame_ = Bitmap();
+        lastFrame_ = frames_->draw(!damage.coversAll(), [&](Canvas& canvas) {
+            paint(canvas, damage);
+            release();
+            if (!kept && !damage.coversAll()) {
+                damage = whole;
+                paint(canvas, damage);
+            }
+        });
     }
     now.complete = allHeld && kept;
     now.hostingViews.clear();
     drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
-    if (!damage.isEmpty() || lastFrame_.isEmpty()) lastFrame_ = canvas_->makeBitmap();
     SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
     if (!surface || lastFrame_.isEmpty()) return;
     // A new or exposed window surface holds nothing of ours: it gets the whole frame.

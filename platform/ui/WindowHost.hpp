@@ -11,6 +11,7 @@
 #include "platform/foundation/Error.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/ui/DamageRegion.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/TouchPacer.hpp"
@@ -104,7 +105,7 @@ private:
         bool showed(const PlatformView& view) const;
     };
     Drawn describeWindow() const;
-    void paint(const DamageRegion& damage);
+    void paint(Canvas& canvas, const DamageRegion& damage);
     struct Impl;
     void handle(const void* event);
     Point pointOf(int x, int y) const;
@@ -113,7 +114,7 @@ private:
     double scale_ = 1;
     std::function<void(const KeyEvent&)> keyHandler_;
     Bitmap lastFrame_;
-    std::optional<Canvas> canvas_;
+    std::optional<FrameBuffers> frames_;  // the window's pixels, kept from frame to frame
     Size canvasSize_;
     std::optional<Drawn> drawn_;
     DamageRegion lastDamage_;

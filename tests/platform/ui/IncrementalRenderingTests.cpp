@@ -146,6 +146,31 @@ TEST(IncrementalRendering, AnUnchangedFrameIsTheSameBitmapAndASizeChangeIsFull) 
     EXPECT_TRUE(host.lastDamage().coversAll());
 }
 
+// Frames are drawn into memory kept from frame to frame: over the last one's pixels once the caller
+// has let go of it, never over a frame the caller still holds.
+TEST(IncrementalRendering, AFrameTheCallerHoldsIsNeverDrawnOver) {
+    const Size size{160, 420};
+    Screen state;
+    OffscreenHost host(screen(state), size, 3);
+    Bitmap first = host.render();
+    const std::vector<std::uint8_t> firstPixels(first.data(), first.data() + first.bytesPerRow() * first.pixelHeight());
+    state.title = "Hold on";
+    host.setRootView(screen(state));
+    Bitmap second = host.render();
+    EXPECT_FALSE(host.lastDamage().coversAll());
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_TRUE(std::equal(firstPixels.begin(), firstPixels.end(), first.data()));
+    EXPECT_EQ(difference(second, fullFrame(host, size, 3)).first, 0);
+    const std::uint8_t* secondMemory = second.data();
+    first = Bitmap();
+    second = Bitmap();
+    state.squareX = 25;
+    host.setRootView(screen(state));
+    Bitmap third = host.render();
+    EXPECT_EQ(third.data(), secondMemory);
+    EXPECT_EQ(difference(third, fullFrame(host, size, 3)).first, 0);
+}
+
 TEST(IncrementalRendering, AKeptCanvasGetsOnlyTheChanges) {
     Screen state;
     OffscreenHost host(screen(state), {160, 300}, 2);
