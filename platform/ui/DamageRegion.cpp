@@ -78,6 +78,14 @@ void DamageRegion::add(const PixelRect& added) {
 }
 
 void DamageRegion::clipAndClear(Canvas& canvas) const {
+    clip(canvas);
+    canvas.save();
+    canvas.setBlendMode(BlendMode::copy);
+    canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
+    canvas.restore();
+}
+
+void DamageRegion::clip(Canvas& canvas) const {
     if (!coversAll()) {
         // Whole pixels: the clip has no antialiased edge, so what is drawn inside matches a full frame.
         const double s = canvas.scale();
@@ -85,10 +93,6 @@ void DamageRegion::clipAndClear(Canvas& canvas) const {
         for (const auto& r : rects_) path.addRect(Rect(r.x0 / s, r.y0 / s, (r.x1 - r.x0) / s, (r.y1 - r.y0) / s));
         canvas.clip(path);
     }
-    canvas.save();
-    canvas.setBlendMode(BlendMode::copy);
-    canvas.fill(Path::rect(Rect(Point{}, canvas.size())), Color::clear());
-    canvas.restore();
 }
 
 }  // namespace platform

@@ -48,6 +48,8 @@ public:
     // The canvas's transform must be its initial one (points at the canvas's scale); save and
     // restore around the call's effect.
     void clipAndClear(Canvas& canvas) const;
+    // Only the clip (for a frame that paints every pixel anyway).
+    void clip(Canvas& canvas) const;
 
 private:
     PixelRect bounds_;

@@ -67,7 +67,11 @@ void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank)
     lastDamage_ = damage;
     if (damage.isEmpty()) return;
     canvas.save();
-    if (!blank) damage.clipAndClear(canvas);  // a new canvas is transparent already
+    if (blank || renderer_.paintsEveryPixel(list_, canvas)) {
+        damage.clip(canvas);  // transparent already, or painted over whole
+    } else {
+        damage.clipAndClear(canvas);
+    }
     renderer_.render(list_, canvas);
     canvas.restore();
 }

@@ -26,6 +26,37 @@ const DisplayItem* loneLeafIn(const DisplayListTree& tree, std::size_t push) {
     }
 }
 
+// The rectangle in pixels that a path of four sides along the axes (through `toPixels`) covers.
+std::optional<Rect> pixelRectangle(const Path& path, const AffineTransform& toPixels) {
+    const auto& corners = path.elements();
+    if (corners.size() != 5 || corners[0].kind != Path::ElementKind::move || corners[4].kind != Path::ElementKind::close) {
+        return std::nullopt;
+    }
+    const Rect area = path.boundingRect().applying(toPixels);
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0 && corners[k].kind != Path::ElementKind::line) return std::nullopt;
+        Point a = corners[k].points[0].applying(toPixels), b = corners[(k + 1) % 4].points[0].applying(toPixels);
+        bool onCorner = (std::abs(a.x - area.minX()) < 1e-9 || std::abs(a.x - area.maxX()) < 1e-9) &&
+                        (std::abs(a.y - area.minY()) < 1e-9 || std::abs(a.y - area.maxY()) < 1e-9);
+        bool alongSide = std::abs(a.x - b.x) < 1e-9 || std::abs(a.y - b.y) < 1e-9;
+        if (!onCorner || !alongSide) return std::nullopt;
+    }
+    return area;
+}
+
+// Where a picture lands on whole pixels (origin and size rounded), when it is drawn axis-aligned and
+// scaled; none when the canvas draws it as it falls.
+std::optional<Rect> wholePixelRect(const DisplayItem& item, const AffineTransform& t) {
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return std::nullopt;
+    const long width = std::lround(item.rect.width() * t.a);
+    const long height = std::lround(item.rect.height() * t.d);
+    if (width <= 0 || height <= 0 || (width == item.bitmap.pixelWidth() && height == item.bitmap.pixelHeight())) {
+        return std::nullopt;
+    }
+    return Rect(std::round(item.rect.minX() * t.a + t.tx), std::round(item.rect.minY() * t.d + t.ty), static_cast<double>(width),
+                static_cast<double>(height));
+}
+
 // The fill the item at `index` is, perhaps inside transforms; `toOutside` takes the transforms on.
 const DisplayItem* fillIn(const DisplayListTree& tree, std::size_t index, AffineTransform& toOutside) {
     for (;;) {
@@ -137,11 +168,43 @@ Paint faded(const Paint& paint, double opacity) {
 void Renderer::render(const DisplayList& list, Canvas& canvas) {
     const DisplayListTree tree(list.items());
     const auto& items = list.items();
+    coveredBefore_ = cover(tree, canvas).value_or(0);
     std::size_t i = 0;
     while (i < items.size()) {
         i = run(tree, i, canvas);
         ++i;  // an unbalanced pop or mask marker at the top level is skipped
     }
+    coveredBefore_ = 0;
+}
+
+bool Renderer::paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const {
+    return cover(DisplayListTree(list.items()), canvas).has_value();
+}
+
+std::optional<std::size_t> Renderer::cover(const DisplayListTree& tree, const Canvas& canvas) const {
+    if (groups_ != Groups::bounded || tree.drawsUnknown()) return std::nullopt;
+    const double width = canvas.pixelWidth(), height = canvas.pixelHeight();
+    auto holdsCanvas = [&](const std::optional<Rect>& r) {
+        return r && r->minX() <= 0 && r->minY() <= 0 && r->maxX() >= width && r->maxY() >= height;
+    };
+    std::optional<std::size_t> found;
+    auto walk = [&](auto& self, std::size_t from, std::size_t to, const AffineTransform& toPixels, bool clipHolds) -> void {
+        for (std::size_t i : tree.children(from, to)) {
+            const DisplayItem& item = tree[i];
+            if (item.kind == Kind::pushTransform) {
+                self(self, i + 1, tree.end(i), item.transform.concatenating(toPixels), clipHolds);
+            } else if (item.kind == Kind::pushClip) {
+                self(self, i + 1, tree.end(i), toPixels, clipHolds && holdsCanvas(pixelRectangle(item.path, toPixels)));
+            } else if (item.kind == Kind::fill && clipHolds) {
+                const auto* color = std::get_if<Color>(&item.paint);
+                if (color && color->isOpaque() && holdsCanvas(pixelRectangle(item.path, toPixels))) found = i;
+            } else if (item.kind == Kind::image && clipHolds && !item.templateImage) {
+                if (holdsCanvas(wholePixelRect(item, toPixels)) && item.bitmap.isOpaque()) found = i;
+            }
+        }
+    };
+    walk(walk, 0, tree.items().size(), canvas.transformToPixels(), true);
+    return found;
 }
 
 std::optional<Rect> Renderer::groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const {
@@ -186,20 +249,9 @@ std::optional<Renderer::CutOut> Renderer::cutOut(const DisplayListTree& tree, st
     AffineTransform leafToGroup = AffineTransform::identity();
     const DisplayItem* leaf = fillIn(tree, inside[0], leafToGroup);
     if (!leaf) return std::nullopt;
-    const auto& corners = leaf->path.elements();
-    if (corners.size() != 5 || corners[0].kind != Path::ElementKind::move || corners[4].kind != Path::ElementKind::close) {
-        return std::nullopt;
-    }
-    const AffineTransform leafToPixels = leafToGroup.concatenating(toPixels);
-    const Rect area = leaf->path.boundingRect().applying(leafToPixels);
-    for (int k = 0; k < 4; ++k) {
-        if (k > 0 && corners[k].kind != Path::ElementKind::line) return std::nullopt;
-        Point a = corners[k].points[0].applying(leafToPixels), b = corners[(k + 1) % 4].points[0].applying(leafToPixels);
-        bool onCorner = (std::abs(a.x - area.minX()) < 1e-9 || std::abs(a.x - area.maxX()) < 1e-9) &&
-                        (std::abs(a.y - area.minY()) < 1e-9 || std::abs(a.y - area.maxY()) < 1e-9);
-        bool alongSide = std::abs(a.x - b.x) < 1e-9 || std::abs(a.y - b.y) < 1e-9;
-        if (!onCorner || !alongSide) return std::nullopt;
-    }
+    const auto rectangle = pixelRectangle(leaf->path, leafToGroup.concatenating(toPixels));
+    if (!rectangle) return std::nullopt;
+    const Rect area = *rectangle;
     // Then one destination-out layer holding an opaque fill, a pixel and more inside the rectangle:
     // no pixel lies on both outlines, so the rows the rasterizer samples are the same as for each alone.
     const DisplayItem& layer = tree[inside[1]];
@@ -244,6 +296,14 @@ std::size_t Renderer::run(const DisplayListTree& tree, std::size_t index, Canvas
 std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canvas& canvas) {
     const auto& items = tree.items();
     const DisplayItem& item = items[i];
+    if (i < coveredBefore_) {
+        // Painted over whole by a later item: none of it would show.
+        if (isPaintedLeaf(item.kind) || item.kind == Kind::svg) return i;
+        if (item.kind == Kind::pushLayer || item.kind == Kind::pushShadow || item.kind == Kind::pushMask ||
+            item.kind == Kind::pushProjection) {
+            return tree.end(i);
+        }
+    }
     switch (item.kind) {
         case Kind::pop:
         case Kind::maskContent: return i;
@@ -349,27 +409,18 @@ void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
         canvas.drawTemplateImage(item.bitmap, item.rect, faded(item.paint, leafOpacity_), item.filter);
         return;
     }
-    AffineTransform t = canvas.transformToPixels();
-    // Scale once only where the picture lands axis-aligned; otherwise let the canvas transform it.
-    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) {
-        canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
-        return;
-    }
-    int width = static_cast<int>(std::lround(item.rect.width() * t.a));
-    int height = static_cast<int>(std::lround(item.rect.height() * t.d));
-    auto inverse = t.inverted();
-    if (width <= 0 || height <= 0 || !inverse ||
-        (width == item.bitmap.pixelWidth() && height == item.bitmap.pixelHeight())) {
+    const AffineTransform t = canvas.transformToPixels();
+    const auto pixels = wholePixelRect(item, t);
+    const auto inverse = t.inverted();
+    if (!pixels || !inverse) {
         canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
         return;
     }
     // On whole pixels, scaled straight into the canvas: one pass, over only the pixels the clip lets
     // through (a camera picture in a damaged frame costs what the damage covers).
-    double x = std::round(item.rect.minX() * t.a + t.tx);
-    double y = std::round(item.rect.minY() * t.d + t.ty);
     canvas.save();
     canvas.concatenate(*inverse);
-    canvas.drawImage(item.bitmap, Rect(x, y, width, height), item.filter, ContentMode::stretch, leafOpacity_);
+    canvas.drawImage(item.bitmap, *pixels, item.filter, ContentMode::stretch, leafOpacity_);
     canvas.restore();
 }
 

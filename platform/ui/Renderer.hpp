@@ -22,6 +22,9 @@ public:
     enum class Groups { bounded, wholeCanvas };
 
     void render(const DisplayList& list, Canvas& canvas);
+    // True when the list paints every pixel of the canvas opaquely (an opaque picture or fill over
+    // all of it), so what the canvas held does not show: no need to clear it first.
+    bool paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const;
     void setGroups(Groups groups) { groups_ = groups; }
 
 private:
@@ -39,6 +42,10 @@ private:
     std::size_t run(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
     // Draws the item at `index` with all it holds; returns the index of its last item.
     std::size_t drawItem(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
+    // The last item at the top (inside transforms and clips only) that paints every pixel of the
+    // canvas opaquely: a picture on whole pixels or a fill of a rectangle, opaque, holding the
+    // canvas, under clips that hold it too. What is drawn before it does not show.
+    std::optional<std::size_t> cover(const DisplayListTree& tree, const Canvas& canvas) const;
     std::optional<CutOut> cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const;
     void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas);
     // Where the layer at `index` can draw, in the canvas's pixels: a few areas apart from one another
@@ -52,6 +59,7 @@ private:
 
     Groups groups_ = Groups::bounded;
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
+    std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };
 
 }  // namespace platform

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
@@ -267,5 +273,56 @@ TEST(Rendering, APictureScaledStraightIntoTheCanvasLooksAsWhenScaledApart) {
         }
         EXPECT_LE(most, c.mostLevels);
         EXPECT_LE(static_cast<double>(differing), c.differingShare * static_cast<double>(pixels));
+    }
+}
+
+// What an opaque picture or fill over the whole canvas paints over is not drawn, and the canvas not
+// cleared first: the pixels are those of drawing everything. Pictures that do not cover (inset,
+// clipped smaller, translucent, faded) let what lies under them show.
+TEST(Rendering, WhatAnOpaqueCoverHidesIsLeftOutWithTheSamePixels) {
+    struct Case {
+        const char* name;
+        AnyView (*cover)(const Bitmap& opaque, const Bitmap& translucent);
+    };
+    const Case cases[] = {
+        {"opaque picture filling the screen",
+         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().scaledToFill().frame(390, 844).clipped(); }},
+        {"opaque fill", [](const Bitmap&, const Bitmap&) { return AnyView(ColorView(Color::rgb8(20, 40, 60))); }},
+        {"inset by a point", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(388, 842); }},
+        {"clipped smaller",
+         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).frame(300, 500).clipped(); }},
+        {"translucent picture", [](const Bitmap&, const Bitmap& t) { return Image(t).resizable().frame(390, 844); }},
+        {"faded", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).opacity(0.7); }},
+    };
+    const Bitmap opaque = noisePicture(360, 640, false);
+    const Bitmap translucent = noisePicture(360, 640, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string label = "Hold still";
+        auto page = [&] {
+            return ZStack({Rectangle().fill(Color{1, 0, 0, 1}).frame(200, 200).shadow(Color::black(), 8),
+                           c.cover(opaque, translucent),
+                           Text::verbatim(label).font(Font::title()).foregroundColor(Color::white())});
+        };
+        OffscreenHost host(page(), {390, 844}, 2);
+        // The first frame whole, the second over it where the text changed.
+        for (const char* text : {"Hold still", "Hold on"}) {
+            label = text;
+            host.setRootView(page());
+            const Bitmap drawn = host.render();
+            // Everything drawn, each group over the whole canvas (the plain way; groups drawn
+            // bounded differ from it by a level of 255 at most).
+            Canvas canvas = Canvas::ofSize({390, 844}, 2);
+            Renderer plain;
+            plain.setGroups(Renderer::Groups::wholeCanvas);
+            plain.render(host.record(), canvas);
+            const Bitmap expected = canvas.makeBitmap();
+            ASSERT_EQ(drawn.pixelHeight(), expected.pixelHeight());
+            int largest = 0;
+            for (std::size_t k = 0; k < drawn.bytesPerRow() * static_cast<std::size_t>(drawn.pixelHeight()); ++k) {
+                largest = std::max(largest, std::abs(drawn.data()[k] - expected.data()[k]));
+            }
+            EXPECT_LE(largest, 1) << text;
+        }
     }
 }
