@@ -77,6 +77,12 @@ private:
         for (const auto& entry : fs::directory_iterator(folder, ignored)) look(entry.path(), false);
     }
     void look(const fs::path& path, bool created) {
+        if (created) {
+            // Seen even when it is gone before it can be looked at: packing is fast enough that the
+            // archive being packed can be renamed before its event is read.
+            std::lock_guard lock(mutex_);
+            seen_.insert(path.filename());
+        }
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) return;  // already gone: a rename or a removal
         {
