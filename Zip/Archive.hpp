@@ -226,6 +226,13 @@ private:
                   const std::optional<ZIP64EndOfCentralDirectory>& zip64EndOfCentralDirectory);
     void flushOrThrow();
     std::uint64_t fileLength();
+    // Where the recorded central directory starts and how long it is, checked to lie inside the file
+    // before anything is read into memory on its word.
+    struct CentralDirectoryRange {
+        std::uint64_t start;
+        std::uint64_t size;
+    };
+    CentralDirectoryRange checkedCentralDirectoryRange();
 
     std::pair<std::shared_ptr<Archive>, std::optional<platform::URL>> makeTempArchive();
     static CentralDirectoryStructure updateOffsetInCentralDirectory(const CentralDirectoryStructure& record,

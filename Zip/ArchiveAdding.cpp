@@ -90,14 +90,7 @@ void Archive::addEntry(const std::string& path, Entry::EntryType type, std::int6
     }
     const EndOfCentralDirectoryRecord savedRecord = endOfCentralDirectoryRecord_;
     const std::optional<ZIP64EndOfCentralDirectory> savedZIP64 = zip64EndOfCentralDirectory_;
-    const std::uint64_t start = offsetToStartOfCentralDirectory();
-    if (start > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        platform::raise(ArchiveError::invalidCentralDirectoryOffset);
-    }
-    const std::uint64_t directorySize = sizeOfCentralDirectory();
-    // The recorded directory must lie inside the file before it is read into memory.
-    const std::uint64_t length = fileLength();
-    if (start > length || directorySize > length - start) platform::raise(ArchiveError::invalidCentralDirectorySize);
+    const auto [start, directorySize] = checkedCentralDirectoryRange();
     if (!Data::seek(file, start)) platform::raise(DataError::unreadableFile);
     const Data centralDirectory = Data::readChunk(static_cast<std::int64_t>(directorySize), file);
     if (centralDirectory.size() != directorySize) platform::raise(DataError::unreadableFile);

@@ -91,13 +91,7 @@ void Archive::addItems(const std::vector<PackedItem>& items, CompressionMethod c
     std::FILE* file = stream();
     if (std::fflush(file) != 0) platform::raise(DataError::unwritableFile);
     const int fileDescriptor = fileno(file);
-    const std::uint64_t start = offsetToStartOfCentralDirectory();
-    if (start > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        platform::raise(ArchiveError::invalidCentralDirectoryOffset);
-    }
-    const std::uint64_t oldDirectorySize = sizeOfCentralDirectory();
-    const std::uint64_t length = fileLength();
-    if (start > length || oldDirectorySize > length - start) platform::raise(ArchiveError::invalidCentralDirectorySize);
+    const auto [start, oldDirectorySize] = checkedCentralDirectoryRange();
     Data directory(static_cast<std::size_t>(oldDirectorySize));
     for (std::size_t got = 0; got < directory.size();) {
         const ssize_t more = ::pread(fileDescriptor, directory.data() + got, directory.size() - got,

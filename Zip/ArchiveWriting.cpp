@@ -230,4 +230,15 @@ std::uint64_t Archive::fileLength() {
     return static_cast<std::uint64_t>(length);
 }
 
+Archive::CentralDirectoryRange Archive::checkedCentralDirectoryRange() {
+    const std::uint64_t start = offsetToStartOfCentralDirectory();
+    if (start > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        platform::raise(ArchiveError::invalidCentralDirectoryOffset);
+    }
+    const std::uint64_t size = sizeOfCentralDirectory();
+    const std::uint64_t length = fileLength();
+    if (start > length || size > length - start) platform::raise(ArchiveError::invalidCentralDirectorySize);
+    return {start, size};
+}
+
 }  // namespace ovrix
