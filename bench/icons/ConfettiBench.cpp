@@ -16,7 +16,6 @@
 #include "platform/ui/Window.hpp"
 #include "ui/Confetti/Services/Confetti.hpp"
 #include "ui/Confetti/Views/ConfettiModifier.hpp"
-#include "ui/Theme/ColorTokens.hpp"
 
 using namespace platform;
 using namespace ovrix;
@@ -25,25 +24,13 @@ namespace {
 
 constexpr double kScale = 3;
 
-// The capture flow's completion screen: the root view's confetti (four colours, six shapes,
-// velocity 600 ± 200, spin 4, one second) at `birthRate` particles a second in all.
+// The capture flow's completion screen with its confetti at `birthRate` particles a second in all.
 struct CompletionScreen : View<CompletionScreen> {
     State<bool> isPresented{true};
     float birthRate;
     explicit CompletionScreen(float birthRate) : birthRate(birthRate) {}
     AnyView body() const override {
-        AnyView screen = confetti(ColorView(Color::white()).ignoresSafeArea(), isPresented.binding(),
-                                  ConfettiAnimation::fullWidthToDown,
-                                  {ConfettiParticle::arc(), ConfettiParticle::star(), ConfettiParticle::heart(),
-                                   ConfettiParticle::circle(), ConfettiParticle::triangle(), ConfettiParticle::polygon()},
-                                  1.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::velocity, 600.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::velocityRange, 200.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::birthRate, birthRate);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::spin, 4.0);
-        return confettiParticle(screen, &ConfettiParticlesConfig::colors,
-                                std::vector<Color>{ColorTokens::ovrixRed(), ColorTokens::ovrixYellow(),
-                                                   ColorTokens::ovrixBlue(), ColorTokens::ovrixGreen()});
+        return completionConfetti(ColorView(Color::white()).ignoresSafeArea(), isPresented.binding(), birthRate);
     }
 };
 

@@ -26,7 +26,6 @@
 #include "ui/Components/Icons/CameraPlaceholderIcon.hpp"
 #include "ui/Components/PageView/PageView.hpp"
 #include "ui/Confetti/Views/ConfettiModifier.hpp"
-#include "ui/Theme/ColorTokens.hpp"
 
 namespace ovrix {
 
@@ -146,17 +145,7 @@ AnyView OvrixSessionView::body() const {
     const Binding<bool> unsupported = isUnsupportedDevice.binding();
     content = cardAlert(content, unsupported, false, [unsupported] { return AnyView(UnsupportedDeviceAlert(unsupported)); },
                         nullptr);
-    content = confetti(content, showConfetti.binding(), ConfettiAnimation::fullWidthToDown,
-                       {ConfettiParticle::arc(), ConfettiParticle::star(), ConfettiParticle::heart(),
-                        ConfettiParticle::circle(), ConfettiParticle::triangle(), ConfettiParticle::polygon()},
-                       1.0);
-    content = confettiParticle(content, &ConfettiParticlesConfig::velocity, 600.0);
-    content = confettiParticle(content, &ConfettiParticlesConfig::velocityRange, 200.0);
-    content = confettiParticle(content, &ConfettiParticlesConfig::birthRate, 100.0f);
-    content = confettiParticle(content, &ConfettiParticlesConfig::spin, 4.0);
-    content = confettiParticle(content, &ConfettiParticlesConfig::colors,
-                               std::vector<Color>{ColorTokens::ovrixRed(), ColorTokens::ovrixYellow(),
-                                                  ColorTokens::ovrixBlue(), ColorTokens::ovrixGreen()});
+    content = completionConfetti(content, showConfetti.binding());
     const std::function<void()> leave = [view] {
         view.isCanceling.set(true);
         view.captureComplete.set(false);

@@ -29,6 +29,11 @@ platform::AnyView confettiParticle(const platform::AnyView& view, T ConfettiPart
         [field, value = T(std::forward<V>(value))](ConfettiParticlesConfig& config) { config.*field = value; });
 }
 
+// The burst that celebrates a finished scan: all six shapes in the four signal colours falling from
+// the window's top edge for a second, at 600 ± 200 pt/s, spin 4, `birthRate` particles a second in all.
+platform::AnyView completionConfetti(const platform::AnyView& view, platform::Binding<bool> isPresented,
+                                     float birthRate = 100);
+
 // The particle parameters the environment carries (ConfettiParticlesConfig() where nothing set them).
 ConfettiParticlesConfig confettiParticlesConfiguration(const platform::EnvironmentValues& environment);
 

@@ -4,7 +4,6 @@
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/State.hpp"
 #include "ui/Confetti/Views/ConfettiModifier.hpp"
-#include "ui/Theme/ColorTokens.hpp"
 
 namespace ovrix {
 
@@ -16,19 +15,8 @@ struct ConfettiBurst_Previews : View<ConfettiBurst_Previews> {
     State<bool> isPresented{false};
 
     AnyView body() const override {
-        AnyView screen = confetti(ColorView(Color::white()).ignoresSafeArea(), isPresented.binding(),
-                                  ConfettiAnimation::fullWidthToDown,
-                                  {ConfettiParticle::arc(), ConfettiParticle::star(), ConfettiParticle::heart(),
-                                   ConfettiParticle::circle(), ConfettiParticle::triangle(), ConfettiParticle::polygon()},
-                                  1.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::velocity, 600.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::velocityRange, 200.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::birthRate, 100.0f);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::spin, 4.0);
-        screen = confettiParticle(screen, &ConfettiParticlesConfig::colors,
-                                  std::vector<Color>{ColorTokens::ovrixRed(), ColorTokens::ovrixYellow(),
-                                                     ColorTokens::ovrixBlue(), ColorTokens::ovrixGreen()});
-        return screen.onAppear([flag = isPresented] { flag.set(true); });
+        return completionConfetti(ColorView(Color::white()).ignoresSafeArea(), isPresented.binding())
+            .onAppear([flag = isPresented] { flag.set(true); });
     }
 };
 
