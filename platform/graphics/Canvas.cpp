@@ -702,6 +702,27 @@ void Canvas::endTransparencyLayer() {
     recover();
 }
 
+void Canvas::drawLayer(const Canvas& picture, int pixelX, int pixelY, double opacity, BlendMode mode,
+                       const std::optional<Rect>& pixelBounds) {
+    if (std::isnan(opacity) || (pixelBounds && !pixelBounds->isFinite())) {
+        refuse();
+        return;
+    }
+    if (!drawable() || !picture.impl_ || opacity <= 0) return;
+    cairo_t* cr = impl_->cr;
+    cairo_surface_flush(picture.impl_->surface);
+    saveClippedTo(pixelBounds);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, cairoOperator(mode));
+    cairo_set_source_surface(cr, picture.impl_->surface, pixelX, pixelY);
+    if (opacity >= 1) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, opacity);
+    }
+    cairo_restore(cr);
+}
+
 void* Canvas::popLayer() {
     const auto layer = impl_->layers.back();
     while (impl_->states.size() > layer.depth) restore();

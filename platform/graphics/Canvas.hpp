@@ -96,6 +96,11 @@ public:
     void beginTransparencyLayer(double opacity = 1, BlendMode mode = BlendMode::normal,
                                 const std::optional<Rect>& pixelBounds = std::nullopt);
     void endTransparencyLayer();
+    // Composites another canvas's pixels, its top-left pixel at (`pixelX`, `pixelY`) of this one, as a
+    // transparency layer holding them would be: with `opacity` and `mode`, within the clip and
+    // `pixelBounds` (widened to whole pixels) when given.
+    void drawLayer(const Canvas& picture, int pixelX, int pixelY, double opacity = 1, BlendMode mode = BlendMode::normal,
+                   const std::optional<Rect>& pixelBounds = std::nullopt);
     // Draws `content` and keeps it only where `mask` draws (by the mask's alpha). `pixelBounds` as for
     // a layer: where both can draw.
     void drawMasked(const std::function<void(Canvas&)>& content, const std::function<void(Canvas&)>& mask,

@@ -206,10 +206,12 @@ void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& r
     list_.items().push_back(std::move(item));
 }
 
-void DisplayListBuilder::custom(std::function<void(Canvas&)> draw) {
+void DisplayListBuilder::custom(std::function<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::custom;
     item.draw = std::move(draw);
+    item.opaque = opaqueRect.has_value();
+    if (opaqueRect) item.rect = *opaqueRect;
     list_.items().push_back(std::move(item));
 }
 

@@ -39,7 +39,8 @@ struct DisplayItem {
         text,           // text, origin, paint
         image,          // bitmap, rect, filter; tinted with paint when `templateImage`
         svg,            // svg, rect; tinted with paint when `templateImage`
-        custom,         // draw: a callback drawing in the current space (bridged classic views)
+        custom,         // draw: a callback drawing in the current space (bridged classic views);
+                        // with `opaque`, it paints every pixel of `rect` opaquely
     };
     Kind kind = Kind::pop;
     AffineTransform transform;
@@ -59,6 +60,7 @@ struct DisplayItem {
     Rect rect;
     ImageFilter filter = ImageFilter::bilinear;
     bool templateImage = false;
+    bool opaque = false;
     std::function<void(Canvas&)> draw;
 };
 
@@ -112,8 +114,9 @@ public:
     // `tint` (may be null) paints a template image.
     void image(const Bitmap& bitmap, const Rect& rect, ImageFilter filter, const Paint* tint = nullptr);
     void svg(const std::optional<SvgImage>& image, const Rect& rect, const Paint* tint = nullptr);
-    // Drawing done by a callback at replay time (classic views and layers inside the tree).
-    void custom(std::function<void(Canvas&)> draw);
+    // Drawing done by a callback at replay time (classic views and layers inside the tree); when
+    // `opaqueRect` is given, the drawing paints every pixel of it opaquely.
+    void custom(std::function<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect = std::nullopt);
 
     // Layout space → root drawing space at this point of the recording.
     const AffineTransform& currentTransform() const { return transforms_.back(); }

@@ -37,6 +37,7 @@ public:
     // A `custom` item (drawing the list does not show), or groups that do not nest (a missing pop,
     // a stray mask marker).
     bool drawsUnknown() const { return hasCustom_ || !wellFormed_; }
+    bool isWellFormed() const { return wellFormed_; }
 
     // Where the item at `i` (with everything it holds) can change pixels. Leaves are widened for
     // antialiasing, strokes by their reach, texts by half their point size; `scale` is the canvas's

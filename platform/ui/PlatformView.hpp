@@ -70,6 +70,9 @@ public:
     void render(Canvas& canvas);
     // True while something in this view changes with time by itself (frames must keep coming).
     virtual bool isAnimating() const;
+    // True when the view paints every pixel of its bounds opaquely, so what lies under it does not
+    // show and need not be drawn.
+    virtual bool isOpaque() const { return false; }
 
     // The deepest visible, interactive view at `point` (in this view's space), or null.
     virtual PlatformView* hitTest(Point point);

@@ -70,11 +70,9 @@ const DisplayItem* fillIn(const DisplayListTree& tree, std::size_t index, Affine
     }
 }
 
-// True when the path's inside has winding ±1 everywhere under its rule: so the outside of its fill
-// is the even-odd inside of it with a rectangle around. Even-odd fills always; non-zero fills when
-// the path is one subpath whose points (curve controls included) turn one way once round.
-bool hasSimpleInside(const Path& path, FillRule rule) {
-    if (rule == FillRule::evenOdd) return true;
+// True when the path is one subpath whose points (curve controls included) turn one way, once
+// round: a convex outline (or one with no inside at all).
+bool isConvexOutline(const Path& path) {
     std::vector<Point> points;
     for (const auto& e : path.elements()) {
         if (e.kind == Path::ElementKind::move && !points.empty()) return false;
@@ -103,6 +101,102 @@ bool hasSimpleInside(const Path& path, FillRule rule) {
     return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
 }
 
+// True when the path's inside has winding ±1 everywhere under its rule: so the outside of its fill
+// is the even-odd inside of it with a rectangle around. Even-odd fills always; non-zero fills of a
+// convex outline.
+bool hasSimpleInside(const Path& path, FillRule rule) { return rule == FillRule::evenOdd || isConvexOutline(path); }
+
+// What is left of `pieces` with `cut` taken out: a piece it overlaps leaves the parts above, below,
+// left and right of the overlap.
+std::vector<PixelRect> without(const std::vector<PixelRect>& pieces, const PixelRect& cut) {
+    std::vector<PixelRect> left;
+    for (const PixelRect& r : pieces) {
+        PixelRect overlap = r.intersection(cut);
+        if (overlap.isEmpty()) {
+            left.push_back(r);
+            continue;
+        }
+        for (PixelRect side : {PixelRect{r.x0, r.y0, r.x1, overlap.y0}, PixelRect{r.x0, overlap.y1, r.x1, r.y1},
+                               PixelRect{r.x0, overlap.y0, overlap.x0, overlap.y1}, PixelRect{overlap.x1, overlap.y0, r.x1, overlap.y1}}) {
+            if (!side.isEmpty()) left.push_back(side);
+        }
+    }
+    return left;
+}
+
+// Pixels wholly inside a convex outline given in pixels, as up to three rectangles: a wide band, a
+// tall band and a box in the outline's proportions (a rounded rectangle is its two bands, an ellipse
+// mostly its box). Each lies a pixel and more inside the outline, so every pixel of it is covered whole.
+std::vector<PixelRect> wholePixelsInside(const Path& outline) {
+    constexpr double kMargin = 1;
+    const Rect box = outline.boundingRect();
+    if (!(box.width() > 4 * kMargin) || !(box.height() > 4 * kMargin)) return {};
+    auto inset = [&](double dx, double dy) {
+        return PixelRect{static_cast<int>(std::ceil(box.minX() + dx)), static_cast<int>(std::ceil(box.minY() + dy)),
+                         static_cast<int>(std::floor(box.maxX() - dx)), static_cast<int>(std::floor(box.maxY() - dy))};
+    };
+    // The outline as a polygon through points of it: inside the outline, as it is convex.
+    std::vector<Point> polygon;
+    Point at;
+    for (const auto& e : outline.elements()) {
+        if (e.kind == Path::ElementKind::cubicCurve || e.kind == Path::ElementKind::quadCurve) {
+            const bool cubic = e.kind == Path::ElementKind::cubicCurve;
+            const Point c1 = e.points[0], c2 = cubic ? e.points[1] : e.points[0], end = cubic ? e.points[2] : e.points[1];
+            for (int k = 1; k <= 8; ++k) {
+                const double t = k / 8.0, u = 1 - t;
+                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+                polygon.push_back(cubic ? Point{w0 * at.x + w1 * c1.x + w2 * c2.x + w3 * end.x, w0 * at.y + w1 * c1.y + w2 * c2.y + w3 * end.y}
+                                        : Point{u * u * at.x + 2 * u * t * c1.x + t * t * end.x, u * u * at.y + 2 * u * t * c1.y + t * t * end.y});
+            }
+            at = end;
+        } else if (e.kind != Path::ElementKind::close) {
+            at = e.points[0];
+            polygon.push_back(at);
+        }
+    }
+    double turn = 0;
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+        turn += a.x * b.y - a.y * b.x;
+    }
+    auto holds = [&](Point p) {
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+            if (a == b) continue;
+            if (((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * turn <= 0) return false;
+        }
+        return polygon.size() >= 3;
+    };
+    auto inside = [&](const PixelRect& r) {
+        if (r.isEmpty()) return false;
+        // Inside a convex outline a rectangle lies whole when its corners do.
+        for (Point p : {Point{r.x0 - kMargin, r.y0 - kMargin}, Point{r.x1 + kMargin, r.y0 - kMargin}, Point{r.x0 - kMargin, r.y1 + kMargin},
+                        Point{r.x1 + kMargin, r.y1 + kMargin}}) {
+            if (!holds(p)) return false;
+        }
+        return true;
+    };
+    // The largest rectangle of the family (insets grow with t in [0, 1]) that lies inside, by halving.
+    auto largest = [&](auto rectAt) -> std::optional<PixelRect> {
+        if (!inside(rectAt(1.0))) return std::nullopt;
+        double outside = 0, within = 1;
+        for (int k = 0; k < 12; ++k) {
+            double t = (outside + within) / 2;
+            (inside(rectAt(t)) ? within : outside) = t;
+        }
+        return rectAt(within);
+    };
+    const double halfWidth = box.width() / 2 - kMargin, halfHeight = box.height() / 2 - kMargin;
+    std::vector<PixelRect> out;
+    for (auto found : {largest([&](double t) { return inset(2 * kMargin, 2 * kMargin + t * (halfHeight - 2 * kMargin)); }),
+                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin); }),
+                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin + t * (halfHeight - 2 * kMargin)); })}) {
+        if (found && !found->isEmpty()) out.push_back(*found);
+    }
+    std::sort(out.begin(), out.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+    return out;
+}
+
 // Rectangles covering what `pieces` cover, apart from one another (none past `most`).
 std::vector<PixelRect> apart(std::vector<PixelRect> pieces, std::size_t most) {
     // Overlapping pieces whose joint box is no larger than the two are one: a ring round a dot.
@@ -124,25 +218,26 @@ std::vector<PixelRect> apart(std::vector<PixelRect> pieces, std::size_t most) {
     std::vector<PixelRect> out;
     for (const PixelRect& piece : pieces) {
         std::vector<PixelRect> rest{piece};
-        for (const PixelRect& taken : out) {
-            std::vector<PixelRect> left;
-            for (const PixelRect& r : rest) {
-                PixelRect overlap = r.intersection(taken);
-                if (overlap.isEmpty()) {
-                    left.push_back(r);
-                    continue;
-                }
-                for (PixelRect side : {PixelRect{r.x0, r.y0, r.x1, overlap.y0}, PixelRect{r.x0, overlap.y1, r.x1, r.y1},
-                                       PixelRect{r.x0, overlap.y0, overlap.x0, overlap.y1}, PixelRect{overlap.x1, overlap.y0, r.x1, overlap.y1}}) {
-                    if (!side.isEmpty()) left.push_back(side);
-                }
-            }
-            rest.swap(left);
-        }
+        for (const PixelRect& taken : out) rest = without(rest, taken);
         out.insert(out.end(), rest.begin(), rest.end());
         if (out.size() > most) return {};
     }
     return out;
+}
+
+// Pixels the group at `push` ends up holding nothing in: those its last item, a destination-out
+// layer of one opaque fill of a convex outline, erases whole. Nothing it holds need be drawn there.
+std::vector<PixelRect> erasedPixels(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) {
+    auto inside = tree.children(push + 1, tree.end(push));
+    if (inside.size() < 2) return {};
+    const DisplayItem& layer = tree[inside.back()];
+    if (layer.kind != Kind::pushLayer || layer.blendMode != BlendMode::destinationOut || !(layer.opacity >= 1)) return {};
+    auto held = tree.children(inside.back() + 1, tree.end(inside.back()));
+    AffineTransform holeToGroup = AffineTransform::identity();
+    const DisplayItem* hole = held.size() == 1 ? fillIn(tree, held[0], holeToGroup) : nullptr;
+    const auto* color = hole ? std::get_if<Color>(&hole->paint) : nullptr;
+    if (!color || !color->isOpaque() || !isConvexOutline(hole->path)) return {};
+    return wholePixelsInside(hole->path.transformed(holeToGroup.concatenating(toPixels)));
 }
 
 // The paint drawn with an opacity on top: the alpha of every colour multiplied.
@@ -169,6 +264,7 @@ void Renderer::render(const DisplayList& list, Canvas& canvas) {
     const DisplayListTree tree(list.items());
     const auto& items = list.items();
     coveredBefore_ = cover(tree, canvas).value_or(0);
+    kept_.beginFrame();
     std::size_t i = 0;
     while (i < items.size()) {
         i = run(tree, i, canvas);
@@ -182,7 +278,7 @@ bool Renderer::paintsEveryPixel(const DisplayList& list, const Canvas& canvas) c
 }
 
 std::optional<std::size_t> Renderer::cover(const DisplayListTree& tree, const Canvas& canvas) const {
-    if (groups_ != Groups::bounded || tree.drawsUnknown()) return std::nullopt;
+    if (groups_ != Groups::bounded || !tree.isWellFormed()) return std::nullopt;
     const double width = canvas.pixelWidth(), height = canvas.pixelHeight();
     auto holdsCanvas = [&](const std::optional<Rect>& r) {
         return r && r->minX() <= 0 && r->minY() <= 0 && r->maxX() >= width && r->maxY() >= height;
@@ -198,6 +294,8 @@ std::optional<std::size_t> Renderer::cover(const DisplayListTree& tree, const Ca
             } else if (item.kind == Kind::fill && clipHolds) {
                 const auto* color = std::get_if<Color>(&item.paint);
                 if (color && color->isOpaque() && holdsCanvas(pixelRectangle(item.path, toPixels))) found = i;
+            } else if (item.kind == Kind::custom && clipHolds && item.opaque) {
+                if (holdsCanvas(pixelRectangle(Path::rect(item.rect), toPixels))) found = i;
             } else if (item.kind == Kind::image && clipHolds && !item.templateImage) {
                 if (holdsCanvas(wholePixelRect(item, toPixels)) && item.bitmap.isOpaque()) found = i;
             }
@@ -220,7 +318,7 @@ std::optional<Rect> Renderer::groupBounds(const DisplayListTree& tree, std::size
 std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tree, std::size_t index, BlendMode mode,
                                                       const Canvas& canvas) const {
     if (groups_ == Groups::wholeCanvas || DisplayListTree::isUnbounded(mode)) return std::nullopt;
-    constexpr std::size_t kMostPieces = 16, kMostAreas = 8;
+    constexpr std::size_t kMostPieces = 16, kMostAreas = 8, kMostAreasRoundAHole = 12;
     const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
     std::vector<PixelRect> pieces;
     PixelRect all;
@@ -230,6 +328,18 @@ std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tre
         areas = apart(pieces, kMostAreas);
     } else {
         all = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
+    }
+    // Where a hole at the end of the group erases whole pixels, the group is drawn round it: unless
+    // what it holds reads the pixels around (a shadow's blur, custom drawing).
+    bool readsAround = false;
+    for (std::size_t k = index; k <= tree.end(index) && k < tree.items().size(); ++k) {
+        readsAround = readsAround || tree[k].kind == Kind::pushShadow || tree[k].kind == Kind::custom;
+    }
+    if (!readsAround) {
+        std::vector<PixelRect> left = areas.empty() ? std::vector<PixelRect>{all} : areas;
+        for (const PixelRect& erased : erasedPixels(tree, index, canvas.transformToPixels())) left = without(left, erased);
+        if (left.empty()) return std::vector<Rect>{};  // erased whole: the group shows nothing
+        if (left.size() <= kMostAreasRoundAHole) areas = std::move(left);
     }
     // Apart only when that saves a good part of the surface (each area replays the group's content).
     long long covered = 0;
@@ -279,6 +389,44 @@ void Renderer::drawCutOut(const CutOut& cut, double opacity, Canvas& canvas) {
     canvas.concatenate(cut.leafToGroup);
     canvas.fill(cut.area, faded(cut.paint, std::clamp(opacity, 0.0, 1.0)), FillRule::evenOdd);
     canvas.restore();
+}
+
+bool Renderer::drawKept(const DisplayListTree& tree, std::size_t push, double opacity, BlendMode mode,
+                        const std::optional<std::vector<Rect>>& areas, Canvas& canvas) {
+    // Below this many pixels drawing a group costs little more than compositing it.
+    constexpr long long kLeastKeptPixels = 256 * 256;
+    if (groups_ != Groups::bounded || drawingKept_ || !std::isfinite(opacity)) return false;
+    for (std::size_t k = push; k <= tree.end(push) && k < tree.items().size(); ++k) {
+        if (tree[k].kind == Kind::custom) return false;  // draws what the list does not show
+    }
+    PixelRect bounds;
+    if (areas) {
+        for (const Rect& a : *areas) bounds = bounds.unionWith(PixelRect::covering(a));
+    } else {
+        bounds = {0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
+    }
+    if (bounds.area() < kLeastKeptPixels) return false;
+    const AffineTransform toPixels = canvas.transformToPixels();
+    const KeptGroups::Use use = kept_.use(tree, push, toPixels, canvas.scale(), bounds);
+    if (!use.picture) return false;
+    if (use.fresh) {
+        // The whole group, whatever the clip: later frames composite any part of it.
+        Canvas& picture = *use.picture;
+        const double toPoints = 1 / canvas.scale();
+        picture.save();
+        picture.concatenate(toPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
+                                .concatenating(AffineTransform::scale(toPoints, toPoints)));
+        drawingKept_ = true;
+        run(tree, push + 1, picture);
+        drawingKept_ = false;
+        picture.restore();
+    }
+    if (!areas) {
+        canvas.drawLayer(*use.picture, bounds.x0, bounds.y0, opacity, mode);
+        return true;
+    }
+    for (const Rect& area : *areas) canvas.drawLayer(*use.picture, bounds.x0, bounds.y0, opacity, mode, area);
+    return true;
 }
 
 std::size_t Renderer::run(const DisplayListTree& tree, std::size_t index, Canvas& canvas) {
@@ -345,6 +493,7 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                 }
             }
             auto areas = layerAreas(tree, content, item.blendMode, canvas);
+            if (drawKept(tree, content, item.opacity, item.blendMode, areas, canvas)) return tree.end(i);
             if (!areas) {
                 canvas.beginTransparencyLayer(item.opacity, item.blendMode);
                 last = run(tree, content + 1, canvas);

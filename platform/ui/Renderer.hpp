@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
+#include "platform/ui/KeptGroups.hpp"
 
 namespace platform {
 
@@ -17,6 +18,9 @@ class DisplayListTree;
 // (within the clip). An opacity over a lone fill, stroke, picture or text is given to that leaf, and
 // a veil with one cut-out is one fill (CutOut): no group at all. `Groups::wholeCanvas` draws every
 // group over the whole canvas instead: the plain way, kept to check the other against.
+//
+// A large group drawn alike two frames running is kept as a picture (KeptGroups) and composited from
+// it while it stays the same: a veil over a live camera picture is not drawn again for every picture.
 class Renderer {
 public:
     enum class Groups { bounded, wholeCanvas };
@@ -26,6 +30,7 @@ public:
     // all of it), so what the canvas held does not show: no need to clear it first.
     bool paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const;
     void setGroups(Groups groups) { groups_ = groups; }
+    const KeptGroups& keptGroups() const { return kept_; }
 
 private:
     // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then
@@ -43,8 +48,9 @@ private:
     // Draws the item at `index` with all it holds; returns the index of its last item.
     std::size_t drawItem(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
     // The last item at the top (inside transforms and clips only) that paints every pixel of the
-    // canvas opaquely: a picture on whole pixels or a fill of a rectangle, opaque, holding the
-    // canvas, under clips that hold it too. What is drawn before it does not show.
+    // canvas opaquely: a picture on whole pixels, a fill of a rectangle or a bridged view that says
+    // it paints its bounds so, opaque, holding the canvas, under clips that hold it too. What is drawn
+    // before it does not show.
     std::optional<std::size_t> cover(const DisplayListTree& tree, const Canvas& canvas) const;
     std::optional<CutOut> cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const;
     void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas);
@@ -54,10 +60,16 @@ private:
                                                 const Canvas& canvas) const;
     // Where the group at `index` can draw, in the canvas's pixels (none: the whole canvas).
     std::optional<Rect> groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const;
+    // Composites the group at `push` from its kept picture (drawing that first when fresh) over
+    // `areas` (none: the clip); false when it is not kept.
+    bool drawKept(const DisplayListTree& tree, std::size_t push, double opacity, BlendMode mode,
+                  const std::optional<std::vector<Rect>>& areas, Canvas& canvas);
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
 
     Groups groups_ = Groups::bounded;
+    KeptGroups kept_;
+    bool drawingKept_ = false;  // a kept picture is being drawn: nothing inside it is kept apart
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };

@@ -28,10 +28,12 @@ inline void drawBridgedView(Node& node, DisplayListBuilder& builder) {
     if (!view) return;
     if (!view->hasEmbeddingView()) embed(node, view);  // made before the tree knew its hosting view
     Rect frame = node.frame();
-    builder.custom([view, frame](Canvas& canvas) {
-        if (!(view->frame() == frame)) view->setFrame(frame);
-        view->render(canvas);
-    });
+    builder.custom(
+        [view, frame](Canvas& canvas) {
+            if (!(view->frame() == frame)) view->setFrame(frame);
+            view->render(canvas);
+        },
+        !view->isHidden && view->isOpaque() ? std::optional<Rect>(frame) : std::nullopt);
 }
 
 inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {

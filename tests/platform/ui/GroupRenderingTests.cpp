@@ -48,6 +48,19 @@ struct Star : Shape<Star> {
     }
 };
 
+// Slanted stripes across the rectangle, every `period` points.
+struct Stripes : Shape<Stripes> {
+    double period = 9;
+    Path path(const Rect& r) const override {
+        Path p;
+        for (double x = r.minX() - r.height(); x < r.maxX(); x += period) {
+            p.addLines({{x, r.maxY()}, {x + r.height(), r.minY()}, {x + r.height() + period / 2, r.minY()}, {x + period / 2, r.maxY()}});
+            p.closeSubpath();
+        }
+        return p;
+    }
+};
+
 AnyView backdrop(AnyView content) {
     return ZStack({Rectangle().fill(LinearGradient{Gradient({Color::systemYellow(), Color::systemTeal()}), UnitPoint::topLeading(),
                                                    UnitPoint::bottomTrailing()}),
@@ -140,6 +153,22 @@ TEST(GroupRendering, BoundedGroupsDrawWhatWholeCanvasGroupsDraw) {
         {"veil with two holes", veil({Circle().frame(50, 50).offset(-45, 0), Ellipse().frame(70, 40).offset(35, 10)}), 0},
         {"veil with a hole over its edge", veil({Circle().frame(60, 60).offset(80, 0)}).frame(150, 100), 0},
         {"veil with a star hole", veil({Star().frame(80, 80)}), 0},
+        // Drawn round the hole: only where the group can hold anything.
+        {"striped veil with a rounded cut-out",
+         ZStack({Rectangle().fill(kVeil), Stripes().fill(Color::white().opacity(0.25)).opacity(0.5).rotationEffect(Angle::degrees(45)),
+                 RoundedRectangle(18).padding(20.3).padding(Edges::bottom, 9.6).blendMode(BlendMode::destinationOut)})
+             .compositingGroup(),
+         1},
+        {"faded frame with a rounded cut-out",
+         ZStack({RoundedRectangle(24).fill(kInk).opacity(0.4), RoundedRectangle(24).padding(7.3).blendMode(BlendMode::destinationOut)})
+             .compositingGroup(),
+         1},
+        {"veil and text with a rotated elliptic cut-out, faded",
+         ZStack({Rectangle().fill(kVeil), Text::verbatim("Step back").font(Font::title()).offset(0, -60),
+                 Ellipse().frame(150, 90).rotationEffect(Angle::degrees(20)).blendMode(BlendMode::destinationOut)})
+             .compositingGroup()
+             .opacity(0.7),
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,5 +180,50 @@ TEST(GroupRendering, BoundedGroupsDrawWhatWholeCanvasGroupsDraw) {
         // A damaged frame cutting through the groups draws the same inside the damage.
         const std::vector<PixelRect> damage{{37, 21, 181, 95}, {150, 160, 390, 214}};
         EXPECT_LE(largestDifference(draw(list, Renderer::Groups::bounded, damage), draw(list, Renderer::Groups::wholeCanvas, damage), damage), c.tolerance);
+    }
+}
+
+// A large group drawn alike frame after frame is composited from a kept picture: every frame has
+// the pixels of the group drawn anew (whole, or in part where a frame is damaged), and a group that
+// changes or moves is drawn again.
+TEST(GroupRendering, AGroupKeptFromFrameToFrameDrawsWhatItWouldDrawAnew) {
+    auto page = [](Color veilColor, double holeX) {
+        return backdrop(ZStack({Rectangle().fill(veilColor), Stripes().fill(Color::white().opacity(0.3)).rotationEffect(Angle::degrees(-45)),
+                                Circle().frame(90, 90).offset(holeX, 5.5).blendMode(BlendMode::destinationOut)})
+                            .compositingGroup()
+                            .opacity(0.9));
+    };
+    struct Frame {
+        Color veil;
+        double holeX;
+        std::vector<PixelRect> damage;
+        std::size_t kept;  // pictures kept after it
+    };
+    const Color green = Color::systemGreen().opacity(0.8);
+    const std::vector<Frame> frames = {
+        {kVeil, 0, {}, 0},                           // seen
+        {kVeil, 0, {}, 1},                           // alike again: kept
+        {kVeil, 0, {}, 1},                           // from the picture
+        {kVeil, 0, {{37, 21, 181, 95}}, 1},          // from the picture, in part
+        {green, 0, {}, 1},                           // changed: drawn anew
+        {green, 0, {}, 2},                           // alike again: kept beside the other
+        {green, 12.25, {{0, 0, 400, 320}}, 2},        // moved: drawn anew
+    };
+    Renderer kept;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const Frame& f = frames[k];
+        OffscreenHost host(page(f.veil, f.holeX), kSize, kScale);
+        const DisplayList& list = host.record();
+        Canvas canvas = Canvas::ofSize(kSize, kScale);
+        canvas.save();
+        DamageRegion region(canvas.pixelWidth(), canvas.pixelHeight());
+        if (f.damage.empty()) region.addAll();
+        for (const auto& r : f.damage) region.add(r);
+        region.clipAndClear(canvas);
+        kept.render(list, canvas);
+        canvas.restore();
+        EXPECT_EQ(largestDifference(canvas.makeBitmap(), draw(list, Renderer::Groups::wholeCanvas, f.damage), f.damage), 0);
+        EXPECT_EQ(kept.keptGroups().keptCount(), f.kept);
     }
 }

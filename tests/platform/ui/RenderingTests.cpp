@@ -12,6 +12,7 @@
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/ViewRepresentable.hpp"
 
 using namespace platform;
 
@@ -276,6 +277,32 @@ TEST(Rendering, APictureScaledStraightIntoTheCanvasLooksAsWhenScaledApart) {
     }
 }
 
+namespace {
+
+// A bridged classic view painting its bounds with a picture, saying so or not.
+class PicturePanel : public PlatformView {
+public:
+    bool isOpaque() const override { return saysOpaque; }
+    Bitmap picture;
+    bool saysOpaque = false;
+
+protected:
+    void draw(Canvas& canvas) override { canvas.drawImage(picture, bounds(), ImageFilter::fast, ContentMode::stretch); }
+};
+
+struct Panel : ViewRepresentable<Panel, PicturePanel> {
+    Panel(Bitmap picture, bool saysOpaque) : picture(std::move(picture)), saysOpaque(saysOpaque) {}
+    Bitmap picture;
+    bool saysOpaque;
+    std::shared_ptr<PicturePanel> makeView(Context&) const { return std::make_shared<PicturePanel>(); }
+    void updateView(PicturePanel& view, Context&) const {
+        view.picture = picture;
+        view.saysOpaque = saysOpaque;
+    }
+};
+
+}  // namespace
+
 // What an opaque picture or fill over the whole canvas paints over is not drawn, and the canvas not
 // cleared first: the pixels are those of drawing everything. Pictures that do not cover (inset,
 // clipped smaller, translucent, faded) let what lies under them show.
@@ -283,16 +310,23 @@ TEST(Rendering, WhatAnOpaqueCoverHidesIsLeftOutWithTheSamePixels) {
     struct Case {
         const char* name;
         AnyView (*cover)(const Bitmap& opaque, const Bitmap& translucent);
+        bool covers;
     };
     const Case cases[] = {
         {"opaque picture filling the screen",
-         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().scaledToFill().frame(390, 844).clipped(); }},
-        {"opaque fill", [](const Bitmap&, const Bitmap&) { return AnyView(ColorView(Color::rgb8(20, 40, 60))); }},
-        {"inset by a point", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(388, 842); }},
+         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().scaledToFill().frame(390, 844).clipped(); }, true},
+        {"opaque fill", [](const Bitmap&, const Bitmap&) { return AnyView(ColorView(Color::rgb8(20, 40, 60))); }, true},
+        {"bridged view painting the screen opaquely",
+         [](const Bitmap& p, const Bitmap&) { return AnyView(Panel(p, true).ignoresSafeArea()); }, true},
+        {"bridged view not saying it is opaque",
+         [](const Bitmap& p, const Bitmap&) { return AnyView(Panel(p, false).ignoresSafeArea()); }, false},
+        {"bridged opaque view inset by a point",
+         [](const Bitmap& p, const Bitmap&) { return AnyView(Panel(p, true).frame(388, 842)); }, false},
+        {"inset by a point", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(388, 842); }, false},
         {"clipped smaller",
-         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).frame(300, 500).clipped(); }},
-        {"translucent picture", [](const Bitmap&, const Bitmap& t) { return Image(t).resizable().frame(390, 844); }},
-        {"faded", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).opacity(0.7); }},
+         [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).frame(300, 500).clipped(); }, false},
+        {"translucent picture", [](const Bitmap&, const Bitmap& t) { return Image(t).resizable().frame(390, 844); }, false},
+        {"faded", [](const Bitmap& p, const Bitmap&) { return Image(p).resizable().frame(390, 844).opacity(0.7); }, false},
     };
     const Bitmap opaque = noisePicture(360, 640, false);
     const Bitmap translucent = noisePicture(360, 640, true);
@@ -317,6 +351,7 @@ TEST(Rendering, WhatAnOpaqueCoverHidesIsLeftOutWithTheSamePixels) {
             plain.setGroups(Renderer::Groups::wholeCanvas);
             plain.render(host.record(), canvas);
             const Bitmap expected = canvas.makeBitmap();
+            EXPECT_EQ(Renderer().paintsEveryPixel(host.record(), canvas), c.covers);
             ASSERT_EQ(drawn.pixelHeight(), expected.pixelHeight());
             int largest = 0;
             for (std::size_t k = 0; k < drawn.bytesPerRow() * static_cast<std::size_t>(drawn.pixelHeight()); ++k) {

@@ -1,6 +1,7 @@
 #include "ui/Components/Camera/CameraFrame.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/graphics/Canvas.hpp"
@@ -76,6 +77,10 @@ CameraFrameView::Shown CameraFrameView::shownPixels(const Bitmap& picture) {
     return {left, top, right, bottom};
 }
 
+bool CameraFrameView::isOpaque() const {
+    return picture_ && !shown_.isEmpty() && !bounds().isEmpty() && picture_->isOpaque();
+}
+
 void CameraFrameView::draw(Canvas& canvas) {
     if (!picture_ || shown_.isEmpty()) return;
     const Rect box = bounds();
@@ -89,9 +94,18 @@ void CameraFrameView::draw(Canvas& canvas) {
         const double scale = std::max(box.width() / width, box.height() / height);
         const Point origin{box.midX() - width * scale / 2, box.midY() - height * scale / 2};
         const double device = 1 / std::max(canvas.scale(), 1e-9);
-        canvas.clip(Path::rect({origin.x + (shown_.left - 1) * scale - device, origin.y + (shown_.top - 1) * scale - device,
-                                (shown_.right - shown_.left + 2) * scale + 2 * device,
-                                (shown_.bottom - shown_.top + 2) * scale + 2 * device}));
+        Rect reach{origin.x + (shown_.left - 1) * scale - device, origin.y + (shown_.top - 1) * scale - device,
+                   (shown_.right - shown_.left + 2) * scale + 2 * device, (shown_.bottom - shown_.top + 2) * scale + 2 * device};
+        // On whole device pixels the clip is a plain region: no coverage mask for the picture's draw.
+        const AffineTransform toPixels = canvas.transformToPixels();
+        if (toPixels.b == 0 && toPixels.c == 0) {
+            if (auto back = toPixels.inverted()) {
+                const Rect pixels = reach.applying(toPixels);
+                const double x0 = std::floor(pixels.minX()), y0 = std::floor(pixels.minY());
+                reach = Rect(x0, y0, std::ceil(pixels.maxX()) - x0, std::ceil(pixels.maxY()) - y0).applying(*back);
+            }
+        }
+        canvas.clip(Path::rect(reach));
     }
     canvas.drawImage(*picture_, box, width * height > kLargePicturePixels ? ImageFilter::fast : ImageFilter::bilinear,
                      ContentMode::aspectFill);

@@ -28,6 +28,8 @@ public:
     // Follows `pictures` from now on (a new source only: the same publisher keeps its subscription).
     void show(const platform::AnyPublisher<std::optional<platform::Bitmap>>& pictures);
     const std::optional<platform::Bitmap>& picture() const { return picture_; }
+    // An opaque picture fills the view whole.
+    bool isOpaque() const override;
 
 protected:
     void draw(platform::Canvas& canvas) override;

@@ -57,3 +57,20 @@ TEST(CameraFrameView, DrawsOnlyWhereThePictureShowsWithTheSamePixels) {
         EXPECT_GT(std::count_if(a.data(), a.data() + bytes, [](std::uint8_t v) { return v != 0; }), 40);
     }
 }
+
+// An opaque picture fills the view whole, so what lies under it need not be drawn; a picture with
+// transparent pixels, or none, lets it show.
+TEST(CameraFrameView, IsOpaqueOnlyWhileShowingAnOpaquePicture) {
+    PassthroughSubject<std::optional<Bitmap>> pictures;
+    auto view = std::make_shared<CameraFrameView>();
+    view->setFrame({0, 0, 390, 844});
+    view->show(pictures);
+    EXPECT_FALSE(view->isOpaque());
+    pictures.send(Bitmap::filled(720, 1280, Color::rgb8(90, 80, 72)));
+    EXPECT_TRUE(view->isOpaque());
+    pictures.send(Bitmap::filled(720, 1280, Color::rgb8(90, 80, 72).opacity(0.8)));
+    EXPECT_FALSE(view->isOpaque());
+    pictures.send(Bitmap::filled(720, 1280, Color::rgb8(90, 80, 72)));
+    pictures.send(std::nullopt);
+    EXPECT_FALSE(view->isOpaque());
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/DisplayListTree.hpp"
+#include "platform/ui/KeptGroups.hpp"
+
+using namespace platform;
+
+namespace {
+
+const PixelRect kBounds{0, 0, 400, 300};
+
+// A group holding one fill of `color`.
+std::vector<DisplayItem> group(const Color& color) {
+    DisplayItem push;
+    push.kind = DisplayItem::Kind::pushLayer;
+    DisplayItem fill;
+    fill.kind = DisplayItem::Kind::fill;
+    fill.path = Path::rect({10, 10, 100, 80});
+    fill.paint = color;
+    DisplayItem pop;
+    return {push, fill, pop};
+}
+
+KeptGroups::Use use(KeptGroups& kept, const std::vector<DisplayItem>& items, const AffineTransform& toPixels = AffineTransform::scale(2, 2)) {
+    DisplayListTree tree(items);
+    return kept.use(tree, 0, toPixels, 2, kBounds);
+}
+
+}  // namespace
+
+// Only a group drawn alike two frames running is kept: one changing every frame (an animation)
+// never is, and the picture of the same group drawn on other pixels is not used for it.
+TEST(KeptGroups, AGroupIsKeptTheSecondFrameRunningItIsDrawnAlike) {
+    KeptGroups kept;
+    for (int frame = 0; frame < 5; ++frame) {
+        kept.beginFrame();
+        EXPECT_EQ(use(kept, group(Color::gray(frame / 10.0))).picture, nullptr);
+    }
+    EXPECT_EQ(kept.keptCount(), 0u);
+
+    kept.beginFrame();
+    EXPECT_EQ(use(kept, group(Color::black())).picture, nullptr);
+    kept.beginFrame();
+    const KeptGroups::Use fresh = use(kept, group(Color::black()));
+    ASSERT_NE(fresh.picture, nullptr);
+    EXPECT_TRUE(fresh.fresh);
+    EXPECT_EQ(fresh.picture->pixelWidth(), 400);
+    kept.beginFrame();
+    const KeptGroups::Use again = use(kept, group(Color::black()));
+    EXPECT_EQ(again.picture, fresh.picture);
+    EXPECT_FALSE(again.fresh);
+    EXPECT_EQ(use(kept, group(Color::black()), AffineTransform::scale(2, 2).translatedBy(1, 0)).picture, nullptr);
+}
+
+// No more than a few pictures are kept: a new one takes the place of the one used longest ago.
+TEST(KeptGroups, TheOneUsedLongestAgoMakesWay) {
+    KeptGroups kept;
+    std::vector<Canvas*> pictures;
+    for (std::size_t k = 0; k <= KeptGroups::kMostKept; ++k) {
+        const auto items = group(Color::gray(static_cast<double>(k) / 10));
+        kept.beginFrame();
+        use(kept, items);
+        kept.beginFrame();
+        pictures.push_back(use(kept, items).picture);
+        // The first stays in use.
+        EXPECT_NE(use(kept, group(Color::gray(0))).picture, nullptr);
+    }
+    EXPECT_EQ(kept.keptCount(), KeptGroups::kMostKept);
+    kept.beginFrame();
+    EXPECT_EQ(use(kept, group(Color::gray(0))).picture, pictures[0]);
+    EXPECT_EQ(use(kept, group(Color::gray(0.1))).picture, nullptr);  // gone
+    EXPECT_EQ(use(kept, group(Color::gray(0.4))).picture, pictures[4]);
+}
