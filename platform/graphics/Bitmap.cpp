@@ -146,6 +146,52 @@ bool Bitmap::isOpaque() const {
     return known == 1;
 }
 
+Bitmap::Box Bitmap::shownBox() const {
+    if (!storage_) return {};
+    const std::uint64_t known = storage_->shown.load(std::memory_order_relaxed);
+    if (known != Storage::kUnknownBox) {
+        return {static_cast<int>(known & 0xFFFF), static_cast<int>((known >> 16) & 0xFFFF), static_cast<int>((known >> 32) & 0xFFFF),
+                static_cast<int>(known >> 48)};
+    }
+    const int width = storage_->width, height = storage_->height;
+    const auto* words = reinterpret_cast<const std::uint32_t*>(storage_->pixels.data());
+    auto row = [&](int y) { return words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); };
+    auto rowShows = [&](int y) {
+        const std::uint32_t* r = row(y);
+        return std::any_of(r, r + width, [](std::uint32_t w) { return w != 0; });  // transparent: all zero
+    };
+    Box box;
+    int top = 0, bottom = height;
+    while (top < height && !rowShows(top)) ++top;
+    while (bottom > top && !rowShows(bottom - 1)) --bottom;
+    if (top < bottom) {
+        // Each row is looked at only outside the columns found so far.
+        int left = width, right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* r = row(y);
+            for (int x = 0; x < left; ++x) {
+                if (r[x] != 0) {
+                    left = x;
+                    break;
+                }
+            }
+            for (int x = width - 1; x >= right; --x) {
+                if (r[x] != 0) {
+                    right = x + 1;
+                    break;
+                }
+            }
+        }
+        box = {left, top, right, bottom};
+    }
+    if (width <= 0xFFFF && height <= 0xFFFF) {
+        storage_->shown.store(static_cast<std::uint64_t>(box.left) | static_cast<std::uint64_t>(box.top) << 16 |
+                                  static_cast<std::uint64_t>(box.right) << 32 | static_cast<std::uint64_t>(box.bottom) << 48,
+                              std::memory_order_relaxed);
+    }
+    return box;
+}
+
 Pixel Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) {
         raise(GraphicsError::invalidArgument, "pixel " + std::to_string(x) + ", " + std::to_string(y));

@@ -53,6 +53,15 @@ public:
     const std::uint8_t* data() const { return storage_ ? storage_->pixels.data() : nullptr; }
     // True when every pixel is opaque (looked at once, when first asked).
     bool isOpaque() const;
+    // Columns and rows (ends excluded).
+    struct Box {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool isEmpty() const { return right <= left || bottom <= top; }
+        bool operator==(const Box&) const = default;
+    };
+    // The smallest box holding every pixel that is not transparent (looked at once, when first
+    // asked): a skeleton drawn on nothing is its box; a wholly transparent bitmap an empty one.
+    Box shownBox() const;
 
     // The pixel at column x, row y (top row 0), unpremultiplied. Throws invalidArgument outside the image.
     Pixel pixel(int x, int y) const;
@@ -76,6 +85,9 @@ private:
         // Whether every pixel is opaque: 1 or 0, or -1 until asked. Written once the pixels are
         // final, by whichever reader asks first (they all find the same).
         mutable std::atomic<std::int8_t> opaque{-1};
+        // The shown box as four 16-bit numbers, or kUnknownBox (and always for larger bitmaps).
+        mutable std::atomic<std::uint64_t> shown{kUnknownBox};
+        static constexpr std::uint64_t kUnknownBox = ~std::uint64_t{0};
     };
     Bitmap(std::shared_ptr<const Storage> storage, double scale) : storage_(std::move(storage)), scale_(scale) {}
     static double checkedScale(double scale);

@@ -560,10 +560,33 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
     if (!drawable() || image.isEmpty() || opacity <= 0) return;
     Rect dest = fitted(rect, image.size(), mode);
     if (dest.width() <= 0 || dest.height() <= 0) return;
+    const Bitmap::Box box = image.shownBox();
+    if (box.isEmpty()) return;  // wholly transparent
+    // A picture with transparent margins (a skeleton on nothing) is drawn within the box of its
+    // pixels that show, one picture pixel (what a filter reaches) and one device pixel wider all
+    // round, on whole device pixels: a clip that leaves out only transparent samples.
+    std::optional<Rect> shown;
+    const AffineTransform& ctm = impl_->state().ctm;
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    if ((box.left > 0 || box.top > 0 || box.right < width || box.bottom < height) && ctm.b == 0 && ctm.c == 0) {
+        const double sx = dest.width() / width, sy = dest.height() / height;
+        const Rect reach = Rect(dest.minX() + (box.left - 1) * sx, dest.minY() + (box.top - 1) * sy, (box.right - box.left + 2) * sx,
+                                (box.bottom - box.top + 2) * sy)
+                               .applying(ctm)
+                               .insetBy(-1, -1);
+        const double x0 = std::floor(reach.minX()), y0 = std::floor(reach.minY());
+        shown = Rect(x0, y0, std::ceil(reach.maxX()) - x0, std::ceil(reach.maxY()) - y0);
+    }
     cairo_t* cr = impl_->cr;
     cairo_pattern_t* pattern = imagePattern(image, dest, filter);
-    withEffects(dest.applying(impl_->state().ctm), [&] {
+    withEffects(dest.applying(ctm), [&] {
         cairo_save(cr);
+        if (shown) {
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, shown->minX(), shown->minY(), shown->width(), shown->height());
+            cairo_clip(cr);
+            applyMatrix();
+        }
         cairo_new_path(cr);
         cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
         cairo_set_source(cr, pattern);

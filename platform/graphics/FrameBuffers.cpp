@@ -51,6 +51,7 @@ Bitmap FrameBuffers::draw(bool keepLast, const std::function<void(Canvas&)>& dra
         draw(canvas);
     }  // the canvas flushes its drawing into the pixels as it goes
     storage.opaque.store(-1, std::memory_order_relaxed);
+    storage.shown.store(Bitmap::Storage::kUnknownBox, std::memory_order_relaxed);
     // The Bitmap shares the pixels; its last copy going marks them free again.
     buffer.holders->fetch_add(1, std::memory_order_relaxed);
     std::shared_ptr<const Bitmap::Storage> shared(buffer.storage.get(), [keep = buffer.storage, holders = buffer.holders](const Bitmap::Storage*) {

@@ -49,3 +49,28 @@ TEST(Bitmap, CopiesShareImmutablePixelsAcrossThreads) {
     EXPECT_EQ(matches, 4);
     EXPECT_TRUE(b.withScale(3).sharesPixelsWith(b));
 }
+
+// The shown box holds every pixel that is not transparent, however faint, and nothing more.
+TEST(Bitmap, ShownBoxHoldsEveryPixelThatIsNotTransparent) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> dots;  // pixels given an alpha of 1 in 255
+        Bitmap::Box box;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one pixel", {{3, 2}}, {3, 2, 4, 3}},
+        {"two far apart", {{1, 4}, {6, 1}}, {1, 1, 7, 5}},
+        {"corners", {{0, 5}, {7, 0}}, {0, 0, 8, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> argb(8 * 6 * 4, 0);
+        for (auto [x, y] : c.dots) argb[(y * 8 + x) * 4 + 3] = 1;
+        const Bitmap b = Bitmap::fromPremultipliedARGB(std::move(argb), 8, 6);
+        EXPECT_EQ(b.shownBox(), c.box);
+        EXPECT_EQ(b.shownBox(), c.box);  // kept from the first look
+        EXPECT_EQ(b.flippedHorizontally().shownBox().isEmpty(), c.box.isEmpty());
+    }
+    EXPECT_EQ(Bitmap::filled(5, 3, Color::systemBlue()).shownBox(), (Bitmap::Box{0, 0, 5, 3}));
+}

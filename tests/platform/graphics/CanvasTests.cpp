@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -277,4 +280,69 @@ TEST(Canvas, SpritesDrawTheirImageTurnedWithoutAnOutlineAndIgnoreWhatCannotShow)
     Canvas refused(10, 10);
     refused.drawSprite(image, {0, 0, NAN, 4});
     EXPECT_EQ(refused.refusedCalls(), 1u);
+}
+
+// A picture with transparent margins is drawn within the box of what shows only, with the pixels of
+// drawing all of it: the same with the fast filter; smoothed, within a level or two of 255 (the
+// filter rounds otherwise where every sample lies inside the picture).
+TEST(Canvas, APictureWithTransparentMarginsDrawsThePixelsOfAllOfIt) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        double scale;
+        ImageFilter filter;
+        double opacity;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"a camera frame, scaled down, fast", {0, 0, 390, 844}, 3, ImageFilter::fast, 1, false},
+        {"scaled up, smoothed, off the grid", {3.3, 7.1, 201.7, 143.9}, 2, ImageFilter::bilinear, 1, false},
+        {"faded and mirrored", {0, 0, 320, 240}, 1, ImageFilter::bilinear, 0.6, true},
+    };
+    constexpr int kWidth = 90, kHeight = 160;
+    // A skeleton-like drawing on nothing, and the same with a faint pixel in two opposite corners:
+    // its shown box is all of it, so it is drawn whole; the two differ only near those corners.
+    Canvas drawing(kWidth, kHeight, 1);
+    drawing.fill(Path::ellipse({30.5, 60.2, 9.3, 17.2}), Color::rgb8(250, 40, 10));
+    drawing.fill(Path::rect({55, 90, 1, 1}), Color::white());
+    const Bitmap sparse = drawing.makeBitmap();
+    std::vector<std::uint8_t> argb(sparse.data(), sparse.data() + sparse.bytesPerRow() * kHeight);
+    argb[3] = 1;
+    argb[argb.size() - 1] = 1;
+    const Bitmap whole = Bitmap::fromPremultipliedARGB(std::move(argb), kWidth, kHeight);
+    ASSERT_EQ(whole.shownBox(), (Bitmap::Box{0, 0, kWidth, kHeight}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](const Bitmap& picture) {
+            Canvas canvas = Canvas::ofSize({400, 860}, c.scale);
+            if (c.mirrored) {
+                canvas.translate(400, 0);
+                canvas.scaleBy(-1, 1);
+            }
+            canvas.drawImage(picture, c.rect, c.filter, ContentMode::stretch, c.opacity);
+            return canvas.makeBitmap();
+        };
+        const Bitmap a = draw(sparse), b = draw(whole);
+        const int tolerance = c.filter == ImageFilter::fast ? 0 : 2;
+        int largest = 0;
+        for (int y = 0; y < a.pixelHeight(); ++y) {
+            for (int x = 0; x < a.pixelWidth(); ++x) {
+                // Not where a faint corner pixel lands (within three picture pixels of it).
+                const double px = x / c.scale, py = y / c.scale;
+                const double reachX = 3 * c.rect.width() / kWidth + 1, reachY = 3 * c.rect.height() / kHeight + 1;
+                auto near = [&](double cornerX, double cornerY) {
+                    return std::abs(px - (c.mirrored ? 400 - cornerX : cornerX)) <= reachX && std::abs(py - cornerY) <= reachY;
+                };
+                if (near(c.rect.minX(), c.rect.minY()) || near(c.rect.maxX(), c.rect.maxY())) continue;
+                const std::size_t at = a.bytesPerRow() * static_cast<std::size_t>(y) + 4 * static_cast<std::size_t>(x);
+                for (int k = 0; k < 4; ++k) largest = std::max(largest, std::abs(a.data()[at + k] - b.data()[at + k]));
+            }
+        }
+        EXPECT_LE(largest, tolerance);
+        EXPECT_GT(std::count_if(a.data(), a.data() + a.bytesPerRow() * a.pixelHeight(), [](std::uint8_t v) { return v != 0; }), 40);
+    }
+    // Wholly transparent: nothing drawn.
+    Canvas empty(40, 40);
+    empty.drawImage(Bitmap::filled(20, 20, Color::clear()), {0, 0, 40, 40});
+    EXPECT_EQ(empty.makeBitmap().shownBox(), Bitmap::Box{});
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/combine/AnyPublisher.hpp"
@@ -18,9 +16,6 @@ namespace ovrix {
 // scaled to fill the view with its aspect ratio kept and cut equally on both sides. Each new picture
 // replaces the one shown and asks the window for a frame: nothing else is built again. Draws nothing
 // before the first picture. Main thread only: the pictures must be published there.
-//
-// A picture with transparent margins (a pose overlay: a skeleton on nothing) is drawn only over the
-// box of its pixels that show, and a wholly transparent one not at all; the pixels come out the same.
 class CameraFrameView : public platform::PlatformView {
 public:
     CameraFrameView();
@@ -35,20 +30,11 @@ protected:
     void draw(platform::Canvas& canvas) override;
 
 private:
-    // The columns and rows (ends excluded) that hold every pixel of the picture that is not transparent.
-    struct Shown {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        bool isEmpty() const { return right <= left || bottom <= top; }
-    };
-
     void setPicture(std::optional<platform::Bitmap> picture);
-    Shown shownPixels(const platform::Bitmap& picture);
 
     std::optional<platform::PublisherIdentity> source_;
     platform::AnyCancellable subscription_;
     std::optional<platform::Bitmap> picture_;
-    Shown shown_;
-    std::vector<std::uint32_t> columns_;  // kept from one picture to the next
 };
 
 // A camera picture in a view tree: a CameraFrameView following `pictures`, filling the space offered.
