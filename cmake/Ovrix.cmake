@@ -31,6 +31,9 @@ function(ovrix_precompiled_headers)
   file(WRITE ${source} "")
   foreach(kind std tests view_std view_tests)
     add_library(ovrix_pch_${kind} OBJECT ${source})
+    # A precompiled header records the absolute paths of the headers it was made from: one taken
+    # from the cache of another checkout would stand for that checkout's headers (or for files gone).
+    set_target_properties(ovrix_pch_${kind} PROPERTIES CXX_COMPILER_LAUNCHER "")
     target_include_directories(ovrix_pch_${kind} PRIVATE ${PROJECT_SOURCE_DIR})
     set(headers ${OVRIX_PCH_STD})
     if(kind MATCHES "tests")
