@@ -1,6 +1,8 @@
 // What one simulated camera frame costs: the picture, the depth map and the body-pose report.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneRenderer.hpp"
 
@@ -26,6 +28,14 @@ void renderPicture(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderPicture(f.scene, f.state, f.camera));
 }
 BENCHMARK(renderPicture)->Unit(benchmark::kMillisecond);
+
+// Frame after frame, as the simulated camera draws them: into memory kept from the frames before.
+void renderPictureIntoKeptFrames(benchmark::State& s) {
+    const Fixture f;
+    std::optional<platform::FrameBuffers> frames;
+    for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderPicture(f.scene, f.state, f.camera, frames));
+}
+BENCHMARK(renderPictureIntoKeptFrames)->Unit(benchmark::kMillisecond);
 
 void renderDepth(benchmark::State& s) {
     const Fixture f;

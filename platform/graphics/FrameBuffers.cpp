@@ -19,6 +19,13 @@ FrameBuffers::FrameBuffers(int pixelWidth, int pixelHeight, double scale)
 FrameBuffers::FrameBuffers(Size size, double scale)
     : FrameBuffers(Canvas::pixelSizeOf(size, scale).first, Canvas::pixelSizeOf(size, scale).second, scale) {}
 
+FrameBuffers& FrameBuffers::ofSize(std::optional<FrameBuffers>& kept, int pixelWidth, int pixelHeight, double scale) {
+    if (!kept || kept->width_ != pixelWidth || kept->height_ != pixelHeight || kept->scale_ != scale) {
+        kept.emplace(pixelWidth, pixelHeight, scale);
+    }
+    return *kept;
+}
+
 FrameBuffers::Buffer FrameBuffers::newBuffer() const {
     Buffer buffer;
     buffer.storage = std::make_shared<Bitmap::Storage>();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/Bitmap.hpp"
@@ -22,6 +23,8 @@ public:
     FrameBuffers(int pixelWidth, int pixelHeight, double scale);
     // For frames covering `size` points at `scale`, as Canvas::ofSize.
     FrameBuffers(Size size, double scale);
+    // `kept`, made again when absent or of another pixel size or scale (its frames stay with their holders).
+    static FrameBuffers& ofSize(std::optional<FrameBuffers>& kept, int pixelWidth, int pixelHeight, double scale);
     FrameBuffers(const FrameBuffers&) = delete;
     FrameBuffers& operator=(const FrameBuffers&) = delete;
 

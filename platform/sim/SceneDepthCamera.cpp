@@ -13,17 +13,24 @@ namespace {
 using platform::av::VideoOrientation;
 
 // Turns the portrait picture for a landscape or upside-down connection.
-platform::Bitmap orient(const platform::Bitmap& portrait, VideoOrientation orientation, int width, int height) {
+platform::Bitmap orient(const platform::Bitmap& portrait, VideoOrientation orientation, int width, int height,
+                        std::optional<platform::FrameBuffers>& frames) {
     if (orientation == VideoOrientation::portrait) return portrait;
-    platform::Canvas canvas(width, height);
-    canvas.translate(width / 2.0, height / 2.0);
-    const double degrees = orientation == VideoOrientation::portraitUpsideDown ? 180
-                           : orientation == VideoOrientation::landscapeRight  ? -90
-                                                                              : 90;
-    canvas.rotate(platform::Angle::degrees(degrees));
-    canvas.drawImage(portrait, {-portrait.pixelWidth() / 2.0, -portrait.pixelHeight() / 2.0,
-                                static_cast<double>(portrait.pixelWidth()), static_cast<double>(portrait.pixelHeight())});
-    return canvas.makeBitmap();
+    return platform::FrameBuffers::ofSize(frames, width, height, 1).draw(false, [&](platform::Canvas& canvas) {
+        // Transparent where the turned picture does not reach, as on a new canvas.
+        canvas.setBlendMode(platform::BlendMode::clear);
+        canvas.fill(platform::Path::rect({0, 0, static_cast<double>(width), static_cast<double>(height)}),
+                    platform::Color::black());
+        canvas.setBlendMode(platform::BlendMode::normal);
+        canvas.translate(width / 2.0, height / 2.0);
+        const double degrees = orientation == VideoOrientation::portraitUpsideDown ? 180
+                               : orientation == VideoOrientation::landscapeRight  ? -90
+                                                                                  : 90;
+        canvas.rotate(platform::Angle::degrees(degrees));
+        canvas.drawImage(portrait, {-portrait.pixelWidth() / 2.0, -portrait.pixelHeight() / 2.0,
+                                    static_cast<double>(portrait.pixelWidth()),
+                                    static_cast<double>(portrait.pixelHeight())});
+    });
 }
 
 // The same turn as `orient` for a depth map.
@@ -109,8 +116,12 @@ platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::F
     const Scene& scene = timeline_->scene();
     const SceneState state = timeline_->stateAt(time);
     const PinholeCamera camera(CameraIntrinsics{}, scene.cameraHeight, state.gravity, request.mirrored);
-    const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, state, camera);
-    const platform::Bitmap picture = orient(portrait, request.orientation, request.width, request.height);
+    platform::Bitmap picture;
+    {
+        std::lock_guard lock(framesMutex_);
+        const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, state, camera, portraitFrames_);
+        picture = orient(portrait, request.orientation, request.width, request.height, turnedFrames_);
+    }
     if (detector_ && request.orientation == VideoOrientation::portrait) detector_->registerPicture(picture, state, camera);
 
     std::map<std::string, platform::av::SampleBufferAttachment, std::less<>> attachments;

@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneTimeline.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
@@ -35,6 +38,11 @@ private:
     std::function<double(platform::TimePoint)> sceneTime_;
     std::shared_ptr<SceneBodyPoseDetector> detector_;
     std::shared_ptr<const platform::av::CameraCalibrationData> calibration_;
+    // Pictures drawn into memory kept from frame to frame. Held while a frame is drawn: each capture
+    // session calls from its own frame thread.
+    std::mutex framesMutex_;
+    std::optional<platform::FrameBuffers> portraitFrames_;
+    std::optional<platform::FrameBuffers> turnedFrames_;
 };
 
 }  // namespace platform::sim

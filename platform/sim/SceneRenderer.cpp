@@ -208,41 +208,88 @@ platform::Color roomColor(const Scene& scene, const Hit& hit) {
 
 std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
-// The empty room at half resolution (it is smooth enough to be scaled up), kept while the phone and
-// the room stay as they are: most frames only move the people.
-platform::Bitmap roomBackground(const Scene& scene, const PinholeCamera& camera) {
+// What the empty room looks like from a camera: the same for every frame while the phone and the
+// room stay as they are (most frames only move the people).
+struct RoomView {
+    Vector3 gravityAxes;
+    CameraIntrinsics intrinsics;
+    double height;
+    bool mirrored;
+    platform::Color wall, floor;
+    bool operator==(const RoomView&) const = default;
+
+    static RoomView of(const Scene& scene, const PinholeCamera& camera) {
+        return {camera.rayDirection({0, 0}) + camera.rayDirection({1, 1}) * 2.0, camera.intrinsics(),
+                camera.position().y, camera.isMirrored(), scene.wall, scene.floor};
+    }
+};
+
+// The last value made for one key, shared by every camera (frames of one phone come one after another).
+template <typename Key, typename Value>
+class LastMade {
+public:
+    template <typename Make>
+    Value get(const Key& key, Make make) {
+        {
+            std::lock_guard lock(mutex_);
+            if (last_ && last_->first == key) return last_->second;
+        }
+        Value value = make();
+        std::lock_guard lock(mutex_);
+        last_.emplace(key, value);
+        return value;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<std::pair<Key, Value>> last_;
+};
+
+// The empty room, worked out at half resolution (it is smooth enough) and scaled up to the picture.
+platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
+    static LastMade<RoomView, platform::Bitmap> last;
+    return last.get(RoomView::of(scene, camera), [&] {
+        const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto color = roomColor(scene, hitRoom(camera, {2.0 * x + 1, 2.0 * y + 1}));
+                std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                px[0] = byte(color.blue);
+                px[1] = byte(color.green);
+                px[2] = byte(color.red);
+                px[3] = 255;
+            }
+        }
+        const auto half = platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
+        platform::Canvas canvas(camera.intrinsics().width, camera.intrinsics().height);
+        canvas.drawImage(half, {0, 0, static_cast<double>(camera.intrinsics().width),
+                                static_cast<double>(camera.intrinsics().height)});
+        return canvas.makeBitmap();
+    });
+}
+
+// The empty room's depth map, `width` × `height` covering the picture.
+std::vector<float> roomDepths(const Scene& scene, const PinholeCamera& camera, int width, int height) {
     struct Key {
-        Vector3 gravityAxes;
-        CameraIntrinsics intrinsics;
-        double height;
-        bool mirrored;
-        platform::Color wall, floor;
+        RoomView view;
+        int width, height;
         bool operator==(const Key&) const = default;
     };
-    static std::mutex mutex;
-    static std::optional<std::pair<Key, platform::Bitmap>> cached;
-    const Key key{camera.rayDirection({0, 0}) + camera.rayDirection({1, 1}) * 2.0, camera.intrinsics(),
-                  camera.position().y, camera.isMirrored(), scene.wall, scene.floor};
-    {
-        std::lock_guard lock(mutex);
-        if (cached && cached->first == key) return cached->second;
-    }
-    const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto color = roomColor(scene, hitRoom(camera, {2.0 * x + 1, 2.0 * y + 1}));
-            std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-            px[0] = byte(color.blue);
-            px[1] = byte(color.green);
-            px[2] = byte(color.red);
-            px[3] = 255;
+    static LastMade<Key, std::shared_ptr<const std::vector<float>>> last;
+    const auto depths = last.get(Key{RoomView::of(scene, camera), width, height}, [&] {
+        auto made = std::make_shared<std::vector<float>>(static_cast<std::size_t>(width) * height);
+        const double sx = static_cast<double>(camera.intrinsics().width) / width;
+        const double sy = static_cast<double>(camera.intrinsics().height) / height;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                (*made)[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<float>(hitRoom(camera, {(x + 0.5) * sx, (y + 0.5) * sy}).depth);
+            }
         }
-    }
-    auto bitmap = platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
-    std::lock_guard lock(mutex);
-    cached.emplace(key, bitmap);
-    return bitmap;
+        return std::shared_ptr<const std::vector<float>>(std::move(made));
+    });
+    return *depths;
 }
 
 std::vector<const PersonState*> farthestFirst(const SceneState& state) {
@@ -253,13 +300,8 @@ std::vector<const PersonState*> farthestFirst(const SceneState& state) {
     return people;
 }
 
-}  // namespace
-
-platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneState& state, const PinholeCamera& camera) {
-    const int width = camera.intrinsics().width, height = camera.intrinsics().height;
-    platform::Canvas canvas(width, height);
-    canvas.drawImage(roomBackground(scene, camera), {0, 0, static_cast<double>(width), static_cast<double>(height)});
-
+// Each person over the room, farthest first: a soft shadow on the floor, then the pieces far to near.
+void drawPeople(platform::Canvas& canvas, const SceneState& state, const PinholeCamera& camera) {
     for (const PersonState* person : farthestFirst(state)) {
         // A soft shadow on the floor under the person.
         const Skeleton body(*person);
@@ -280,24 +322,37 @@ platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneSta
         std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.depth > b.depth; });
         for (const auto& piece : pieces) drawPiece(canvas, piece);
     }
-    return canvas.makeBitmap();
+}
+
+}  // namespace
+
+platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneState& state, const PinholeCamera& camera) {
+    std::optional<platform::FrameBuffers> frames;
+    return renderPicture(scene, state, camera, frames);
+}
+
+platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneState& state, const PinholeCamera& camera,
+                                              std::optional<platform::FrameBuffers>& frames) {
+    const int width = camera.intrinsics().width, height = camera.intrinsics().height;
+    const platform::Bitmap room = roomPicture(scene, camera);
+    auto& buffers = platform::FrameBuffers::ofSize(frames, width, height, 1);
+    return buffers.draw(false, [&](platform::Canvas& canvas) {
+        // The room covers every pixel: copied over whatever an earlier frame left.
+        canvas.setBlendMode(platform::BlendMode::copy);
+        canvas.drawImage(room, {0, 0, static_cast<double>(width), static_cast<double>(height)});
+        canvas.setBlendMode(platform::BlendMode::normal);
+        drawPeople(canvas, state, camera);
+    });
 }
 
 platform::av::DepthDataMap SceneRenderer::renderDepth(const Scene& scene, const SceneState& state,
                                                       const PinholeCamera& camera, int width, int height) {
-    (void)scene;
     platform::av::DepthDataMap map;
     map.width = width;
     map.height = height;
-    map.depths.assign(static_cast<std::size_t>(width) * height, 0.0f);
+    map.depths = roomDepths(scene, camera, width, height);
     const double sx = static_cast<double>(camera.intrinsics().width) / width;
     const double sy = static_cast<double>(camera.intrinsics().height) / height;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            map.depths[static_cast<std::size_t>(y) * width + x] =
-                static_cast<float>(hitRoom(camera, {(x + 0.5) * sx, (y + 0.5) * sy}).depth);
-        }
-    }
     for (const PersonState* person : farthestFirst(state)) {
         for (const auto& piece : personPieces(*person, camera)) {
             // Capsules and discs cover the points within their radius; polygons their inside.

@@ -19,6 +19,7 @@
 #include "core/CameraKit/Posing/Detection/PoseOverlay.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
 
 namespace ovrix {
@@ -141,17 +142,26 @@ std::optional<Bitmap> CameraSession::drawPoses(const std::optional<std::vector<P
     const double width = image.pixelWidth();
     const double height = image.pixelHeight();
     try {
-        platform::Canvas canvas(image.pixelWidth(), image.pixelHeight(), 1.0);
-        // Undo the canvas's own transform: bottom-left origin, y up, one unit per pixel, as the
-        // normalized coordinates of the vision service.
-        const auto inverse = canvas.currentTransform().inverted();
-        if (!inverse) return std::nullopt;
-        canvas.concatenate(*inverse);
-        const auto toPixels = platform::AffineTransform::scale(width, height);
-        if (poses) {
-            for (const auto& pose : *poses) pose.drawWireframeToContext(canvas, toPixels, acceptability);
-        }
-        return canvas.makeBitmap();
+        auto& frames = platform::FrameBuffers::ofSize(overlayFrames_, image.pixelWidth(), image.pixelHeight(), 1.0);
+        bool drawn = false;
+        Bitmap overlay = frames.draw(false, [&](platform::Canvas& canvas) {
+            // Transparent but for the poses, as on a new canvas.
+            canvas.setBlendMode(platform::BlendMode::clear);
+            canvas.fill(platform::Path::rect({0, 0, width, height}), platform::Color::black());
+            canvas.setBlendMode(platform::BlendMode::normal);
+            // Undo the canvas's own transform: bottom-left origin, y up, one unit per pixel, as the
+            // normalized coordinates of the vision service.
+            const auto inverse = canvas.currentTransform().inverted();
+            if (!inverse) return;
+            canvas.concatenate(*inverse);
+            const auto toPixels = platform::AffineTransform::scale(width, height);
+            if (poses) {
+                for (const auto& pose : *poses) pose.drawWireframeToContext(canvas, toPixels, acceptability);
+            }
+            drawn = true;
+        });
+        if (!drawn) return std::nullopt;
+        return overlay;
     } catch (const platform::Error&) {
         return std::nullopt;
     }

@@ -27,6 +27,7 @@
 #include "platform/combine/Published.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/vision/DetectHumanBodyPoseRequest.hpp"
 
 namespace ovrix {
@@ -144,6 +145,8 @@ private:
     std::optional<platform::Bitmap> drawEmptyFrame(const platform::Bitmap& image);
 
     std::shared_ptr<const PoseTheme> poseTheme_;
+    // The overlays' pixels, kept from frame to frame; drawn on the thread that runs detectPoses.
+    std::optional<platform::FrameBuffers> overlayFrames_;
     platform::DispatchQueue videoCaptureQueue_;
     platform::DispatchQueue visionQueue_;
     std::shared_ptr<VisionRequests> visionRequests_;
