@@ -255,6 +255,45 @@ TEST_F(PoseDetection, PoseModeJudgesEvenWithoutPosesAndDrawsTheSkeleton) {
     EXPECT_EQ(session->poseFeedback.get(), FB::emptyFrame());
 }
 
+// Overlays are drawn into memory kept from frame to frame: one still held keeps its pixels while later
+// ones are drawn, and each comes out as on new memory (the same poses give the same pixels, none a clear one).
+TEST_F(PoseDetection, AHeldOverlayKeepsItsPixelsAndEveryOverlayIsAsIfDrawnAfresh) {
+    auto bytesOf = [](const Bitmap& b) {
+        return std::vector<std::uint8_t>(b.data(), b.data() + b.bytesPerRow() * static_cast<std::size_t>(b.pixelHeight()));
+    };
+    session->visionDetection = VisionDetectionState::pose;
+    // Each overlay shows the poses of the request before it.
+    auto overlayThenDetect = [&](Results next) {
+        detector->pushResults(std::move(next));
+        const auto overlay = session->detectPoses(frame());
+        settle();
+        return overlay;
+    };
+    overlayThenDetect(person());
+    const auto held = overlayThenDetect(twoPeople());  // one person
+    ASSERT_TRUE(held);
+    const auto heldBytes = bytesOf(*held);
+    // Let go of as soon as looked at, so that the next ones are drawn over their memory.
+    const std::uint8_t* used = nullptr;
+    {
+        const auto two = overlayThenDetect(nobody());
+        ASSERT_TRUE(two);
+        EXPECT_NE(bytesOf(*two), heldBytes);
+        used = two->data();
+    }
+    {
+        const auto none = overlayThenDetect(person());  // over the two people
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->data(), used);
+        EXPECT_TRUE(isTransparent(*none));
+    }
+    const auto again = overlayThenDetect(person());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->data(), used);
+    EXPECT_TRUE(bytesOf(*again) == heldBytes);
+    EXPECT_TRUE(bytesOf(*held) == heldBytes);
+}
+
 TEST_F(PoseDetection, TheRequestSlotCanBeReplacedFromAnyThread) {
     auto request = std::make_shared<platform::vision::DetectHumanBodyPoseRequest>();
     std::thread writer([&] { session->setHumanBodyPoseRequest(request); });
