@@ -140,7 +140,17 @@ bool Bitmap::isOpaque() const {
     if (known < 0) {
         const auto* words = reinterpret_cast<const std::uint32_t*>(storage_->pixels.data());
         const std::size_t count = static_cast<std::size_t>(storage_->width) * static_cast<std::size_t>(storage_->height);
-        known = std::all_of(words, words + count, [](std::uint32_t w) { return (w >> 24) == 0xFF; }) ? 1 : 0;
+        // Alphas ANDed a block at a time (vectorized), stopping at the first block with a pixel that shows through.
+        constexpr std::size_t kBlock = 256;
+        std::size_t i = 0;
+        std::uint32_t all = 0xFF000000u;
+        for (; i + kBlock <= count && all == 0xFF000000u; i += kBlock) {
+            std::uint32_t block = 0xFF000000u;
+            for (std::size_t j = 0; j < kBlock; ++j) block &= words[i + j];
+            all = block & 0xFF000000u;
+        }
+        for (; i < count && all == 0xFF000000u; ++i) all &= words[i] & 0xFF000000u;
+        known = all == 0xFF000000u ? 1 : 0;
         storage_->opaque.store(known, std::memory_order_relaxed);
     }
     return known == 1;

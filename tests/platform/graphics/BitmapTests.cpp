@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/graphics/Bitmap.hpp"
@@ -34,6 +35,19 @@ TEST(Bitmap, FlipAndPngRoundTrip) {
     EXPECT_TRUE(back.isOpaque());
     std::vector<std::uint8_t> junk = {1, 2, 3};
     EXPECT_THROW(Bitmap::decodePNG(junk), TypedError<GraphicsError>);
+}
+
+// A picture is opaque only when every pixel is, wherever the one that is not lies (first, in the
+// middle, among the last few pixels).
+TEST(Bitmap, OneTranslucentPixelAnywhereMakesAPictureNotOpaque) {
+    constexpr int kWidth = 37, kHeight = 29;  // not a whole number of blocks
+    EXPECT_TRUE(Bitmap::filled(kWidth, kHeight, Color::systemBlue()).isOpaque());
+    for (const int index : {0, 300, 511, kWidth * kHeight - 5, kWidth * kHeight - 1}) {
+        SCOPED_TRACE(index);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4, 255);
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(index) * 4, 4, std::uint8_t{254});
+        EXPECT_FALSE(Bitmap::fromPremultipliedARGB(std::move(pixels), kWidth, kHeight).isOpaque());
+    }
 }
 
 TEST(Bitmap, CopiesShareImmutablePixelsAcrossThreads) {
