@@ -25,6 +25,8 @@ KeptGroups::Drawing KeptGroups::drawingOf(const DisplayListTree& tree, std::size
 }
 
 void KeptGroups::beginFrame() {
+    // A group not drawn in the frame before has left the list: its memory goes with it.
+    std::erase_if(kept_, [this](const Kept& k) { return k.lastFrame < frame_; });
     ++frame_;
     seenBefore_.swap(seen_);
     seen_.clear();

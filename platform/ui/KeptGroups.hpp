@@ -26,7 +26,8 @@ public:
         bool fresh = false;
     };
 
-    // Starts a frame: groups seen in the frame before may be kept in this one.
+    // Starts a frame: groups seen in the frame before may be kept in this one; pictures not used in
+    // the frame before are let go.
     void beginFrame();
     // The group at `push` (with all it holds; no custom drawing in it), drawn through `toPixels` on a
     // canvas of `scale` over `bounds`.

@@ -206,8 +206,8 @@ TEST(GroupRendering, AGroupKeptFromFrameToFrameDrawsWhatItWouldDrawAnew) {
         {kVeil, 0, {}, 1},                           // from the picture
         {kVeil, 0, {{37, 21, 181, 95}}, 1},          // from the picture, in part
         {green, 0, {}, 1},                           // changed: drawn anew
-        {green, 0, {}, 2},                           // alike again: kept beside the other
-        {green, 12.25, {{0, 0, 400, 320}}, 2},        // moved: drawn anew
+        {green, 0, {}, 1},                           // alike again: kept, the other let go
+        {green, 12.25, {{0, 0, 400, 320}}, 1},        // moved: drawn anew
     };
     Renderer kept;
     for (std::size_t k = 0; k < frames.size(); ++k) {

@@ -52,24 +52,30 @@ TEST(KeptGroups, AGroupIsKeptTheSecondFrameRunningItIsDrawnAlike) {
     EXPECT_EQ(again.picture, fresh.picture);
     EXPECT_FALSE(again.fresh);
     EXPECT_EQ(use(kept, group(Color::black()), AffineTransform::scale(2, 2).translatedBy(1, 0)).picture, nullptr);
+    // A frame without it: let go.
+    kept.beginFrame();
+    kept.beginFrame();
+    EXPECT_EQ(kept.keptCount(), 0u);
 }
 
 // No more than a few pictures are kept: a new one takes the place of the one used longest ago.
 TEST(KeptGroups, TheOneUsedLongestAgoMakesWay) {
+    static_assert(KeptGroups::kMostKept == 4);
+    std::vector<std::vector<DisplayItem>> groups;
+    for (int k = 0; k < 5; ++k) groups.push_back(group(Color::gray(k / 10.0)));
     KeptGroups kept;
-    std::vector<Canvas*> pictures;
-    for (std::size_t k = 0; k <= KeptGroups::kMostKept; ++k) {
-        const auto items = group(Color::gray(static_cast<double>(k) / 10));
-        kept.beginFrame();
-        use(kept, items);
-        kept.beginFrame();
-        pictures.push_back(use(kept, items).picture);
-        // The first stays in use.
-        EXPECT_NE(use(kept, group(Color::gray(0))).picture, nullptr);
-    }
-    EXPECT_EQ(kept.keptCount(), KeptGroups::kMostKept);
     kept.beginFrame();
-    EXPECT_EQ(use(kept, group(Color::gray(0))).picture, pictures[0]);
-    EXPECT_EQ(use(kept, group(Color::gray(0.1))).picture, nullptr);  // gone
-    EXPECT_EQ(use(kept, group(Color::gray(0.4))).picture, pictures[4]);
+    for (const auto& g : groups) use(kept, g);
+    kept.beginFrame();
+    std::vector<Canvas*> pictures;
+    for (int k = 0; k < 4; ++k) pictures.push_back(use(kept, groups[k]).picture);
+    EXPECT_EQ(kept.keptCount(), 4u);
+    kept.beginFrame();
+    for (int k : {1, 2, 3, 0}) EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
+    use(kept, groups[4]);  // seen again after a frame without it
+    kept.beginFrame();
+    for (int k : {0, 2, 3}) EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
+    EXPECT_TRUE(use(kept, groups[4]).fresh);  // kept in place of the first, used longest ago
+    EXPECT_EQ(kept.keptCount(), 4u);
+    EXPECT_EQ(use(kept, groups[1]).picture, nullptr);
 }
