@@ -37,6 +37,17 @@ void renderPictureIntoKeptFrames(benchmark::State& s) {
 }
 BENCHMARK(renderPictureIntoKeptFrames)->Unit(benchmark::kMillisecond);
 
+// A phone being levelled: the empty room is worked out again for every frame.
+void renderPictureTiltingPhone(benchmark::State& s) {
+    const Fixture f;
+    const PinholeCamera tilted[] = {{CameraIntrinsics{}, 1.0, {0, -0.97, -0.24}, true},
+                                    {CameraIntrinsics{}, 1.0, {0, -0.98, -0.2}, true}};
+    std::optional<platform::FrameBuffers> frames;
+    int frame = 0;
+    for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderPicture(f.scene, f.state, tilted[frame++ % 2], frames));
+}
+BENCHMARK(renderPictureTiltingPhone)->Unit(benchmark::kMillisecond);
+
 void renderDepth(benchmark::State& s) {
     const Fixture f;
     for (auto _ : s) benchmark::DoNotOptimize(SceneRenderer::renderDepth(f.scene, f.state, f.camera, 180, 320));
