@@ -20,6 +20,7 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix {
 
@@ -43,23 +44,14 @@ public:
 
     explicit CaptureRun(const std::string& scene, Clock kind = Clock::manual)
         : virtualClock_(kind == Clock::manual ? std::make_unique<platform::ManualClock>() : nullptr),
-          phone_(platform::sim::SimulatedDevice::shippedScene(scene)) {
-        std::string pattern = (fs::temp_directory_path() / "ovrix-capture-XXXXXX").string();
-        documents_ = ::mkdtemp(pattern.data());
-        useDocuments(documents_);
-        platform::analytics::AnalyticsClient::install(analytics);
-        platform::device::IdleTimer::install(idleTimer);
+          phone_(platform::sim::SimulatedDevice::shippedScene(scene)),
+          fakes_("capture", analytics, idleTimer) {
         session = CaptureSession::make(CaptureSessionConfiguration());
         driver.emplace(session, nullptr);
     }
     ~CaptureRun() {
         driver.reset();
         session.reset();
-        platform::analytics::AnalyticsClient::install(nullptr);
-        platform::device::IdleTimer::install(nullptr);
-        ::unsetenv("OVRIX_DOCUMENTS_DIR");
-        std::error_code ignored;
-        fs::remove_all(documents_, ignored);
     }
     CaptureRun(const CaptureRun&) = delete;
     CaptureRun& operator=(const CaptureRun&) = delete;
@@ -83,13 +75,8 @@ public:
         session->cancel().get();
         clock().runUntilIdle();
     }
-    std::vector<std::string> documents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(documents_)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    const fs::path& documentsPath() const { return documents_; }
+    std::vector<std::string> documents() const { return fakes_.documentNames(); }
+    const fs::path& documentsPath() const { return fakes_.documents(); }
 
     std::shared_ptr<platform::analytics::RecordingAnalyticsClient> analytics =
         std::make_shared<platform::analytics::RecordingAnalyticsClient>();
@@ -100,8 +87,8 @@ public:
     std::optional<platform::Task<void>> started;
 
 private:
-    fs::path documents_;
     platform::sim::SimulatedDevice phone_;
+    PhoneFakes fakes_;
 };
 
 }  // namespace ovrix::testing

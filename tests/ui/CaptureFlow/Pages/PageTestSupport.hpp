@@ -36,6 +36,7 @@
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
+#include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix {
 inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
@@ -183,20 +184,15 @@ public:
     enum class Camera { delivering, shut };
 
     explicit PageRig(platform::sim::Scene scene, Camera camera = Camera::delivering)
-        : phone_(std::in_place, std::move(scene)) {
+        : fakes_("pages", std::make_shared<platform::analytics::RecordingAnalyticsClient>(),
+                 std::make_shared<platform::device::RecordingIdleTimer>(),
+                 PhoneFakes::Screens{engine, platform::av::AudioMixer::makeSilent()}),
+          phone_(std::in_place, std::move(scene)) {
         if (camera == Camera::shut) {
             shutter_ = std::make_shared<ShutteredCamera>(phone_->camera());
             platform::av::CaptureDevice::setAvailableDevices({std::make_shared<platform::av::CaptureDevice>(
                 platform::av::CaptureDeviceDescription::frontDepthCamera(shutter_))});
         }
-        platform::DesignTimePreview::setOverride(false);
-        platform::av::SpeechEngine::setShared(engine);
-        platform::av::AudioMixer::setShared(platform::av::AudioMixer::makeSilent());
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovrix-pages-XXXXXX").string();
-        documents_ = ::mkdtemp(pattern.data());
-        ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
-        platform::analytics::AnalyticsClient::install(std::make_shared<platform::analytics::RecordingAnalyticsClient>());
-        platform::device::IdleTimer::install(std::make_shared<platform::device::RecordingIdleTimer>());
         motion = std::make_shared<GatedMotion>(platform::motion::MotionSource::installed());
         platform::motion::MotionSource::install(motion);
         session = CaptureSession::make(CaptureSessionConfiguration());
@@ -206,7 +202,7 @@ public:
     }
     ~PageRig() {
         // Closing waits for an archive being packed, so nothing is left running on the pool.
-        ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
+        fakes_.nameDocuments();
         try {
             session->cancel().get();
         } catch (const std::exception& error) {
@@ -220,14 +216,6 @@ public:
         session.reset();
         platform::motion::MotionSource::install(nullptr);
         phone_.reset();
-        platform::analytics::AnalyticsClient::install(nullptr);
-        platform::device::IdleTimer::install(nullptr);
-        platform::av::SpeechEngine::setShared(nullptr);
-        platform::av::AudioMixer::setShared(nullptr);
-        platform::DesignTimePreview::setOverride(std::nullopt);
-        ::unsetenv("OVRIX_DOCUMENTS_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
     }
     PageRig(const PageRig&) = delete;
     PageRig& operator=(const PageRig&) = delete;
@@ -235,7 +223,7 @@ public:
     platform::ManualClock& clock() { return clock_; }
     // With a shut camera: frames come from the next one on.
     void openCamera() { shutter_->open(); }
-    const std::filesystem::path& documents() const { return documents_; }
+    const std::filesystem::path& documents() const { return fakes_.documents(); }
     std::function<std::shared_ptr<CaptureSession>()> sessionExpression() const {
         return [s = session] { return s; };
     }
@@ -374,7 +362,7 @@ private:
                                             [](const auto& f) { return f ? std::string(rawValue(f->step)) : "none"; });
     }
 
-    std::filesystem::path documents_;
+    PhoneFakes fakes_;
     std::optional<platform::sim::SimulatedDevice> phone_;
     std::shared_ptr<ShutteredCamera> shutter_;
     std::vector<platform::AnyCancellable> subscriptions_;

@@ -23,6 +23,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "tests/support/PhoneFakes.hpp"
 #include "ui/CaptureFlow/OvrixSessionView.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
 #include "ui/CaptureFlow/Pages/FinishedPageView.hpp"
@@ -110,15 +111,7 @@ public:
 
     explicit FlowRig(platform::sim::Scene scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
                      Delegate delegate = Delegate::host)
-        : phone_(std::in_place, std::move(scene)) {
-        platform::DesignTimePreview::setOverride(false);
-        platform::av::SpeechEngine::setShared(speech);
-        platform::av::AudioMixer::setShared(mixer);
-        std::string pattern = (fs::temp_directory_path() / "ovrix-flow-XXXXXX").string();
-        documents_ = ::mkdtemp(pattern.data());
-        ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1);
-        platform::analytics::AnalyticsClient::install(analytics);
-        platform::device::IdleTimer::install(idleTimer);
+        : phone_(std::in_place, std::move(scene)), fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
         stage_.emplace(0.5);
         host = std::make_shared<HostLog>();
         controller = OvrixSessionViewController::make(
@@ -130,14 +123,6 @@ public:
         release();
         stage_.reset();
         phone_.reset();
-        platform::analytics::AnalyticsClient::install(nullptr);
-        platform::device::IdleTimer::install(nullptr);
-        platform::av::SpeechEngine::setShared(nullptr);
-        platform::av::AudioMixer::setShared(nullptr);
-        platform::DesignTimePreview::setOverride(std::nullopt);
-        ::unsetenv("OVRIX_DOCUMENTS_DIR");
-        std::error_code ignored;
-        fs::remove_all(documents_, ignored);
     }
     FlowRig(const FlowRig&) = delete;
     FlowRig& operator=(const FlowRig&) = delete;
@@ -264,13 +249,8 @@ public:
     }
 
     // What is in the Documents folder, sorted.
-    std::vector<std::string> documents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(documents_)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    const fs::path& documentsPath() const { return documents_; }
+    std::vector<std::string> documents() const { return fakes_.documentNames(); }
+    const fs::path& documentsPath() const { return fakes_.documents(); }
     // How often the capture was cancelled: each cancellation tracks "capture_closed".
     int cancellations() const {
         int count = 0;
@@ -320,7 +300,7 @@ private:
     }
 
     std::optional<platform::sim::SimulatedDevice> phone_;
-    fs::path documents_;
+    PhoneFakes fakes_;
     std::optional<sample::OffscreenStage> stage_;
 };
 
