@@ -51,4 +51,6 @@ void Button::trigger(Node& node) {
 
 AnyView Label(AnyView title, AnyView icon) { return HStack({std::move(icon), std::move(title)}); }
 
+PLATFORM_UI_PRIMITIVE_HERE(Button);
+
 }  // namespace platform

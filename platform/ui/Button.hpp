@@ -50,4 +50,6 @@ public:
 // A title beside an icon, in a row.
 AnyView Label(AnyView title, AnyView icon);
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(Button);
+
 }  // namespace platform

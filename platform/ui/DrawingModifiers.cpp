@@ -157,4 +157,7 @@ void ShadowModifier::draw(Node& node, DisplayListBuilder& builder) const {
     builder.pop();
 }
 
+PLATFORM_UI_PRIMITIVE_HERE(DecorationModifier);
+PLATFORM_UI_PRIMITIVE_HERE(MaskModifier);
+
 }  // namespace platform

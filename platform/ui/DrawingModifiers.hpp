@@ -151,5 +151,8 @@ public:
     Size offset;
 };
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(DecorationModifier);
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(MaskModifier);
+
 }  // namespace platform
 #endif  // PLATFORM_UI_DRAWINGMODIFIERS_HPP

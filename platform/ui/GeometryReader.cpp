@@ -59,4 +59,6 @@ void GeometryReader::place(Node& node, const Rect& frame) const {
     }
 }
 
+PLATFORM_UI_PRIMITIVE_HERE(GeometryReader);
+
 }  // namespace platform

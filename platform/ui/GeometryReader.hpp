@@ -30,4 +30,6 @@ public:
     std::function<AnyView(const GeometryProxy&)> content;
 };
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(GeometryReader);
+
 }  // namespace platform

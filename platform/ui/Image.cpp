@@ -104,4 +104,6 @@ void Image::describe(const Node&, std::string& out) const {
 
 bool Image::hitsContent(const Node& node, Point p) const { return node.frame().contains(p); }
 
+PLATFORM_UI_PRIMITIVE_HERE(Image);
+
 }  // namespace platform

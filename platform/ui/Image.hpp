@@ -51,4 +51,6 @@ public:
     std::optional<ImageFilter> filter;
 };
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(Image);
+
 }  // namespace platform

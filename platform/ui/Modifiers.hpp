@@ -16,6 +16,49 @@
 
 namespace platform {
 
+// The modifiers of every view type forward to these, on the view erased: each modifier view is made
+// in one place (Modifiers.cpp), not written out again for every view type and every file of views.
+namespace ui_detail::modify {
+AnyView frame(AnyView content, std::optional<double> width, std::optional<double> height, Alignment alignment);
+AnyView frame(AnyView content, const FlexFrame& flex);
+AnyView padding(AnyView content, EdgeInsets insets);
+AnyView padding(AnyView content, Edges edges, double length);
+AnyView fixedSize(AnyView content, bool horizontal, bool vertical);
+AnyView aspectRatio(AnyView content, std::optional<double> ratio, ContentMode mode);
+AnyView position(AnyView content, double x, double y);
+AnyView ignoresSafeArea(AnyView content, Edges edges);
+AnyView offset(AnyView content, double x, double y);
+AnyView transform(AnyView content, Angle angle, double x, double y, UnitPoint anchor);
+AnyView rotation3DEffect(AnyView content, Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ, double perspective);
+AnyView opacity(AnyView content, double value);
+AnyView decoration(AnyView content, const AnyView& view, Alignment alignment, bool behind);
+AnyView clipShape(AnyView content, const AnyShape& shape);
+AnyView clipped(AnyView content);
+AnyView cornerRadius(AnyView content, double radius);
+AnyView mask(AnyView content, const AnyView& view);
+AnyView compositingGroup(AnyView content);
+AnyView blendMode(AnyView content, BlendMode mode);
+AnyView shadow(AnyView content, Color color, double radius, double x, double y);
+AnyView foregroundColor(AnyView content, std::optional<Color> color);
+AnyView font(AnyView content, const Font& font);
+AnyView multilineTextAlignment(AnyView content, TextAlignment alignment);
+AnyView textCase(AnyView content, std::optional<TextCase> textCase);
+AnyView lineLimit(AnyView content, std::optional<int> lines);
+AnyView disabled(AnyView content, bool isDisabled);
+AnyView allowsHitTesting(AnyView content, bool enabled);
+AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style);
+AnyView id(AnyView content, std::size_t hash, std::string label);
+AnyView onAppear(AnyView content, std::function<void()> action);
+AnyView onDisappear(AnyView content, std::function<void()> action);
+AnyView onTapGesture(AnyView content, int count, std::function<void()> action);
+AnyView contentShape(AnyView content, const AnyShape& shape);
+AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
+AnyView accessibilityIdentifier(AnyView content, std::string identifier);
+AnyView animation(AnyView content, std::optional<Animation> animation,
+                  std::shared_ptr<const WatchedValue> watched);
+AnyView transition(AnyView content, const AnyTransition& transition);
+}  // namespace ui_detail::modify
+
 template <class Self>
 AnyView ViewModifiers<Self>::frame(double width, double height) const {
     return frame(std::optional(width), std::optional(height));
@@ -45,134 +88,132 @@ AnyView ViewModifiers<Self>::onTapGesture(std::function<void()> action) const {
 
 template <class Self>
 AnyView ViewModifiers<Self>::frame(std::optional<double> width, std::optional<double> height, Alignment alignment) const {
-    return AnyView(FrameModifier(erased(), width, height, alignment));
+    return ui_detail::modify::frame(erased(), width, height, alignment);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::frame(const FlexFrame& flex) const {
-    return AnyView(FlexFrameModifier(erased(), flex));
+    return ui_detail::modify::frame(erased(), flex);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::padding(double length) const {
-    return AnyView(PaddingModifier(erased(), EdgeInsets::all(length)));
+    return ui_detail::modify::padding(erased(), EdgeInsets::all(length));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::padding(Edges edges, double length) const {
-    EdgeInsets insets{contains(edges, Edges::top) ? length : 0, contains(edges, Edges::leading) ? length : 0,
-                      contains(edges, Edges::bottom) ? length : 0, contains(edges, Edges::trailing) ? length : 0};
-    return AnyView(PaddingModifier(erased(), insets));
+    return ui_detail::modify::padding(erased(), edges, length);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::padding(EdgeInsets insets) const {
-    return AnyView(PaddingModifier(erased(), insets));
+    return ui_detail::modify::padding(erased(), insets);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::fixedSize(bool horizontal, bool vertical) const {
-    return AnyView(FixedSizeModifier(erased(), horizontal, vertical));
+    return ui_detail::modify::fixedSize(erased(), horizontal, vertical);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::aspectRatio(std::optional<double> ratio, ContentMode mode) const {
-    return AnyView(AspectRatioModifier(erased(), ratio, mode));
+    return ui_detail::modify::aspectRatio(erased(), ratio, mode);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::position(double x, double y) const {
-    return AnyView(PositionModifier(erased(), Point{x, y}));
+    return ui_detail::modify::position(erased(), x, y);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::ignoresSafeArea(Edges edges) const {
-    return AnyView(IgnoresSafeAreaModifier(erased(), edges));
+    return ui_detail::modify::ignoresSafeArea(erased(), edges);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::offset(double x, double y) const {
-    return AnyView(OffsetModifier(erased(), Size{x, y}));
+    return ui_detail::modify::offset(erased(), x, y);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::rotationEffect(Angle angle, UnitPoint anchor) const {
-    return AnyView(TransformModifier(erased(), angle, 1, 1, anchor));
+    return ui_detail::modify::transform(erased(), angle, 1, 1, anchor);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double scale, UnitPoint anchor) const {
-    return AnyView(TransformModifier(erased(), Angle::zero(), scale, scale, anchor));
+    return ui_detail::modify::transform(erased(), Angle::zero(), scale, scale, anchor);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::rotation3DEffect(Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ,
                                               double perspective) const {
-    return AnyView(Rotation3DModifier(erased(), angle, axis, anchor, anchorZ, perspective));
+    return ui_detail::modify::rotation3DEffect(erased(), angle, axis, anchor, anchorZ, perspective);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::scaleEffect(double x, double y, UnitPoint anchor) const {
-    return AnyView(TransformModifier(erased(), Angle::zero(), x, y, anchor));
+    return ui_detail::modify::transform(erased(), Angle::zero(), x, y, anchor);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::opacity(double value) const {
-    return AnyView(LayerModifier(erased(), LayerModifier::Kind::opacity, value, BlendMode::normal));
+    return ui_detail::modify::opacity(erased(), value);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::background(const AnyView& view, Alignment alignment) const {
-    return AnyView(DecorationModifier(erased(), view, alignment, true));
+    return ui_detail::modify::decoration(erased(), view, alignment, true);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::overlay(const AnyView& view, Alignment alignment) const {
-    return AnyView(DecorationModifier(erased(), view, alignment, false));
+    return ui_detail::modify::decoration(erased(), view, alignment, false);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::clipShape(const AnyShape& shape) const {
-    return AnyView(ClipModifier(erased(), shape));
+    return ui_detail::modify::clipShape(erased(), shape);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::clipped() const {
-    return clipShape(Rectangle());
+    return ui_detail::modify::clipped(erased());
 }
 template <class Self>
 AnyView ViewModifiers<Self>::cornerRadius(double radius) const {
-    return clipShape(RoundedRectangle(radius));
+    return ui_detail::modify::cornerRadius(erased(), radius);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::mask(const AnyView& view) const {
-    return AnyView(MaskModifier(erased(), view));
+    return ui_detail::modify::mask(erased(), view);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::compositingGroup() const {
-    return AnyView(LayerModifier(erased(), LayerModifier::Kind::compositingGroup, 1, BlendMode::normal));
+    return ui_detail::modify::compositingGroup(erased());
 }
 template <class Self>
 AnyView ViewModifiers<Self>::blendMode(BlendMode mode) const {
-    return AnyView(LayerModifier(erased(), LayerModifier::Kind::blendMode, 1, mode));
+    return ui_detail::modify::blendMode(erased(), mode);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::shadow(Color color, double radius, double x, double y) const {
-    return AnyView(ShadowModifier(erased(), color, radius, Size{x, y}));
+    return ui_detail::modify::shadow(erased(), color, radius, x, y);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::foregroundColor(std::optional<Color> color) const {
-    return AnyView(EnvironmentWriter<ForegroundColorKey>(erased(), color));
+    return ui_detail::modify::foregroundColor(erased(), color);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::font(const Font& font) const {
-    return AnyView(EnvironmentWriter<FontKey>(erased(), font));
+    return ui_detail::modify::font(erased(), font);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::multilineTextAlignment(TextAlignment alignment) const {
-    return AnyView(EnvironmentWriter<MultilineTextAlignmentKey>(erased(), alignment));
+    return ui_detail::modify::multilineTextAlignment(erased(), alignment);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::textCase(std::optional<TextCase> textCase) const {
-    return AnyView(EnvironmentWriter<TextCaseKey>(erased(), textCase));
+    return ui_detail::modify::textCase(erased(), textCase);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::lineLimit(std::optional<int> lines) const {
-    return AnyView(EnvironmentWriter<LineLimitKey>(erased(), lines));
+    return ui_detail::modify::lineLimit(erased(), lines);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::disabled(bool isDisabled) const {
-    return AnyView(EnvironmentRestriction<IsEnabledKey>(erased(), !isDisabled));
+    return ui_detail::modify::disabled(erased(), isDisabled);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::allowsHitTesting(bool enabled) const {
-    return AnyView(EnvironmentRestriction<AllowsHitTestingKey>(erased(), enabled));
+    return ui_detail::modify::allowsHitTesting(erased(), enabled);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::buttonStyle(std::shared_ptr<const ButtonStyle> style) const {
-    return AnyView(EnvironmentWriter<ButtonStyleKey>(erased(), std::move(style)));
+    return ui_detail::modify::buttonStyle(erased(), std::move(style));
 }
 template <class Self>
 template <class Key, class Value>
@@ -187,15 +228,15 @@ AnyView ViewModifiers<Self>::transformEnvironment(Transform transform) const {
 template <class Self>
 template <class Id>
 AnyView ViewModifiers<Self>::id(const Id& value) const {
-    return AnyView(IdentifiedView(std::hash<Id>{}(value), ui_detail::idLabel(value), erased()));
+    return ui_detail::modify::id(erased(), std::hash<Id>{}(value), ui_detail::idLabel(value));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::onAppear(std::function<void()> action) const {
-    return AnyView(OnAppearModifier(erased(), std::move(action)));
+    return ui_detail::modify::onAppear(erased(), std::move(action));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::onDisappear(std::function<void()> action) const {
-    return AnyView(OnDisappearModifier(erased(), std::move(action)));
+    return ui_detail::modify::onDisappear(erased(), std::move(action));
 }
 template <class Self>
 template <class Value>
@@ -211,40 +252,37 @@ AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher,
 }
 template <class Self>
 AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> action) const {
-    return AnyView(GestureModifier(erased(), TapGesture(count).onEnded(std::move(action))));
+    return ui_detail::modify::onTapGesture(erased(), count, std::move(action));
 }
-
 template <class Self>
 AnyView ViewModifiers<Self>::contentShape(const AnyShape& shape) const {
-    return AnyView(ContentShapeModifier(erased(), shape));
+    return ui_detail::modify::contentShape(erased(), shape);
 }
-
 template <class Self>
 AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture) const {
-    return AnyView(GestureModifier(erased(), gesture));
+    return ui_detail::modify::gesture(erased(), gesture, GestureMask::all);
 }
-
 template <class Self>
 AnyView ViewModifiers<Self>::gesture(const AnyGesture& gesture, GestureMask including) const {
-    return AnyView(GestureModifier(erased(), gesture, including));
+    return ui_detail::modify::gesture(erased(), gesture, including);
 }
 template <class Self>
 AnyView ViewModifiers<Self>::accessibilityIdentifier(std::string identifier) const {
-    return AnyView(AccessibilityIdentifierModifier(erased(), std::move(identifier)));
+    return ui_detail::modify::accessibilityIdentifier(erased(), std::move(identifier));
 }
-
 template <class Self>
 AnyView ViewModifiers<Self>::animation(std::optional<Animation> animation) const {
-    return AnyView(AnimationModifier(erased(), std::move(animation), nullptr));
+    return ui_detail::modify::animation(erased(), std::move(animation), nullptr);
 }
 template <class Self>
 template <class Value>
 AnyView ViewModifiers<Self>::animation(std::optional<Animation> animation, const Value& value) const {
-    return AnyView(AnimationModifier(erased(), std::move(animation), std::make_shared<ui_detail::WatchedValueOf<Value>>(value)));
+    return ui_detail::modify::animation(erased(), std::move(animation),
+                                        std::make_shared<ui_detail::WatchedValueOf<Value>>(value));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::transition(const AnyTransition& transition) const {
-    return AnyView(TransitionModifier(erased(), transition));
+    return ui_detail::modify::transition(erased(), transition);
 }
 
 }  // namespace platform

@@ -60,6 +60,11 @@ public:
 namespace ui_detail {
 
 template <class V>
+[[gnu::noinline]] std::shared_ptr<const ViewStorage> ViewStorageOf<V>::make(V value) {
+    return std::make_shared<ViewStorageOf<V>>(std::move(value));
+}
+
+template <class V>
 std::string ViewStorageOf<V>::name() const {
     if constexpr (std::derived_from<V, Primitive>) {
         return value.name();
@@ -119,4 +124,23 @@ std::size_t ViewStorageOf<V>::branch() const {
 }
 
 }  // namespace ui_detail
+
+// A view type of the runtime whose type-erased storage (and primitive base) is compiled once, in the
+// runtime's library, rather than in every file of views: _ELSEWHERE after the type in its header,
+// _HERE in its source file, both inside namespace platform.
+#define PLATFORM_UI_STORAGE_ELSEWHERE(Type) extern template class ui_detail::ViewStorageOf<Type>
+#define PLATFORM_UI_STORAGE_HERE(Type) template class ui_detail::ViewStorageOf<Type>
+#define PLATFORM_UI_PRIMITIVE_ELSEWHERE(Type) \
+    PLATFORM_UI_STORAGE_ELSEWHERE(Type);      \
+    extern template class PrimitiveView<Type>
+#define PLATFORM_UI_PRIMITIVE_HERE(Type) \
+    PLATFORM_UI_STORAGE_HERE(Type);      \
+    template class PrimitiveView<Type>
+#define PLATFORM_UI_SHAPE_ELSEWHERE(Type)    \
+    PLATFORM_UI_PRIMITIVE_ELSEWHERE(Type); \
+    extern template class Shape<Type>
+#define PLATFORM_UI_SHAPE_HERE(Type)    \
+    PLATFORM_UI_PRIMITIVE_HERE(Type); \
+    template class Shape<Type>
+
 }  // namespace platform

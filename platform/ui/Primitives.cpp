@@ -60,4 +60,13 @@ void Divider::draw(Node& node, DisplayListBuilder& builder) const {
     builder.fill(Path::rect(node.frame()), Color::gray(0.24, 0.29));
 }
 
+PLATFORM_UI_PRIMITIVE_HERE(EmptyView);
+PLATFORM_UI_PRIMITIVE_HERE(ColorView);
+PLATFORM_UI_PRIMITIVE_HERE(GradientView);
+PLATFORM_UI_PRIMITIVE_HERE(Group);
+PLATFORM_UI_PRIMITIVE_HERE(BranchView);
+PLATFORM_UI_PRIMITIVE_HERE(IdentifiedView);
+PLATFORM_UI_PRIMITIVE_HERE(Spacer);
+PLATFORM_UI_PRIMITIVE_HERE(Divider);
+
 }  // namespace platform

@@ -68,4 +68,12 @@ Path Capsule::path(const Rect& rect) const {
     return Path::roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
+PLATFORM_UI_PRIMITIVE_HERE(ShapeView);
+PLATFORM_UI_SHAPE_HERE(Rectangle);
+PLATFORM_UI_SHAPE_HERE(RoundedRectangle);
+PLATFORM_UI_SHAPE_HERE(Circle);
+PLATFORM_UI_SHAPE_HERE(Ellipse);
+PLATFORM_UI_SHAPE_HERE(Capsule);
+PLATFORM_UI_SHAPE_HERE(TrimmedShape);
+
 }  // namespace platform

@@ -210,5 +210,13 @@ TrimmedShape Shape<Self>::trim(double from, double to) const {
     return TrimmedShape(AnyShape(static_cast<const Self&>(*this)), from, to);
 }
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(ShapeView);
+PLATFORM_UI_SHAPE_ELSEWHERE(Rectangle);
+PLATFORM_UI_SHAPE_ELSEWHERE(RoundedRectangle);
+PLATFORM_UI_SHAPE_ELSEWHERE(Circle);
+PLATFORM_UI_SHAPE_ELSEWHERE(Ellipse);
+PLATFORM_UI_SHAPE_ELSEWHERE(Capsule);
+PLATFORM_UI_SHAPE_ELSEWHERE(TrimmedShape);
+
 }  // namespace platform
 #endif  // PLATFORM_UI_SHAPES_HPP

@@ -75,4 +75,6 @@ AnyView Slider::body() const {
     });
 }
 
+PLATFORM_UI_STORAGE_HERE(Slider);
+
 }  // namespace platform

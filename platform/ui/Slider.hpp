@@ -41,4 +41,6 @@ private:
     GestureState<std::optional<Grab>> grab;
 };
 
+PLATFORM_UI_STORAGE_ELSEWHERE(Slider);
+
 }  // namespace platform

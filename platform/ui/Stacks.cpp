@@ -101,4 +101,8 @@ Size ZStack::sizeThatFits(Node& node, ProposedSize proposal) const {
 
 void ZStack::place(Node& node, const Rect& frame) const { node.placeOverlay(frame, alignment); }
 
+PLATFORM_UI_PRIMITIVE_HERE(HStack);
+PLATFORM_UI_PRIMITIVE_HERE(VStack);
+PLATFORM_UI_PRIMITIVE_HERE(ZStack);
+
 }  // namespace platform

@@ -85,4 +85,8 @@ public:
     std::vector<AnyView> content;
 };
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(HStack);
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(VStack);
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(ZStack);
+
 }  // namespace platform

@@ -208,4 +208,6 @@ void Text::describe(const Node& node, std::string& out) const { out += " \"" + d
 
 bool Text::hitsContent(const Node& node, Point p) const { return node.frame().contains(p); }
 
+PLATFORM_UI_PRIMITIVE_HERE(Text);
+
 }  // namespace platform

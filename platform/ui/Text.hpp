@@ -49,6 +49,8 @@ private:
     std::shared_ptr<const TextLayout> layout(Node& node, std::optional<double> width) const;
 };
 
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(Text);
+
 }  // namespace platform
 
 #include "platform/ui/AccessibilityLabel.hpp"

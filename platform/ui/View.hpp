@@ -255,9 +255,11 @@ concept EqualityComparable = requires(const V& a, const V& b) {
 };
 
 template <class V>
-class ViewStorageOf final : public ViewStorage, public std::enable_shared_from_this<ViewStorageOf<V>> {
+class ViewStorageOf final : public ViewStorage {
 public:
     explicit ViewStorageOf(V v) : value(std::move(v)) {}
+    // Out of line, so that erasing a view is a call rather than an allocation written out at each place.
+    static std::shared_ptr<const ViewStorage> make(V value);
     std::type_index type() const override { return typeid(V); }
     std::string name() const override;
     const Primitive* primitive() const override;
@@ -287,7 +289,7 @@ void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node
 
 template <class V>
     requires std::derived_from<V, ViewBase>
-AnyView::AnyView(V view) : storage_(std::make_shared<ui_detail::ViewStorageOf<V>>(std::move(view))) {}
+AnyView::AnyView(V view) : storage_(ui_detail::ViewStorageOf<V>::make(std::move(view))) {}
 
 template <class V>
 const V* AnyView::as() const {
