@@ -156,6 +156,36 @@ bool Bitmap::isOpaque() const {
     return known == 1;
 }
 
+namespace {
+
+// Transparent pixels are all-zero words. The words are ORed a block at a time (vectorized) before
+// one is looked at alone: most pixels of a picture with margins are transparent.
+constexpr int kShownBlock = 16;
+
+bool anyShown(const std::uint32_t* words, int count) {
+    std::uint32_t all = 0;
+    for (int i = 0; i < count; ++i) all |= words[i];
+    return all != 0;
+}
+
+// The first column in [from, to) that shows, or `to`.
+int firstShown(const std::uint32_t* row, int from, int to) {
+    int x = from;
+    while (x + kShownBlock <= to && !anyShown(row + x, kShownBlock)) x += kShownBlock;
+    while (x < to && row[x] == 0) ++x;
+    return x;
+}
+
+// The last column in [from, to) that shows, or from - 1.
+int lastShown(const std::uint32_t* row, int from, int to) {
+    int x = to;
+    while (x - kShownBlock >= from && !anyShown(row + x - kShownBlock, kShownBlock)) x -= kShownBlock;
+    while (x > from && row[x - 1] == 0) --x;
+    return x - 1;
+}
+
+}  // namespace
+
 Bitmap::Box Bitmap::shownBox() const {
     if (!storage_) return {};
     const std::uint64_t known = storage_->shown.load(std::memory_order_relaxed);
@@ -166,10 +196,7 @@ Bitmap::Box Bitmap::shownBox() const {
     const int width = storage_->width, height = storage_->height;
     const auto* words = reinterpret_cast<const std::uint32_t*>(storage_->pixels.data());
     auto row = [&](int y) { return words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); };
-    auto rowShows = [&](int y) {
-        const std::uint32_t* r = row(y);
-        return std::any_of(r, r + width, [](std::uint32_t w) { return w != 0; });  // transparent: all zero
-    };
+    auto rowShows = [&](int y) { return firstShown(row(y), 0, width) < width; };
     Box box;
     int top = 0, bottom = height;
     while (top < height && !rowShows(top)) ++top;
@@ -179,18 +206,8 @@ Bitmap::Box Bitmap::shownBox() const {
         int left = width, right = 0;
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t* r = row(y);
-            for (int x = 0; x < left; ++x) {
-                if (r[x] != 0) {
-                    left = x;
-                    break;
-                }
-            }
-            for (int x = width - 1; x >= right; --x) {
-                if (r[x] != 0) {
-                    right = x + 1;
-                    break;
-                }
-            }
+            left = firstShown(r, 0, left);
+            right = lastShown(r, right, width) + 1;
         }
         box = {left, top, right, bottom};
     }

@@ -41,6 +41,7 @@ struct SceneState {
     Vector3 gravity{0, -1, 0};
     std::optional<double> volume;     // none when the scene leaves the volume alone
     std::vector<PersonState> people;  // only those present
+    bool operator==(const SceneState&) const = default;
 };
 
 // One timeline that drives every simulated device: the phone's tilt, its camera permission and

@@ -1,7 +1,9 @@
 #include "platform/sim/SceneDepthCamera.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/ExifDictionary.hpp"
@@ -111,17 +113,65 @@ PinholeCamera SceneDepthCamera::cameraAt(double time, bool mirrored) const {
     return PinholeCamera(CameraIntrinsics{}, timeline_->scene().cameraHeight, timeline_->stateAt(time).gravity, mirrored);
 }
 
-platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
-    const double time = sceneTime_ ? sceneTime_(request.time) : 0;
+SceneDepthCamera::Shot SceneDepthCamera::shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const {
+    Shot shot;
+    shot.state = timeline_->stateAt(sceneTime_ ? sceneTime_(time) : 0);
+    shot.mirrored = request.mirrored;
+    shot.orientation = request.orientation;
+    shot.width = request.width;
+    shot.height = request.height;
+    if (request.depthFormat) {
+        // The depth map is delivered in the picture's orientation, at the depth format's resolution.
+        shot.depthWidth = std::max(1, static_cast<int>(request.depthFormat->height));
+        shot.depthHeight = std::max(1, static_cast<int>(request.depthFormat->width));
+    }
+    return shot;
+}
+
+SceneDepthCamera::Drawn SceneDepthCamera::draw(const Shot& shot) {
     const Scene& scene = timeline_->scene();
-    const SceneState state = timeline_->stateAt(time);
-    const PinholeCamera camera(CameraIntrinsics{}, scene.cameraHeight, state.gravity, request.mirrored);
-    platform::Bitmap picture;
+    const PinholeCamera camera(CameraIntrinsics{}, scene.cameraHeight, shot.state.gravity, shot.mirrored);
+    Drawn drawn{shot, {}, std::nullopt};
     {
         std::lock_guard lock(framesMutex_);
-        const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, state, camera, portraitFrames_);
-        picture = orient(portrait, request.orientation, request.width, request.height, turnedFrames_);
+        const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, shot.state, camera, portraitFrames_);
+        drawn.picture = orient(portrait, shot.orientation, shot.width, shot.height, turnedFrames_);
     }
+    if (shot.depthWidth > 0) {
+        drawn.depth = orientDepth(SceneRenderer::renderDepth(scene, shot.state, camera, shot.depthWidth, shot.depthHeight),
+                                  shot.orientation);
+    }
+    return drawn;
+}
+
+std::optional<SceneDepthCamera::Drawn> SceneDepthCamera::takeDrawnAhead(const Shot& shot) {
+    std::future<Drawn> ahead;
+    {
+        std::lock_guard lock(aheadMutex_);
+        ahead = std::move(ahead_);
+    }
+    if (!ahead.valid()) return std::nullopt;
+    Drawn drawn = ahead.get();
+    if (!(drawn.shot == shot)) return std::nullopt;
+    return drawn;
+}
+
+void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
+    std::lock_guard lock(aheadMutex_);
+    const auto previous = std::exchange(lastRequest_, request.time);
+    if (!previous || request.time <= *previous || ahead_.valid()) return;
+    // Frames come at a steady rate: the next one falls due as long after this one as this one after the last.
+    const Shot next = shotFor(request, request.time + (request.time - *previous));
+    ahead_ = std::async(std::launch::async, [this, next] { return draw(next); });
+}
+
+platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
+    const Shot shot = shotFor(request, request.time);
+    std::optional<Drawn> drawn = takeDrawnAhead(shot);
+    if (!drawn) drawn = draw(shot);
+    const SceneState& state = shot.state;
+    const PinholeCamera camera(CameraIntrinsics{}, timeline_->scene().cameraHeight, state.gravity, request.mirrored);
+    const platform::Bitmap& picture = drawn->picture;
     if (detector_ && request.orientation == VideoOrientation::portrait) detector_->registerPicture(picture, state, camera);
 
     std::map<std::string, platform::av::SampleBufferAttachment, std::less<>> attachments;
@@ -144,14 +194,11 @@ platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::F
     if (request.depthFormat) {
         auto depth = std::make_shared<platform::av::DepthData>();
         depth->depthDataType = request.depthFormat->mediaSubType;
-        // The depth map is delivered in the picture's orientation, at the depth format's resolution.
-        const int portraitWidth = std::max(1, static_cast<int>(request.depthFormat->height));
-        const int portraitHeight = std::max(1, static_cast<int>(request.depthFormat->width));
-        depth->depthDataMap = orientDepth(SceneRenderer::renderDepth(scene, state, camera, portraitWidth, portraitHeight),
-                                          request.orientation);
+        depth->depthDataMap = std::move(*drawn->depth);
         depth->cameraCalibrationData = calibration_;
         frame.depth = std::move(depth);
     }
+    drawAhead(request);
     return frame;
 }
 

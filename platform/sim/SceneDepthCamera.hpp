@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,27 @@ public:
     static platform::av::CameraCalibrationData calibration();
 
 private:
+    // What one frame's pictures are drawn from, and what is drawn from it.
+    struct Shot {
+        SceneState state;
+        bool mirrored = false;
+        platform::av::VideoOrientation orientation = platform::av::VideoOrientation::portrait;
+        int width = 0, height = 0;
+        int depthWidth = 0, depthHeight = 0;  // 0: no depth map
+        bool operator==(const Shot&) const = default;
+    };
+    struct Drawn {
+        Shot shot;
+        platform::Bitmap picture;
+        std::optional<platform::av::DepthDataMap> depth;
+    };
+    Shot shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const;
+    Drawn draw(const Shot& shot);
+    // The frame after this one is drawn on another thread while the rest of the program runs; the
+    // next request takes it when it asks for the same shot (else draws its own).
+    void drawAhead(const platform::av::FrameRequest& request);
+    std::optional<Drawn> takeDrawnAhead(const Shot& shot);
+
     std::shared_ptr<const SceneTimeline> timeline_;
     std::function<double(platform::TimePoint)> sceneTime_;
     std::shared_ptr<SceneBodyPoseDetector> detector_;
@@ -43,6 +65,10 @@ private:
     std::mutex framesMutex_;
     std::optional<platform::FrameBuffers> portraitFrames_;
     std::optional<platform::FrameBuffers> turnedFrames_;
+    std::mutex aheadMutex_;
+    std::optional<platform::TimePoint> lastRequest_;
+    // Last member: destroyed first, waiting for a drawing still under way.
+    std::future<Drawn> ahead_;
 };
 
 }  // namespace platform::sim

@@ -173,7 +173,17 @@ std::optional<Bitmap> CameraSession::drawPoses(const std::optional<std::vector<P
 }
 
 std::optional<Bitmap> CameraSession::drawEmptyFrame(const Bitmap& image) {
-    return drawPoses(std::vector<Pose>{}, image, false);
+    // Nothing to draw: one transparent picture serves every frame of its size (and its readers
+    // work out once that nothing of it shows).
+    if (!emptyOverlay_ || emptyOverlay_->pixelWidth() != image.pixelWidth() ||
+        emptyOverlay_->pixelHeight() != image.pixelHeight()) {
+        try {
+            emptyOverlay_ = Bitmap::filled(image.pixelWidth(), image.pixelHeight(), platform::Color::clear());
+        } catch (const platform::Error&) {
+            return std::nullopt;
+        }
+    }
+    return emptyOverlay_;
 }
 
 // ---- camera set-up, permission and frame pipeline ----

@@ -147,6 +147,7 @@ private:
     std::shared_ptr<const PoseTheme> poseTheme_;
     // The overlays' pixels, kept from frame to frame; drawn on the thread that runs detectPoses.
     std::optional<platform::FrameBuffers> overlayFrames_;
+    std::optional<platform::Bitmap> emptyOverlay_;
     platform::DispatchQueue videoCaptureQueue_;
     platform::DispatchQueue visionQueue_;
     std::shared_ptr<VisionRequests> visionRequests_;

@@ -70,18 +70,23 @@ TEST(Bitmap, ShownBoxHoldsEveryPixelThatIsNotTransparent) {
         const char* name;
         std::vector<std::pair<int, int>> dots;  // pixels given an alpha of 1 in 255
         Bitmap::Box box;
+        int width = 8, height = 6;
     };
     const Case cases[] = {
         {"none", {}, {}},
         {"one pixel", {{3, 2}}, {3, 2, 4, 3}},
         {"two far apart", {{1, 4}, {6, 1}}, {1, 1, 7, 5}},
         {"corners", {{0, 5}, {7, 0}}, {0, 0, 8, 6}},
+        // Rows wider than the blocks of pixels looked at together, and not a multiple of them.
+        {"wide, inside blocks", {{17, 3}, {40, 1}}, {17, 1, 41, 4}, 70, 5},
+        {"wide, last column, then further left below", {{69, 0}, {31, 2}, {16, 3}, {15, 4}}, {15, 0, 70, 5}, 70, 5},
+        {"wide, first column of the last block", {{64, 2}}, {64, 2, 65, 3}, 70, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> argb(8 * 6 * 4, 0);
-        for (auto [x, y] : c.dots) argb[(y * 8 + x) * 4 + 3] = 1;
-        const Bitmap b = Bitmap::fromPremultipliedARGB(std::move(argb), 8, 6);
+        std::vector<std::uint8_t> argb(static_cast<std::size_t>(c.width) * c.height * 4, 0);
+        for (auto [x, y] : c.dots) argb[(static_cast<std::size_t>(y) * c.width + x) * 4 + 3] = 1;
+        const Bitmap b = Bitmap::fromPremultipliedARGB(std::move(argb), c.width, c.height);
         EXPECT_EQ(b.shownBox(), c.box);
         EXPECT_EQ(b.shownBox(), c.box);  // kept from the first look
         EXPECT_EQ(b.flippedHorizontally().shownBox().isEmpty(), c.box.isEmpty());

@@ -71,6 +71,42 @@ TEST(SceneDepthCamera, AHeldFrameKeepsItsPixelsAndEveryFrameIsAsIfDrawnAfresh) {
     }
 }
 
+// The next frame is drawn ahead while the program goes on; whatever comes instead (the person
+// steered, another orientation, a frame late or early, a depth map) is drawn as asked.
+TEST(SceneDepthCamera, AFrameDrawnAheadIsTheFrameAskedForOrIsNotUsed) {
+    const auto timeline = std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedDevice::shippedScene("good-capture")));
+    auto sceneTime = [](platform::TimePoint t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    SceneDepthCamera kept(timeline, sceneTime);
+    av::CaptureDeviceFormat depthFormat;
+    depthFormat.mediaSubType = av::pixelFormatTypeDepthFloat32;
+    depthFormat.width = 320;
+    depthFormat.height = 180;
+    struct Step {
+        int frame;
+        av::VideoOrientation orientation = av::VideoOrientation::portrait;
+        bool steer = false;  // before the frame
+        bool depth = false;
+    };
+    const Step steps[] = {{40}, {41}, {42}, {43, av::VideoOrientation::portrait, true}, {44},
+                          {45, av::VideoOrientation::landscapeRight}, {46, av::VideoOrientation::landscapeRight},
+                          {49, av::VideoOrientation::landscapeRight}, {50}, {51, av::VideoOrientation::portrait, false, true},
+                          {52, av::VideoOrientation::portrait, false, true}, {53}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        if (step.steer) timeline->steer({.distance = -0.4, .turn = 20});
+        auto asked = request(step.frame, step.orientation);
+        if (step.depth) asked.depthFormat = depthFormat;
+        const av::CapturedFrame frame = kept.captureFrame(asked);
+        SceneDepthCamera fresh(timeline, sceneTime);
+        const av::CapturedFrame expected = fresh.captureFrame(asked);
+        EXPECT_TRUE(bytesOf(pictureOf(frame)) == bytesOf(pictureOf(expected)));
+        ASSERT_EQ(frame.depth != nullptr, step.depth);
+        if (step.depth) {
+            EXPECT_EQ(frame.depth->depthDataMap.depths, expected.depth->depthDataMap.depths);
+        }
+    }
+}
+
 // The empty room's picture and depth follow the phone's tilt, also back to where it was.
 TEST(SceneRenderer, TheEmptyRoomFollowsThePhoneBackAndForth) {
     const Scene room;
