@@ -37,7 +37,7 @@ FrameBuffers::Buffer FrameBuffers::newBuffer() const {
     return buffer;
 }
 
-Bitmap FrameBuffers::draw(bool keepLast, const std::function<void(Canvas&)>& draw) {
+Bitmap FrameBuffers::draw(bool keepLast, const std::function<void(Canvas&)>& draw, bool coversOpaquely) {
     auto target = std::find_if(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return b.isFree(); });
     if (target == buffers_.end()) {
         // Every kept buffer is held: the oldest is left to its holders.
@@ -57,7 +57,7 @@ Bitmap FrameBuffers::draw(bool keepLast, const std::function<void(Canvas&)>& dra
         Canvas canvas(storage.pixels.data(), width_, height_, scale_);
         draw(canvas);
     }  // the canvas flushes its drawing into the pixels as it goes
-    storage.opaque.store(-1, std::memory_order_relaxed);
+    storage.opaque.store(coversOpaquely ? 1 : -1, std::memory_order_relaxed);
     storage.shown.store(Bitmap::Storage::kUnknownBox, std::memory_order_relaxed);
     // The Bitmap shares the pixels; its last copy going marks them free again.
     buffer.holders->fetch_add(1, std::memory_order_relaxed);

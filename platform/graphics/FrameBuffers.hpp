@@ -34,7 +34,9 @@ public:
 
     // Draws the next frame and gives it. With `keepLast` the canvas holds the last frame's pixels
     // (transparent ones before the first); otherwise it holds any pixels and `draw` sets them all.
-    Bitmap draw(bool keepLast, const std::function<void(Canvas&)>& draw);
+    // `coversOpaquely`: `draw` paints every pixel opaque, so the frame is known to be opaque without
+    // being looked at.
+    Bitmap draw(bool keepLast, const std::function<void(Canvas&)>& draw, bool coversOpaquely = false);
     // How many buffers are kept (for tests).
     std::size_t keptBuffers() const { return buffers_.size(); }
 

@@ -342,7 +342,7 @@ platform::Bitmap SceneRenderer::renderPicture(const Scene& scene, const SceneSta
         canvas.drawImage(room, {0, 0, static_cast<double>(width), static_cast<double>(height)});
         canvas.setBlendMode(platform::BlendMode::normal);
         drawPeople(canvas, state, camera);
-    });
+    }, /*coversOpaquely=*/true);
 }
 
 platform::av::DepthDataMap SceneRenderer::renderDepth(const Scene& scene, const SceneState& state,

@@ -66,6 +66,11 @@ TEST(SceneDepthCamera, AHeldFrameKeepsItsPixelsAndEveryFrameIsAsIfDrawnAfresh) {
             previous = bytes;
             auto fresh = camera();
             EXPECT_TRUE(bytes == bytesOf(pictureOf(fresh.captureFrame(request(frame, orientation))))) << "frame " << frame;
+            // Said to be opaque without a look, and so it is.
+            if (orientation == av::VideoOrientation::portrait) {
+                EXPECT_TRUE(picture.isOpaque());
+                EXPECT_TRUE(platform::Bitmap::fromPremultipliedARGB(bytes, picture.pixelWidth(), picture.pixelHeight()).isOpaque());
+            }
         }
         EXPECT_TRUE(bytesOf(held) == heldBytes);
     }
