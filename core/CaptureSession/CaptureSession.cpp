@@ -329,3 +329,14 @@ platform::Task<void> CaptureSession::cancel() {
 }
 
 }  // namespace ovrix
+
+template class platform::Published<std::optional<ovrix::CameraBuffer>>;
+template class platform::Published<std::optional<platform::Bitmap>>;
+template class platform::Published<ovrix::CaptureSessionState>;
+template class platform::Published<std::vector<ovrix::CaptureSessionState>>;
+template class platform::Published<ovrix::CameraPermissionStatus>;
+template class platform::Published<std::optional<platform::URL>>;
+template class platform::Published<ovrix::OvrixState>;
+template class platform::Published<ovrix::MotionDetector::Level>;
+template class platform::Published<std::optional<ovrix::DetectionFeedback>>;
+template class platform::Published<std::optional<ovrix::CaptureFailure>>;

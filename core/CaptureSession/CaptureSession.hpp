@@ -162,3 +162,15 @@ private:
 };
 
 }  // namespace ovrix
+
+// The capture's published properties are compiled once, with the capture.
+extern template class platform::Published<std::optional<ovrix::CameraBuffer>>;
+extern template class platform::Published<std::optional<platform::Bitmap>>;
+extern template class platform::Published<ovrix::CaptureSessionState>;
+extern template class platform::Published<std::vector<ovrix::CaptureSessionState>>;
+extern template class platform::Published<ovrix::CameraPermissionStatus>;
+extern template class platform::Published<std::optional<platform::URL>>;
+extern template class platform::Published<ovrix::OvrixState>;
+extern template class platform::Published<ovrix::MotionDetector::Level>;
+extern template class platform::Published<std::optional<ovrix::DetectionFeedback>>;
+extern template class platform::Published<std::optional<ovrix::CaptureFailure>>;

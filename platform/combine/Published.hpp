@@ -19,30 +19,15 @@ namespace platform {
 template <class T>
 class Published {
 public:
-    explicit Published(T initial = T{}) : core_(std::make_shared<Core>(std::move(initial))) {}
-    Published(const ObservableObject& owner, T initial = T{}) : Published(std::move(initial)) {
-        willChange_.emplace(owner.objectWillChange());
-    }
+    explicit Published(T initial = T{});
+    Published(const ObservableObject& owner, T initial = T{});
     Published(const Published&) = delete;
     Published& operator=(const Published&) = delete;
 
-    T get() const {
-        std::lock_guard lock(core_->mutex);
-        return core_->value;
-    }
+    T get() const;
     operator T() const { return get(); }
 
-    void set(T newValue) {
-        // A receiver may release the object that owns this property: keep what is used afterwards.
-        const auto core = core_;
-        if (willChange_) {
-            const auto willChange = *willChange_;
-            willChange.send();
-        }
-        core->subscribers->send(newValue);
-        std::lock_guard lock(core->mutex);
-        core->value = std::move(newValue);
-    }
+    void set(T newValue);
     Published& operator=(T newValue) {
         set(std::move(newValue));
         return *this;
@@ -57,20 +42,7 @@ public:
 
     // The publisher of the property (`$name`); an object's `pub_name()` returns it. Subscribing after
     // the property is gone gives nothing.
-    AnyPublisher<T> publisher() const {
-        return AnyPublisher<T>([weak = std::weak_ptr<Core>(core_)](typename AnyPublisher<T>::Receiver receiver) {
-            AnyCancellable cancellable;
-            auto core = weak.lock();
-            if (!core) return cancellable;
-            auto entry = core->subscribers->add(std::move(receiver), cancellable);
-            const T current = [&] {
-                std::lock_guard lock(core->mutex);
-                return core->value;
-            }();
-            if (entry->active.load()) entry->receive(current);
-            return cancellable;
-        }, PublisherIdentity::ofSource(core_));
-    }
+    AnyPublisher<T> publisher() const;
 
 private:
     struct Core {
@@ -83,5 +55,55 @@ private:
     std::shared_ptr<Core> core_;
     std::optional<ObservableObjectPublisher> willChange_;
 };
+
+// Out of the class, so that a value type whose properties are compiled once elsewhere (an explicit
+// instantiation, declared `extern template` beside the properties) costs the files using them nothing.
+template <class T>
+Published<T>::Published(T initial) : core_(std::make_shared<Core>(std::move(initial))) {}
+
+template <class T>
+Published<T>::Published(const ObservableObject& owner, T initial) : Published(std::move(initial)) {
+    willChange_.emplace(owner.objectWillChange());
+}
+
+template <class T>
+T Published<T>::get() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->value;
+}
+
+template <class T>
+void Published<T>::set(T newValue) {
+    // A receiver may release the object that owns this property: keep what is used afterwards.
+    const auto core = core_;
+    if (willChange_) {
+        const auto willChange = *willChange_;
+        willChange.send();
+    }
+    core->subscribers->send(newValue);
+    std::lock_guard lock(core->mutex);
+    core->value = std::move(newValue);
+}
+
+template <class T>
+AnyPublisher<T> Published<T>::publisher() const {
+    return AnyPublisher<T>([weak = std::weak_ptr<Core>(core_)](typename AnyPublisher<T>::Receiver receiver) {
+        AnyCancellable cancellable;
+        auto core = weak.lock();
+        if (!core) return cancellable;
+        auto entry = core->subscribers->add(std::move(receiver), cancellable);
+        const T current = [&] {
+            std::lock_guard lock(core->mutex);
+            return core->value;
+        }();
+        if (entry->active.load()) entry->receive(current);
+        return cancellable;
+    }, PublisherIdentity::ofSource(core_));
+}
+
+extern template class Published<bool>;
+extern template class Published<int>;
+extern template class Published<float>;
+extern template class Published<double>;
 
 }  // namespace platform
