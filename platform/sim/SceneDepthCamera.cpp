@@ -159,9 +159,13 @@ std::optional<SceneDepthCamera::Drawn> SceneDepthCamera::takeDrawnAhead(const Sh
 void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
     std::lock_guard lock(aheadMutex_);
     const auto previous = std::exchange(lastRequest_, request.time);
-    if (!previous || request.time <= *previous || ahead_.valid()) return;
-    // Frames come at a steady rate: the next one falls due as long after this one as this one after the last.
-    const Shot next = shotFor(request, request.time + (request.time - *previous));
+    if (!previous) return;
+    const platform::Duration step = request.time - *previous;
+    const platform::Duration lastStep = std::exchange(lastStep_, step);
+    // Only while frames come exactly a step apart (a virtual clock): on a real clock the times jitter,
+    // and a drawing made ahead would never be the frame asked for.
+    if (step <= platform::Duration::zero() || step != lastStep || ahead_.valid()) return;
+    const Shot next = shotFor(request, request.time + step);
     ahead_ = std::async(std::launch::async, [this, next] { return draw(next); });
 }
 

@@ -67,6 +67,7 @@ private:
     std::optional<platform::FrameBuffers> turnedFrames_;
     std::mutex aheadMutex_;
     std::optional<platform::TimePoint> lastRequest_;
+    platform::Duration lastStep_{};
     // Last member: destroyed first, waiting for a drawing still under way.
     std::future<Drawn> ahead_;
 };

@@ -28,7 +28,7 @@ SceneDepthCamera camera() {
 av::FrameRequest request(int frame, av::VideoOrientation orientation) {
     av::FrameRequest r;
     r.frameNumber = frame;
-    r.time = platform::TimePoint(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(frame * 0.1)));
+    r.time = platform::TimePoint(std::chrono::milliseconds(frame * 100));
     r.orientation = orientation;
     const bool landscape = orientation == av::VideoOrientation::landscapeLeft ||
                            orientation == av::VideoOrientation::landscapeRight;
