@@ -110,7 +110,11 @@ platform::av::CameraCalibrationData SceneDepthCamera::calibration() {
 }
 
 PinholeCamera SceneDepthCamera::cameraAt(double time, bool mirrored) const {
-    return PinholeCamera(CameraIntrinsics{}, timeline_->scene().cameraHeight, timeline_->stateAt(time).gravity, mirrored);
+    return cameraFor(timeline_->stateAt(time), mirrored);
+}
+
+PinholeCamera SceneDepthCamera::cameraFor(const SceneState& state, bool mirrored) const {
+    return PinholeCamera(CameraIntrinsics{}, timeline_->scene().cameraHeight, state.gravity, mirrored);
 }
 
 SceneDepthCamera::Shot SceneDepthCamera::shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const {
@@ -130,7 +134,7 @@ SceneDepthCamera::Shot SceneDepthCamera::shotFor(const platform::av::FrameReques
 
 SceneDepthCamera::Drawn SceneDepthCamera::draw(const Shot& shot) {
     const Scene& scene = timeline_->scene();
-    const PinholeCamera camera(CameraIntrinsics{}, scene.cameraHeight, shot.state.gravity, shot.mirrored);
+    const PinholeCamera camera = cameraFor(shot.state, shot.mirrored);
     Drawn drawn{shot, {}, std::nullopt};
     {
         std::lock_guard lock(framesMutex_);
@@ -174,7 +178,7 @@ platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::F
     std::optional<Drawn> drawn = takeDrawnAhead(shot);
     if (!drawn) drawn = draw(shot);
     const SceneState& state = shot.state;
-    const PinholeCamera camera(CameraIntrinsics{}, timeline_->scene().cameraHeight, state.gravity, request.mirrored);
+    const PinholeCamera camera = cameraFor(state, shot.mirrored);
     const platform::Bitmap& picture = drawn->picture;
     if (detector_ && request.orientation == VideoOrientation::portrait) detector_->registerPicture(picture, state, camera);
 

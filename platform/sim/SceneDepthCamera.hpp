@@ -49,6 +49,7 @@ private:
         platform::Bitmap picture;
         std::optional<platform::av::DepthDataMap> depth;
     };
+    PinholeCamera cameraFor(const SceneState& state, bool mirrored) const;
     Shot shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const;
     Drawn draw(const Shot& shot);
     // The frame after this one is drawn on another thread while the rest of the program runs; the

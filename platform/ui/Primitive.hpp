@@ -84,7 +84,7 @@ const Primitive* ViewStorageOf<V>::primitive() const {
 
 template <class V>
 std::shared_ptr<const ViewStorage> ViewStorageOf<V>::clone() const {
-    return std::make_shared<ViewStorageOf<V>>(value);
+    return make(value);
 }
 
 template <class V>
