@@ -19,20 +19,6 @@ void boxSizes(double sigma, int sizes[3]) {
     for (int i = 0; i < 3; ++i) sizes[i] = i < count ? lower : upper;
 }
 
-// One pass of a box of radius r along a line of n samples `step` bytes apart.
-void boxLine(std::uint8_t* line, int n, int step, int r, std::vector<int>& scratch) {
-    scratch.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) scratch[static_cast<std::size_t>(i)] = line[i * step];
-    auto at = [&](int i) { return scratch[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]; };
-    int window = 2 * r + 1;
-    int sum = 0;
-    for (int i = -r; i <= r; ++i) sum += at(i);
-    for (int i = 0; i < n; ++i) {
-        line[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
-        sum += at(i + r + 1) - at(i - r);
-    }
-}
-
 // Runs `body` for 0..n−1 in blocks of fixed length, which the compiler vectorizes.
 template <class Body>
 inline void forEachByte(std::size_t n, const Body& body) {
@@ -62,6 +48,61 @@ inline void forEachByte(std::size_t n, const Body& body) {
     forEachByte(n, [=](std::size_t i) {
         out[i] = static_cast<std::uint8_t>(static_cast<int>((static_cast<float>(static_cast<int>(sums[i] + half)) + 0.5f) * inverse));
     });
+}
+
+// One box pass along each row of `in` into `out`: each channel of a pixel becomes the rounded mean of
+// the 2r + 1 pixels around it, the edge pixels repeated beyond the edges. With the channel count fixed
+// at compile time, the sums of a pixel's channels slide along together in registers.
+template <int FixedChannels>
+void boxAcross(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
+               int height, int channels, int r, std::vector<std::uint8_t>& line, std::vector<std::uint32_t>& lineSums) {
+    const auto c = static_cast<std::size_t>(FixedChannels > 0 ? FixedChannels : channels);
+    const int window = 2 * r + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * c;
+    const std::size_t before = static_cast<std::size_t>(r) * c, ahead = static_cast<std::size_t>(window) * c;
+    // Pixel x of the row (−r ≤ x ≤ width + r) is at line[(x + r) × c]: r copies of the first pixel
+    // before the row and r + 1 of the last after it, so that no sample needs clamping.
+    line.resize(rowBytes + ahead);
+    lineSums.resize(rowBytes);
+    std::uint8_t* l = line.data();
+    std::uint32_t* sums = lineSums.data();
+    std::uint32_t fixedSum[FixedChannels > 0 ? FixedChannels : 1];
+    std::vector<std::uint32_t> anySum(FixedChannels > 0 ? 0 : c);
+    std::uint32_t* sum = FixedChannels > 0 ? fixedSum : anySum.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = in + y * inStride;
+        for (std::size_t i = 0; i < before; ++i) l[i] = row[i % c];
+        std::copy(row, row + rowBytes, l + before);
+        for (std::size_t i = before + rowBytes; i < rowBytes + ahead; ++i) l[i] = row[rowBytes - c + i % c];
+        std::fill(sum, sum + c, 0u);
+        for (std::size_t i = 0; i < ahead; i += c) {
+            for (std::size_t k = 0; k < c; ++k) sum[k] += l[i + k];
+        }
+        for (std::size_t i = 0; i < rowBytes; i += c) {
+            for (std::size_t k = 0; k < c; ++k) {
+                sums[i + k] = sum[k];
+                sum[k] += static_cast<std::uint32_t>(l[i + ahead + k]) - l[i + k];
+            }
+        }
+        averageOfWindows(sums, out + y * outStride, rowBytes, static_cast<std::uint32_t>(r), window);
+    }
+}
+
+// One box pass down the columns of `in` into `out`, rows of `rowBytes` bytes: running sums of all the
+// rows' bytes at once, the first and last rows repeated beyond the edges.
+void boxDown(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride,
+             std::size_t rowBytes, int height, int r, std::vector<std::uint32_t>& columnSums) {
+    const int window = 2 * r + 1;
+    auto inRow = [&](int y) { return in + std::clamp(y, 0, height - 1) * inStride; };
+    columnSums.assign(rowBytes, 0);
+    std::uint32_t* sums = columnSums.data();
+    for (int y = -r; y <= r; ++y) addRow(sums, inRow(y), rowBytes);
+    for (int y = 0; y < height; ++y) {
+        averageOfWindows(sums, out + y * outStride, rowBytes, static_cast<std::uint32_t>(r), window);
+        if (y + 1 == height) break;
+        addRow(sums, inRow(y + r + 1), rowBytes);
+        subtractRow(sums, inRow(y - r), rowBytes);
+    }
 }
 
 }  // namespace
@@ -155,20 +196,22 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
     if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0) return;
     int sizes[3];
     boxSizes(std::min(sigma, 1000.0), sizes);
-    std::vector<int> scratch;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const auto across = static_cast<std::ptrdiff_t>(rowBytes);
+    // Each box goes along the rows into `rows`, then down its columns back into the pixels.
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height)), line;
+    std::vector<std::uint32_t> sums;
     for (int size : sizes) {
-        int r = (size - 1) / 2;
+        const int r = (size - 1) / 2;
         if (r <= 0) continue;
-        for (int y = 0; y < height; ++y) {
-            for (int c = 0; c < channels; ++c) {
-                boxLine(pixels + static_cast<std::ptrdiff_t>(y) * stride + c, width, channels, r, scratch);
-            }
+        if (channels == 4) {
+            boxAcross<4>(pixels, stride, rows.data(), across, width, height, 4, r, line, sums);
+        } else if (channels == 1) {
+            boxAcross<1>(pixels, stride, rows.data(), across, width, height, 1, r, line, sums);
+        } else {
+            boxAcross<0>(pixels, stride, rows.data(), across, width, height, channels, r, line, sums);
         }
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                boxLine(pixels + static_cast<std::ptrdiff_t>(x) * channels + c, height, stride, r, scratch);
-            }
-        }
+        boxDown(rows.data(), across, pixels, stride, rowBytes, height, r, sums);
     }
 }
 

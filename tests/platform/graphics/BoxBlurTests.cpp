@@ -1,0 +1,124 @@
+// The box blurs against the plain algorithm they replace: one channel of one line at a time through a
+// copy, each sample's index clamped at the edges, the rounded mean of each window. Every byte must match.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/graphics/BoxBlur.hpp"
+
+using namespace platform;
+
+namespace {
+
+void referenceBoxSizes(double sigma, int sizes[3]) {
+    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    int upper = lower + 2;
+    double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    int count = static_cast<int>(std::lround(m));
+    for (int i = 0; i < 3; ++i) sizes[i] = i < count ? lower : upper;
+}
+
+void referenceBoxLine(std::uint8_t* line, int n, int step, int r) {
+    std::vector<int> copy(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) copy[static_cast<std::size_t>(i)] = line[i * step];
+    const int window = 2 * r + 1;
+    for (int i = 0; i < n; ++i) {
+        int sum = 0;
+        for (int k = i - r; k <= i + r; ++k) sum += copy[static_cast<std::size_t>(std::clamp(k, 0, n - 1))];
+        line[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
+    }
+}
+
+// Each box size blurs the rows, then the columns, in place.
+void referenceApply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma) {
+    if (!(sigma >= 0.5)) return;
+    int sizes[3];
+    referenceBoxSizes(std::min(sigma, 1000.0), sizes);
+    for (int size : sizes) {
+        const int r = (size - 1) / 2;
+        if (r <= 0) continue;
+        for (int y = 0; y < height; ++y) {
+            for (int c = 0; c < channels; ++c) referenceBoxLine(pixels + y * stride + c, width, channels, r);
+        }
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) referenceBoxLine(pixels + x * channels + c, height, stride, r);
+        }
+    }
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random() >> 24);
+    return bytes;
+}
+
+struct BlurCase {
+    int width, height, channels;
+    double sigma;
+    int padding;  // bytes past each row's pixels, which stay as they are
+};
+
+int differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return differing;
+}
+
+}  // namespace
+
+TEST(BoxBlur, MatchesThePlainPassesByteForByte) {
+    const BlurCase cases[] = {
+        // Sizes from one pixel up, narrower and lower than the radius, odd and even.
+        {1, 1, 4, 3.0, 0},    {1, 9, 4, 2.0, 0},     {9, 1, 4, 2.0, 0},    {2, 2, 4, 5.0, 0},
+        {2, 13, 1, 1.5, 0},   {5, 3, 4, 40.0, 0},    {3, 7, 1, 40.0, 0},   {37, 29, 4, 0.5, 0},
+        {37, 29, 4, 0.8, 0},  {37, 29, 4, 1.7, 0},   {37, 29, 1, 3.3, 0},  {41, 23, 4, 6.5, 0},
+        {64, 17, 4, 12.0, 0}, {23, 64, 1, 25.0, 0},  {90, 70, 4, 40.0, 0}, {90, 70, 1, 40.0, 0},
+        // Rows further apart than their pixels.
+        {33, 21, 4, 4.0, 12}, {33, 21, 1, 9.0, 7},   {6, 40, 4, 17.0, 4},
+        // Below the smallest box (sigma 0.5 gives boxes of one pixel): nothing changes.
+        {12, 12, 4, 0.4, 0},
+    };
+    unsigned seed = 1;
+    for (const BlurCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "×" << c.height << " × " << c.channels << ", sigma " << c.sigma
+                                        << ", padding " << c.padding);
+        const int stride = c.width * c.channels + c.padding;
+        const std::vector<std::uint8_t> source = randomBytes(static_cast<std::size_t>(stride * c.height), seed++);
+        std::vector<std::uint8_t> expected = source, actual = source;
+        referenceApply(expected.data(), c.width, c.height, stride, c.channels, c.sigma);
+        BoxBlur::apply(actual.data(), c.width, c.height, stride, c.channels, c.sigma);
+        EXPECT_EQ(differingBytes(actual, expected), 0);
+        if (c.sigma > 0.5 && c.width * c.height > 1) {
+            EXPECT_GT(differingBytes(actual, source), 0);  // it did blur
+        }
+    }
+}
+
+// Smooth content (a gradient) and hard edges (bars of 0 and 255) put the sums on every rounding step.
+TEST(BoxBlur, MatchesThePlainPassesOnEdgesAndGradients) {
+    const int width = 70, height = 50;
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &source[static_cast<std::size_t>((y * width + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+            p[1] = (x / 3 + y / 5) % 2 ? 255 : 0;
+            p[2] = static_cast<std::uint8_t>(x == width - 1 || y == 0 ? 255 : 0);
+            p[3] = 255;
+        }
+    }
+    for (double sigma : {0.6, 1.0, 2.2, 7.5, 15.0, 33.0}) {
+        SCOPED_TRACE(sigma);
+        std::vector<std::uint8_t> expected = source, actual = source;
+        referenceApply(expected.data(), width, height, width * 4, 4, sigma);
+        BoxBlur::apply(actual.data(), width, height, width * 4, 4, sigma);
+        EXPECT_EQ(differingBytes(actual, expected), 0);
+    }
+}
