@@ -1,5 +1,7 @@
 // The box blurs against the plain algorithm they replace: one channel of one line at a time through a
-// copy, each sample's index clamped at the edges, the rounded mean of each window. Every byte must match.
+// copy, each sample's index clamped at the edges, the rounded mean of each window; for the reduced blur,
+// each block's rounded mean and each pixel's bilinear blend of four reduced pixels, one by one. Every
+// byte must match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,57 @@ void referenceApply(std::uint8_t* pixels, int width, int height, int stride, int
         }
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) referenceBoxLine(pixels + x * channels + c, height, stride, r);
+        }
+    }
+}
+
+// Block averages, the plain passes on them, then each pixel blended from the four reduced pixels around
+// it (weights in 1/256 along each direction, sample j standing at the centre of its block).
+void referenceApplyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
+    if (!(sigma >= 0.5)) return;
+    sigma = std::min(sigma, 1000.0);
+    const int factor = std::min(8, static_cast<int>(sigma / 4));
+    if (factor < 2) {
+        referenceApply(pixels, width, height, stride, 4, sigma);
+        return;
+    }
+    const int lw = (width + factor - 1) / factor, lh = (height + factor - 1) / factor;
+    std::vector<std::uint8_t> low(static_cast<std::size_t>(lw * lh * 4));
+    auto lowAt = [&](int x, int y, int c) -> std::uint8_t& { return low[static_cast<std::size_t>((y * lw + x) * 4 + c)]; };
+    for (int by = 0; by < lh; ++by) {
+        for (int bx = 0; bx < lw; ++bx) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0, count = 0;
+                for (int y = by * factor; y < std::min(height, (by + 1) * factor); ++y) {
+                    for (int x = bx * factor; x < std::min(width, (bx + 1) * factor); ++x, ++count) sum += pixels[y * stride + x * 4 + c];
+                }
+                lowAt(bx, by, c) = static_cast<std::uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+    const double f = factor;
+    const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
+    referenceApply(low.data(), lw, lh, lw * 4, 4, std::sqrt(std::max(rest, 0.0)) / f);
+    struct Tap {
+        int first, second, weight;
+    };
+    auto tap = [factor](int i, int lowN) {
+        const double u = std::clamp((i - (factor - 1) / 2.0) / factor, 0.0, static_cast<double>(lowN - 1));
+        const int a = static_cast<int>(u);
+        return Tap{a, std::min(a + 1, lowN - 1), static_cast<int>(std::lround((u - a) * 256))};
+    };
+    for (int y = 0; y < height; ++y) {
+        const Tap ty = tap(y, lh);
+        for (int x = 0; x < width; ++x) {
+            const Tap tx = tap(x, lw);
+            for (int c = 0; c < 4; ++c) {
+                const int upper = lowAt(tx.first, ty.first, c) * (256 - tx.weight) + lowAt(tx.second, ty.first, c) * tx.weight;
+                const int lower = lowAt(tx.first, ty.second, c) * (256 - tx.weight) + lowAt(tx.second, ty.second, c) * tx.weight;
+                pixels[y * stride + x * 4 + c] =
+                    static_cast<std::uint8_t>((static_cast<std::uint32_t>(upper) * static_cast<std::uint32_t>(256 - ty.weight) +
+                                               static_cast<std::uint32_t>(lower) * static_cast<std::uint32_t>(ty.weight) + 32768) >>
+                                              16);
+            }
         }
     }
 }
@@ -120,5 +173,35 @@ TEST(BoxBlur, MatchesThePlainPassesOnEdgesAndGradients) {
         referenceApply(expected.data(), width, height, width * 4, 4, sigma);
         BoxBlur::apply(actual.data(), width, height, width * 4, 4, sigma);
         EXPECT_EQ(differingBytes(actual, expected), 0);
+    }
+}
+
+// Sigmas from below the reduction (factor 1) through each factor up to the widest (8), sizes that leave
+// partial blocks, images narrower than a block, rows further apart than their pixels.
+TEST(BoxBlur, ReducedBlurMatchesThePlainBlocksAndBlendsByteForByte) {
+    const BlurCase cases[] = {
+        {41, 29, 4, 7.9, 0},  {41, 29, 4, 8.0, 0},  {40, 30, 4, 12.5, 0},  {97, 61, 4, 15.0, 0},
+        {97, 61, 4, 22.0, 8}, {130, 90, 4, 33.0, 0}, {130, 90, 4, 45.0, 0}, {75, 140, 4, 120.0, 4},
+        {5, 5, 4, 45.0, 0},   {1, 1, 4, 20.0, 0},   {9, 1, 4, 16.0, 0},    {3, 50, 4, 40.0, 0},
+    };
+    unsigned seed = 100;
+    for (const BlurCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "×" << c.height << ", sigma " << c.sigma << ", padding " << c.padding);
+        const int stride = c.width * 4 + c.padding;
+        std::vector<std::uint8_t> source = randomBytes(static_cast<std::size_t>(stride * c.height), seed++);
+        // Bars of 0 and 255 over the noise, so that the blurred picture still varies widely.
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                if ((x / 11 + y / 17) % 3 == 0) source[static_cast<std::size_t>(y * stride + x * 4 + (x + y) % 4)] = 255;
+                if (x % 23 < 5) source[static_cast<std::size_t>(y * stride + x * 4 + 1)] = 0;
+            }
+        }
+        std::vector<std::uint8_t> expected = source, actual = source;
+        referenceApplyReduced(expected.data(), c.width, c.height, stride, c.sigma);
+        BoxBlur::applyReduced(actual.data(), c.width, c.height, stride, c.sigma);
+        EXPECT_EQ(differingBytes(actual, expected), 0);
+        if (c.width * c.height > 1) {
+            EXPECT_GT(differingBytes(actual, source), 0);
+        }
     }
 }
