@@ -50,6 +50,39 @@ inline void forEachByte(std::size_t n, const Body& body) {
     });
 }
 
+// Block sums of up to 64 pixels into a 16-bit row.
+[[gnu::noinline]] void addRow(std::uint16_t* __restrict sums, const std::uint8_t* __restrict in, std::size_t n) {
+    forEachByte(n, [=](std::size_t i) { sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]); });
+}
+
+// (sum + count / 2) / count without a division: the product with ⌈2³² ÷ count⌉ is exact for every sum
+// below 2³² ÷ count, far above the block sums here.
+class RoundedQuotient {
+public:
+    explicit RoundedQuotient(std::uint32_t count)
+        : half_(count / 2), multiplier_(((std::uint64_t{1} << 32) + count - 1) / count) {}
+    std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(((sum + half_) * multiplier_) >> 32); }
+
+private:
+    std::uint32_t half_;
+    std::uint64_t multiplier_;
+};
+
+// out[i] = (upper[i] × (256 − w) + lower[i] × w + 2¹⁵) ÷ 2¹⁶, a full row between two rows scaled up
+// across (values at most 255 × 256), in 16-bit lanes: with each value split into bytes, u = 256 × uh + ul,
+// the sum is 256 × H + L, where H = uh × (256 − w) + lh × w and L likewise stay below 2¹⁶, and the
+// quotient is (H + 128 + ⌊L ÷ 256⌋) ÷ 256, whose dividend stays below 2¹⁶ as the quotient is a byte.
+[[gnu::noinline]] void blendRows(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower, std::uint16_t w,
+                                 std::uint8_t* __restrict out, std::size_t n) {
+    const auto rest = static_cast<std::uint16_t>(256 - w);
+    forEachByte(n, [=](std::size_t i) {
+        const std::uint16_t u = upper[i], l = lower[i];
+        const auto high = static_cast<std::uint16_t>((u >> 8) * rest + (l >> 8) * w);
+        const auto low = static_cast<std::uint16_t>((u & 255) * rest + (l & 255) * w);
+        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(high + 128 + (low >> 8)) >> 8);
+    });
+}
+
 // One box pass along each row of `in` into `out`: each channel of a pixel becomes the rounded mean of
 // the 2r + 1 pixels around it, the edge pixels repeated beyond the edges. With the channel count fixed
 // at compile time, the sums of a pixel's channels slide along together in registers.
@@ -229,27 +262,23 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
     std::vector<std::uint8_t> low(lowStride * static_cast<std::size_t>(lh));
 
     // Block averages (the last row and column of blocks may be partial): column sums over the block's
-    // rows, then sums over the block's columns.
+    // rows, then sums over the block's columns. A block holds at most 64 pixels, so 16 bits hold its sums.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint32_t> columnSums(rowBytes);
+    std::vector<std::uint16_t> columnSums(rowBytes);
     for (int by = 0; by < lh; ++by) {
-        std::fill(columnSums.begin(), columnSums.end(), 0u);
         const int y0 = by * factor, y1 = std::min(height, y0 + factor);
-        for (int y = y0; y < y1; ++y) {
-            // Byte pointers may alias anything: say they do not, so the loop is vectorized.
-            const std::uint8_t* __restrict row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            std::uint32_t* sums = columnSums.data();
-            forEachByte(rowBytes, [&](std::size_t i) { sums[i] += row[i]; });
-        }
+        std::uint16_t* sums = columnSums.data();
+        std::fill(sums, sums + rowBytes, std::uint16_t{0});
+        for (int y = y0; y < y1; ++y) addRow(sums, pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
         std::uint8_t* out = &low[static_cast<std::size_t>(by) * lowStride];
         for (int bx = 0; bx < lw; ++bx) {
             const int x0 = bx * factor, x1 = std::min(width, x0 + factor);
-            const auto count = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
+            const RoundedQuotient mean(static_cast<std::uint32_t>((x1 - x0) * (y1 - y0)));
             std::uint32_t sum[4] = {0, 0, 0, 0};
-            for (int x = x0; x < x1; ++x) {
-                for (int c = 0; c < 4; ++c) sum[c] += columnSums[static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)];
+            for (const std::uint16_t* p = sums + x0 * 4; p != sums + x1 * 4; p += 4) {
+                for (int c = 0; c < 4; ++c) sum[c] += p[c];
             }
-            for (int c = 0; c < 4; ++c) out[bx * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+            for (int c = 0; c < 4; ++c) out[bx * 4 + c] = mean(sum[c]);
         }
     }
 
@@ -273,20 +302,20 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
         return t;
     };
     const std::vector<Tap> columns = taps(width, lw), rows = taps(height, lh);
-    // Reduced rows scaled up across (values × 256), the two a full row lies between, kept while they
-    // serve; then each full row is a blend of the two.
-    auto widen = [&](int lowRow, std::vector<std::uint32_t>& wide) {
+    // Reduced rows scaled up across (values × 256, at most 255 × 256), the two a full row lies between,
+    // kept while they serve; then each full row is a blend of the two.
+    auto widen = [&](int lowRow, std::vector<std::uint16_t>& wide) {
         const std::uint8_t* in = &low[static_cast<std::size_t>(lowRow) * lowStride];
-        for (int x = 0; x < width; ++x) {
-            const Tap& t = columns[static_cast<std::size_t>(x)];
-            const auto w = static_cast<std::uint32_t>(t.weight);
-            for (int c = 0; c < 4; ++c) {
-                wide[static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)] =
-                    in[t.first * 4 + c] * (256 - w) + in[t.second * 4 + c] * w;
-            }
+        std::uint16_t* out = wide.data();
+        for (const Tap& t : columns) {
+            const std::uint8_t* first = in + t.first * 4;
+            const std::uint8_t* second = in + t.second * 4;
+            const auto w = static_cast<std::uint16_t>(t.weight), rest = static_cast<std::uint16_t>(256 - t.weight);
+            for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint16_t>(first[c] * rest + second[c] * w);
+            out += 4;
         }
     };
-    std::vector<std::uint32_t> upper(rowBytes), lower(rowBytes);
+    std::vector<std::uint16_t> upper(rowBytes), lower(rowBytes);
     int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < height; ++y) {
         const Tap& r = rows[static_cast<std::size_t>(y)];
@@ -303,13 +332,8 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
             widen(r.second, lower);
             lowerRow = r.second;
         }
-        const auto w = static_cast<std::uint32_t>(r.weight);
-        std::uint8_t* __restrict out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        const std::uint32_t* __restrict a = upper.data();
-        const std::uint32_t* __restrict b = lower.data();
-        forEachByte(rowBytes, [&](std::size_t i) {
-            out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 32768) >> 16);
-        });
+        blendRows(upper.data(), lower.data(), static_cast<std::uint16_t>(r.weight),
+                  pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
     }
 }
 
