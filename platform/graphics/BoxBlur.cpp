@@ -1,7 +1,10 @@
 #include "platform/graphics/BoxBlur.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -50,9 +53,24 @@ inline void forEachByte(std::size_t n, const Body& body) {
     });
 }
 
-// Block sums of up to 64 pixels into a 16-bit row.
-[[gnu::noinline]] void addRow(std::uint16_t* __restrict sums, const std::uint8_t* __restrict in, std::size_t n) {
-    forEachByte(n, [=](std::size_t i) { sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]); });
+// The sums of `count` rows (8 at most) `stride` apart into a 16-bit row, 16 bytes at a time down the
+// rows, so that the sums stay in registers.
+[[gnu::noinline]] void sumRows(const std::uint8_t* rows, std::ptrdiff_t stride, int count, std::uint16_t* __restrict sums,
+                               std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::uint16_t sum[16] = {};
+        for (int y = 0; y < count; ++y) {
+            const std::uint8_t* __restrict row = rows + y * stride + i;
+            for (std::size_t k = 0; k < 16; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + row[k]);
+        }
+        for (std::size_t k = 0; k < 16; ++k) sums[i + k] = sum[k];
+    }
+    for (; i < n; ++i) {
+        std::uint16_t sum = 0;
+        for (int y = 0; y < count; ++y) sum = static_cast<std::uint16_t>(sum + rows[y * stride + i]);
+        sums[i] = sum;
+    }
 }
 
 // (sum + count / 2) / count without a division: the product with ⌈2³² ÷ count⌉ is exact for every sum
@@ -68,56 +86,149 @@ private:
     std::uint64_t multiplier_;
 };
 
-// out[i] = (upper[i] × (256 − w) + lower[i] × w + 2¹⁵) ÷ 2¹⁶, a full row between two rows scaled up
-// across (values at most 255 × 256), in 16-bit lanes: with each value split into bytes, u = 256 × uh + ul,
-// the sum is 256 × H + L, where H = uh × (256 − w) + lh × w and L likewise stay below 2¹⁶, and the
-// quotient is (H + 128 + ⌊L ÷ 256⌋) ÷ 256, whose dividend stays below 2¹⁶ as the quotient is a byte.
-[[gnu::noinline]] void blendRows(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower, std::uint16_t w,
-                                 std::uint8_t* __restrict out, std::size_t n) {
-    const auto rest = static_cast<std::uint16_t>(256 - w);
+// A full row between two rows scaled up across (values at most 255 × 256) is
+// out = (u × (256 − w) + l × w + 2¹⁵) ÷ 2¹⁶. With the values split into bytes (u = 256 × uh + ul), the
+// dividend is 256 × H + L + 2¹⁵, where H = 256 × uh + (lh − uh) × w and L = 256 × ul + (ll − ul) × w lie in
+// [0, 2¹⁶) and so come out right in 16-bit lanes that wrap; the quotient is (H + 128 + ⌊L ÷ 256⌋) ÷ 256,
+// whose dividend stays below 2¹⁶ as the quotient is a byte. The parts that do not depend on w are made
+// once for all the rows between the same two.
+struct BlendTerms {
+    std::vector<std::uint16_t> highBase, highStep, lowBase, lowStep;
+    explicit BlendTerms(std::size_t n) : highBase(n), highStep(n), lowBase(n), lowStep(n) {}
+};
+
+[[gnu::noinline]] void blendTermsOf(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
+                                    std::uint16_t* __restrict highBase, std::uint16_t* __restrict highStep,
+                                    std::uint16_t* __restrict lowBase, std::uint16_t* __restrict lowStep, std::size_t n) {
     forEachByte(n, [=](std::size_t i) {
         const std::uint16_t u = upper[i], l = lower[i];
-        const auto high = static_cast<std::uint16_t>((u >> 8) * rest + (l >> 8) * w);
-        const auto low = static_cast<std::uint16_t>((u & 255) * rest + (l & 255) * w);
-        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(high + 128 + (low >> 8)) >> 8);
+        highBase[i] = static_cast<std::uint16_t>((u & 0xff00) + 128);
+        highStep[i] = static_cast<std::uint16_t>((l >> 8) - (u >> 8));
+        lowBase[i] = static_cast<std::uint16_t>(u << 8);
+        lowStep[i] = static_cast<std::uint16_t>((l & 255) - (u & 255));
     });
 }
 
-// One box pass along each row of `in` into `out`: each channel of a pixel becomes the rounded mean of
-// the 2r + 1 pixels around it, the edge pixels repeated beyond the edges. With the channel count fixed
-// at compile time, the sums of a pixel's channels slide along together in registers.
-template <int FixedChannels>
-void boxAcross(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
-               int height, int channels, int r, std::vector<std::uint8_t>& line, std::vector<std::uint32_t>& lineSums) {
-    const auto c = static_cast<std::size_t>(FixedChannels > 0 ? FixedChannels : channels);
-    const int window = 2 * r + 1;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * c;
-    const std::size_t before = static_cast<std::size_t>(r) * c, ahead = static_cast<std::size_t>(window) * c;
-    // Pixel x of the row (−r ≤ x ≤ width + r) is at line[(x + r) × c]: r copies of the first pixel
-    // before the row and r + 1 of the last after it, so that no sample needs clamping.
-    line.resize(rowBytes + ahead);
-    lineSums.resize(rowBytes);
-    std::uint8_t* l = line.data();
-    std::uint32_t* sums = lineSums.data();
-    std::uint32_t fixedSum[FixedChannels > 0 ? FixedChannels : 1];
-    std::vector<std::uint32_t> anySum(FixedChannels > 0 ? 0 : c);
-    std::uint32_t* sum = FixedChannels > 0 ? fixedSum : anySum.data();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = in + y * inStride;
-        for (std::size_t i = 0; i < before; ++i) l[i] = row[i % c];
-        std::copy(row, row + rowBytes, l + before);
-        for (std::size_t i = before + rowBytes; i < rowBytes + ahead; ++i) l[i] = row[rowBytes - c + i % c];
-        std::fill(sum, sum + c, 0u);
-        for (std::size_t i = 0; i < ahead; i += c) {
-            for (std::size_t k = 0; k < c; ++k) sum[k] += l[i + k];
+[[gnu::noinline]] void blendRow(const std::uint16_t* __restrict highBase, const std::uint16_t* __restrict highStep,
+                                const std::uint16_t* __restrict lowBase, const std::uint16_t* __restrict lowStep,
+                                std::uint16_t w, std::uint8_t* __restrict out, std::size_t n) {
+    forEachByte(n, [=](std::size_t i) {
+        const auto high = static_cast<std::uint16_t>(highBase[i] + highStep[i] * w);
+        const auto low = static_cast<std::uint16_t>(lowBase[i] + lowStep[i] * w);
+        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(high + (low >> 8)) >> 8);
+    });
+}
+
+// Bilinear scaling up, sample j standing at the centre of its block; weights in 1/256.
+struct Tap {
+    int first, second, weight;
+};
+
+std::vector<Tap> tapsOf(int n, int lowN, int factor) {
+    std::vector<Tap> t(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double u = std::clamp((i - (factor - 1) / 2.0) / factor, 0.0, static_cast<double>(lowN - 1));
+        const int a = static_cast<int>(u);
+        t[static_cast<std::size_t>(i)] = {a, std::min(a + 1, lowN - 1), static_cast<int>(std::lround((u - a) * 256))};
+    }
+    return t;
+}
+
+// Scales reduced rows of 4-channel pixels up across: out = first × (256 − w) + second × w per channel, at
+// most 255 × 256, two pixels at a time in 16-bit lanes with each pixel's weights in its four lanes.
+class Widening {
+public:
+    explicit Widening(const std::vector<Tap>& taps) : taps_(taps), rests_(taps.size() * 4), weights_(taps.size() * 4) {
+        for (std::size_t x = 0; x < taps.size(); ++x) {
+            std::fill_n(&rests_[x * 4], 4, static_cast<std::uint16_t>(256 - taps[x].weight));
+            std::fill_n(&weights_[x * 4], 4, static_cast<std::uint16_t>(taps[x].weight));
         }
-        for (std::size_t i = 0; i < rowBytes; i += c) {
-            for (std::size_t k = 0; k < c; ++k) {
-                sums[i + k] = sum[k];
-                sum[k] += static_cast<std::uint32_t>(l[i + ahead + k]) - l[i + k];
+    }
+
+    void operator()(const std::uint8_t* in, std::uint16_t* out) const {
+        const std::size_t n = taps_.size();
+        const __m128i zero = _mm_setzero_si128();
+        auto pixelPair = [&](int a, int b) {
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pixel(in, a)), _mm_cvtsi32_si128(pixel(in, b))), zero);
+        };
+        std::size_t x = 0;
+        for (; x + 2 <= n; x += 2) {
+            const Tap &t0 = taps_[x], &t1 = taps_[x + 1];
+            const __m128i first = pixelPair(t0.first, t1.first), second = pixelPair(t0.second, t1.second);
+            const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rests_[x * 4]));
+            const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights_[x * 4]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                             _mm_add_epi16(_mm_mullo_epi16(first, rest), _mm_mullo_epi16(second, weight)));
+        }
+        for (; x < n; ++x) {
+            const Tap& t = taps_[x];
+            for (std::size_t c = 0; c < 4; ++c) {
+                out[x * 4 + c] = static_cast<std::uint16_t>(in[t.first * 4 + static_cast<int>(c)] * rests_[x * 4] +
+                                                            in[t.second * 4 + static_cast<int>(c)] * weights_[x * 4]);
             }
         }
-        averageOfWindows(sums, out + y * outStride, rowBytes, static_cast<std::uint32_t>(r), window);
+    }
+
+private:
+    static int pixel(const std::uint8_t* in, int x) {
+        int v;
+        std::memcpy(&v, in + x * 4, 4);
+        return v;
+    }
+
+    const std::vector<Tap>& taps_;
+    std::vector<std::uint16_t> rests_, weights_;
+};
+
+// The sums of the windows along a line of `channels`-byte pixels with its margins: sums[i] for each
+// byte of the row, over `window` pixels from line[i] on.
+void slideAlong(const std::uint8_t* line, std::size_t channels, std::size_t window, std::uint32_t* sums, std::size_t rowBytes) {
+    const std::size_t ahead = window * channels;
+    if (channels == 4) {
+        // A pixel's four sums in the lanes of one register.
+        const __m128i zero = _mm_setzero_si128();
+        auto widened = [zero](const std::uint8_t* p) {
+            int v;
+            std::memcpy(&v, p, 4);
+            return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+        };
+        __m128i sum = zero;
+        for (std::size_t i = 0; i < ahead; i += 4) sum = _mm_add_epi32(sum, widened(line + i));
+        for (std::size_t i = 0; i < rowBytes; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), sum);
+            sum = _mm_add_epi32(sum, _mm_sub_epi32(widened(line + i + ahead), widened(line + i)));
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < channels; ++k) {
+        std::uint32_t sum = 0;
+        for (std::size_t i = k; i < ahead; i += channels) sum += line[i];
+        for (std::size_t i = k; i < rowBytes; i += channels) {
+            sums[i] = sum;
+            sum += static_cast<std::uint32_t>(line[i + ahead]) - line[i];
+        }
+    }
+}
+
+// One box pass along each row of `in` into `out`: each channel of a pixel becomes the rounded mean of
+// the 2r + 1 pixels around it, the edge pixels repeated beyond the edges.
+void boxAcross(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
+               int height, int channels, int r, std::vector<std::uint8_t>& line, std::vector<std::uint32_t>& lineSums) {
+    const auto c = static_cast<std::size_t>(channels);
+    const auto window = static_cast<std::size_t>(2 * r + 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * c;
+    // Pixel x of the row (−r ≤ x ≤ width + r) is at line[(x + r) × c]: r copies of the first pixel
+    // before the row and r + 1 of the last after it, so that no sample needs clamping.
+    line.resize(rowBytes + window * c);
+    lineSums.resize(rowBytes);
+    std::uint8_t* l = line.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = in + y * inStride;
+        std::uint8_t* end = std::copy(row, row + rowBytes, l + static_cast<std::size_t>(r) * c);
+        for (int i = 0; i < r; ++i) std::copy(row, row + c, l + static_cast<std::size_t>(i) * c);
+        for (int i = 0; i <= r; ++i) std::copy(row + rowBytes - c, row + rowBytes, end + static_cast<std::size_t>(i) * c);
+        slideAlong(l, c, window, lineSums.data(), rowBytes);
+        averageOfWindows(lineSums.data(), out + y * outStride, rowBytes, static_cast<std::uint32_t>(r), static_cast<int>(window));
     }
 }
 
@@ -237,13 +348,7 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
     for (int size : sizes) {
         const int r = (size - 1) / 2;
         if (r <= 0) continue;
-        if (channels == 4) {
-            boxAcross<4>(pixels, stride, rows.data(), across, width, height, 4, r, line, sums);
-        } else if (channels == 1) {
-            boxAcross<1>(pixels, stride, rows.data(), across, width, height, 1, r, line, sums);
-        } else {
-            boxAcross<0>(pixels, stride, rows.data(), across, width, height, channels, r, line, sums);
-        }
+        boxAcross(pixels, stride, rows.data(), across, width, height, channels, r, line, sums);
         boxDown(rows.data(), across, pixels, stride, rowBytes, height, r, sums);
     }
 }
@@ -267,9 +372,8 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
     std::vector<std::uint16_t> columnSums(rowBytes);
     for (int by = 0; by < lh; ++by) {
         const int y0 = by * factor, y1 = std::min(height, y0 + factor);
-        std::uint16_t* sums = columnSums.data();
-        std::fill(sums, sums + rowBytes, std::uint16_t{0});
-        for (int y = y0; y < y1; ++y) addRow(sums, pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+        const std::uint16_t* sums = columnSums.data();
+        sumRows(pixels + static_cast<std::ptrdiff_t>(y0) * stride, stride, y1 - y0, columnSums.data(), rowBytes);
         std::uint8_t* out = &low[static_cast<std::size_t>(by) * lowStride];
         for (int bx = 0; bx < lw; ++bx) {
             const int x0 = bx * factor, x1 = std::min(width, x0 + factor);
@@ -288,52 +392,37 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
     const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
     apply(low.data(), lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
 
-    // Bilinear scaling up, sample j standing at the centre of its block; weights in 1/256.
-    struct Tap {
-        int first, second, weight;
-    };
-    auto taps = [factor](int n, int lowN) {
-        std::vector<Tap> t(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const double u = std::clamp((i - (factor - 1) / 2.0) / factor, 0.0, static_cast<double>(lowN - 1));
-            const int a = static_cast<int>(u);
-            t[static_cast<std::size_t>(i)] = {a, std::min(a + 1, lowN - 1), static_cast<int>(std::lround((u - a) * 256))};
-        }
-        return t;
-    };
-    const std::vector<Tap> columns = taps(width, lw), rows = taps(height, lh);
-    // Reduced rows scaled up across (values × 256, at most 255 × 256), the two a full row lies between,
-    // kept while they serve; then each full row is a blend of the two.
+    const std::vector<Tap> columns = tapsOf(width, lw, factor), rows = tapsOf(height, lh, factor);
+    // Reduced rows scaled up across, the two a full row lies between kept while they serve, with the terms
+    // of their blends; then each full row is a blend of the two.
+    const Widening widening(columns);
     auto widen = [&](int lowRow, std::vector<std::uint16_t>& wide) {
-        const std::uint8_t* in = &low[static_cast<std::size_t>(lowRow) * lowStride];
-        std::uint16_t* out = wide.data();
-        for (const Tap& t : columns) {
-            const std::uint8_t* first = in + t.first * 4;
-            const std::uint8_t* second = in + t.second * 4;
-            const auto w = static_cast<std::uint16_t>(t.weight), rest = static_cast<std::uint16_t>(256 - t.weight);
-            for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint16_t>(first[c] * rest + second[c] * w);
-            out += 4;
-        }
+        widening(&low[static_cast<std::size_t>(lowRow) * lowStride], wide.data());
     };
     std::vector<std::uint16_t> upper(rowBytes), lower(rowBytes);
+    BlendTerms terms(rowBytes);
     int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < height; ++y) {
         const Tap& r = rows[static_cast<std::size_t>(y)];
-        if (upperRow != r.first) {
-            if (lowerRow == r.first) {
-                std::swap(upper, lower);
-                std::swap(upperRow, lowerRow);
-            } else {
-                widen(r.first, upper);
-                upperRow = r.first;
+        if (upperRow != r.first || lowerRow != r.second) {
+            if (upperRow != r.first) {
+                if (lowerRow == r.first) {
+                    std::swap(upper, lower);
+                    std::swap(upperRow, lowerRow);
+                } else {
+                    widen(r.first, upper);
+                    upperRow = r.first;
+                }
             }
+            if (lowerRow != r.second) {
+                widen(r.second, lower);
+                lowerRow = r.second;
+            }
+            blendTermsOf(upper.data(), lower.data(), terms.highBase.data(), terms.highStep.data(), terms.lowBase.data(),
+                         terms.lowStep.data(), rowBytes);
         }
-        if (lowerRow != r.second) {
-            widen(r.second, lower);
-            lowerRow = r.second;
-        }
-        blendRows(upper.data(), lower.data(), static_cast<std::uint16_t>(r.weight),
-                  pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+        blendRow(terms.highBase.data(), terms.highStep.data(), terms.lowBase.data(), terms.lowStep.data(),
+                 static_cast<std::uint16_t>(r.weight), pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
     }
 }
 
