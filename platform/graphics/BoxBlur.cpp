@@ -73,8 +73,8 @@ inline void forEachByte(std::size_t n, const Body& body) {
     }
 }
 
-// (sum + count / 2) / count without a division: the product with ⌈2³² ÷ count⌉ is exact for every sum
-// below 2³² ÷ count, far above the block sums here.
+// (sum + count / 2) / count without a division: the product with ⌈2³² ÷ count⌉ is exact for every
+// dividend below 2³² ÷ count, far above the block sums here.
 class RoundedQuotient {
 public:
     explicit RoundedQuotient(std::uint32_t count)
@@ -303,17 +303,10 @@ void BoxBlur::applyToMask(std::uint8_t* mask, int width, int height, int stride,
             const std::uint8_t* in = row(mask, stride, y);
             std::uint8_t* out = row(across.data(), width, y);
             std::copy(in + x0, in + x1, line.begin() + 2 * r);
-            // Column c is at line[c + shift].
-            const std::uint8_t* l = line.data();
-            const int shift = 2 * r - x0;
-            std::uint32_t sum = 0;
-            for (int c = nx0 - r; c <= nx0 + r; ++c) sum += l[c + shift];
-            std::uint32_t* sums = lineSums.data();
-            for (int i = nx0; i < nx1; ++i) {
-                sums[i - nx0] = sum;
-                sum += static_cast<std::uint32_t>(l[i + r + 1 + shift]) - l[i - r + shift];
-            }
-            averageOfWindows(sums, out + nx0, static_cast<std::size_t>(nx1 - nx0), half, window);
+            // Column c is at line[c + 2r − x0]; the window of column nx0 starts at column nx0 − r.
+            const auto n = static_cast<std::size_t>(nx1 - nx0);
+            slideAlong(line.data() + (nx0 + r - x0), 1, static_cast<std::size_t>(window), lineSums.data(), n);
+            averageOfWindows(lineSums.data(), out + nx0, n, half, window);
         }
         x0 = nx0;
         x1 = nx1;
@@ -372,8 +365,8 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
     std::vector<std::uint16_t> columnSums(rowBytes);
     for (int by = 0; by < lh; ++by) {
         const int y0 = by * factor, y1 = std::min(height, y0 + factor);
-        const std::uint16_t* sums = columnSums.data();
-        sumRows(pixels + static_cast<std::ptrdiff_t>(y0) * stride, stride, y1 - y0, columnSums.data(), rowBytes);
+        std::uint16_t* sums = columnSums.data();
+        sumRows(pixels + static_cast<std::ptrdiff_t>(y0) * stride, stride, y1 - y0, sums, rowBytes);
         std::uint8_t* out = &low[static_cast<std::size_t>(by) * lowStride];
         for (int bx = 0; bx < lw; ++bx) {
             const int x0 = bx * factor, x1 = std::min(width, x0 + factor);
