@@ -2,6 +2,8 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <list>
 #include <mutex>
 #include <string>
 
@@ -12,9 +14,19 @@
 namespace platform {
 
 struct SvgImage::Impl {
+    struct Rendered {
+        Size size;
+        double scale;
+        Bitmap bitmap;
+    };
+    // Icons are rendered at the same few sizes frame after frame: the last few renderings, newest first.
+    static constexpr std::size_t keptRenderings = 4;
+
     RsvgHandle* handle = nullptr;
     Size size;
     std::mutex lock;  // an RsvgHandle is not thread-safe
+    std::mutex renderedLock;
+    std::list<Rendered> rendered;
     ~Impl() {
         if (handle) g_object_unref(handle);
     }
@@ -53,9 +65,27 @@ SvgImage SvgImage::decode(std::span<const std::uint8_t> data) {
 Size SvgImage::intrinsicSize() const { return impl_->size; }
 
 Bitmap SvgImage::render(Size size, double scale) const {
+    const auto same = [&](const Impl::Rendered& r) {
+        return r.size.width == size.width && r.size.height == size.height && r.scale == scale;
+    };
+    {
+        std::lock_guard guard(impl_->renderedLock);
+        auto& kept = impl_->rendered;
+        if (auto it = std::find_if(kept.begin(), kept.end(), same); it != kept.end()) {
+            kept.splice(kept.begin(), kept, it);
+            return it->bitmap;
+        }
+    }
     Canvas canvas = Canvas::ofSize(size, scale);
     draw(canvas, {0, 0, size.width, size.height});
-    return canvas.makeBitmap();
+    Bitmap bitmap = canvas.makeBitmap();
+    std::lock_guard guard(impl_->renderedLock);
+    auto& kept = impl_->rendered;
+    if (std::find_if(kept.begin(), kept.end(), same) == kept.end()) {
+        kept.push_front({size, scale, bitmap});
+        if (kept.size() > Impl::keptRenderings) kept.pop_back();
+    }
+    return bitmap;
 }
 
 void SvgImage::draw(Canvas& canvas, const Rect& rect) const {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/foundation/FileError.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -17,6 +21,33 @@ TEST(SvgImage, RendersAtAnyScale) {
     EXPECT_TRUE(pixelNear(image, 18, 18, kRed));
     EXPECT_TRUE(pixelNear(image, 54, 18, kBlue));
     EXPECT_TRUE(pixelNear(image, 37, 1, kTransparent));
+}
+
+TEST(SvgImage, ARenderingAskedForAgainIsTheKeptOneWithTheSamePixels) {
+    auto svg = SvgImage::load(OVRIX_FIXTURES_DIR "/graphics/badge.svg");
+    const auto fresh = [](Size size, double scale) {
+        return SvgImage::load(OVRIX_FIXTURES_DIR "/graphics/badge.svg").render(size, scale);
+    };
+    const auto samePixels = [](const Bitmap& a, const Bitmap& b) {
+        return a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() && a.scale() == b.scale() &&
+               std::equal(a.data(), a.data() + a.bytesPerRow() * a.pixelHeight(), b.data());
+    };
+    const auto first = svg.render({24, 12}, 3);
+    const auto again = svg.render({24, 12}, 3);
+    EXPECT_TRUE(again.sharesPixelsWith(first));
+    EXPECT_TRUE(samePixels(again, fresh({24, 12}, 3)));
+
+    // Another size or scale is a rendering of its own.
+    for (const auto& [size, scale] : std::vector<std::pair<Size, double>>{{{24, 12}, 2}, {{48, 24}, 3}, {{24, 13}, 3}}) {
+        const auto other = svg.render(size, scale);
+        EXPECT_FALSE(other.sharesPixelsWith(first));
+        EXPECT_TRUE(samePixels(other, fresh(size, scale)));
+    }
+    // Only the last few renderings are kept: after many sizes the first is rendered anew.
+    for (int width = 30; width < 40; ++width) svg.render({static_cast<double>(width), 12}, 1);
+    const auto anew = svg.render({24, 12}, 3);
+    EXPECT_FALSE(anew.sharesPixelsWith(first));
+    EXPECT_TRUE(samePixels(anew, first));
 }
 
 TEST(SvgImage, DrawsIntoACanvasRectangleKeepingItsAspect) {
