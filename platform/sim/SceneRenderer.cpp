@@ -6,6 +6,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
@@ -206,6 +208,18 @@ platform::Color roomColor(const Scene& scene, const Hit& hit) {
     return shade(scene.wall, light);
 }
 
+// Runs rows(first, last) over bands of [0, height) on the machine's cores: each row is worked out on
+// its own, so the result is the same however the rows are split.
+template <typename Rows>
+void inBands(int height, const Rows& rows) {
+    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, std::max(1, height / 16)));
+    std::vector<std::jthread> workers;
+    for (int band = 1; band < bands; ++band) {
+        workers.emplace_back([&rows, band, bands, height] { rows(height * band / bands, height * (band + 1) / bands); });
+    }
+    rows(0, height / bands);
+}
+
 std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 // What the empty room looks like from a camera: the same for every frame while the phone and the
@@ -251,16 +265,18 @@ platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
     return last.get(RoomView::of(scene, camera), [&] {
         const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const auto color = roomColor(scene, hitRoom(camera, {2.0 * x + 1, 2.0 * y + 1}));
-                std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-                px[0] = byte(color.blue);
-                px[1] = byte(color.green);
-                px[2] = byte(color.red);
-                px[3] = 255;
+        inBands(height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const auto color = roomColor(scene, hitRoom(camera, {2.0 * x + 1, 2.0 * y + 1}));
+                    std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                    px[0] = byte(color.blue);
+                    px[1] = byte(color.green);
+                    px[2] = byte(color.red);
+                    px[3] = 255;
+                }
             }
-        }
+        });
         const auto half = platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
         platform::Canvas canvas(camera.intrinsics().width, camera.intrinsics().height);
         canvas.drawImage(half, {0, 0, static_cast<double>(camera.intrinsics().width),
@@ -281,12 +297,14 @@ std::vector<float> roomDepths(const Scene& scene, const PinholeCamera& camera, i
         auto made = std::make_shared<std::vector<float>>(static_cast<std::size_t>(width) * height);
         const double sx = static_cast<double>(camera.intrinsics().width) / width;
         const double sy = static_cast<double>(camera.intrinsics().height) / height;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                (*made)[static_cast<std::size_t>(y) * width + x] =
-                    static_cast<float>(hitRoom(camera, {(x + 0.5) * sx, (y + 0.5) * sy}).depth);
+        inBands(height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    (*made)[static_cast<std::size_t>(y) * width + x] =
+                        static_cast<float>(hitRoom(camera, {(x + 0.5) * sx, (y + 0.5) * sy}).depth);
+                }
             }
-        }
+        });
         return std::shared_ptr<const std::vector<float>>(std::move(made));
     });
     return *depths;
