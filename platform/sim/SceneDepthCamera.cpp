@@ -132,14 +132,14 @@ SceneDepthCamera::Shot SceneDepthCamera::shotFor(const platform::av::FrameReques
     return shot;
 }
 
-SceneDepthCamera::Drawn SceneDepthCamera::draw(const Shot& shot) {
+SceneDepthCamera::Drawn SceneDepthCamera::draw(const Shot& shot, Easel& easel) {
     const Scene& scene = timeline_->scene();
     const PinholeCamera camera = cameraFor(shot.state, shot.mirrored);
     Drawn drawn{shot, {}, std::nullopt};
     {
-        std::lock_guard lock(framesMutex_);
-        const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, shot.state, camera, portraitFrames_);
-        drawn.picture = orient(portrait, shot.orientation, shot.width, shot.height, turnedFrames_);
+        std::lock_guard lock(easel.mutex);
+        const platform::Bitmap portrait = SceneRenderer::renderPicture(scene, shot.state, camera, easel.portrait);
+        drawn.picture = orient(portrait, shot.orientation, shot.width, shot.height, easel.turned);
     }
     if (shot.depthWidth > 0) {
         drawn.depth = orientDepth(SceneRenderer::renderDepth(scene, shot.state, camera, shot.depthWidth, shot.depthHeight),
@@ -148,11 +148,17 @@ SceneDepthCamera::Drawn SceneDepthCamera::draw(const Shot& shot) {
     return drawn;
 }
 
-std::optional<SceneDepthCamera::Drawn> SceneDepthCamera::takeDrawnAhead(const Shot& shot) {
+std::optional<SceneDepthCamera::Drawn> SceneDepthCamera::takeDrawnAhead(const Shot& shot, platform::TimePoint time) {
+    // Drawings for earlier times are of no use any more; they are waited for outside the lock.
+    std::deque<Ahead> passed;
     std::future<Drawn> ahead;
     {
         std::lock_guard lock(aheadMutex_);
-        ahead = std::move(ahead_);
+        while (!ahead_.empty() && ahead_.front().time <= time) {
+            if (ahead_.front().time == time) ahead = std::move(ahead_.front().drawn);
+            passed.push_back(std::move(ahead_.front()));
+            ahead_.pop_front();
+        }
     }
     if (!ahead.valid()) return std::nullopt;
     Drawn drawn = ahead.get();
@@ -168,15 +174,23 @@ void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
     const platform::Duration lastStep = std::exchange(lastStep_, step);
     // Only while frames come exactly a step apart (a virtual clock): on a real clock the times jitter,
     // and a drawing made ahead would never be the frame asked for.
-    if (step <= platform::Duration::zero() || step != lastStep || ahead_.valid()) return;
-    const Shot next = shotFor(request, request.time + step);
-    ahead_ = std::async(std::launch::async, [this, next] { return draw(next); });
+    if (step <= platform::Duration::zero() || step != lastStep) return;
+    for (std::size_t k = 1; k <= framesDrawnAhead; ++k) {
+        const platform::TimePoint time = request.time + step * static_cast<int>(k);
+        if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.time == time; })) continue;
+        // An easel no other drawing ahead uses (the last one is left for frames drawn on request).
+        std::size_t easel = 0;
+        while (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.easel == easel; })) ++easel;
+        if (easel >= framesDrawnAhead) break;
+        const Shot next = shotFor(request, time);
+        ahead_.push_back({time, easel, std::async(std::launch::async, [this, next, easel] { return draw(next, easels_[easel]); })});
+    }
 }
 
 platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
     const Shot shot = shotFor(request, request.time);
-    std::optional<Drawn> drawn = takeDrawnAhead(shot);
-    if (!drawn) drawn = draw(shot);
+    std::optional<Drawn> drawn = takeDrawnAhead(shot, request.time);
+    if (!drawn) drawn = draw(shot, easels_.back());
     const SceneState& state = shot.state;
     const PinholeCamera camera = cameraFor(state, shot.mirrored);
     const platform::Bitmap& picture = drawn->picture;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -49,28 +51,41 @@ private:
         platform::Bitmap picture;
         std::optional<platform::av::DepthDataMap> depth;
     };
+    // Memory a frame's pictures are drawn into, kept from frame to frame; one per drawing that may
+    // run at a time. Held while a frame is drawn into it.
+    struct Easel {
+        std::mutex mutex;
+        std::optional<platform::FrameBuffers> portrait;
+        std::optional<platform::FrameBuffers> turned;
+    };
+    // A frame being drawn ahead of its request.
+    struct Ahead {
+        platform::TimePoint time;
+        std::size_t easel = 0;
+        std::future<Drawn> drawn;
+    };
+    // How many of the next frames are drawn ahead, each on a thread of its own.
+    static constexpr std::size_t framesDrawnAhead = 2;
+
     PinholeCamera cameraFor(const SceneState& state, bool mirrored) const;
     Shot shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const;
-    Drawn draw(const Shot& shot);
-    // The frame after this one is drawn on another thread while the rest of the program runs; the
-    // next request takes it when it asks for the same shot (else draws its own).
+    Drawn draw(const Shot& shot, Easel& easel);
+    // The next frames are drawn on other threads while the rest of the program runs; a request takes
+    // the one drawn for its time when it asks for the same shot (else draws its own).
     void drawAhead(const platform::av::FrameRequest& request);
-    std::optional<Drawn> takeDrawnAhead(const Shot& shot);
+    std::optional<Drawn> takeDrawnAhead(const Shot& shot, platform::TimePoint time);
 
     std::shared_ptr<const SceneTimeline> timeline_;
     std::function<double(platform::TimePoint)> sceneTime_;
     std::shared_ptr<SceneBodyPoseDetector> detector_;
     std::shared_ptr<const platform::av::CameraCalibrationData> calibration_;
-    // Pictures drawn into memory kept from frame to frame. Held while a frame is drawn: each capture
-    // session calls from its own frame thread.
-    std::mutex framesMutex_;
-    std::optional<platform::FrameBuffers> portraitFrames_;
-    std::optional<platform::FrameBuffers> turnedFrames_;
+    // Each capture session calls from its own frame thread; drawings ahead run beside them.
+    std::array<Easel, framesDrawnAhead + 1> easels_;
     std::mutex aheadMutex_;
     std::optional<platform::TimePoint> lastRequest_;
     platform::Duration lastStep_{};
-    // Last member: destroyed first, waiting for a drawing still under way.
-    std::future<Drawn> ahead_;
+    // Last member: destroyed first, waiting for the drawings still under way.
+    std::deque<Ahead> ahead_;
 };
 
 }  // namespace platform::sim
