@@ -58,7 +58,10 @@ std::vector<HostingView*> hostedTrees(Window& window) {
 }
 
 std::optional<PressableButton> buttonWithText(Window& window, const std::string& text) {
-    const std::vector<HostingView*> trees = hostedTrees(window);
+    return buttonWithText(window, hostedTrees(window), text);
+}
+
+std::optional<PressableButton> buttonWithText(Window& window, const std::vector<HostingView*>& trees, const std::string& text) {
     for (auto tree = trees.rbegin(); tree != trees.rend(); ++tree) {
         Node* node = (*tree)->host().findText(text);
         if (!node) continue;

@@ -22,6 +22,9 @@ struct PressableButton {
 // The frontmost button labelled `text` that a touch would reach now (nothing covers it), or none.
 // Hit-testing goes by what each tree drew last.
 std::optional<PressableButton> buttonWithText(platform::Window& window, const std::string& text);
+// The same among `trees` (hostedTrees(window), looked up once for several texts).
+std::optional<PressableButton> buttonWithText(platform::Window& window, const std::vector<platform::HostingView*>& trees,
+                                              const std::string& text);
 // The flow's close button, when a touch would reach it now.
 std::optional<PressableButton> closeButton(platform::Window& window);
 // A touch at the button's point.

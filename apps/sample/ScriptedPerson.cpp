@@ -19,8 +19,9 @@ ScriptedPerson::ScriptedPerson(Window& window, std::vector<std::string> buttonTe
 bool ScriptedPerson::look() {
     const TimePoint now = Clock::current()->now();
     if (lastPress_ && secondsBetween(*lastPress_, now) < reactionTime_) return false;
+    const auto trees = hostedTrees(window_);
     for (const auto& text : texts_) {
-        const auto button = buttonWithText(window_, text);
+        const auto button = buttonWithText(window_, trees, text);
         if (!button) continue;
         if (!sighting_ || sighting_->text != text) sighting_ = Sighting{text, now};
         return secondsBetween(sighting_->since, now) >= reactionTime_ && pressNow(*button);

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/FrameBuffers.hpp"
 #include "platform/graphics/Path.hpp"
 #include "platform/sim/Skeleton.hpp"
 
@@ -208,16 +213,31 @@ platform::Color roomColor(const Scene& scene, const Hit& hit) {
     return shade(scene.wall, light);
 }
 
-// Runs rows(first, last) over bands of [0, height) on the machine's cores: each row is worked out on
-// its own, so the result is the same however the rows are split.
+// Runs rows(first, last) over bands of [0, height), on the calling thread and the background pool:
+// each row is worked out on its own, so the result is the same however the rows are split. Bands are
+// claimed one at a time, so the caller never waits for a band nobody has started (the pool may be busy).
 template <typename Rows>
 void inBands(int height, const Rows& rows) {
-    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, std::max(1, height / 16)));
-    std::vector<std::jthread> workers;
-    for (int band = 1; band < bands; ++band) {
-        workers.emplace_back([&rows, band, bands, height] { rows(height * band / bands, height * (band + 1) / bands); });
-    }
-    rows(0, height / bands);
+    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::clamp(height / 16, 1, 8));
+    struct Claims {
+        std::atomic<int> next{0};
+        int finished = 0;
+        std::mutex mutex;
+        std::condition_variable allFinished;
+    };
+    // Shared: a pool block that starts after the last band is claimed finds nothing to do.
+    const auto claims = std::make_shared<Claims>();
+    const std::function<void()> work = [claims, bands, height, rows = &rows] {
+        for (int band; (band = claims->next.fetch_add(1)) < bands;) {
+            (*rows)(height * band / bands, height * (band + 1) / bands);
+            std::lock_guard lock(claims->mutex);
+            if (++claims->finished == bands) claims->allFinished.notify_all();
+        }
+    };
+    for (int helper = 1; helper < bands; ++helper) platform::DispatchQueue::global().async(work);
+    work();
+    std::unique_lock lock(claims->mutex);
+    claims->allFinished.wait(lock, [&] { return claims->finished == bands; });
 }
 
 std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
@@ -259,12 +279,18 @@ private:
     std::optional<std::pair<Key, Value>> last_;
 };
 
-// The empty room, worked out at half resolution (it is smooth enough) and scaled up to the picture.
+// The empty room, worked out at half resolution (it is smooth enough) and scaled up to the picture,
+// into memory kept from one tilt to the next.
 platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
     static LastMade<RoomView, platform::Bitmap> last;
     return last.get(RoomView::of(scene, camera), [&] {
+        static std::mutex keptMutex;
+        static std::vector<std::uint8_t> halfPixels;
+        static std::optional<platform::FrameBuffers> frames;
+        std::lock_guard kept(keptMutex);
         const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        halfPixels.resize(static_cast<std::size_t>(width) * height * 4);
+        std::uint8_t* pixels = halfPixels.data();
         inBands(height, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 for (int x = 0; x < width; ++x) {
@@ -277,11 +303,15 @@ platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
                 }
             }
         });
-        const auto half = platform::Bitmap::fromPremultipliedARGB(std::move(pixels), width, height);
-        platform::Canvas canvas(camera.intrinsics().width, camera.intrinsics().height);
-        canvas.drawImage(half, {0, 0, static_cast<double>(camera.intrinsics().width),
-                                static_cast<double>(camera.intrinsics().height)});
-        return canvas.makeBitmap();
+        // The half-size pixels are copied into the bitmap, which the kept vector outlives.
+        const auto half = platform::Bitmap::fromPremultipliedARGB(halfPixels, width, height);
+        const int fullWidth = camera.intrinsics().width, fullHeight = camera.intrinsics().height;
+        auto& buffers = platform::FrameBuffers::ofSize(frames, fullWidth, fullHeight, 1);
+        return buffers.draw(false, [&](platform::Canvas& canvas) {
+            // Opaque, scaled over every pixel: copied over whatever an earlier tilt left.
+            canvas.setBlendMode(platform::BlendMode::copy);
+            canvas.drawImage(half, {0, 0, static_cast<double>(fullWidth), static_cast<double>(fullHeight)});
+        }, /*coversOpaquely=*/true);
     });
 }
 
