@@ -282,12 +282,19 @@ private:
 // The empty room, worked out at half resolution (it is smooth enough) and scaled up to the picture,
 // into memory kept from one tilt to the next.
 platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
-    static LastMade<RoomView, platform::Bitmap> last;
+    // Never destroyed, as the other kept rooms: a camera's frame thread may still draw while the
+    // process exits.
+    static auto& last = *new LastMade<RoomView, platform::Bitmap>;
+    struct Kept {
+        std::mutex mutex;
+        std::vector<std::uint8_t> halfPixels;
+        std::optional<platform::FrameBuffers> frames;
+    };
+    static auto& kept = *new Kept;
     return last.get(RoomView::of(scene, camera), [&] {
-        static std::mutex keptMutex;
-        static std::vector<std::uint8_t> halfPixels;
-        static std::optional<platform::FrameBuffers> frames;
-        std::lock_guard kept(keptMutex);
+        std::lock_guard lock(kept.mutex);
+        auto& halfPixels = kept.halfPixels;
+        auto& frames = kept.frames;
         const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
         halfPixels.resize(static_cast<std::size_t>(width) * height * 4);
         std::uint8_t* pixels = halfPixels.data();
@@ -322,7 +329,7 @@ std::vector<float> roomDepths(const Scene& scene, const PinholeCamera& camera, i
         int width, height;
         bool operator==(const Key&) const = default;
     };
-    static LastMade<Key, std::shared_ptr<const std::vector<float>>> last;
+    static auto& last = *new LastMade<Key, std::shared_ptr<const std::vector<float>>>;
     const auto depths = last.get(Key{RoomView::of(scene, camera), width, height}, [&] {
         auto made = std::make_shared<std::vector<float>>(static_cast<std::size_t>(width) * height);
         const double sx = static_cast<double>(camera.intrinsics().width) / width;
