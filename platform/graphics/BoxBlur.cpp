@@ -44,13 +44,25 @@ inline void forEachByte(std::size_t n, const Body& body) {
 // out[i] = (sums[i] + half) / window, rounded down as integers divide. In single floats with half a
 // unit added, the quotient's fraction stays at least 0.5 ÷ window from a whole number while the
 // rounding errors stay below 2⁻¹⁵ (sums below 256 × window), so it is exact for windows up to a few
-// thousand (checked for every odd window up to 4001, wider than any sigma here gives).
+// thousand (checked for every odd window up to 4001, wider than any sigma here gives). The sum and
+// the half are whole numbers below 2²⁴, so adding them as floats is exact too. The quotients are
+// bytes, so packing them with signed saturation keeps them as they are.
 [[gnu::noinline]] void averageOfWindows(const std::uint32_t* __restrict sums, std::uint8_t* __restrict out, std::size_t n,
                                         std::uint32_t half, int window) {
     const float inverse = 1.0f / static_cast<float>(window);
-    forEachByte(n, [=](std::size_t i) {
-        out[i] = static_cast<std::uint8_t>(static_cast<int>((static_cast<float>(static_cast<int>(sums[i] + half)) + 0.5f) * inverse));
-    });
+    const float offset = static_cast<float>(half) + 0.5f;
+    const __m128 inverses = _mm_set1_ps(inverse), offsets = _mm_set1_ps(offset);
+    auto quotients = [&](const std::uint32_t* p) {
+        const __m128 s = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(s, offsets), inverses));
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_packs_epi32(quotients(sums + i), quotients(sums + i + 4));
+        const __m128i high = _mm_packs_epi32(quotients(sums + i + 8), quotients(sums + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < n; ++i) out[i] = static_cast<std::uint8_t>(static_cast<int>((static_cast<float>(sums[i]) + offset) * inverse));
 }
 
 // The sums of `count` rows (8 at most) `stride` apart into a 16-bit row, 16 bytes at a time down the
