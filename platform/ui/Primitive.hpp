@@ -1,5 +1,7 @@
 #pragma once
 // Included by View.hpp.
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,26 +62,24 @@ public:
 namespace ui_detail {
 
 template <class V>
+ViewStorageOf<V>::ViewStorageOf(V v) : value(std::move(v)) {
+    type_ = &typeid(V);
+    if constexpr (std::derived_from<V, Primitive>) {
+        primitive_ = &value;
+    } else {
+        composite_ = &value;
+        layout_ = &propertyLayout<V>();
+    }
+    if constexpr (requires(const V& x) { x.sameLayout(x); } || EqualityComparable<V>) sameValue_ = &sameValue;
+    if constexpr (requires(const V& x) { x.identityHash(); }) explicitIdentity_ = value.identityHash();
+    if constexpr (requires(const V& x) { x.branchIndex(); }) branch_ = value.branchIndex();
+}
+
+template <class V>
 [[gnu::noinline]] std::shared_ptr<const ViewStorage> ViewStorageOf<V>::make(V value) {
-    return std::make_shared<ViewStorageOf<V>>(std::move(value));
-}
-
-template <class V>
-std::string ViewStorageOf<V>::name() const {
-    if constexpr (std::derived_from<V, Primitive>) {
-        return value.name();
-    } else {
-        return typeName(typeid(V));
-    }
-}
-
-template <class V>
-const Primitive* ViewStorageOf<V>::primitive() const {
-    if constexpr (std::derived_from<V, Primitive>) {
-        return &value;
-    } else {
-        return nullptr;
-    }
+    static_assert(sizeof(ViewStorageOf) <= StorageCell::kLargest && alignof(ViewStorageOf) <= alignof(std::max_align_t));
+    const StorageCell cell(sizeof(ViewStorageOf));
+    return cell.adopt(::new (cell.memory()) ViewStorageOf(std::move(value)));
 }
 
 template <class V>
@@ -88,38 +88,15 @@ std::shared_ptr<const ViewStorage> ViewStorageOf<V>::clone() const {
 }
 
 template <class V>
-AnyView ViewStorageOf<V>::body() const {
-    if constexpr (std::derived_from<V, Primitive>) {
-        return AnyView();
+bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
+    const V& x = static_cast<const ViewStorageOf&>(a).value;
+    const V& y = static_cast<const ViewStorageOf&>(b).value;
+    if constexpr (requires { x.sameLayout(y); }) {
+        return x.sameLayout(y);
+    } else if constexpr (EqualityComparable<V>) {
+        return x == y;
     } else {
-        return value.body();
-    }
-}
-
-template <class V>
-void ViewStorageOf<V>::bindProperties(Node& node) const {
-    if constexpr (!std::derived_from<V, Primitive>) {
-        auto& layout = propertyLayout<V>();
-        layout.sealed = true;
-        bindPropertiesAt(static_cast<const View<V>*>(&value), layout, node);
-    }
-}
-
-template <class V>
-std::optional<std::size_t> ViewStorageOf<V>::explicitIdentity() const {
-    if constexpr (requires(const V& v) { v.identityHash(); }) {
-        return value.identityHash();
-    } else {
-        return std::nullopt;
-    }
-}
-
-template <class V>
-std::size_t ViewStorageOf<V>::branch() const {
-    if constexpr (requires(const V& v) { v.branchIndex(); }) {
-        return value.branchIndex();
-    } else {
-        return 0;
+        return false;  // never used: a type without == has no comparison (explicit instantiations make it)
     }
 }
 

@@ -63,6 +63,48 @@ void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node
     }
 }
 
+namespace {
+// One size of cell; the storage built in it is destroyed with it.
+template <std::size_t N>
+struct Cell {
+    Cell() {}  // leaves the bytes as they are (value-initialising would clear them)
+    Cell(const Cell&) = delete;
+    Cell& operator=(const Cell&) = delete;
+    ~Cell() {
+        if (storage) storage->~ViewStorage();
+    }
+    ViewStorage* storage = nullptr;
+    alignas(std::max_align_t) std::byte bytes[N];
+};
+
+template <std::size_t N>
+std::shared_ptr<void> makeCell(void*& memory, ViewStorage**& owned) {
+    auto cell = std::make_shared<Cell<N>>();
+    memory = cell->bytes;
+    owned = &cell->storage;
+    return cell;
+}
+
+// Two sizes to an octave, from 64 bytes up to the largest.
+template <std::size_t N>
+std::shared_ptr<void> makeCellFor(std::size_t size, void*& memory, ViewStorage**& owned) {
+    if constexpr (N >= StorageCell::kLargest) {
+        return makeCell<N>(memory, owned);
+    } else {
+        if (size <= N) return makeCell<N>(memory, owned);
+        if (size <= N + N / 2) return makeCell<N + N / 2>(memory, owned);
+        return makeCellFor<N * 2>(size, memory, owned);
+    }
+}
+}  // namespace
+
+StorageCell::StorageCell(std::size_t size) : holder_(makeCellFor<64>(size, memory_, owned_)) {}
+
+std::shared_ptr<const ViewStorage> StorageCell::adopt(ViewStorage* storage) const {
+    *owned_ = storage;
+    return std::shared_ptr<const ViewStorage>(holder_, storage);
+}
+
 std::string typeName(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
@@ -78,12 +120,20 @@ std::string typeName(const std::type_info& type) {
 
 DynamicProperty::DynamicProperty() { ui_detail::registerProperty(this); }
 
-AnyView ViewStorage::body() const { return AnyView(); }
-void ViewStorage::bindProperties(Node&) const {}
+std::string ViewStorage::name() const { return primitive_ ? primitive_->name() : ui_detail::typeName(*type_); }
+
+AnyView ViewStorage::body() const { return composite_ ? composite_->body() : AnyView(); }
+
+void ViewStorage::bindProperties(Node& node) const {
+    if (!layout_) return;
+    // The first binding ends the recording of where the type's properties lie.
+    layout_->sealed = true;
+    ui_detail::bindPropertiesAt(composite_, *layout_, node);
+}
 
 AnyView::AnyView() {
     static const std::shared_ptr<const ViewStorage> empty =
-        std::make_shared<ui_detail::ViewStorageOf<EmptyView>>(EmptyView());
+        ui_detail::ViewStorageOf<EmptyView>::make(EmptyView());
     storage_ = empty;
 }
 AnyView::AnyView(Color color) : AnyView(ColorView(color)) {}

@@ -80,23 +80,41 @@ protected:
     DynamicProperty& operator=(const DynamicProperty&) { return *this; }
 };
 
-// Type-erased storage of one view value.
+class CompositeViewBase;
+
+// Type-erased storage of one view value. What does not depend on the view's type is answered here,
+// from facts the typed storage records once, so that each view type adds little code.
 class ViewStorage {
 public:
     virtual ~ViewStorage() = default;
-    virtual std::type_index type() const = 0;
-    virtual std::string name() const = 0;
+    std::type_index type() const { return *type_; }
+    std::string name() const;
     // Null for composite views.
-    virtual const Primitive* primitive() const = 0;
+    const Primitive* primitive() const { return primitive_; }
     // Composite views: a private copy for a node, its body, and binding its dynamic properties.
     virtual std::shared_ptr<const ViewStorage> clone() const = 0;
-    virtual AnyView body() const;
-    virtual void bindProperties(Node& node) const;
-    // False when the type has no ==.
-    virtual bool equals(const ViewStorage& other) const = 0;
+    AnyView body() const;
+    void bindProperties(Node& node) const;
+    // False when the type has no == (or, for primitives, no sameLayout).
+    bool equals(const ViewStorage& other) const {
+        return sameValue_ && *other.type_ == *type_ && sameValue_(*this, other);
+    }
     // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime.md.
-    virtual std::optional<std::size_t> explicitIdentity() const { return std::nullopt; }
-    virtual std::size_t branch() const { return 0; }
+    std::optional<std::size_t> explicitIdentity() const { return explicitIdentity_; }
+    std::size_t branch() const { return branch_; }
+
+protected:
+    ViewStorage() = default;
+    ViewStorage(const ViewStorage&) = delete;
+    ViewStorage& operator=(const ViewStorage&) = delete;
+
+    const std::type_info* type_ = nullptr;
+    const Primitive* primitive_ = nullptr;
+    const CompositeViewBase* composite_ = nullptr;
+    ui_detail::PropertyLayout* layout_ = nullptr;
+    bool (*sameValue_)(const ViewStorage&, const ViewStorage&) = nullptr;
+    std::optional<std::size_t> explicitIdentity_;
+    std::size_t branch_ = 0;
 };
 
 enum class Edge { top, leading, bottom, trailing };
@@ -229,19 +247,30 @@ private:
     std::shared_ptr<const ViewStorage> storage_;
 };
 
-// Base of composite views: `struct Card : View<Card> { AnyView body() const override; }`.
-template <class Self>
-class View : public ViewBase, public ViewModifiers<Self> {
+// What the erased storage asks of every composite view, whatever its type.
+class CompositeViewBase : public ViewBase {
 public:
     virtual AnyView body() const = 0;
-    ~View() override { ui_detail::endViewLifetime(this); }
+
+protected:
+    CompositeViewBase() = default;
+    CompositeViewBase(const CompositeViewBase&) = default;
+    CompositeViewBase& operator=(const CompositeViewBase&) = default;
+};
+
+// Base of composite views: `struct Card : View<Card> { AnyView body() const override; }`.
+template <class Self>
+class View : public CompositeViewBase, public ViewModifiers<Self> {
+public:
+    ~View() override { ui_detail::endViewLifetime(static_cast<const CompositeViewBase*>(this)); }
 
 protected:
     View() {
         auto& layout = ui_detail::propertyLayout<Self>();
-        ui_detail::beginViewConstruction(this, sizeof(Self), layout.sealed ? nullptr : &layout);
+        ui_detail::beginViewConstruction(static_cast<const CompositeViewBase*>(this), sizeof(Self),
+                                         layout.sealed ? nullptr : &layout);
     }
-    View(const View&) : ViewBase(), ViewModifiers<Self>() {}
+    View(const View&) : CompositeViewBase(), ViewModifiers<Self>() {}
     View& operator=(const View&) { return *this; }
 };
 
@@ -257,34 +286,36 @@ concept EqualityComparable = requires(const V& a, const V& b) {
 template <class V>
 class ViewStorageOf final : public ViewStorage {
 public:
-    explicit ViewStorageOf(V v) : value(std::move(v)) {}
+    explicit ViewStorageOf(V v);
     // Out of line, so that erasing a view is a call rather than an allocation written out at each place.
     static std::shared_ptr<const ViewStorage> make(V value);
-    std::type_index type() const override { return typeid(V); }
-    std::string name() const override;
-    const Primitive* primitive() const override;
     std::shared_ptr<const ViewStorage> clone() const override;
-    AnyView body() const override;
-    void bindProperties(Node& node) const override;
-    // Composite views: the whole value. Primitive views: their own parameters only (`sameLayout`),
-    // since their children are compared on their own.
-    bool equals(const ViewStorage& other) const override {
-        if (other.type() != type()) return false;
-        const V& o = static_cast<const ViewStorageOf&>(other).value;
-        if constexpr (requires { value.sameLayout(o); }) {
-            return value.sameLayout(o);
-        } else if constexpr (EqualityComparable<V>) {
-            return value == o;
-        } else {
-            return false;
-        }
-    }
-    std::optional<std::size_t> explicitIdentity() const override;
-    std::size_t branch() const override;
 
     V value;
+
+private:
+    // Composite views: the whole value. Primitive views: their own parameters only (`sameLayout`),
+    // since their children are compared on their own.
+    static bool sameValue(const ViewStorage& a, const ViewStorage& b);
 };
 void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node);
+
+// Memory for one view storage, taken from a few sizes, so that the shared pointer's bookkeeping is
+// compiled once in the library rather than once for every view type.
+class StorageCell {
+public:
+    static constexpr std::size_t kLargest = 65536;
+    // Room for `size` bytes aligned as std::max_align_t; size <= kLargest.
+    explicit StorageCell(std::size_t size);
+    void* memory() const { return memory_; }
+    // The storage built in memory(): destroyed when its last owner lets go.
+    std::shared_ptr<const ViewStorage> adopt(ViewStorage* storage) const;
+
+private:
+    std::shared_ptr<void> holder_;
+    void* memory_;
+    ViewStorage** owned_;
+};
 }  // namespace ui_detail
 
 template <class V>
