@@ -45,6 +45,9 @@ public:
 
     [[nodiscard]] AnyCancellable subscribe(Receiver receiver) const { return (*subscribe_)(std::move(receiver)); }
 
+    // What keeps the publisher's source (and whatever it holds, a timer say) alive, shared by its copies.
+    std::shared_ptr<const void> source() const { return subscribe_; }
+
     AnyPublisher<T> eraseToAnyPublisher() const { return *this; }
 
     // Calls `receiveValue` with each value (or with nothing, if it takes no argument), on the thread

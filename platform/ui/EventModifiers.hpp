@@ -3,7 +3,9 @@
 #ifndef PLATFORM_UI_EVENTMODIFIERS_HPP
 #define PLATFORM_UI_EVENTMODIFIERS_HPP
 #include <functional>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/combine/AnyPublisher.hpp"
 
@@ -45,25 +47,46 @@ public:
     std::function<void()> action;
 };
 
+namespace ui_detail {
+// The value an onChange watches and its action, of one value type behind a common face, so that the
+// modifier itself is compiled once.
+class ChangeHandler {
+public:
+    virtual ~ChangeHandler() = default;
+    // The type that stands for the modifier's in its identity: a new value type makes a new view.
+    virtual const std::type_info& identityType() const = 0;
+    // True when the value differs (==) from `previous`'s (of the same type) and there is an action.
+    virtual bool changedFrom(const ChangeHandler& previous) const = 0;
+    // The action with the value.
+    virtual void run() const = 0;
+};
+
+template <class Value>
+class ChangeHandlerOf final : public ChangeHandler {
+public:
+    ChangeHandlerOf(const Value& value, std::function<void(const Value&)> action) : value(value), action(std::move(action)) {}
+    const std::type_info& identityType() const override { return typeid(ChangeHandlerOf); }
+    bool changedFrom(const ChangeHandler& previous) const override {
+        return action && !(static_cast<const ChangeHandlerOf&>(previous).value == value);
+    }
+    void run() const override { action(value); }
+    Value value;
+    std::function<void(const Value&)> action;
+};
+}  // namespace ui_detail
+
 // Runs its action with the new value when the value differs (==) from the previous evaluation's;
 // never for the first value.
-template <class Value>
-class OnChangeModifier : public ContentModifier<OnChangeModifier<Value>> {
+class OnChangeModifier : public ContentModifier<OnChangeModifier> {
 public:
-    OnChangeModifier(AnyView content, Value value, std::function<void(const Value&)> action)
-        : ContentModifier<OnChangeModifier<Value>>(std::move(content)), value(std::move(value)), action(std::move(action)) {}
+    OnChangeModifier(AnyView content, std::unique_ptr<const ui_detail::ChangeHandler> handler);
     std::string name() const override { return "OnChange"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
-    void update(Node& node, const ViewStorage& previous) const override {
-        const Value& old = static_cast<const ui_detail::ViewStorageOf<OnChangeModifier>&>(previous).value.value;
-        if (!(old == value) && action) {
-            queueLifecycleEvent(node, [action = action, value = value] { action(value); });
-        }
-    }
+    void update(Node& node, const ViewStorage& previous) const override;
     bool sameLayout(const OnChangeModifier&) const { return true; }
-    Value value;
-    std::function<void(const Value&)> action;
+    const std::type_info& identityType() const { return handler->identityType(); }
+    std::shared_ptr<const ui_detail::ChangeHandler> handler;
 };
 
 namespace ui_detail {
@@ -78,44 +101,63 @@ void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared
 void releaseSubscription(Node& node);
 // True when the node is mounted and keeps no subscription to a publisher of that identity.
 bool needsSubscriptionTo(Node& node, const PublisherIdentity& identity);
+
+// The publisher an onReceive subscribes to and its action, of one value type behind a common face.
+class ReceiveHandler {
+public:
+    virtual ~ReceiveHandler() = default;
+    // The type that stands for the modifier's in its identity.
+    virtual const std::type_info& identityType() const = 0;
+    virtual const PublisherIdentity& identity() const = 0;
+    // What keeps the publisher's source alive while the node keeps the subscription.
+    virtual std::shared_ptr<const void> source() const = 0;
+    // Each value goes to `deliver` as a call of the action of the node's current view with it.
+    virtual AnyCancellable subscribe(std::function<void(ReceivedCall)> deliver) const = 0;
+};
+// The handler of the OnReceiveModifier in `storage`.
+const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
+
+template <class T>
+class ReceiveHandlerOf final : public ReceiveHandler {
+public:
+    ReceiveHandlerOf(AnyPublisher<T> publisher, std::function<void(const T&)> action)
+        : publisher(std::move(publisher)), action(std::move(action)) {}
+    const std::type_info& identityType() const override { return typeid(ReceiveHandlerOf); }
+    const PublisherIdentity& identity() const override { return publisher.identity(); }
+    std::shared_ptr<const void> source() const override { return publisher.source(); }
+    AnyCancellable subscribe(std::function<void(ReceivedCall)> deliver) const override {
+        return publisher.subscribe([deliver = std::move(deliver)](const T& value) {
+            deliver([value](const ViewStorage& storage) {
+                if (storage.type() != typeid(ReceiveHandlerOf)) return;
+                // The action runs from a copy: what it changes can evaluate the body again and
+                // replace this modifier, with the values its action captured, before it returns.
+                if (auto action = static_cast<const ReceiveHandlerOf&>(receiveHandlerIn(storage)).action) action(value);
+            });
+        });
+    }
+    AnyPublisher<T> publisher;
+    std::function<void(const T&)> action;
+};
 }  // namespace ui_detail
 
 // Subscribes to a publisher when inserted and keeps the subscription while the view lives, across
 // evaluations of its body; a different publisher (PublisherIdentity) replaces it. Values go to the
 // action of the latest evaluation.
-template <class T>
-class OnReceiveModifier : public ContentModifier<OnReceiveModifier<T>> {
+class OnReceiveModifier : public ContentModifier<OnReceiveModifier> {
 public:
-    OnReceiveModifier(AnyView content, AnyPublisher<T> publisher, std::function<void(const T&)> action)
-        : ContentModifier<OnReceiveModifier<T>>(std::move(content)), publisher(std::move(publisher)), action(std::move(action)) {}
+    OnReceiveModifier(AnyView content, std::unique_ptr<const ui_detail::ReceiveHandler> handler);
     std::string name() const override { return "OnReceive"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
-    void mount(Node& node) const override { subscribe(node); }
-    void update(Node& node, const ViewStorage&) const override {
-        if (ui_detail::needsSubscriptionTo(node, publisher.identity())) subscribe(node);
-    }
-    void unmount(Node& node) const override { ui_detail::releaseSubscription(node); }
+    void mount(Node& node) const override;
+    void update(Node& node, const ViewStorage&) const override;
+    void unmount(Node& node) const override;
     bool sameLayout(const OnReceiveModifier&) const { return true; }
-    AnyPublisher<T> publisher;
-    std::function<void(const T&)> action;
+    const std::type_info& identityType() const { return handler->identityType(); }
+    std::shared_ptr<const ui_detail::ReceiveHandler> handler;
 
 private:
-    void subscribe(Node& node) const {
-        ui_detail::releaseSubscription(node);
-        auto deliver = ui_detail::receiver(node);
-        auto subscription = publisher.sink([deliver](const T& value) {
-            deliver([value](const ViewStorage& storage) {
-                if (storage.type() != typeid(OnReceiveModifier)) return;
-                const auto& modifier = static_cast<const ui_detail::ViewStorageOf<OnReceiveModifier>&>(storage).value;
-                // The action runs from a copy: what it changes can evaluate the body again and
-                // replace this modifier, with the values its action captured, before it returns.
-                if (auto action = modifier.action) action(value);
-            });
-        });
-        ui_detail::keepSubscription(node, publisher.identity(), std::make_shared<const AnyPublisher<T>>(publisher),
-                                    std::move(subscription));
-    }
+    void subscribe(Node& node) const;
 };
 
 // A gesture on the view: it sees touches that hit drawn content inside. `mask` says whether the
@@ -156,6 +198,9 @@ public:
     bool sameLayout(const AccessibilityIdentifierModifier& o) const { return identifier == o.identifier; }
     std::string identifier;
 };
+
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(OnChangeModifier);
+PLATFORM_UI_PRIMITIVE_ELSEWHERE(OnReceiveModifier);
 
 }  // namespace platform
 #endif  // PLATFORM_UI_EVENTMODIFIERS_HPP

@@ -91,6 +91,12 @@ AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style) {
 AnyView id(AnyView content, std::size_t hash, std::string label) {
     return AnyView(IdentifiedView(hash, std::move(label), std::move(content)));
 }
+AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler) {
+    return AnyView(OnChangeModifier(std::move(content), std::move(handler)));
+}
+AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler) {
+    return AnyView(OnReceiveModifier(std::move(content), std::move(handler)));
+}
 AnyView onAppear(AnyView content, std::function<void()> action) {
     return AnyView(OnAppearModifier(std::move(content), std::move(action)));
 }

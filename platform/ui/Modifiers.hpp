@@ -50,6 +50,8 @@ AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style);
 AnyView id(AnyView content, std::size_t hash, std::string label);
 AnyView onAppear(AnyView content, std::function<void()> action);
 AnyView onDisappear(AnyView content, std::function<void()> action);
+AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler);
+AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler);
 AnyView onTapGesture(AnyView content, int count, std::function<void()> action);
 AnyView contentShape(AnyView content, const AnyShape& shape);
 AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
@@ -242,13 +244,14 @@ template <class Self>
 template <class Value>
 AnyView ViewModifiers<Self>::onChange(const Value& value,
                                       std::type_identity_t<std::function<void(const Value&)>> action) const {
-    return AnyView(OnChangeModifier<Value>(erased(), value, std::move(action)));
+    return ui_detail::modify::onChange(erased(), std::make_unique<ui_detail::ChangeHandlerOf<Value>>(value, std::move(action)));
 }
 template <class Self>
 template <class T>
 AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher,
                                        std::type_identity_t<std::function<void(const T&)>> action) const {
-    return AnyView(OnReceiveModifier<T>(erased(), std::move(publisher), std::move(action)));
+    return ui_detail::modify::onReceive(erased(),
+                                        std::make_unique<ui_detail::ReceiveHandlerOf<T>>(std::move(publisher), std::move(action)));
 }
 template <class Self>
 AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> action) const {

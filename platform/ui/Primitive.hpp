@@ -63,7 +63,11 @@ namespace ui_detail {
 
 template <class V>
 ViewStorageOf<V>::ViewStorageOf(V v) : value(std::move(v)) {
-    type_ = &typeid(V);
+    if constexpr (requires(const V& x) { x.identityType(); }) {
+        type_ = &value.identityType();  // a view erased further inside stands for its inner type
+    } else {
+        type_ = &typeid(V);
+    }
     if constexpr (std::derived_from<V, Primitive>) {
         primitive_ = &value;
     } else {
