@@ -18,6 +18,8 @@ public:
     Text label;
 };
 
+PLATFORM_UI_MODIFIER_ELSEWHERE(AccessibilityLabelModifier);
+
 template <class Self>
 template <class Label>
 AnyView ViewModifiers<Self>::accessibilityLabel(const Label& label) const {

@@ -25,4 +25,7 @@ bool AnimationModifier::appliesNow(Node& node) const {
     return node.primitiveState<WatchedChange>().round == node.graph().animations().round();
 }
 
+PLATFORM_UI_MODIFIER_HERE(AnimationModifier);
+PLATFORM_UI_MODIFIER_HERE(TransitionModifier);
+
 }  // namespace platform

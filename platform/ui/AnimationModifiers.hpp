@@ -59,5 +59,8 @@ public:
     AnyTransition transition;
 };
 
+PLATFORM_UI_MODIFIER_ELSEWHERE(AnimationModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(TransitionModifier);
+
 }  // namespace platform
 #endif  // PLATFORM_UI_ANIMATIONMODIFIERS_HPP

@@ -157,6 +157,12 @@ void ShadowModifier::draw(Node& node, DisplayListBuilder& builder) const {
     builder.pop();
 }
 
+PLATFORM_UI_MODIFIER_HERE(OffsetModifier);
+PLATFORM_UI_MODIFIER_HERE(TransformModifier);
+PLATFORM_UI_MODIFIER_HERE(Rotation3DModifier);
+PLATFORM_UI_MODIFIER_HERE(LayerModifier);
+PLATFORM_UI_MODIFIER_HERE(ClipModifier);
+PLATFORM_UI_MODIFIER_HERE(ShadowModifier);
 PLATFORM_UI_PRIMITIVE_HERE(DecorationModifier);
 PLATFORM_UI_PRIMITIVE_HERE(MaskModifier);
 

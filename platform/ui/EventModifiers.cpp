@@ -31,7 +31,12 @@ const ui_detail::ReceiveHandler& ui_detail::receiveHandlerIn(const ViewStorage& 
     return *static_cast<const ViewStorageOf<OnReceiveModifier>&>(storage).value.handler;
 }
 
-PLATFORM_UI_PRIMITIVE_HERE(OnChangeModifier);
-PLATFORM_UI_PRIMITIVE_HERE(OnReceiveModifier);
+PLATFORM_UI_MODIFIER_HERE(OnAppearModifier);
+PLATFORM_UI_MODIFIER_HERE(OnDisappearModifier);
+PLATFORM_UI_MODIFIER_HERE(GestureModifier);
+PLATFORM_UI_MODIFIER_HERE(ContentShapeModifier);
+PLATFORM_UI_MODIFIER_HERE(AccessibilityIdentifierModifier);
+PLATFORM_UI_MODIFIER_HERE(OnChangeModifier);
+PLATFORM_UI_MODIFIER_HERE(OnReceiveModifier);
 
 }  // namespace platform

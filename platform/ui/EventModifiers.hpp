@@ -199,8 +199,13 @@ public:
     std::string identifier;
 };
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(OnChangeModifier);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(OnReceiveModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(OnAppearModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(OnDisappearModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(GestureModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(ContentShapeModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(AccessibilityIdentifierModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(OnChangeModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(OnReceiveModifier);
 
 }  // namespace platform
 #endif  // PLATFORM_UI_EVENTMODIFIERS_HPP

@@ -187,4 +187,12 @@ void IgnoresSafeAreaModifier::place(Node& node, const Rect& frame) const {
     node.placeChild(child, Rect(Alignment::center().place(s, grown), s));
 }
 
+PLATFORM_UI_MODIFIER_HERE(FrameModifier);
+PLATFORM_UI_MODIFIER_HERE(FlexFrameModifier);
+PLATFORM_UI_MODIFIER_HERE(PaddingModifier);
+PLATFORM_UI_MODIFIER_HERE(FixedSizeModifier);
+PLATFORM_UI_MODIFIER_HERE(AspectRatioModifier);
+PLATFORM_UI_MODIFIER_HERE(PositionModifier);
+PLATFORM_UI_MODIFIER_HERE(IgnoresSafeAreaModifier);
+
 }  // namespace platform

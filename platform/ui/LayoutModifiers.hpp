@@ -28,6 +28,15 @@ public:
     AnyView content;
 };
 
+// A modifier of the runtime whose erased storage and bases are compiled once, in the runtime's library
+// (see PLATFORM_UI_PRIMITIVE_ELSEWHERE).
+#define PLATFORM_UI_MODIFIER_ELSEWHERE(Type) \
+    PLATFORM_UI_PRIMITIVE_ELSEWHERE(Type);   \
+    extern template class ContentModifier<Type>
+#define PLATFORM_UI_MODIFIER_HERE(Type) \
+    PLATFORM_UI_PRIMITIVE_HERE(Type);   \
+    template class ContentModifier<Type>
+
 // The content's single laid-out node, or the content node itself (laid out as an overlay).
 Node& contentNode(Node& node, std::size_t index = 0);
 
@@ -121,6 +130,14 @@ public:
     bool sameLayout(const IgnoresSafeAreaModifier& o) const { return edges == o.edges; }
     Edges edges;
 };
+
+PLATFORM_UI_MODIFIER_ELSEWHERE(FrameModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(FlexFrameModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(PaddingModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(FixedSizeModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(AspectRatioModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(PositionModifier);
+PLATFORM_UI_MODIFIER_ELSEWHERE(IgnoresSafeAreaModifier);
 
 }  // namespace platform
 #endif  // PLATFORM_UI_LAYOUTMODIFIERS_HPP
