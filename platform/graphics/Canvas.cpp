@@ -591,6 +591,8 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
         cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
         cairo_set_source(cr, pattern);
         if (opacity >= 1) {
+            // An opaque picture blended normally is the picture: copied, not blended.
+            if (cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && image.isOpaque()) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_fill(cr);
         } else {
             cairo_clip(cr);

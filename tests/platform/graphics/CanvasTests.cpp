@@ -346,3 +346,46 @@ TEST(Canvas, APictureWithTransparentMarginsDrawsThePixelsOfAllOfIt) {
     empty.drawImage(Bitmap::filled(20, 20, Color::clear()), {0, 0, 40, 40});
     EXPECT_EQ(empty.makeBitmap().shownBox(), Bitmap::Box{});
 }
+
+// An opaque picture blended normally is copied, not blended: the same pixels as blending, on the
+// grid and off it (where its edges cover device pixels in part and mix with what lies under them).
+TEST(Canvas, AnOpaquePictureGivesThePixelsBlendingWould) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        double scale;
+        ImageFilter filter;
+    };
+    const Case cases[] = {
+        {"a camera frame, scaled down, fast", {0, 0, 390, 844}, 3, ImageFilter::fast},
+        {"off the grid, fast", {3.3, 7.1, 201.7, 143.9}, 1, ImageFilter::fast},
+        {"off the grid, smoothed", {3.3, 7.1, 201.7, 143.9}, 2, ImageFilter::bilinear},
+    };
+    constexpr int kWidth = 90, kHeight = 160;
+    Canvas drawing(kWidth, kHeight, 1);
+    drawing.fill(Path::rect({0, 0, kWidth, kHeight}), Color::rgb8(30, 120, 200));
+    drawing.fill(Path::ellipse({30.5, 60.2, 29.3, 47.2}), Color::rgb8(250, 40, 10));
+    const Bitmap opaque = drawing.makeBitmap();
+    ASSERT_TRUE(opaque.isOpaque());
+    // The same with one pixel that shows through, in the top left corner: blended as any picture.
+    std::vector<std::uint8_t> argb(opaque.data(), opaque.data() + opaque.bytesPerRow() * kHeight);
+    for (int k = 0; k < 4; ++k) argb[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(argb[static_cast<std::size_t>(k)] / 2);
+    const Bitmap blended = Bitmap::fromPremultipliedARGB(std::move(argb), kWidth, kHeight);
+    ASSERT_FALSE(blended.isOpaque());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](const Bitmap& picture) {
+            Canvas canvas = Canvas::ofSize({400, 860}, c.scale);
+            canvas.fill(Path::rect({0, 0, 400, 860}), Color::rgb8(20, 200, 90, 0.8));
+            // Away from the top left corner, where the two pictures differ.
+            canvas.clip(Path::rect({c.rect.minX() + c.rect.width() / 4, c.rect.minY() + c.rect.height() / 4, 400, 860}));
+            canvas.drawImage(picture, c.rect, c.filter, ContentMode::stretch);
+            return canvas.makeBitmap();
+        };
+        const Bitmap a = draw(opaque), b = draw(blended);
+        EXPECT_TRUE(std::equal(a.data(), a.data() + a.bytesPerRow() * a.pixelHeight(), b.data()));
+        // The picture's far edge mixes with what lay under it.
+        EXPECT_NE(a.pixel(static_cast<int>(c.rect.maxX() * c.scale), static_cast<int>(c.rect.midY() * c.scale)),
+                  a.pixel(static_cast<int>(c.rect.maxX() * c.scale) - 2, static_cast<int>(c.rect.midY() * c.scale)));
+    }
+}
