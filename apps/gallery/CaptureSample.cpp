@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "apps/sample/ScanDriver.hpp"
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/Primitives.hpp"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 

@@ -4,7 +4,14 @@
 #include <utility>
 #include <iostream>
 
+#include "Analytics/Analytics.hpp"
+#include "core/CameraKit/Camera/CameraSession.hpp"
+#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
+#include "core/StateManagers/LevelManager.hpp"
+#include "core/StateManagers/PoseManager.hpp"
+#include "core/StateManagers/PositionManager.hpp"
+#include "core/StateManagers/RecordingManager.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"

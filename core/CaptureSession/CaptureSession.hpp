@@ -6,19 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "Analytics/Analytics.hpp"
 #include "core/CameraKit/Camera/CameraBuffer.hpp"
 #include "core/CameraKit/Camera/CameraPermissionStatus.hpp"
-#include "core/CameraKit/Camera/CameraSession.hpp"
-#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CameraKit/Posing/Approval/DetectionFeedback.hpp"
 #include "core/CaptureSession/CaptureFailure.hpp"
 #include "core/CaptureSession/CaptureSessionConfiguration.hpp"
 #include "core/CaptureSession/CaptureSessionState.hpp"
 #include "core/MotionKit/MotionDetector.hpp"
-#include "core/StateManagers/LevelManager.hpp"
-#include "core/StateManagers/PoseManager.hpp"
-#include "core/StateManagers/PositionManager.hpp"
-#include "core/StateManagers/RecordingManager.hpp"
+#include "core/StateManagers/OvrixState.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
@@ -27,6 +22,16 @@
 #include "platform/graphics/Bitmap.hpp"
 
 namespace ovrix {
+
+// Known by name only: views that read the capture need not compile the managers and the camera.
+class Analytics;
+class CameraSession;
+class OvrixRecording;
+class LevelManager;
+class PoseManager;
+class PositionManager;
+class RecordingManager;
+class Pose;
 
 // Runs one guided body scan through idle, leveling, positioning, posing, recording, processing and
 // finished. Pages drive it: startStep() when a step begins, checkAndContinue() when its manager has

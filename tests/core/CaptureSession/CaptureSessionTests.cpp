@@ -2,15 +2,16 @@
 
 #include <thread>
 
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "core/CaptureSession/OvrixCaptureSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/av/ScriptedFrameSource.hpp"
-#include "platform/dispatch/RunLoop.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/Bitmap.hpp"
 
 using namespace ovrix;

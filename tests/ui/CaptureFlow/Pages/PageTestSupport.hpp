@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"

@@ -15,6 +15,7 @@
 
 #include "apps/sample/HostedTrees.hpp"
 #include "apps/sample/Stage.hpp"
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
 #include "platform/av/RecordingSpeechEngine.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/CaptureDevice.hpp"
