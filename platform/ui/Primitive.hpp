@@ -62,7 +62,7 @@ public:
 namespace ui_detail {
 
 template <class V>
-ViewStorageOf<V>::ViewStorageOf(V v) : value(std::move(v)) {
+ViewStorageOf<V>::ViewStorageOf(V&& v) : value(std::move(v)) {
     if constexpr (requires(const V& x) { x.identityType(); }) {
         type_ = &value.identityType();  // a view erased further inside stands for its inner type
     } else {
@@ -80,7 +80,7 @@ ViewStorageOf<V>::ViewStorageOf(V v) : value(std::move(v)) {
 }
 
 template <class V>
-[[gnu::noinline]] std::shared_ptr<const ViewStorage> ViewStorageOf<V>::make(V value) {
+[[gnu::noinline]] std::shared_ptr<const ViewStorage> ViewStorageOf<V>::make(V&& value) {
     static_assert(sizeof(ViewStorageOf) <= StorageCell::kLargest && alignof(ViewStorageOf) <= alignof(std::max_align_t));
     const StorageCell cell(sizeof(ViewStorageOf));
     return cell.adopt(::new (cell.memory()) ViewStorageOf(std::move(value)));
@@ -88,7 +88,8 @@ template <class V>
 
 template <class V>
 std::shared_ptr<const ViewStorage> ViewStorageOf<V>::clone() const {
-    return make(value);
+    V copy = value;
+    return make(std::move(copy));
 }
 
 template <class V>

@@ -136,6 +136,12 @@ AnyView::AnyView() {
         ui_detail::ViewStorageOf<EmptyView>::make(EmptyView());
     storage_ = empty;
 }
+AnyView::AnyView(const AnyView& other) = default;
+AnyView::AnyView(AnyView&& other) noexcept = default;
+AnyView& AnyView::operator=(const AnyView& other) = default;
+AnyView& AnyView::operator=(AnyView&& other) noexcept = default;
+AnyView::~AnyView() = default;
+
 AnyView::AnyView(Color color) : AnyView(ColorView(color)) {}
 AnyView::AnyView(const LinearGradient& gradient) : AnyView(GradientView(gradient)) {}
 AnyView::AnyView(const AngularGradient& gradient) : AnyView(GradientView(gradient)) {}

@@ -236,6 +236,13 @@ public:
     AnyView(const LinearGradient& gradient);
     AnyView(const AngularGradient& gradient);
     explicit AnyView(std::shared_ptr<const ViewStorage> storage) : storage_(std::move(storage)) {}
+    // Out of line: a body makes and drops many views, and each would otherwise carry the shared
+    // pointer's reference counting written out.
+    AnyView(const AnyView& other);
+    AnyView(AnyView&& other) noexcept;
+    AnyView& operator=(const AnyView& other);
+    AnyView& operator=(AnyView&& other) noexcept;
+    ~AnyView();
 
     const ViewStorage& storage() const { return *storage_; }
     const std::shared_ptr<const ViewStorage>& storagePointer() const { return storage_; }
@@ -286,9 +293,10 @@ concept EqualityComparable = requires(const V& a, const V& b) {
 template <class V>
 class ViewStorageOf final : public ViewStorage {
 public:
-    explicit ViewStorageOf(V v);
+    explicit ViewStorageOf(V&& v);
     // Out of line, so that erasing a view is a call rather than an allocation written out at each place.
-    static std::shared_ptr<const ViewStorage> make(V value);
+    // The value is moved once, into the storage.
+    static std::shared_ptr<const ViewStorage> make(V&& value);
     std::shared_ptr<const ViewStorage> clone() const override;
 
     V value;
