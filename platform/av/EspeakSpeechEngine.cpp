@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/foundation/Error.hpp"
 
@@ -15,6 +17,9 @@ namespace {
 
 std::mutex espeakMutex;
 int espeakSampleRate = 0;  // 0 until initialized; guarded by espeakMutex
+// The installed voices, listed once: a listing reads every voice file, and they do not change while
+// the program runs. Guarded by espeakMutex.
+std::optional<std::vector<SpeechSynthesisVoice>> installedVoices;
 
 struct Collector {
     std::vector<short> samples;
@@ -92,6 +97,7 @@ std::string EspeakSpeechEngine::platformLanguageCode(std::string_view espeakLang
 
 std::vector<SpeechSynthesisVoice> EspeakSpeechEngine::voices() {
     std::lock_guard lock(espeakMutex);
+    if (installedVoices) return *installedVoices;
     std::vector<SpeechSynthesisVoice> result;
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
     for (; list != nullptr && *list != nullptr; ++list) {
@@ -104,6 +110,7 @@ std::vector<SpeechSynthesisVoice> EspeakSpeechEngine::voices() {
         entry.language = platformLanguageCode(voice.languages + 1);
         result.push_back(std::move(entry));
     }
+    installedVoices = result;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sim/SceneDepthCamera.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,9 @@ namespace platform::sim {
 namespace {
 
 using platform::av::VideoOrientation;
+
+// The niceness of a thread drawing a frame ahead (on Linux, setpriority on 0 sets the calling thread's).
+constexpr int kDrawingAheadNiceness = 10;
 
 // Turns the portrait picture for a landscape or upside-down connection.
 platform::Bitmap orient(const platform::Bitmap& portrait, VideoOrientation orientation, int width, int height,
@@ -87,7 +92,19 @@ SceneDepthCamera::SceneDepthCamera(std::shared_ptr<const SceneTimeline> timeline
     : timeline_(std::move(timeline)),
       sceneTime_(std::move(sceneTime)),
       detector_(std::move(detector)),
-      calibration_(std::make_shared<const platform::av::CameraCalibrationData>(calibration())) {}
+      calibration_(std::make_shared<const platform::av::CameraCalibrationData>(calibration())),
+      aheadQueues_(makeAheadQueues()) {}
+
+SceneDepthCamera::~SceneDepthCamera() {
+    // Their blocks draw with this camera's members.
+    for (const Ahead& ahead : ahead_) ahead.drawn.wait();
+}
+
+std::vector<platform::DispatchQueue> SceneDepthCamera::makeAheadQueues() {
+    std::vector<platform::DispatchQueue> queues;
+    for (std::size_t i = 0; i < framesDrawnAhead; ++i) queues.emplace_back("sim.drawAhead");
+    return queues;
+}
 
 platform::av::CameraCalibrationData SceneDepthCamera::calibration() {
     platform::av::CameraCalibrationData data;
@@ -160,6 +177,9 @@ std::optional<SceneDepthCamera::Drawn> SceneDepthCamera::takeDrawnAhead(const Sh
             ahead_.pop_front();
         }
     }
+    for (const Ahead& unused : passed) {
+        if (unused.drawn.valid()) unused.drawn.wait();
+    }
     if (!ahead.valid()) return std::nullopt;
     Drawn drawn = ahead.get();
     if (!(drawn.shot == shot)) return std::nullopt;
@@ -183,7 +203,18 @@ void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
         while (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.easel == easel; })) ++easel;
         if (easel >= framesDrawnAhead) break;
         const Shot next = shotFor(request, time);
-        ahead_.push_back({time, easel, std::async(std::launch::async, [this, next, easel] { return draw(next, easels_[easel]); })});
+        auto promise = std::make_shared<std::promise<Drawn>>();
+        ahead_.push_back({time, easel, promise->get_future()});
+        aheadQueues_[easel].async([this, next, easel, promise] {
+            // Work done early: it gives way to the threads that deliver frames now.
+            thread_local const bool yielding = setpriority(PRIO_PROCESS, 0, kDrawingAheadNiceness) == 0;
+            (void)yielding;
+            try {
+                promise->set_value(draw(next, easels_[easel]));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
     }
 }
 

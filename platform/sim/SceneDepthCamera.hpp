@@ -10,6 +10,7 @@
 
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneTimeline.hpp"
@@ -26,6 +27,10 @@ public:
     // (when given) so that it reports what they show.
     SceneDepthCamera(std::shared_ptr<const SceneTimeline> timeline, std::function<double(platform::TimePoint)> sceneTime,
                      std::shared_ptr<SceneBodyPoseDetector> detector = nullptr);
+    // Waits for the frames still being drawn ahead.
+    ~SceneDepthCamera() override;
+    SceneDepthCamera(const SceneDepthCamera&) = delete;
+    SceneDepthCamera& operator=(const SceneDepthCamera&) = delete;
 
     platform::av::CapturedFrame captureFrame(const platform::av::FrameRequest& request) override;
 
@@ -58,7 +63,7 @@ private:
         std::optional<platform::FrameBuffers> portrait;
         std::optional<platform::FrameBuffers> turned;
     };
-    // A frame being drawn ahead of its request.
+    // A frame being drawn ahead of its request (on the queue of its easel).
     struct Ahead {
         platform::TimePoint time;
         std::size_t easel = 0;
@@ -66,6 +71,7 @@ private:
     };
     // How many of the next frames are drawn ahead, each on a thread of its own.
     static constexpr std::size_t framesDrawnAhead = 2;
+    static std::vector<platform::DispatchQueue> makeAheadQueues();
 
     PinholeCamera cameraFor(const SceneState& state, bool mirrored) const;
     Shot shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const;
@@ -81,10 +87,11 @@ private:
     std::shared_ptr<const platform::av::CameraCalibrationData> calibration_;
     // Each capture session calls from its own frame thread; drawings ahead run beside them.
     std::array<Easel, framesDrawnAhead + 1> easels_;
+    // The threads that draw ahead, one per easel they draw on, kept while the camera lives.
+    std::vector<platform::DispatchQueue> aheadQueues_;
     std::mutex aheadMutex_;
     std::optional<platform::TimePoint> lastRequest_;
     platform::Duration lastStep_{};
-    // Last member: destroyed first, waiting for the drawings still under way.
     std::deque<Ahead> ahead_;
 };
 

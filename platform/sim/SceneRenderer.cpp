@@ -218,7 +218,9 @@ platform::Color roomColor(const Scene& scene, const Hit& hit) {
 // claimed one at a time, so the caller never waits for a band nobody has started (the pool may be busy).
 template <typename Rows>
 void inBands(int height, const Rows& rows) {
-    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::clamp(height / 16, 1, 8));
+    // Asked once: the answer is read from the file system.
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int bands = std::clamp(cores, 1, std::clamp(height / 16, 1, 8));
     struct Claims {
         std::atomic<int> next{0};
         int finished = 0;
