@@ -233,6 +233,11 @@ TEST(Flow, ACameraThatMayNotBeUsedShowsTheNoticeStartsNothingAndItsCloseDismisse
             scene.grantsAccess = c.grantsAccess;
         }));
         rig.stepFor(2);
+        // The person's answer comes on another thread, whenever it comes: the screen is looked at once
+        // it is in and has been drawn.
+        const auto camera = rig.controller->captureSession()->cameraSession();
+        ASSERT_TRUE(rig.waitFor([&] { return camera->status.get() != CameraPermissionStatus::notDetermined; }));
+        rig.stepFor(FlowRig::kFrame);
         EXPECT_TRUE(rig.shows<CameraPermissionBanner>());
         EXPECT_TRUE(rig.shows<CameraPlaceholderIcon>());
         EXPECT_FALSE(rig.button("Button.Continue")) << "no volume check";
