@@ -11,17 +11,6 @@ namespace platform {
 
 namespace {
 
-// Box widths whose three passes give about the given sigma.
-void boxSizes(double sigma, int sizes[3]) {
-    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    int upper = lower + 2;
-    double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
-    int count = static_cast<int>(std::lround(m));
-    for (int i = 0; i < 3; ++i) sizes[i] = i < count ? lower : upper;
-}
-
 // Runs `body` for 0..n−1 in blocks of fixed length, which the compiler vectorizes.
 template <class Body>
 inline void forEachByte(std::size_t n, const Body& body) {
@@ -268,10 +257,22 @@ int BoxBlur::reach(double sigma) {
     return static_cast<int>(std::ceil(3 * sigma)) + 1;
 }
 
+std::array<int, 3> BoxBlur::boxWidths(double sigma) {
+    sigma = std::min(sigma, 1000.0);
+    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    int upper = lower + 2;
+    double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    int count = static_cast<int>(std::lround(m));
+    std::array<int, 3> widths{};
+    for (int i = 0; i < 3; ++i) widths[static_cast<std::size_t>(i)] = i < count ? lower : upper;
+    return widths;
+}
+
 int BoxBlur::spread(double sigma) {
     if (!(sigma >= 0.5) || !std::isfinite(sigma)) return 0;
-    int sizes[3];
-    boxSizes(std::min(sigma, 1000.0), sizes);
+    const std::array<int, 3> sizes = boxWidths(sigma);
     int total = 0;
     for (int size : sizes) total += std::max(0, (size - 1) / 2);
     return total;
@@ -296,8 +297,7 @@ void BoxBlur::applyToMask(std::uint8_t* mask, int width, int height, int stride,
     }
     if (x0 >= x1) return;
 
-    int sizes[3];
-    boxSizes(std::min(sigma, 1000.0), sizes);
+    const std::array<int, 3> sizes = boxWidths(sigma);
     // Each pass reads one buffer and writes the other: rows of `mask` into `across`, then back.
     std::vector<std::uint8_t> across(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     std::vector<std::uint8_t> line;
@@ -343,8 +343,7 @@ void BoxBlur::applyToMask(std::uint8_t* mask, int width, int height, int stride,
 
 void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma) {
     if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0) return;
-    int sizes[3];
-    boxSizes(std::min(sigma, 1000.0), sizes);
+    const std::array<int, 3> sizes = boxWidths(sigma);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     const auto across = static_cast<std::ptrdiff_t>(rowBytes);
     // Each box goes along the rows into `rows`, then down its columns back into the pixels.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace platform {
@@ -21,6 +22,8 @@ public:
     static void applyToMask(std::uint8_t* mask, int width, int height, int stride, double sigma);
     // The distance in pixels beyond which a blur of this sigma leaves nothing visible.
     static int reach(double sigma);
+    // The widths (odd) of the three boxes whose passes give about `sigma` (at most 1000).
+    static std::array<int, 3> boxWidths(double sigma);
     // How far the three box passes carry a pixel (the sum of their radii; at most reach(sigma) + 1).
     static int spread(double sigma);
 };

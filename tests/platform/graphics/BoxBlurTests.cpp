@@ -16,16 +16,6 @@ using namespace platform;
 
 namespace {
 
-void referenceBoxSizes(double sigma, int sizes[3]) {
-    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    int upper = lower + 2;
-    double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
-    int count = static_cast<int>(std::lround(m));
-    for (int i = 0; i < 3; ++i) sizes[i] = i < count ? lower : upper;
-}
-
 void referenceBoxLine(std::uint8_t* line, int n, int step, int r) {
     std::vector<int> copy(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) copy[static_cast<std::size_t>(i)] = line[i * step];
@@ -40,8 +30,7 @@ void referenceBoxLine(std::uint8_t* line, int n, int step, int r) {
 // Each box size blurs the rows, then the columns, in place.
 void referenceApply(std::uint8_t* pixels, int width, int height, int stride, int channels, double sigma) {
     if (!(sigma >= 0.5)) return;
-    int sizes[3];
-    referenceBoxSizes(std::min(sigma, 1000.0), sizes);
+    const auto sizes = BoxBlur::boxWidths(sigma);
     for (int size : sizes) {
         const int r = (size - 1) / 2;
         if (r <= 0) continue;

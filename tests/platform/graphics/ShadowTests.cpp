@@ -20,16 +20,6 @@ struct Mask {
     std::uint8_t& at(int x, int y) { return values[static_cast<std::size_t>(y * width + x)]; }
 };
 
-void referenceBoxSizes(double sigma, int sizes[3]) {
-    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    int upper = lower + 2;
-    double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
-    int count = static_cast<int>(std::lround(m));
-    for (int i = 0; i < 3; ++i) sizes[i] = i < count ? lower : upper;
-}
-
 // Each output is the rounded mean of the 2r + 1 samples around it, the edge samples repeated.
 void referenceBoxLine(Mask& mask, int fixed, bool across, int r) {
     int n = across ? mask.width : mask.height;
@@ -52,8 +42,7 @@ Mask referenceBlur(const Mask& alpha, double sigma, int pad) {
         for (int x = 0; x < alpha.width; ++x) out.at(x + pad, y + pad) = alpha.values[static_cast<std::size_t>(y * alpha.width + x)];
     }
     if (!(sigma >= 0.5)) return out;
-    int sizes[3];
-    referenceBoxSizes(sigma, sizes);
+    const auto sizes = BoxBlur::boxWidths(sigma);
     for (int size : sizes) {
         int r = (size - 1) / 2;
         if (r <= 0) continue;
