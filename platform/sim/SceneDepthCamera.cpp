@@ -102,7 +102,11 @@ SceneDepthCamera::~SceneDepthCamera() {
 
 std::vector<platform::DispatchQueue> SceneDepthCamera::makeAheadQueues() {
     std::vector<platform::DispatchQueue> queues;
-    for (std::size_t i = 0; i < framesDrawnAhead; ++i) queues.emplace_back("sim.drawAhead");
+    for (std::size_t i = 0; i < framesDrawnAhead; ++i) {
+        queues.emplace_back("sim.drawAhead");
+        // Work done early: it gives way to the threads that deliver frames now.
+        queues.back().async([] { setpriority(PRIO_PROCESS, 0, kDrawingAheadNiceness); });
+    }
     return queues;
 }
 
@@ -206,9 +210,6 @@ void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
         auto promise = std::make_shared<std::promise<Drawn>>();
         ahead_.push_back({time, easel, promise->get_future()});
         aheadQueues_[easel].async([this, next, easel, promise] {
-            // Work done early: it gives way to the threads that deliver frames now.
-            thread_local const bool yielding = setpriority(PRIO_PROCESS, 0, kDrawingAheadNiceness) == 0;
-            (void)yielding;
             try {
                 promise->set_value(draw(next, easels_[easel]));
             } catch (...) {

@@ -289,16 +289,14 @@ platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
     static auto& last = *new LastMade<RoomView, platform::Bitmap>;
     struct Kept {
         std::mutex mutex;
-        std::vector<std::uint8_t> halfPixels;
         std::optional<platform::FrameBuffers> frames;
     };
     static auto& kept = *new Kept;
     return last.get(RoomView::of(scene, camera), [&] {
         std::lock_guard lock(kept.mutex);
-        auto& halfPixels = kept.halfPixels;
         auto& frames = kept.frames;
         const int width = (camera.intrinsics().width + 1) / 2, height = (camera.intrinsics().height + 1) / 2;
-        halfPixels.resize(static_cast<std::size_t>(width) * height * 4);
+        std::vector<std::uint8_t> halfPixels(static_cast<std::size_t>(width) * height * 4);
         std::uint8_t* pixels = halfPixels.data();
         inBands(height, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
@@ -312,8 +310,7 @@ platform::Bitmap roomPicture(const Scene& scene, const PinholeCamera& camera) {
                 }
             }
         });
-        // The half-size pixels are copied into the bitmap, which the kept vector outlives.
-        const auto half = platform::Bitmap::fromPremultipliedARGB(halfPixels, width, height);
+        const auto half = platform::Bitmap::fromPremultipliedARGB(std::move(halfPixels), width, height);
         const int fullWidth = camera.intrinsics().width, fullHeight = camera.intrinsics().height;
         auto& buffers = platform::FrameBuffers::ofSize(frames, fullWidth, fullHeight, 1);
         return buffers.draw(false, [&](platform::Canvas& canvas) {
