@@ -1,13 +1,15 @@
 // The per-frame costs of the capture: encoding a 720 × 1280 camera frame as JPEG with EXIF, and drawing
-// it scaled into a phone-sized canvas with each filter.
+// it scaled into a phone-sized canvas with each filter, and template SVG images drawn each frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/JpegCodec.hpp"
+#include "platform/graphics/SvgImage.hpp"
 
 using namespace platform;
 
@@ -121,3 +123,16 @@ void BM_TurnedIllustration(benchmark::State& state) {
 BENCHMARK(BM_TurnedIllustration)->Arg(0)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A template SVG as the view renderer draws it every frame: its mask at the canvas's scale, then tinted.
+// A 24-point icon, and the 180 × 370-point body illustration.
+void BM_TemplateSvgEachFrame(benchmark::State& state) {
+    const SvgImage svg = SvgImage::load(std::string(OVRIX_ICONS_DIR) + (state.range(0) == 0 ? "/phone.svg" : "/body.svg"));
+    const Size size = svg.intrinsicSize();
+    state.SetLabel(state.range(0) == 0 ? "icon" : "illustration");
+    Canvas canvas(1170, 2532, 3);
+    for (auto _ : state) {
+        canvas.drawTemplateImage(svg.render(size, 3), {50, 300, size.width, size.height}, Color::rgb8(20, 120, 220));
+    }
+}
+BENCHMARK(BM_TemplateSvgEachFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
