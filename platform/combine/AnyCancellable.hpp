@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <utility>
+
+#include "platform/functional/Closure.hpp"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ public:
 class AnyCancellable final : public Cancellable {
 public:
     AnyCancellable() = default;
-    explicit AnyCancellable(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    explicit AnyCancellable(Closure<void()> cancel) : cancel_(std::move(cancel)) {}
     AnyCancellable(AnyCancellable&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
     AnyCancellable& operator=(AnyCancellable&& other) noexcept {
         if (this != &other) {
@@ -38,7 +39,7 @@ public:
     explicit operator bool() const { return static_cast<bool>(cancel_); }
 
 private:
-    std::function<void()> cancel_;
+    Closure<void()> cancel_;
 };
 
 }  // namespace platform

@@ -3,11 +3,11 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/combine/PublisherIdentity.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/functional/Closure.hpp"
 
 #include <atomic>
 #include <concepts>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,8 +32,8 @@ template <class T>
 class AnyPublisher {
 public:
     using Output = T;
-    using Receiver = std::function<void(const T&)>;
-    using SubscribeFunction = std::function<AnyCancellable(Receiver)>;
+    using Receiver = Closure<void(const T&)>;
+    using SubscribeFunction = Closure<AnyCancellable(Receiver)>;
 
     // A publisher that never sends.
     AnyPublisher() : AnyPublisher([](Receiver) { return AnyCancellable(); }) {}

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/combine/AnyCancellable.hpp"
+#include "platform/functional/Closure.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +17,7 @@ namespace platform::detail {
 template <class T>
 class SubscriberList : public std::enable_shared_from_this<SubscriberList<T>> {
 public:
-    using Receiver = std::function<void(const T&)>;
+    using Receiver = Closure<void(const T&)>;
 
     struct Entry {
         explicit Entry(Receiver r) : receive(std::move(r)) {}

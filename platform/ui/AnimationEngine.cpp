@@ -109,7 +109,7 @@ std::optional<AnimationEngine::Choice> AnimationEngine::animationFor(Node& node)
     return Choice{*roundTransaction_->animation, roundTransaction_->time};
 }
 
-void AnimationEngine::withoutAnimation(const std::function<void()>& body) {
+void AnimationEngine::withoutAnimation(const Closure<void()>& body) {
     ++unanimated_;
     try {
         body();

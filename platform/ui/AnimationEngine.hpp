@@ -1,12 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/ui/AnimatableData.hpp"
 #include "platform/ui/Animation.hpp"
@@ -105,7 +105,7 @@ public:
     void nodeDestroyed(Node& node);
 
     // Changes made while `body` runs show at once (content built anew from the first layout).
-    void withoutAnimation(const std::function<void()>& body);
+    void withoutAnimation(const Closure<void()>& body);
 
     // The animation a change of `node` runs with now, and the time it counts from.
     struct Choice {

@@ -1,8 +1,9 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "platform/functional/Closure.hpp"
 
 namespace platform {
 
@@ -10,7 +11,7 @@ namespace platform {
 template <class T>
 class Binding {
 public:
-    Binding(std::function<T()> get, std::function<void(T)> set) : get_(std::move(get)), set_(std::move(set)) {}
+    Binding(Closure<T()> get, Closure<void(T)> set) : get_(std::move(get)), set_(std::move(set)) {}
 
     // Always reads `value`; writes are dropped.
     static Binding constant(T value) {
@@ -36,8 +37,8 @@ public:
     }
 
 private:
-    std::function<T()> get_;
-    std::function<void(T)> set_;
+    Closure<T()> get_;
+    Closure<void(T)> set_;
 };
 
 }  // namespace platform

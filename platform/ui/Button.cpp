@@ -21,7 +21,7 @@ AnyView DefaultButtonStyle::makeBody(const ButtonStyleConfiguration& configurati
         .opacity(configuration.isPressed ? 0.2 : 1);
 }
 
-Button::Button(const std::string& titleKey, std::function<void()> action) : action(std::move(action)), label(Text(titleKey)) {}
+Button::Button(const std::string& titleKey, Closure<void()> action) : action(std::move(action)), label(Text(titleKey)) {}
 
 void Button::childrenFor(Node& node, std::vector<AnyView>& out) const {
     auto style = node.environment().get<ButtonStyleKey>();

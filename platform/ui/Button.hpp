@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 
 namespace platform {
@@ -30,9 +30,9 @@ public:
 // Runs its action once per tap on its drawn label, unless disabled (`isEnabled` false).
 class Button : public PrimitiveView<Button> {
 public:
-    Button(std::function<void()> action, AnyView label) : action(std::move(action)), label(std::move(label)) {}
+    Button(Closure<void()> action, AnyView label) : action(std::move(action)), label(std::move(label)) {}
     // A label of a localized key, looked up like Text.
-    Button(const std::string& titleKey, std::function<void()> action);
+    Button(const std::string& titleKey, Closure<void()> action);
 
     std::string name() const override { return "Button"; }
     void childrenFor(Node& node, std::vector<AnyView>& out) const override;
@@ -43,7 +43,7 @@ public:
     static bool isPressed(const Node& node);
     static void trigger(Node& node);
 
-    std::function<void()> action;
+    Closure<void()> action;
     AnyView label;
 };
 

@@ -206,7 +206,7 @@ void DisplayListBuilder::svg(const std::optional<SvgImage>& image, const Rect& r
     list_.items().push_back(std::move(item));
 }
 
-void DisplayListBuilder::custom(std::function<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect) {
+void DisplayListBuilder::custom(Closure<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::custom;
     item.draw = std::move(draw);

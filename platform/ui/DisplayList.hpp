@@ -1,10 +1,10 @@
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/BlendMode.hpp"
@@ -61,7 +61,7 @@ struct DisplayItem {
     ImageFilter filter = ImageFilter::bilinear;
     bool templateImage = false;
     bool opaque = false;
-    std::function<void(Canvas&)> draw;
+    Closure<void(Canvas&)> draw;
 };
 
 // The drawing of one frame, in points, ready to replay on a canvas.
@@ -116,7 +116,7 @@ public:
     void svg(const std::optional<SvgImage>& image, const Rect& rect, const Paint* tint = nullptr);
     // Drawing done by a callback at replay time (classic views and layers inside the tree); when
     // `opaqueRect` is given, the drawing paints every pixel of it opaquely.
-    void custom(std::function<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect = std::nullopt);
+    void custom(Closure<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect = std::nullopt);
 
     // Layout space → root drawing space at this point of the recording.
     const AffineTransform& currentTransform() const { return transforms_.back(); }

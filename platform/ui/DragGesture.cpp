@@ -61,13 +61,13 @@ private:
 };
 }  // namespace
 
-DragGesture DragGesture::onChanged(std::function<void(const Value&)> action) const {
+DragGesture DragGesture::onChanged(Closure<void(const Value&)> action) const {
     DragGesture copy = *this;
     if (action) copy.changed_.push_back(std::move(action));
     return copy;
 }
 
-DragGesture DragGesture::onEnded(std::function<void(const Value&)> action) const {
+DragGesture DragGesture::onEnded(Closure<void(const Value&)> action) const {
     DragGesture copy = *this;
     if (action) copy.ended_.push_back(std::move(action));
     return copy;

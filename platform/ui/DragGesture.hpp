@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/GestureState.hpp"
 
@@ -26,12 +26,12 @@ public:
     explicit DragGesture(double minimumDistance = 10, CoordinateSpace coordinateSpace = CoordinateSpace::local)
         : minimumDistance(minimumDistance), coordinateSpace(coordinateSpace) {}
 
-    DragGesture onChanged(std::function<void(const Value&)> action) const;
-    DragGesture onEnded(std::function<void(const Value&)> action) const;
+    DragGesture onChanged(Closure<void(const Value&)> action) const;
+    DragGesture onEnded(Closure<void(const Value&)> action) const;
     // On every change (before onChanged) `body` may change the state's value; the state returns to
     // its initial value when the drag ends or is cancelled.
     template <class T>
-    DragGesture updating(const GestureState<T>& state, std::type_identity_t<std::function<void(const Value&, T&)>> body) const {
+    DragGesture updating(const GestureState<T>& state, std::type_identity_t<Closure<void(const Value&, T&)>> body) const {
         DragGesture copy = *this;
         copy.updaters_.push_back([state, body = std::move(body)](const Value& value) {
             T next = state.get();
@@ -51,10 +51,10 @@ public:
     CoordinateSpace coordinateSpace;
 
 private:
-    std::vector<std::function<void(const Value&)>> updaters_;
-    std::vector<std::function<void(const Value&)>> changed_;
-    std::vector<std::function<void(const Value&)>> ended_;
-    std::vector<std::function<void()>> resets_;
+    std::vector<Closure<void(const Value&)>> updaters_;
+    std::vector<Closure<void(const Value&)>> changed_;
+    std::vector<Closure<void(const Value&)>> ended_;
+    std::vector<Closure<void()>> resets_;
 };
 
 }  // namespace platform

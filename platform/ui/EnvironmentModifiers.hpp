@@ -1,8 +1,8 @@
 // Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 #ifndef PLATFORM_UI_ENVIRONMENTMODIFIERS_HPP
 #define PLATFORM_UI_ENVIRONMENTMODIFIERS_HPP
-#include <functional>
 #include <string>
 
 #include "platform/ui/LayoutModifiers.hpp"
@@ -66,7 +66,7 @@ template <class K>
 class EnvironmentTransform : public ContentModifier<EnvironmentTransform<K>> {
 public:
     using Value = EnvironmentValueOf<K>;
-    EnvironmentTransform(AnyView content, std::function<void(Value&)> transform)
+    EnvironmentTransform(AnyView content, Closure<void(Value&)> transform)
         : ContentModifier<EnvironmentTransform<K>>(std::move(content)), transform(std::move(transform)) {}
     std::string name() const override { return ui_detail::keyName<K>(); }
     bool isTransparent() const override { return true; }
@@ -76,7 +76,7 @@ public:
         transform(v);
         return env.setting<K>(std::move(v));
     }
-    std::function<void(Value&)> transform;
+    Closure<void(Value&)> transform;
 };
 
 // `disabled(true)` and `allowsHitTesting(false)`: a false anywhere above stays false below.

@@ -1,8 +1,8 @@
 // Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 #ifndef PLATFORM_UI_EVENTMODIFIERS_HPP
 #define PLATFORM_UI_EVENTMODIFIERS_HPP
-#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -17,12 +17,12 @@
 namespace platform {
 
 // Runs `event` after the current reconciliation, in order with the other lifecycle events.
-void queueLifecycleEvent(Node& node, std::function<void()> event);
+void queueLifecycleEvent(Node& node, Closure<void()> event);
 
 // Runs its action each time the view is inserted (not when its body is evaluated again).
 class OnAppearModifier : public ContentModifier<OnAppearModifier> {
 public:
-    OnAppearModifier(AnyView content, std::function<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
+    OnAppearModifier(AnyView content, Closure<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
     std::string name() const override { return "OnAppear"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
@@ -30,13 +30,13 @@ public:
         if (action) queueLifecycleEvent(node, action);
     }
     bool sameLayout(const OnAppearModifier&) const { return true; }
-    std::function<void()> action;
+    Closure<void()> action;
 };
 
 // Runs its action when the view is removed.
 class OnDisappearModifier : public ContentModifier<OnDisappearModifier> {
 public:
-    OnDisappearModifier(AnyView content, std::function<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
+    OnDisappearModifier(AnyView content, Closure<void()> action) : ContentModifier(std::move(content)), action(std::move(action)) {}
     std::string name() const override { return "OnDisappear"; }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
@@ -44,7 +44,7 @@ public:
         if (action) queueLifecycleEvent(node, action);
     }
     bool sameLayout(const OnDisappearModifier&) const { return true; }
-    std::function<void()> action;
+    Closure<void()> action;
 };
 
 namespace ui_detail {
@@ -64,14 +64,14 @@ public:
 template <class Value>
 class ChangeHandlerOf final : public ChangeHandler {
 public:
-    ChangeHandlerOf(const Value& value, std::function<void(const Value&)> action) : value(value), action(std::move(action)) {}
+    ChangeHandlerOf(const Value& value, Closure<void(const Value&)> action) : value(value), action(std::move(action)) {}
     const std::type_info& identityType() const override { return typeid(ChangeHandlerOf); }
     bool changedFrom(const ChangeHandler& previous) const override {
         return action && !(static_cast<const ChangeHandlerOf&>(previous).value == value);
     }
     void run() const override { action(value); }
     Value value;
-    std::function<void(const Value&)> action;
+    Closure<void(const Value&)> action;
 };
 }  // namespace ui_detail
 
@@ -92,8 +92,8 @@ public:
 namespace ui_detail {
 // Hands a received value to the node's current view value (after the update when one is running);
 // nothing once the node is gone.
-using ReceivedCall = std::function<void(const ViewStorage&)>;
-std::function<void(ReceivedCall)> receiver(Node& node);
+using ReceivedCall = Closure<void(const ViewStorage&)>;
+Closure<void(ReceivedCall)> receiver(Node& node);
 // Keeps the subscription, and the publisher it came from (a timer made in a body lives only as long
 // as its publisher value), in the node until it is removed or given another publisher.
 void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared_ptr<const void> publisher,
@@ -112,7 +112,7 @@ public:
     // What keeps the publisher's source alive while the node keeps the subscription.
     virtual std::shared_ptr<const void> source() const = 0;
     // Each value goes to `deliver` as a call of the action of the node's current view with it.
-    virtual AnyCancellable subscribe(std::function<void(ReceivedCall)> deliver) const = 0;
+    virtual AnyCancellable subscribe(Closure<void(ReceivedCall)> deliver) const = 0;
 };
 // The handler of the OnReceiveModifier in `storage`.
 const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
@@ -120,12 +120,12 @@ const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
 template <class T>
 class ReceiveHandlerOf final : public ReceiveHandler {
 public:
-    ReceiveHandlerOf(AnyPublisher<T> publisher, std::function<void(const T&)> action)
+    ReceiveHandlerOf(AnyPublisher<T> publisher, Closure<void(const T&)> action)
         : publisher(std::move(publisher)), action(std::move(action)) {}
     const std::type_info& identityType() const override { return typeid(ReceiveHandlerOf); }
     const PublisherIdentity& identity() const override { return publisher.identity(); }
     std::shared_ptr<const void> source() const override { return publisher.source(); }
-    AnyCancellable subscribe(std::function<void(ReceivedCall)> deliver) const override {
+    AnyCancellable subscribe(Closure<void(ReceivedCall)> deliver) const override {
         return publisher.subscribe([deliver = std::move(deliver)](const T& value) {
             deliver([value](const ViewStorage& storage) {
                 if (storage.type() != typeid(ReceiveHandlerOf)) return;
@@ -136,7 +136,7 @@ public:
         });
     }
     AnyPublisher<T> publisher;
-    std::function<void(const T&)> action;
+    Closure<void(const T&)> action;
 };
 }  // namespace ui_detail
 

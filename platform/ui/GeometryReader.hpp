@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <string>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 
 namespace platform {
@@ -22,12 +22,12 @@ struct GeometryProxy {
 // top-leading corner.
 class GeometryReader : public PrimitiveView<GeometryReader> {
 public:
-    explicit GeometryReader(std::function<AnyView(const GeometryProxy&)> content) : content(std::move(content)) {}
+    explicit GeometryReader(Closure<AnyView(const GeometryProxy&)> content) : content(std::move(content)) {}
     std::string name() const override { return "GeometryReader"; }
     void childrenFor(Node& node, std::vector<AnyView>& out) const override;
     Size sizeThatFits(Node& node, ProposedSize proposal) const override;
     void place(Node& node, const Rect& frame) const override;
-    std::function<AnyView(const GeometryProxy&)> content;
+    Closure<AnyView(const GeometryProxy&)> content;
 };
 
 PLATFORM_UI_PRIMITIVE_ELSEWHERE(GeometryReader);

@@ -97,13 +97,13 @@ AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler) 
 AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler) {
     return AnyView(OnReceiveModifier(std::move(content), std::move(handler)));
 }
-AnyView onAppear(AnyView content, std::function<void()> action) {
+AnyView onAppear(AnyView content, Closure<void()> action) {
     return AnyView(OnAppearModifier(std::move(content), std::move(action)));
 }
-AnyView onDisappear(AnyView content, std::function<void()> action) {
+AnyView onDisappear(AnyView content, Closure<void()> action) {
     return AnyView(OnDisappearModifier(std::move(content), std::move(action)));
 }
-AnyView onTapGesture(AnyView content, int count, std::function<void()> action) {
+AnyView onTapGesture(AnyView content, int count, Closure<void()> action) {
     return AnyView(GestureModifier(std::move(content), TapGesture(count).onEnded(std::move(action))));
 }
 AnyView contentShape(AnyView content, const AnyShape& shape) {

@@ -1,4 +1,5 @@
 // Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 #ifndef PLATFORM_UI_MODIFIERS_HPP
 #define PLATFORM_UI_MODIFIERS_HPP
@@ -48,11 +49,11 @@ AnyView disabled(AnyView content, bool isDisabled);
 AnyView allowsHitTesting(AnyView content, bool enabled);
 AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style);
 AnyView id(AnyView content, std::size_t hash, std::string label);
-AnyView onAppear(AnyView content, std::function<void()> action);
-AnyView onDisappear(AnyView content, std::function<void()> action);
+AnyView onAppear(AnyView content, Closure<void()> action);
+AnyView onDisappear(AnyView content, Closure<void()> action);
 AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler);
 AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler);
-AnyView onTapGesture(AnyView content, int count, std::function<void()> action);
+AnyView onTapGesture(AnyView content, int count, Closure<void()> action);
 AnyView contentShape(AnyView content, const AnyShape& shape);
 AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
 AnyView accessibilityIdentifier(AnyView content, std::string identifier);
@@ -84,7 +85,7 @@ AnyView ViewModifiers<Self>::buttonStyle(Style style) const {
     return buttonStyle(std::shared_ptr<const ButtonStyle>(std::make_shared<Style>(std::move(style))));
 }
 template <class Self>
-AnyView ViewModifiers<Self>::onTapGesture(std::function<void()> action) const {
+AnyView ViewModifiers<Self>::onTapGesture(Closure<void()> action) const {
     return onTapGesture(1, std::move(action));
 }
 
@@ -225,7 +226,7 @@ AnyView ViewModifiers<Self>::environment(Value value) const {
 template <class Self>
 template <class Key, class Transform>
 AnyView ViewModifiers<Self>::transformEnvironment(Transform transform) const {
-    return AnyView(EnvironmentTransform<Key>(erased(), std::function<void(EnvironmentValueOf<Key>&)>(std::move(transform))));
+    return AnyView(EnvironmentTransform<Key>(erased(), Closure<void(EnvironmentValueOf<Key>&)>(std::move(transform))));
 }
 template <class Self>
 template <class Id>
@@ -233,28 +234,28 @@ AnyView ViewModifiers<Self>::id(const Id& value) const {
     return ui_detail::modify::id(erased(), std::hash<Id>{}(value), ui_detail::idLabel(value));
 }
 template <class Self>
-AnyView ViewModifiers<Self>::onAppear(std::function<void()> action) const {
+AnyView ViewModifiers<Self>::onAppear(Closure<void()> action) const {
     return ui_detail::modify::onAppear(erased(), std::move(action));
 }
 template <class Self>
-AnyView ViewModifiers<Self>::onDisappear(std::function<void()> action) const {
+AnyView ViewModifiers<Self>::onDisappear(Closure<void()> action) const {
     return ui_detail::modify::onDisappear(erased(), std::move(action));
 }
 template <class Self>
 template <class Value>
 AnyView ViewModifiers<Self>::onChange(const Value& value,
-                                      std::type_identity_t<std::function<void(const Value&)>> action) const {
+                                      std::type_identity_t<Closure<void(const Value&)>> action) const {
     return ui_detail::modify::onChange(erased(), std::make_unique<ui_detail::ChangeHandlerOf<Value>>(value, std::move(action)));
 }
 template <class Self>
 template <class T>
 AnyView ViewModifiers<Self>::onReceive(AnyPublisher<T> publisher,
-                                       std::type_identity_t<std::function<void(const T&)>> action) const {
+                                       std::type_identity_t<Closure<void(const T&)>> action) const {
     return ui_detail::modify::onReceive(erased(),
                                         std::make_unique<ui_detail::ReceiveHandlerOf<T>>(std::move(publisher), std::move(action)));
 }
 template <class Self>
-AnyView ViewModifiers<Self>::onTapGesture(int count, std::function<void()> action) const {
+AnyView ViewModifiers<Self>::onTapGesture(int count, Closure<void()> action) const {
     return ui_detail::modify::onTapGesture(erased(), count, std::move(action));
 }
 template <class Self>

@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/State.hpp"
 
 namespace platform {
@@ -50,7 +50,7 @@ private:
 template <class T>
 class StateObject : public DynamicProperty {
 public:
-    explicit StateObject(std::function<std::shared_ptr<T>()> make) : make_(std::move(make)) {}
+    explicit StateObject(Closure<std::shared_ptr<T>()> make) : make_(std::move(make)) {}
     StateObject(const StateObject& other) : DynamicProperty(other), make_(other.make_), object_(other.object_) {}
     StateObject& operator=(const StateObject& other) {
         make_ = other.make_;
@@ -81,7 +81,7 @@ private:
         std::shared_ptr<T> object;
         std::shared_ptr<void> subscription;
     };
-    std::function<std::shared_ptr<T>()> make_;
+    Closure<std::shared_ptr<T>()> make_;
     mutable std::shared_ptr<T> object_;
 };
 

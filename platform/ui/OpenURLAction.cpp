@@ -7,15 +7,15 @@ namespace platform {
 
 namespace {
 std::mutex handlerMutex;
-std::function<void(const URL&)>& systemHandler() {
-    static std::function<void(const URL&)> handler;
+Closure<void(const URL&)>& systemHandler() {
+    static Closure<void(const URL&)> handler;
     return handler;
 }
 }  // namespace
 
 OpenURLAction OpenURLAction::systemDefault() {
     return OpenURLAction([](const URL& url) {
-        std::function<void(const URL&)> handler;
+        Closure<void(const URL&)> handler;
         {
             std::lock_guard lock(handlerMutex);
             handler = systemHandler();
@@ -30,7 +30,7 @@ OpenURLAction OpenURLAction::systemDefault() {
     });
 }
 
-void OpenURLAction::setSystemHandler(std::function<void(const URL&)> handler) {
+void OpenURLAction::setSystemHandler(Closure<void(const URL&)> handler) {
     std::lock_guard lock(handlerMutex);
     systemHandler() = std::move(handler);
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "platform/foundation/URL.hpp"
+#include "platform/functional/Closure.hpp"
 
 namespace platform {
 
@@ -12,17 +12,17 @@ namespace platform {
 // standard error and nothing is launched.
 class OpenURLAction {
 public:
-    explicit OpenURLAction(std::function<void(const URL&)> handler) : handler_(std::move(handler)) {}
+    explicit OpenURLAction(Closure<void(const URL&)> handler) : handler_(std::move(handler)) {}
     void operator()(const URL& url) const {
         if (handler_) handler_(url);
     }
     // The default action: calls the system handler in force at the time of the call.
     static OpenURLAction systemDefault();
     // Installs the system handler (null restores logging); tests install a recorder.
-    static void setSystemHandler(std::function<void(const URL&)> handler);
+    static void setSystemHandler(Closure<void(const URL&)> handler);
 
 private:
-    std::function<void(const URL&)> handler_;
+    Closure<void(const URL&)> handler_;
 };
 
 struct OpenURLKey {

@@ -78,7 +78,7 @@ void PageViewController::uninstall(const std::shared_ptr<ViewController>& page) 
 
 void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
                                             PageNavigationDirection direction, bool animated,
-                                            std::function<void(bool)> completion) {
+                                            Closure<void(bool)> completion) {
     if (controllers.empty() || !controllers.front()) return;
     auto target = controllers.front();
     auto shown = turn_ ? turn_->to : (pages_.empty() ? nullptr : pages_.front());

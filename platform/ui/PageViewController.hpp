@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/ViewController.hpp"
 
 namespace platform {
@@ -61,7 +61,7 @@ public:
     // Only the first controller is shown. `completion` gets whether the change finished.
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
                             PageNavigationDirection direction, bool animated,
-                            std::function<void(bool)> completion = {});
+                            Closure<void(bool)> completion = {});
     bool isTurning() const { return turn_.has_value(); }
     // The page on screen once the running turn (if any) has ended.
     std::shared_ptr<ViewController> destination() const;
@@ -88,7 +88,7 @@ private:
         TimePoint start;
         double duration = 0;
         bool bySwipe = false;
-        std::function<void(bool)> completion;
+        Closure<void(bool)> completion;
         std::uint64_t serial = 0;
     };
     struct Drag {

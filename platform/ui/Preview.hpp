@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/View.hpp"
 
 namespace platform {
@@ -22,7 +22,7 @@ struct PreviewTouch {
 // settled).
 struct Preview {
     std::string name;
-    std::function<AnyView()> make;
+    Closure<AnyView()> make;
     Size size{390, 844};
     EdgeInsets safeArea{47, 0, 34, 0};
     ColorScheme colorScheme = ColorScheme::light;

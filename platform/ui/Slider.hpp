@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <optional>
 
 #include "platform/foundation/ClosedRange.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/GestureState.hpp"
 #include "platform/ui/View.hpp"
@@ -20,7 +20,7 @@ public:
     static constexpr double kTrackHeight = 4;
 
     explicit Slider(Binding<double> value, ClosedRange<double> bounds = {0, 1}, std::optional<double> step = std::nullopt,
-                    std::function<void(bool)> onEditingChanged = nullptr)
+                    Closure<void(bool)> onEditingChanged = nullptr)
         : value(std::move(value)), bounds(bounds), step(step), onEditingChanged(std::move(onEditingChanged)) {}
 
     AnyView body() const override;
@@ -28,7 +28,7 @@ public:
     Binding<double> value;
     ClosedRange<double> bounds;
     std::optional<double> step;
-    std::function<void(bool)> onEditingChanged;
+    Closure<void(bool)> onEditingChanged;
 
     // While a drag lasts: where the thumb's leading edge was when it began, and the value then.
     struct Grab {

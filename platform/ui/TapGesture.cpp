@@ -60,7 +60,7 @@ private:
 };
 }  // namespace
 
-TapGesture TapGesture::onEnded(std::function<void()> action) const {
+TapGesture TapGesture::onEnded(Closure<void()> action) const {
     TapGesture copy = *this;
     if (action) copy.ended_.push_back(std::move(action));
     return copy;

@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Gesture.hpp"
 
 namespace platform {
@@ -18,7 +18,7 @@ public:
 
     explicit TapGesture(int count = 1) : count(count) {}
     // Runs when the last tap of the series lifts.
-    TapGesture onEnded(std::function<void()> action) const;
+    TapGesture onEnded(Closure<void()> action) const;
 
     std::unique_ptr<GestureRecognizer> makeRecognizer() const override;
     void fireEnded() const;
@@ -26,7 +26,7 @@ public:
     int count;
 
 private:
-    std::vector<std::function<void()>> ended_;
+    std::vector<Closure<void()>> ended_;
 };
 
 }  // namespace platform

@@ -24,7 +24,7 @@ std::shared_ptr<const Transaction> Transaction::current() {
     return openTransactions.empty() ? plain() : openTransactions.back();
 }
 
-void withAnimation(std::optional<Animation> animation, const std::function<void()>& body) {
+void withAnimation(std::optional<Animation> animation, const Closure<void()>& body) {
     auto transaction = std::make_shared<Transaction>();
     transaction->animation = std::move(animation);
     transaction->time = Clock::current()->now();
@@ -32,6 +32,6 @@ void withAnimation(std::optional<Animation> animation, const std::function<void(
     if (body) body();
 }
 
-void withAnimation(const std::function<void()>& body) { withAnimation(Animation::defaultAnimation(), body); }
+void withAnimation(const Closure<void()>& body) { withAnimation(Animation::defaultAnimation(), body); }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 
 namespace platform {
@@ -22,8 +22,8 @@ struct Transaction {
 
 // Runs `body` with a transaction carrying `animation`: the changes it makes animate with it. Each
 // call is a change of its own: two calls in a row, even with equal animations, add two motions.
-void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
+void withAnimation(std::optional<Animation> animation, const Closure<void()>& body);
 // The same with the default animation.
-void withAnimation(const std::function<void()>& body);
+void withAnimation(const Closure<void()>& body);
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #pragma once
 #include <concepts>
 #include <cstddef>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/BlendMode.hpp"
 #include "platform/graphics/Color.hpp"
@@ -195,17 +195,17 @@ public:
     // Identity and events.
     template <class Id>
     AnyView id(const Id& value) const;
-    AnyView onAppear(std::function<void()> action) const;
-    AnyView onDisappear(std::function<void()> action) const;
+    AnyView onAppear(Closure<void()> action) const;
+    AnyView onDisappear(Closure<void()> action) const;
     // The action's type is taken from the value, so a plain lambda fits.
     template <class Value>
-    AnyView onChange(const Value& value, std::type_identity_t<std::function<void(const Value&)>> action) const;
+    AnyView onChange(const Value& value, std::type_identity_t<Closure<void(const Value&)>> action) const;
     template <class T>
-    AnyView onReceive(AnyPublisher<T> publisher, std::type_identity_t<std::function<void(const T&)>> action) const;
-    AnyView onTapGesture(std::function<void()> action) const;
+    AnyView onReceive(AnyPublisher<T> publisher, std::type_identity_t<Closure<void(const T&)>> action) const;
+    AnyView onTapGesture(Closure<void()> action) const;
     // Touches hit the view inside `shape` (laid over its frame), and only there.
     AnyView contentShape(const AnyShape& shape) const;
-    AnyView onTapGesture(int count, std::function<void()> action) const;
+    AnyView onTapGesture(int count, Closure<void()> action) const;
     // A gesture (TapGesture, DragGesture) on the view; `including` keeps its own gesture and/or the
     // gestures inside enabled (all by default).
     AnyView gesture(const AnyGesture& gesture) const;

@@ -156,7 +156,7 @@ void ViewGraph::runEvents() {
 }  // namespace platform
 
 namespace platform {
-void queueLifecycleEvent(Node& node, std::function<void()> event) { node.graph().queueEvent(std::move(event)); }
+void queueLifecycleEvent(Node& node, Closure<void()> event) { node.graph().queueEvent(std::move(event)); }
 }  // namespace platform
 
 namespace platform::ui_detail {
@@ -178,7 +178,7 @@ struct ReceiveSubscription {
 };
 }  // namespace
 
-std::function<void(ReceivedCall)> receiver(Node& node) {
+Closure<void(ReceivedCall)> receiver(Node& node) {
     std::weak_ptr<NodeToken> weak = node.token();
     return [weak](ReceivedCall call) {
         auto token = weak.lock();

@@ -75,8 +75,8 @@ bool isUnsupportedDeviceError(const std::exception_ptr& error) {
 
 }  // namespace
 
-OvrixSessionView::OvrixSessionView(std::function<void(const URL&)> receivedArchive,
-                                   std::function<void(CaptureSessionState)> onStatus, std::function<void()> onDismiss)
+OvrixSessionView::OvrixSessionView(platform::Closure<void(const URL&)> receivedArchive,
+                                   platform::Closure<void(CaptureSessionState)> onStatus, platform::Closure<void()> onDismiss)
     : player(AudioPlayer::make()),
       speech(SpeechSynthesizer::make()),
       lifetime(std::make_shared<CaptureLifetime>()),
@@ -94,8 +94,8 @@ const std::shared_ptr<CaptureSession>& OvrixSessionView::session() const { retur
 AnyView OvrixSessionView::camera() const {
     const std::shared_ptr<CaptureSession> capture = session();
     const OvrixSessionView view = *this;
-    const std::function<std::shared_ptr<CaptureSession>()> sessionExpression = [capture] { return capture; };
-    const std::function<void()> close = [view] { view.closeFlow(); };
+    const platform::Closure<std::shared_ptr<CaptureSession>()> sessionExpression = [capture] { return capture; };
+    const platform::Closure<void()> close = [view] { view.closeFlow(); };
     // Only the pages of the first build are shown: the pager keeps the pages it was first given.
     std::vector<AnyView> pages{
         VolumePageView(showAudio.binding(), player),
@@ -146,7 +146,7 @@ AnyView OvrixSessionView::body() const {
     content = cardAlert(content, unsupported, false, [unsupported] { return AnyView(UnsupportedDeviceAlert(unsupported)); },
                         nullptr);
     content = completionConfetti(content, showConfetti.binding());
-    const std::function<void()> leave = [view] {
+    const platform::Closure<void()> leave = [view] {
         view.isCanceling.set(true);
         view.captureComplete.set(false);
         view.complete();

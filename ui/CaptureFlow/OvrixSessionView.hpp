@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +7,7 @@
 #include "core/CaptureSession/CaptureSessionState.hpp"
 #include "core/CaptureSession/OvrixCaptureSession.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
@@ -37,8 +37,8 @@ public:
     static constexpr double kCloseDelay = 0.25;
 
     // Makes the audio player and the voice now; the capture is made when the view is first installed.
-    OvrixSessionView(std::function<void(const platform::URL&)> receivedArchive,
-                     std::function<void(CaptureSessionState)> onStatus, std::function<void()> onDismiss);
+    OvrixSessionView(platform::Closure<void(const platform::URL&)> receivedArchive,
+                     platform::Closure<void(CaptureSessionState)> onStatus, platform::Closure<void()> onDismiss);
 
     platform::AnyView body() const override;
 
@@ -88,9 +88,9 @@ private:
     // The archive handed to the host (each one once).
     platform::State<std::optional<platform::URL>> deliveredArchive{std::nullopt};
 
-    std::function<void(const platform::URL&)> receivedArchive;
-    std::function<void(CaptureSessionState)> onStatus;
-    std::function<void()> onDismiss;
+    platform::Closure<void(const platform::URL&)> receivedArchive;
+    platform::Closure<void(CaptureSessionState)> onStatus;
+    platform::Closure<void()> onDismiss;
 };
 
 // The root view with callbacks that do nothing and no theme.

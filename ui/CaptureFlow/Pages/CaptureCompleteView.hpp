@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/View.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
@@ -14,12 +14,12 @@ struct CaptureCompleteView : platform::View<CaptureCompleteView> {
     // The height the sheet is presented at.
     static constexpr double height = 400;
 
-    explicit CaptureCompleteView(std::function<void()> action) : action(std::move(action)) {}
+    explicit CaptureCompleteView(platform::Closure<void()> action) : action(std::move(action)) {}
 
     platform::AnyView body() const override;
 
     platform::Environment<OvrixThemeConfiguration> theme;
-    std::function<void()> action;
+    platform::Closure<void()> action;
 };
 
 // The content in a bottom sheet that stays up.

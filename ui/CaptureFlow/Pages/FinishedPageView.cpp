@@ -8,8 +8,8 @@ namespace ovrix {
 
 using namespace platform;
 
-FinishedPageView::FinishedPageView(std::function<std::shared_ptr<CaptureSession>()> session,
-                                   std::function<void()> close)
+FinishedPageView::FinishedPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
+                                   platform::Closure<void()> close)
     : session(std::move(session)), close(std::move(close)) {}
 
 AnyView FinishedPageView::body() const {

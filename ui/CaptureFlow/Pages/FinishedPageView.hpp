@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/View.hpp"
@@ -17,14 +17,14 @@ namespace ovrix {
 class FinishedPageView : public platform::View<FinishedPageView> {
 public:
     // `session` is evaluated once, when the page is first installed.
-    FinishedPageView(std::function<std::shared_ptr<CaptureSession>()> session, std::function<void()> close);
+    FinishedPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session, platform::Closure<void()> close);
 
     platform::AnyView body() const override;
 
 private:
     platform::State<bool> showFailure{false};
     platform::StateObject<CaptureSession> session;
-    std::function<void()> close;
+    platform::Closure<void()> close;
 };
 
 // The page alone, on a new capture session.

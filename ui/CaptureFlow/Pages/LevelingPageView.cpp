@@ -16,7 +16,7 @@ namespace ovrix {
 using namespace platform;
 using Level = MotionDetector::Level;
 
-LevelingPageView::LevelingPageView(std::function<std::shared_ptr<CaptureSession>()> session)
+LevelingPageView::LevelingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session)
     : session(std::move(session)) {}
 
 AnyView LevelingPageView::body() const {

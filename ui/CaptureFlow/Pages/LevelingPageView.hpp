@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/LocalizedStringKey.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
@@ -24,7 +24,7 @@ class LevelingPageView : public platform::View<LevelingPageView> {
 public:
     // `session` is evaluated once, when the page is first installed; later page values do not
     // replace the session the page holds.
-    explicit LevelingPageView(std::function<std::shared_ptr<CaptureSession>()> session);
+    explicit LevelingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session);
 
     platform::AnyView body() const override;
     // Turns a tilt verdict into the banner's arrow and message, animated.

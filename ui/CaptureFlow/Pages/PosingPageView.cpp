@@ -15,7 +15,7 @@ namespace ovrix {
 using namespace platform;
 using Kind = DetectionFeedback::Kind;
 
-PosingPageView::PosingPageView(std::function<std::shared_ptr<CaptureSession>()> session,
+PosingPageView::PosingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
                                std::shared_ptr<SpeechSynthesizer> speechSynthesizer, step_page::Timer countdownTimer)
     : session(std::move(session)),
       speechSynthesizer(std::move(speechSynthesizer)),

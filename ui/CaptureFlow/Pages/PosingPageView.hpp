@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "core/CameraKit/Posing/Approval/DetectionFeedback.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/View.hpp"
@@ -22,7 +22,7 @@ class PosingPageView : public platform::View<PosingPageView> {
 public:
     // `session` is evaluated once, when the page is first installed. The countdown closes the card at
     // its first tick.
-    PosingPageView(std::function<std::shared_ptr<CaptureSession>()> session,
+    PosingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
                    std::shared_ptr<SpeechSynthesizer> speechSynthesizer,
                    step_page::Timer countdownTimer = step_page::timer(4.0));
 

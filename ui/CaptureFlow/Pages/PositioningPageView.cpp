@@ -17,7 +17,7 @@ namespace ovrix {
 using namespace platform;
 using Kind = DetectionFeedback::Kind;
 
-PositioningPageView::PositioningPageView(std::function<std::shared_ptr<CaptureSession>()> session,
+PositioningPageView::PositioningPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
                                          std::shared_ptr<SpeechSynthesizer> speechSynthesizer,
                                          step_page::Timer countdownTimer)
     : session(std::move(session)),

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/CameraKit/Posing/Approval/DetectionFeedback.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/View.hpp"
@@ -24,7 +24,7 @@ class PositioningPageView : public platform::View<PositioningPageView> {
 public:
     // `session` is evaluated once, when the page is first installed. The countdown closes the card at
     // its first tick.
-    PositioningPageView(std::function<std::shared_ptr<CaptureSession>()> session,
+    PositioningPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
                         std::shared_ptr<SpeechSynthesizer> speechSynthesizer,
                         step_page::Timer countdownTimer = step_page::timer(3.0));
 

@@ -21,9 +21,9 @@ namespace ovrix {
 
 using namespace platform;
 
-RecordingPageView::RecordingPageView(std::function<std::shared_ptr<CaptureSession>()> session,
+RecordingPageView::RecordingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
                                      std::shared_ptr<SpeechSynthesizer> speechSynthesizer,
-                                     std::function<void()> closeFlow, step_page::Timer prepareTimer,
+                                     platform::Closure<void()> closeFlow, step_page::Timer prepareTimer,
                                      step_page::Timer getReadyTimer)
     : session(std::move(session)),
       speechSynthesizer(std::move(speechSynthesizer)),

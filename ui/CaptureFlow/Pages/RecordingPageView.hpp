@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/LocalizedStringKey.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/State.hpp"
@@ -33,8 +33,8 @@ public:
     static constexpr int kTicksForTheStepToStart = 4;
 
     // `session` is evaluated once, when the page is first installed.
-    RecordingPageView(std::function<std::shared_ptr<CaptureSession>()> session,
-                      std::shared_ptr<SpeechSynthesizer> speechSynthesizer, std::function<void()> closeFlow = {},
+    RecordingPageView(platform::Closure<std::shared_ptr<CaptureSession>()> session,
+                      std::shared_ptr<SpeechSynthesizer> speechSynthesizer, platform::Closure<void()> closeFlow = {},
                       step_page::Timer prepareTimer = step_page::timer(3.0),
                       step_page::Timer getReadyTimer = step_page::timer(1.5));
 
@@ -67,7 +67,7 @@ private:
     platform::State<bool> showFailure{false};
     platform::StateObject<CaptureSession> session;
     platform::ObservedObject<SpeechSynthesizer> speechSynthesizer;
-    std::function<void()> closeFlow;
+    platform::Closure<void()> closeFlow;
     step_page::Timer prepareTimer;
     step_page::Timer getReadyTimer;
 };

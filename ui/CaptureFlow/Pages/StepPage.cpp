@@ -13,7 +13,7 @@ bool startStep(CaptureSession& session, CaptureSessionState step) {
     return session.startStep();
 }
 
-void post(const std::shared_ptr<CaptureSession>& session, std::function<void(CaptureSession&)> action) {
+void post(const std::shared_ptr<CaptureSession>& session, platform::Closure<void(CaptureSession&)> action) {
     platform::DispatchQueue::main().async([weak = std::weak_ptr<CaptureSession>(session), action = std::move(action)] {
         if (auto session = weak.lock()) action(*session);
     });

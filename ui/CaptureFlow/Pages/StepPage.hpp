@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/TimerPublisher.hpp"
+#include "platform/functional/Closure.hpp"
 
 // What the step pages share: the timers that close their instruction cards, and the calls that move
 // their step on.
@@ -24,6 +24,6 @@ bool startStep(CaptureSession& session, CaptureSessionState step);
 
 // Runs `action` on a later main-queue turn (after the current view update), if the session still
 // lives then.
-void post(const std::shared_ptr<CaptureSession>& session, std::function<void(CaptureSession&)> action);
+void post(const std::shared_ptr<CaptureSession>& session, platform::Closure<void(CaptureSession&)> action);
 
 }  // namespace ovrix::step_page

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/OpenURLAction.hpp"
 #include "platform/ui/View.hpp"
@@ -19,10 +19,10 @@ namespace ovrix {
 struct CameraPermissionBanner : platform::View<CameraPermissionBanner> {
     platform::Environment<OvrixThemeConfiguration> theme;
     platform::Environment<platform::OpenURLKey> openURL;
-    std::function<void()> closeFlow;
+    platform::Closure<void()> closeFlow;
 
     CameraPermissionBanner() = default;
-    explicit CameraPermissionBanner(std::function<void()> closeFlow) : closeFlow(std::move(closeFlow)) {}
+    explicit CameraPermissionBanner(platform::Closure<void()> closeFlow) : closeFlow(std::move(closeFlow)) {}
 
     platform::AnyView body() const override;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/LocalizedStringKey.hpp"
 #include "platform/ui/View.hpp"
@@ -15,9 +15,9 @@ namespace ovrix {
 struct CaptureFailedAlert : platform::View<CaptureFailedAlert> {
     platform::Environment<OvrixThemeConfiguration> theme;
     platform::LocalizedStringKey messageKey;
-    std::function<void()> close;
+    platform::Closure<void()> close;
 
-    CaptureFailedAlert(platform::LocalizedStringKey messageKey, std::function<void()> close)
+    CaptureFailedAlert(platform::LocalizedStringKey messageKey, platform::Closure<void()> close)
         : messageKey(std::move(messageKey)), close(std::move(close)) {}
 
     platform::AnyView body() const override;

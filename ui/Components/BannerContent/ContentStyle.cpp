@@ -30,7 +30,7 @@ AnyView illustration(const Image& image, double width, double height) {
 }
 
 AnyView actionButton(const LocalizedStringKey& titleKey, std::shared_ptr<const ButtonStyle> style,
-                     std::function<void()> action) {
+                     platform::Closure<void()> action) {
     return Button(
                [action = std::move(action)] {
                    HapticFeedback::button();
@@ -41,7 +41,7 @@ AnyView actionButton(const LocalizedStringKey& titleKey, std::shared_ptr<const B
         .padding(Edges::top);
 }
 
-AnyView primaryButton(const LocalizedStringKey& titleKey, std::function<void()> action) {
+AnyView primaryButton(const LocalizedStringKey& titleKey, platform::Closure<void()> action) {
     return actionButton(titleKey, std::make_shared<PrimaryActionButtonStyle>(), std::move(action));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Environment.hpp"
@@ -39,9 +39,9 @@ platform::AnyView illustration(const platform::Image& image, double width, doubl
 // A button labelled with the text of `titleKey` in `style`, set off from what is above. A press gives
 // the button tick, then runs `action`.
 platform::AnyView actionButton(const platform::LocalizedStringKey& titleKey,
-                               std::shared_ptr<const platform::ButtonStyle> style, std::function<void()> action);
+                               std::shared_ptr<const platform::ButtonStyle> style, platform::Closure<void()> action);
 // The content's main button, in the primary style.
-platform::AnyView primaryButton(const platform::LocalizedStringKey& titleKey, std::function<void()> action);
+platform::AnyView primaryButton(const platform::LocalizedStringKey& titleKey, platform::Closure<void()> action);
 
 // Its content drawn in the foreground colour in force where it stands or, where nobody set one, in
 // the theme's text colour: texts and template pictures that set no colour of their own follow the

@@ -18,7 +18,7 @@ constexpr RectCorner kTopCorners = RectCorner::topLeft | RectCorner::topRight;
 }
 
 BottomSheet::BottomSheet(Binding<bool> isPresented, double height, double topBarHeight, bool showTopIndicator,
-                         Animation animation, std::function<void()> onDismiss, const std::function<AnyView()>& content)
+                         Animation animation, platform::Closure<void()> onDismiss, const platform::Closure<AnyView()>& content)
     : isPresented(std::move(isPresented)),
       height(height),
       topBarHeight(topBarHeight),
@@ -28,7 +28,7 @@ BottomSheet::BottomSheet(Binding<bool> isPresented, double height, double topBar
       onDismiss(std::move(onDismiss)) {}
 
 BottomSheet::BottomSheet(Binding<bool> isPresented, double height, double topBarHeight, bool showTopIndicator,
-                         std::function<void()> onDismiss, const std::function<AnyView()>& content)
+                         platform::Closure<void()> onDismiss, const platform::Closure<AnyView()>& content)
     : BottomSheet(std::move(isPresented), height, topBarHeight, showTopIndicator, Animation::easeInOut(0.3),
                   std::move(onDismiss), content) {}
 
@@ -118,13 +118,13 @@ DragGesture BottomSheet::drag() const {
 }
 
 AnyView bottomSheet(const AnyView& view, Binding<bool> isPresented, double height, double topBarHeight,
-                    bool showTopIndicator, std::function<void()> onDismiss, const std::function<AnyView()>& content) {
+                    bool showTopIndicator, platform::Closure<void()> onDismiss, const platform::Closure<AnyView()>& content) {
     return ZStack(Alignment::center(), {view, BottomSheet(std::move(isPresented), height, topBarHeight,
                                                           showTopIndicator, std::move(onDismiss), content)});
 }
 
-AnyView bottomSheet(const AnyView& view, Binding<bool> isPresented, double height, std::function<void()> onDismiss,
-                    const std::function<AnyView()>& content) {
+AnyView bottomSheet(const AnyView& view, Binding<bool> isPresented, double height, platform::Closure<void()> onDismiss,
+                    const platform::Closure<AnyView()>& content) {
     return bottomSheet(view, std::move(isPresented), height, BottomSheet::kDefaultTopBarHeight, true,
                        std::move(onDismiss), content);
 }

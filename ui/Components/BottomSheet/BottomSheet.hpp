@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <type_traits>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/DragGesture.hpp"
@@ -37,11 +37,11 @@ public:
     static constexpr double kDefaultTopBarHeight = 20;
 
     BottomSheet(platform::Binding<bool> isPresented, double height, double topBarHeight, bool showTopIndicator,
-                platform::Animation animation, std::function<void()> onDismiss,
-                const std::function<platform::AnyView()>& content);
+                platform::Animation animation, platform::Closure<void()> onDismiss,
+                const platform::Closure<platform::AnyView()>& content);
     // Eases in and out over 0.3 s.
     BottomSheet(platform::Binding<bool> isPresented, double height, double topBarHeight, bool showTopIndicator,
-                std::function<void()> onDismiss, const std::function<platform::AnyView()>& content);
+                platform::Closure<void()> onDismiss, const platform::Closure<platform::AnyView()>& content);
 
     platform::AnyView body() const override;
 
@@ -52,7 +52,7 @@ public:
     platform::AnyView content;
     bool showTopIndicator;  // kept, drawn nowhere
     platform::Animation animation;
-    std::function<void()> onDismiss;
+    platform::Closure<void()> onDismiss;
 
 private:
     double dragToDismissThreshold() const { return height * kDismissFraction; }
@@ -72,25 +72,25 @@ private:
 // `view` under a bottom sheet (topBarHeight 20 and the top indicator unless given; ease-in-out 0.3 s).
 // The content closure runs at every evaluation of the caller, shown or not.
 platform::AnyView bottomSheet(const platform::AnyView& view, platform::Binding<bool> isPresented, double height,
-                              double topBarHeight, bool showTopIndicator, std::function<void()> onDismiss,
-                              const std::function<platform::AnyView()>& content);
+                              double topBarHeight, bool showTopIndicator, platform::Closure<void()> onDismiss,
+                              const platform::Closure<platform::AnyView()>& content);
 platform::AnyView bottomSheet(const platform::AnyView& view, platform::Binding<bool> isPresented, double height,
-                              std::function<void()> onDismiss, const std::function<platform::AnyView()>& content);
+                              platform::Closure<void()> onDismiss, const platform::Closure<platform::AnyView()>& content);
 
 // The same while `item` holds a value, showing the content for that item; a user dismissal sets the
 // item to nil, then calls `onDismiss`. The content takes input as in the flag form.
 template <class Item>
 platform::AnyView bottomSheet(const platform::AnyView& view, platform::Binding<std::optional<Item>> item,
                               double height, double topBarHeight, bool showTopIndicator,
-                              std::function<void()> onDismiss,
-                              std::type_identity_t<std::function<platform::AnyView(const Item&)>> content) {
+                              platform::Closure<void()> onDismiss,
+                              std::type_identity_t<platform::Closure<platform::AnyView(const Item&)>> content) {
     return bottomSheet(view, item_presentation::isPresented(item), height, topBarHeight, showTopIndicator,
                        std::move(onDismiss), item_presentation::content<Item>(item, std::move(content)));
 }
 template <class Item>
 platform::AnyView bottomSheet(const platform::AnyView& view, platform::Binding<std::optional<Item>> item,
-                              double height, std::function<void()> onDismiss,
-                              std::type_identity_t<std::function<platform::AnyView(const Item&)>> content) {
+                              double height, platform::Closure<void()> onDismiss,
+                              std::type_identity_t<platform::Closure<platform::AnyView(const Item&)>> content) {
     return bottomSheet<Item>(view, std::move(item), height, BottomSheet::kDefaultTopBarHeight, true, std::move(onDismiss),
                              std::move(content));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/View.hpp"
 #include "ui/Theme/OvrixThemeConfiguration.hpp"
@@ -12,9 +12,9 @@ namespace ovrix {
 // button tick, then runs `action`. Draws 45 × 45 points and takes 47 × 47 in its container.
 struct CloseButton : platform::View<CloseButton> {
     platform::Environment<OvrixThemeConfiguration> theme;
-    std::function<void()> action;
+    platform::Closure<void()> action;
 
-    explicit CloseButton(std::function<void()> action) : action(std::move(action)) {}
+    explicit CloseButton(platform::Closure<void()> action) : action(std::move(action)) {}
     platform::AnyView body() const override;
 };
 

@@ -14,7 +14,7 @@ AnyView followingFlag(AnyView layers, const Animation& animation, const Binding<
         .onAppear([follow, isPresented] { follow(isPresented.get()); });
 }
 
-std::function<void()> tapDismissal(Binding<bool> isPresented, bool enableTapToDismiss, std::function<void()> onDismiss) {
+platform::Closure<void()> tapDismissal(Binding<bool> isPresented, bool enableTapToDismiss, platform::Closure<void()> onDismiss) {
     return [isPresented = std::move(isPresented), enableTapToDismiss, onDismiss = std::move(onDismiss)] {
         withAnimation([&] {
             if (!enableTapToDismiss) return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/State.hpp"
@@ -16,7 +16,7 @@ platform::AnyView followingFlag(platform::AnyView layers, const platform::Animat
                                 const platform::Binding<bool>& isPresented, const platform::State<bool>& showCard);
 
 // The tap that closes a card when permitted: writes false into the flag, then calls `onDismiss`.
-std::function<void()> tapDismissal(platform::Binding<bool> isPresented, bool enableTapToDismiss,
-                                   std::function<void()> onDismiss);
+platform::Closure<void()> tapDismissal(platform::Binding<bool> isPresented, bool enableTapToDismiss,
+                                   platform::Closure<void()> onDismiss);
 
 }  // namespace ovrix::card_presentation

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <utility>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/View.hpp"
 
@@ -21,8 +21,8 @@ platform::Binding<bool> isPresented(platform::Binding<std::optional<Item>> item)
 
 // The content for the item it holds when called, or nothing. The content takes input as usual.
 template <class Item>
-std::function<platform::AnyView()> content(platform::Binding<std::optional<Item>> item,
-                                           std::function<platform::AnyView(const Item&)> make) {
+platform::Closure<platform::AnyView()> content(platform::Binding<std::optional<Item>> item,
+                                           platform::Closure<platform::AnyView(const Item&)> make) {
     return [item = std::move(item), make = std::move(make)]() -> platform::AnyView {
         if (auto value = item.get()) return make(*value);
         return platform::AnyView();

@@ -11,7 +11,7 @@ namespace ovrix {
 
 using namespace platform;
 
-OvrixCard::OvrixCard(OvrixCardStyle style, const std::function<AnyView()>& content)
+OvrixCard::OvrixCard(OvrixCardStyle style, const platform::Closure<AnyView()>& content)
     : content(content()), style(style) {}
 
 AnyView OvrixCard::card() const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/View.hpp"
 #include "ui/Components/Card/OvrixCardStyle.hpp"
@@ -22,7 +22,7 @@ public:
     static constexpr double kTopBannerBand = 70;
 
     // Builds the content once, now.
-    OvrixCard(OvrixCardStyle style, const std::function<platform::AnyView()>& content);
+    OvrixCard(OvrixCardStyle style, const platform::Closure<platform::AnyView()>& content);
 
     platform::AnyView body() const override;
 

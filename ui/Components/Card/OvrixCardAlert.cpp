@@ -12,12 +12,12 @@ namespace ovrix {
 
 using namespace platform;
 
-OvrixCardAlert::OvrixCardAlert(Binding<bool> isPresented, OvrixCardStyle style, const std::function<AnyView()>& content,
-                               std::function<void()> onDismiss)
+OvrixCardAlert::OvrixCardAlert(Binding<bool> isPresented, OvrixCardStyle style, const platform::Closure<AnyView()>& content,
+                               platform::Closure<void()> onDismiss)
     : OvrixCardAlert(std::move(isPresented), style, true, content, std::move(onDismiss)) {}
 
 OvrixCardAlert::OvrixCardAlert(Binding<bool> isPresented, OvrixCardStyle style, bool enableTapToDismiss,
-                               const std::function<AnyView()>& content, std::function<void()> onDismiss)
+                               const platform::Closure<AnyView()>& content, platform::Closure<void()> onDismiss)
     : isPresented(std::move(isPresented)),
       content(content()),
       style(style),
@@ -42,13 +42,13 @@ AnyView OvrixCardAlert::body() const {
                                             showCard);
 }
 
-AnyView cardAlert(const AnyView& view, Binding<bool> isPresented, const std::function<AnyView()>& content,
-                  std::function<void()> onDismiss) {
+AnyView cardAlert(const AnyView& view, Binding<bool> isPresented, const platform::Closure<AnyView()>& content,
+                  platform::Closure<void()> onDismiss) {
     return cardAlert(view, std::move(isPresented), false, content, std::move(onDismiss));
 }
 
 AnyView cardAlert(const AnyView& view, Binding<bool> isPresented, bool enableTapToDismiss,
-                  const std::function<AnyView()>& content, std::function<void()> onDismiss) {
+                  const platform::Closure<AnyView()>& content, platform::Closure<void()> onDismiss) {
     return ZStack(Alignment::center(),
                   {view, OvrixCardAlert(std::move(isPresented), OvrixCardStyle::alert, enableTapToDismiss, content,
                                         std::move(onDismiss))});

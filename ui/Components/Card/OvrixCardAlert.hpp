@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <type_traits>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/Environment.hpp"
@@ -23,9 +23,9 @@ class OvrixCardAlert : public platform::View<OvrixCardAlert> {
 public:
     // Tap-to-dismiss on (this initializer's default).
     OvrixCardAlert(platform::Binding<bool> isPresented, OvrixCardStyle style,
-                   const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                   const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
     OvrixCardAlert(platform::Binding<bool> isPresented, OvrixCardStyle style, bool enableTapToDismiss,
-                   const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                   const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
 
     platform::AnyView body() const override;
 
@@ -35,7 +35,7 @@ public:
     OvrixCardStyle style;
     bool enableTapToDismiss;
     platform::Animation animation = platform::Animation::easeInOut(0.3);
-    std::function<void()> onDismiss;
+    platform::Closure<void()> onDismiss;
 
 private:
     platform::AnyView fullScreenLightGrayOverlay() const;
@@ -46,24 +46,24 @@ private:
 // `view` with an alert card over it while `isPresented` is true (tap-to-dismiss off by default).
 // The content closure runs at every evaluation of the caller, shown or not.
 platform::AnyView cardAlert(const platform::AnyView& view, platform::Binding<bool> isPresented,
-                            const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                            const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
 platform::AnyView cardAlert(const platform::AnyView& view, platform::Binding<bool> isPresented,
-                            bool enableTapToDismiss, const std::function<platform::AnyView()>& content,
-                            std::function<void()> onDismiss);
+                            bool enableTapToDismiss, const platform::Closure<platform::AnyView()>& content,
+                            platform::Closure<void()> onDismiss);
 
 // The same while `item` holds a value, showing the content for that item; a permitted backdrop tap
 // sets the item to nil. The content takes input as in the flag form.
 template <class Item>
 platform::AnyView cardAlert(const platform::AnyView& view, platform::Binding<std::optional<Item>> item,
-                            bool enableTapToDismiss, std::function<void()> onDismiss,
-                            std::type_identity_t<std::function<platform::AnyView(const Item&)>> content) {
+                            bool enableTapToDismiss, platform::Closure<void()> onDismiss,
+                            std::type_identity_t<platform::Closure<platform::AnyView(const Item&)>> content) {
     return cardAlert(view, item_presentation::isPresented(item), enableTapToDismiss,
                      item_presentation::content<Item>(item, std::move(content)), std::move(onDismiss));
 }
 template <class Item>
 platform::AnyView cardAlert(const platform::AnyView& view, platform::Binding<std::optional<Item>> item,
-                            std::function<void()> onDismiss,
-                            std::type_identity_t<std::function<platform::AnyView(const Item&)>> content) {
+                            platform::Closure<void()> onDismiss,
+                            std::type_identity_t<platform::Closure<platform::AnyView(const Item&)>> content) {
     return cardAlert<Item>(view, std::move(item), false, std::move(onDismiss), std::move(content));
 }
 

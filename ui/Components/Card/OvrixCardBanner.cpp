@@ -10,12 +10,12 @@ namespace ovrix {
 
 using namespace platform;
 
-OvrixCardBanner::OvrixCardBanner(Binding<bool> isPresented, Position position, const std::function<AnyView()>& content,
-                                 std::function<void()> onDismiss)
+OvrixCardBanner::OvrixCardBanner(Binding<bool> isPresented, Position position, const platform::Closure<AnyView()>& content,
+                                 platform::Closure<void()> onDismiss)
     : OvrixCardBanner(std::move(isPresented), position, true, content, std::move(onDismiss)) {}
 
 OvrixCardBanner::OvrixCardBanner(Binding<bool> isPresented, Position position, bool enableTapToDismiss,
-                                 const std::function<AnyView()>& content, std::function<void()> onDismiss)
+                                 const platform::Closure<AnyView()>& content, platform::Closure<void()> onDismiss)
     : isPresented(std::move(isPresented)),
       content(content()),
       position(position),
@@ -31,14 +31,14 @@ AnyView OvrixCardBanner::body() const {
 }
 
 AnyView cardBanner(const AnyView& view, Binding<bool> isPresented, Position position, bool enableTapToDismiss,
-                   const std::function<AnyView()>& content, std::function<void()> onDismiss) {
+                   const platform::Closure<AnyView()>& content, platform::Closure<void()> onDismiss) {
     return ZStack(Alignment::center(),
                   {view, OvrixCardBanner(std::move(isPresented), position, enableTapToDismiss, content,
                                          std::move(onDismiss))});
 }
 
-AnyView cardBanner(const AnyView& view, Binding<bool> isPresented, const std::function<AnyView()>& content,
-                   std::function<void()> onDismiss) {
+AnyView cardBanner(const AnyView& view, Binding<bool> isPresented, const platform::Closure<AnyView()>& content,
+                   platform::Closure<void()> onDismiss) {
     return cardBanner(view, std::move(isPresented), Position::top, false, content, std::move(onDismiss));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <type_traits>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/Binding.hpp"
 #include "platform/ui/Environment.hpp"
@@ -22,9 +22,9 @@ class OvrixCardBanner : public platform::View<OvrixCardBanner> {
 public:
     // Tap-to-dismiss on (this initializer's default; the modifiers' default is off).
     OvrixCardBanner(platform::Binding<bool> isPresented, Position position,
-                    const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                    const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
     OvrixCardBanner(platform::Binding<bool> isPresented, Position position, bool enableTapToDismiss,
-                    const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                    const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
 
     platform::AnyView body() const override;
 
@@ -34,7 +34,7 @@ public:
     Position position;
     bool enableTapToDismiss;
     platform::Animation animation = platform::Animation::easeInOut(0.3);
-    std::function<void()> onDismiss;
+    platform::Closure<void()> onDismiss;
 
 private:
     platform::State<bool> showCard{false};
@@ -43,18 +43,18 @@ private:
 // `view` with a banner over it while `isPresented` is true (tap-to-dismiss off by default). The
 // content closure runs at every evaluation of the caller, shown or not.
 platform::AnyView cardBanner(const platform::AnyView& view, platform::Binding<bool> isPresented, Position position,
-                             bool enableTapToDismiss, const std::function<platform::AnyView()>& content,
-                             std::function<void()> onDismiss);
+                             bool enableTapToDismiss, const platform::Closure<platform::AnyView()>& content,
+                             platform::Closure<void()> onDismiss);
 // At the top, tap-to-dismiss off.
 platform::AnyView cardBanner(const platform::AnyView& view, platform::Binding<bool> isPresented,
-                             const std::function<platform::AnyView()>& content, std::function<void()> onDismiss);
+                             const platform::Closure<platform::AnyView()>& content, platform::Closure<void()> onDismiss);
 
 // The same while `item` holds a value, showing the content for that item; a tap dismissal (when
 // permitted) sets the item to nil, then calls `onDismiss`. The content takes input as in the flag form.
 template <class Item>
 platform::AnyView cardBanner(const platform::AnyView& view, platform::Binding<std::optional<Item>> item,
-                             Position position, bool enableTapToDismiss, std::function<void()> onDismiss,
-                             std::type_identity_t<std::function<platform::AnyView(const Item&)>> content) {
+                             Position position, bool enableTapToDismiss, platform::Closure<void()> onDismiss,
+                             std::type_identity_t<platform::Closure<platform::AnyView(const Item&)>> content) {
     return cardBanner(view, item_presentation::isPresented(item), position, enableTapToDismiss,
                      item_presentation::content<Item>(item, std::move(content)), std::move(onDismiss));
 }
