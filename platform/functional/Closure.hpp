@@ -55,7 +55,6 @@ protected:
     using ErasedInvoke = void (*)();
 
     ClosureBase() noexcept = default;
-    ClosureBase(closure_detail::Box* box, ErasedInvoke invoke) noexcept : box_(box), invoke_(invoke) {}
     ClosureBase(const ClosureBase& other) noexcept;
     ClosureBase(ClosureBase&& other) noexcept;
     ClosureBase& operator=(const ClosureBase& other) noexcept;
@@ -96,8 +95,6 @@ class Closure<R(Args...)> : public ClosureBase {
     }
 
 public:
-    using result_type = R;
-
     Closure() noexcept = default;
     Closure(std::nullptr_t) noexcept {}
 

@@ -73,7 +73,7 @@ void ViewGraph::nodeDestroyed(Node& node) {
     animations_.nodeDestroyed(node);
 }
 
-void ViewGraph::queueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+void ViewGraph::queueEvent(Closure<void()> event) { events_.push_back(std::move(event)); }
 
 void ViewGraph::update() {
     if (updating_) return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/functional/Closure.hpp"
 #include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/Node.hpp"
 
@@ -46,7 +47,7 @@ public:
     void markNeedsUpdate(Node& node);
     void markClean(Node& node);
     void nodeDestroyed(Node& node);
-    void queueEvent(std::function<void()> event);
+    void queueEvent(Closure<void()> event);
     void countBodyEvaluation() { ++bodyEvaluations_; }
     void countLayout() { ++layouts_; }
 
@@ -62,7 +63,7 @@ private:
     EnvironmentValues environment_;
     std::unique_ptr<Node> root_;
     std::vector<Node*> dirty_;
-    std::vector<std::function<void()>> events_;
+    std::vector<Closure<void()>> events_;
     std::function<void()> requestUpdate_;
     Size size_;
     EdgeInsets safeArea_;
