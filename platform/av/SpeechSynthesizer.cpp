@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/combine/PassthroughSubject.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
 namespace platform::av {
 
 namespace {
 enum class Event { start, finish, pause, resume, cancel };
+
+const PassthroughSubject<std::string>& spoken() {
+    static const PassthroughSubject<std::string> subject;
+    return subject;
+}
 }  // namespace
 
 // Everything lives here, touched on the main thread only; queued closures hold it weakly.
@@ -72,6 +78,7 @@ struct SpeechSynthesizer::State : std::enable_shared_from_this<State> {
         speech = engine->synthesize(*current);
         if (!speech.audio) speech.audio = std::make_shared<SoundBuffer>(std::vector<float>{}, 1, 16000);
         post(Event::start, current);
+        if (!current->speechString.empty()) spoken().send(current->speechString);
         playFrom(0);
     }
 
@@ -175,5 +182,7 @@ bool SpeechSynthesizer::continueSpeaking() {
 bool SpeechSynthesizer::isSpeaking() const { return state_->current != nullptr; }
 
 bool SpeechSynthesizer::isPaused() const { return state_->paused; }
+
+AnyPublisher<std::string> SpeechSynthesizer::pub_spoken() { return spoken(); }
 
 }  // namespace platform::av

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/av/AudioMixer.hpp"
+#include "platform/combine/AnyPublisher.hpp"
 #include "platform/av/SpeechEngine.hpp"
 #include "platform/av/SpeechUtterance.hpp"
 
@@ -51,6 +52,11 @@ public:
     // True from an utterance's start until the queue has run out (also while paused).
     bool isSpeaking() const;
     bool isPaused() const;
+
+    // The text of every utterance that any synthesizer of the process begins to speak, on the main
+    // thread, as it begins: what someone near the phone hears, told to whoever listens outside the
+    // app (the simulated person follows the spoken guidance; a host may print it).
+    static platform::AnyPublisher<std::string> pub_spoken();
 
     struct State;
 

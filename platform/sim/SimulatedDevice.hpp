@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/av/CaptureDevice.hpp"
+#include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/sim/Scene.hpp"
@@ -20,7 +21,8 @@ namespace platform::sim {
 // A whole simulated phone driven by one scene: while it lives, the system's front depth camera
 // (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
 // output volume are the scene's. The scene's time starts when the device is made, on the current
-// clock (so a test makes its ManualClock first).
+// clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
+// (platform::av::SpeechSynthesizer::pub_spoken): keyframes cued by words come when they are said.
 class SimulatedDevice {
 public:
     explicit SimulatedDevice(Scene scene);
@@ -39,6 +41,7 @@ public:
     double sceneTime() const;
     double sceneTime(platform::TimePoint time) const;
     SceneState stateNow() const { return timeline_->stateAt(sceneTime()); }
+    const SceneTimeline& timeline() const { return *timeline_; }
 
     const std::shared_ptr<SceneDepthCamera>& camera() const { return camera_; }
     const std::shared_ptr<SceneBodyPoseDetector>& detector() const { return detector_; }
@@ -58,6 +61,7 @@ private:
     std::shared_ptr<platform::av::CaptureDevice> device_;
     std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
     std::shared_ptr<platform::Timer> volumeTimer_;
+    platform::AnyCancellable hearing_;
 };
 
 }  // namespace platform::sim

@@ -9,7 +9,9 @@
 #include "platform/av/CaptureDepthDataOutput.hpp"
 #include "platform/av/CaptureSession.hpp"
 #include "platform/av/CaptureVideoDataOutput.hpp"
+#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
+#include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/motion/MotionManager.hpp"
@@ -245,4 +247,33 @@ TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
     EXPECT_LT(backend->read(), 1.0f);
     clock.advance(3);
     EXPECT_FLOAT_EQ(backend->read(), 1.0f);
+}
+
+// The people in the scene hear the phone: a keyframe cued by words comes when any speech synthesizer
+// begins to say something that holds them, in any case, even behind a queue; other speech, or the
+// words merely queued, move nothing.
+TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
+    platform::ManualClock clock;
+    Scene scene = standingScene();
+    scene.people[0].track = Track<ScenePerson::Pose>({{0, {PersonState{}, true}, Interpolation::hold},
+                                                      {0.5, {PersonState{.turn = 0}, true}, Interpolation::linear, "Turn now"},
+                                                      {10.5, {PersonState{.turn = 360}, true}, Interpolation::linear, "Turn now"}});
+    SimulatedDevice device(scene);
+    auto engine = std::make_shared<av::RecordingSpeechEngine>(std::vector<av::SpeechSynthesisVoice>{}, 0.25);
+    av::SpeechSynthesizer speaker(engine, av::AudioMixer::makeSilent());
+
+    clock.advance(5);
+    speaker.speak(std::make_shared<av::SpeechUtterance>("Get ready to turn"));  // four words: one second
+    speaker.speak(std::make_shared<av::SpeechUtterance>("TURN NOW"));
+    clock.advance(0.5);
+    EXPECT_FALSE(device.timeline().heardAt("Turn now")) << "queued, not yet said";
+    EXPECT_DOUBLE_EQ(device.stateNow().people.at(0).turn, 0);
+    clock.advance(0.6);
+    const auto heard = device.timeline().heardAt("Turn now");
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(*heard, 6, 0.05);
+    const auto turnAt = [&](double t) { return device.timeline().stateAt(*heard + t).people.at(0).turn; };
+    EXPECT_DOUBLE_EQ(turnAt(0.4), 0);
+    EXPECT_NEAR(turnAt(5.5), 180, 1e-9);
+    EXPECT_DOUBLE_EQ(turnAt(11), 360);
 }
