@@ -78,7 +78,6 @@ struct SpeechSynthesizer::State : std::enable_shared_from_this<State> {
         speech = engine->synthesize(*current);
         if (!speech.audio) speech.audio = std::make_shared<SoundBuffer>(std::vector<float>{}, 1, 16000);
         post(Event::start, current);
-        if (!current->speechString.empty()) spoken().send(current->speechString);
         playFrom(0);
     }
 
@@ -135,6 +134,7 @@ void SpeechSynthesizer::setDelegate(std::weak_ptr<SpeechSynthesizerDelegate> del
 
 void SpeechSynthesizer::speak(std::shared_ptr<const SpeechUtterance> utterance) {
     if (!utterance) return;
+    if (!utterance->speechString.empty()) spoken().send(utterance->speechString);
     state_->queue.push_back(std::move(utterance));
     state_->startNext();
 }

@@ -53,9 +53,10 @@ public:
     bool isSpeaking() const;
     bool isPaused() const;
 
-    // The text of every utterance that any synthesizer of the process begins to speak, on the main
-    // thread, as it begins: what someone near the phone hears, told to whoever listens outside the
-    // app (the simulated person follows the spoken guidance; a host may print it).
+    // The text of every utterance given to any synthesizer of the process, on the main thread, as it
+    // is given (before a voice still speaking reaches it): the prompts an app gives the person in front
+    // of the phone, told to whoever listens outside the app (the simulated person follows them; a host
+    // may print them). An app shows a prompt as it asks for it to be said, so a person acts on it then.
     static platform::AnyPublisher<std::string> pub_spoken();
 
     struct State;

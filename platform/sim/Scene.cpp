@@ -100,7 +100,7 @@ public:
     }
 
     // When a keyframe comes: `t` seconds from the start of the scene, or, with "heard", from the
-    // moment the phone first begins to say those words. Times count in order from the same moment;
+    // moment the phone is first given those words to say. Times count in order from the same moment;
     // once a track waits for words, no keyframe after can be at a fixed time.
     struct Timing {
         double time = 0;

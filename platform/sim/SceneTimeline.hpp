@@ -30,8 +30,9 @@ public:
     const Scene& scene() const { return *scene_; }
     SceneState stateAt(double time) const;
 
-    // The phone began to say `text` at scene time `time`: every cue it contains (in any case) that
-    // was not heard before is heard now, and the keyframes waiting for it take their times from it.
+    // The phone was given `text` to say at scene time `time`: every cue it contains (in any case)
+    // that was not heard before is heard now, and the keyframes waiting for it take their times from
+    // it.
     void hear(std::string_view text, double time);
     // When a cue was first heard, if it has been.
     std::optional<double> heardAt(const std::string& cue) const;

@@ -30,8 +30,8 @@ struct Keyframe {
     double time = 0;  // seconds from the start of the scene, or from the cue when there is one
     T value{};
     Interpolation interpolation = Interpolation::linear;  // towards the next keyframe
-    // Words the phone says: the keyframe comes `time` seconds after the phone first begins to say
-    // something that contains them. Empty: the keyframe is at a fixed time.
+    // Words the phone says: the keyframe comes `time` seconds after the phone is first given something
+    // to say that contains them. Empty: the keyframe is at a fixed time.
     std::string cue;
 };
 

@@ -211,7 +211,7 @@ TEST(Scene, TheShippedScenesLoad) {
     EXPECT_EQ(good.cues(), std::vector<std::string>{"Turn now"});
     const auto told = good.resolved([](const std::string&) { return 70.0; });
     EXPECT_DOUBLE_EQ(told.stateAt(70.2).people.at(0).turn, 0);
-    EXPECT_NEAR(told.stateAt(75.2).people.at(0).turn, 180, 1e-9);
+    EXPECT_NEAR(told.stateAt(75.45).people.at(0).turn, 180, 1e-9);
     EXPECT_DOUBLE_EQ(told.stateAt(100).people.at(0).turn, 360);
     // The guided person walks in, takes the stance and turns, each when told.
     const auto guided = Scene::load(scenesDir / "guided-capture.json");

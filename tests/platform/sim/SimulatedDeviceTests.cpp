@@ -249,9 +249,9 @@ TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
     EXPECT_FLOAT_EQ(backend->read(), 1.0f);
 }
 
-// The people in the scene hear the phone: a keyframe cued by words comes when any speech synthesizer
-// begins to say something that holds them, in any case, even behind a queue; other speech, or the
-// words merely queued, move nothing.
+// The people in the scene follow the phone's prompts: a keyframe cued by words comes when any speech
+// synthesizer is given something to say that holds them, in any case, even while another prompt is
+// still being spoken (the app shows a prompt as it gives it); other prompts move nothing.
 TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
     platform::ManualClock clock;
     Scene scene = standingScene();
@@ -262,16 +262,17 @@ TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
     auto engine = std::make_shared<av::RecordingSpeechEngine>(std::vector<av::SpeechSynthesisVoice>{}, 0.25);
     av::SpeechSynthesizer speaker(engine, av::AudioMixer::makeSilent());
 
-    clock.advance(5);
-    speaker.speak(std::make_shared<av::SpeechUtterance>("Get ready to turn"));  // four words: one second
-    speaker.speak(std::make_shared<av::SpeechUtterance>("TURN NOW"));
-    clock.advance(0.5);
-    EXPECT_FALSE(device.timeline().heardAt("Turn now")) << "queued, not yet said";
+    clock.advance(4);
+    speaker.speak(std::make_shared<av::SpeechUtterance>("Get ready to turn around slowly please"));  // 1.75 s
+    clock.advance(1);
+    EXPECT_FALSE(device.timeline().heardAt("Turn now"));
     EXPECT_DOUBLE_EQ(device.stateNow().people.at(0).turn, 0);
-    clock.advance(0.6);
+    clock.advance(0.5);
+    speaker.speak(std::make_shared<av::SpeechUtterance>("TURN NOW"));  // while the first is still said
+    EXPECT_TRUE(speaker.isSpeaking());
     const auto heard = device.timeline().heardAt("Turn now");
     ASSERT_TRUE(heard);
-    EXPECT_NEAR(*heard, 6, 0.05);
+    EXPECT_DOUBLE_EQ(*heard, 5.5);
     const auto turnAt = [&](double t) { return device.timeline().stateAt(*heard + t).people.at(0).turn; };
     EXPECT_DOUBLE_EQ(turnAt(0.4), 0);
     EXPECT_NEAR(turnAt(5.5), 180, 1e-9);
