@@ -42,6 +42,9 @@ public:
     double sceneTime(platform::TimePoint time) const;
     SceneState stateNow() const { return timeline_->stateAt(sceneTime()); }
     const SceneTimeline& timeline() const { return *timeline_; }
+    // The people in front of the phone hear `text` now, as if the phone said it: for a driver of the
+    // capture without the flow's pages, which would have said it.
+    void hear(std::string_view text) { timeline_->hear(text, sceneTime()); }
 
     const std::shared_ptr<SceneDepthCamera>& camera() const { return camera_; }
     const std::shared_ptr<SceneBodyPoseDetector>& detector() const { return detector_; }
