@@ -52,16 +52,13 @@ function(ovrix_header_closure out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-ovrix_header_closure(installed_headers ${OVRIX_API_HEADERS})
-list(TRANSFORM installed_headers PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE scanned)
+ovrix_header_closure(OVRIX_INSTALLED_HEADERS ${OVRIX_API_HEADERS})
+list(TRANSFORM OVRIX_INSTALLED_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE scanned)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scanned})
-foreach(header IN LISTS installed_headers)
+foreach(header IN LISTS OVRIX_INSTALLED_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit/${folder})
 endforeach()
-# For the test that compiles each installed header alone.
-string(REPLACE ";" "\n" listing "${installed_headers}")
-file(WRITE ${PROJECT_BINARY_DIR}/installed-headers.txt "${listing}\n")
 
 # The library: every module's objects, and the resources folder that the program's build names.
 get_property(modules GLOBAL PROPERTY OVRIX_PACKAGE_MODULES)

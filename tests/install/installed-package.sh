@@ -4,7 +4,7 @@
 #                                                     moves it to "WORK/moved prefix"
 #   installed-package.sh hosts SOURCE WORK             builds docs/host.md's host against the moved
 #                                                     prefix, through CMake and pkg-config, and runs it
-#   installed-package.sh headers SOURCE WORK           compiles every installed header alone
+#   installed-package.sh headers SOURCE WORK HEADER... compiles each installed header alone
 #   installed-package.sh shared SOURCE BUILD WORK SETTINGS...
 #                                                     builds the framework alone as a shared library in
 #                                                     BUILD (CMake SETTINGS as the tested build's), then
@@ -89,24 +89,27 @@ case "$step" in
     ;;
   headers)
     include="$1/moved prefix/include/OvrixKit"
-    # A dependency's header in a folder of its own (<nlohmann/json.hpp>) would compile here without a
-    # flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
-    foreign=$(grep -rhE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include" | grep -v '<sys/' || true)
-    [ -z "$foreign" ] || fail "installed headers include other libraries' headers:"$'\n'"$foreign"
-    failures=$(cd "$include" && find . -name '*.hpp' | sort | INCLUDE="$include" xargs -P 3 -I{} sh -c '
-      printf "#include \"%s\"\n" "{}" |
-        g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DOVRIX_RESOURCES_FOLDER="\"/r\"" \
-            --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288 -I "$INCLUDE" -x c++ - 2>&1 >/dev/null |
-        sed "s|^|{}: |"')
-    [ -z "$failures" ] || fail "installed headers that do not compile alone:"$'\n'"$failures"
-    echo "$(cd "$include" && find . -name '*.hpp' | wc -l) installed headers compile alone"
+    shift
+    failures=""
+    for header in "$@"; do
+      # A dependency's header in a folder of its own (<nlohmann/json.hpp>) would compile here without
+      # a flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
+      foreign=$(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include/$header" | grep -v '<sys/' || true)
+      [ -z "$foreign" ] || failures+="$header includes another library's header: $foreign"$'\n'
+      errors=$(printf '#include "%s"\n' "$header" |
+        g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DOVRIX_RESOURCES_FOLDER='"/r"' \
+            --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288 -I "$include" -x c++ - 2>&1) ||
+        failures+="$header does not compile alone:"$'\n'"$errors"$'\n'
+    done
+    [ -z "$failures" ] || fail "$failures"
+    echo "$# installed headers compile alone"
     ;;
   shared)
     build=$1 work=$2
     shift 2
     cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_SHARED_LIBS=ON -DOVRIX_FRAMEWORK_ONLY=ON -DOVRIX_SANITIZE= "$@" \
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-    cmake --build "$build" --parallel 3 >/dev/null
+    cmake --build "$build" --parallel 2 >/dev/null
     install_and_move "$build" "$work"
     soname="libOvrixKit.so.${version%.*}"
     readelf -d "$work/moved prefix/lib/libOvrixKit.so.$version" | grep -qF "Library soname: [$soname]" ||
