@@ -85,6 +85,10 @@ void FlowRun::act() {
         if (!outcome_.gaveUp) outcome_.gaveUp = person_->giveUp();
         return;
     }
+    if (options_.voiceOff && !voiceSwitchedOff_) {
+        voiceSwitchedOff_ = person_->pressAudioButton();
+        return;
+    }
     person_->look();
 }
 

@@ -22,6 +22,9 @@ struct FlowRunOptions {
     bool scriptedPerson = true;
     // Seconds the scripted person looks at a button before pressing it.
     double reactionTime = 1.0;
+    // The scripted person first switches the phone's voice off (the audio button), as someone with
+    // a muted phone: the prompts are then only shown.
+    bool voiceOff = false;
     // Seconds (on the run's clock) after which the scripted person gives up and closes the flow.
     double timeout = 60;
     // A picture of the window every 1 ÷ fps seconds, as DIR/frame-0000.png, ... (virtual clock only).
@@ -81,6 +84,7 @@ private:
     std::weak_ptr<CaptureSession> capture_;
     FlowOutcome outcome_;
     double began_ = 0;
+    bool voiceSwitchedOff_ = false;
     int framesRecorded_ = 0;
 };
 

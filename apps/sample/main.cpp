@@ -74,7 +74,7 @@ int help(const char* program) {
 Runs one body scan in the framework's flow on the simulated phone and prints the path of the
 archive it made. In a window when there is a display: you are the person at the phone, and the
 mouse is your finger (Continue, "Level my phone", the close and sound buttons); the simulated
-person in front of the camera follows what the phone says. Headless otherwise, where a scripted
+person in front of the camera follows what the phone says and shows. Headless otherwise, where a scripted
 person presses what a person would. The terminal shows the states, the verdicts, what the phone
 says and the countdown.
 

@@ -69,6 +69,12 @@ SimulatedDevice::SimulatedDevice(Scene scene)
         [timeline = timeline_, clock, start](const std::string& text) {
             timeline->hear(text, platform::secondsOf(clock->now() - start));
         });
+    // A person with the phone's voice off reads the same cues on its screen.
+    if (!scene_->cues().empty()) {
+        reader_ = std::make_unique<ScreenReader>([timeline = timeline_, clock, start](const std::string& text) {
+            timeline->hear(text, platform::secondsOf(clock->now() - start));
+        });
+    }
 
     if (const auto initial = scene_->volume.valueAt(0)) {
         volume_ = std::make_shared<platform::av::SimulatedVolumeBackend>(static_cast<float>(*initial));
@@ -79,6 +85,7 @@ SimulatedDevice::SimulatedDevice(Scene scene)
 
 SimulatedDevice::~SimulatedDevice() {
     hearing_.cancel();
+    reader_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
     if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
         platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());

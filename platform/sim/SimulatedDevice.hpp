@@ -11,6 +11,7 @@
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneMotionSource.hpp"
+#include "platform/sim/ScreenReader.hpp"
 
 namespace platform::av {
 class SimulatedVolumeBackend;
@@ -22,7 +23,8 @@ namespace platform::sim {
 // (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
 // output volume are the scene's. The scene's time starts when the device is made, on the current
 // clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
-// (platform::av::SpeechSynthesizer::pub_spoken): keyframes cued by words come when they are said.
+// (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (ScreenReader):
+// keyframes cued by words come when the words are first said or shown, whichever comes first.
 class SimulatedDevice {
 public:
     explicit SimulatedDevice(Scene scene);
@@ -65,6 +67,7 @@ private:
     std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
     std::shared_ptr<platform::Timer> volumeTimer_;
     platform::AnyCancellable hearing_;
+    std::unique_ptr<ScreenReader> reader_;  // only for a scene that waits for words
 };
 
 }  // namespace platform::sim

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "apps/sample/FlowRun.hpp"
 #include "apps/sample/Stage.hpp"
@@ -23,31 +24,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A shipped scene, and how long the scripted person looks at each button before pressing it.
-using Pace = std::tuple<const char*, double>;
+// A shipped scene, how long the scripted person looks at each button before pressing it, and
+// whether they switch the phone's voice off first (then they only read the prompts).
+struct Pace {
+    const char* name;
+    const char* scene;
+    double reactionTime;
+    bool voiceOff;
+};
+
+const Pace kPaces[] = {
+    {"GoodCapture", "good-capture", 1, false},       {"GoodCaptureLate", "good-capture", 20, false},
+    {"GuidedCapture", "guided-capture", 1, false},   {"GuidedCaptureLate", "guided-capture", 20, false},
+    {"GoodCaptureMuted", "good-capture", 1, true},   {"GuidedCaptureMuted", "guided-capture", 1, true},
+};
+
+void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
 
 class PaceOfThePerson : public ::testing::TestWithParam<Pace> {};
 
 }  // namespace
 
 // The simulated person follows the flow, not the clock: whether the buttons are pressed after a
-// second or after twenty, the recording holds the turn, so nearly every frame differs from the others.
+// second or after twenty, and whether the prompts are heard or only read, the recording holds the
+// turn, so nearly every frame differs from the others.
 TEST_P(PaceOfThePerson, TheRecordingHoldsATurnAtAnyPace) {
-    const auto [scene, reactionTime] = GetParam();
+    const Pace pace = GetParam();
     platform::ManualClock clock;  // before the phone: its scene starts on the clock current then
+    const auto voice = std::make_shared<platform::av::RecordingSpeechEngine>(
+        std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.3);
     PhoneFakes fakes("pace", std::make_shared<platform::analytics::RecordingAnalyticsClient>(),
                      std::make_shared<platform::device::RecordingIdleTimer>(),
-                     PhoneFakes::Screens{std::make_shared<platform::av::RecordingSpeechEngine>(
-                                             std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.3),
-                                         platform::av::AudioMixer::makeSilent()});
-    platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene(scene));
+                     PhoneFakes::Screens{voice, platform::av::AudioMixer::makeSilent()});
+    platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene(pace.scene));
     sample::OffscreenStage stage(0.5);
     sample::FlowRunOptions options;
-    options.reactionTime = reactionTime;
+    options.reactionTime = pace.reactionTime;
+    options.voiceOff = pace.voiceOff;
     options.timeout = 300;
     auto run = std::make_shared<sample::FlowRun>(stage, &clock, options, nullptr);
     const auto outcome = run->run();
     ASSERT_TRUE(outcome.archive) << "the scan did not finish";
+    if (pace.voiceOff) {
+        EXPECT_EQ(voice->spokenTexts(), std::vector<std::string>{}) << "the voice was on";
+    }
 
     const fs::path opened = fakes.documents() / "opened";
     shell("unzip -q '" + outcome.archive->path() + "' -d '" + opened.string() + "'");
@@ -63,10 +83,5 @@ TEST_P(PaceOfThePerson, TheRecordingHoldsATurnAtAnyPace) {
         << pictures.size() << " distinct frames of " << frames;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, PaceOfThePerson,
-                         ::testing::Combine(::testing::Values("good-capture", "guided-capture"), ::testing::Values(1.0, 20.0)),
-                         [](const ::testing::TestParamInfo<Pace>& info) {
-                             return std::string(std::get<0>(info.param)) == "good-capture"
-                                        ? (std::get<1>(info.param) > 1 ? "GoodCaptureLate" : "GoodCapture")
-                                        : (std::get<1>(info.param) > 1 ? "GuidedCaptureLate" : "GuidedCapture");
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, PaceOfThePerson, ::testing::ValuesIn(kPaces),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return std::string(info.param.name); });

@@ -14,8 +14,12 @@
 #include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/motion/MotionManager.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/Window.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
 
 using namespace platform::sim;
@@ -87,6 +91,15 @@ struct Camera {
         queue.sync([] {});
     }
 };
+
+// Someone who stands still until told "Turn now", then turns once around from 0.5 s to 10.5 s after.
+Scene turningWhenTold() {
+    Scene scene = standingScene();
+    scene.people[0].track = Track<ScenePerson::Pose>({{0, {PersonState{}, true}, Interpolation::hold},
+                                                      {0.5, {PersonState{.turn = 0}, true}, Interpolation::linear, "Turn now"},
+                                                      {10.5, {PersonState{.turn = 360}, true}, Interpolation::linear, "Turn now"}});
+    return scene;
+}
 
 float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     float v = 0;
@@ -254,11 +267,7 @@ TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
 // still being spoken (the app shows a prompt as it gives it); other prompts move nothing.
 TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
     platform::ManualClock clock;
-    Scene scene = standingScene();
-    scene.people[0].track = Track<ScenePerson::Pose>({{0, {PersonState{}, true}, Interpolation::hold},
-                                                      {0.5, {PersonState{.turn = 0}, true}, Interpolation::linear, "Turn now"},
-                                                      {10.5, {PersonState{.turn = 360}, true}, Interpolation::linear, "Turn now"}});
-    SimulatedDevice device(scene);
+    SimulatedDevice device(turningWhenTold());
     auto engine = std::make_shared<av::RecordingSpeechEngine>(std::vector<av::SpeechSynthesisVoice>{}, 0.25);
     av::SpeechSynthesizer speaker(engine, av::AudioMixer::makeSilent());
 
@@ -277,4 +286,33 @@ TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
     EXPECT_DOUBLE_EQ(turnAt(0.4), 0);
     EXPECT_NEAR(turnAt(5.5), 180, 1e-9);
     EXPECT_DOUBLE_EQ(turnAt(11), 360);
+}
+
+// With the phone's voice off the people read the cues on its screen: a keyframe cued by words comes
+// at the first glance after a window has drawn them where they can be seen.
+TEST(SimulatedDevice, APersonTurnsWhenTheScreenShowsTheCue) {
+    platform::ManualClock clock;
+    SimulatedDevice device(turningWhenTold());
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 390, 844});
+    window->makeKeyAndVisible();
+    auto screen = std::make_shared<platform::HostingController>(platform::Text("Get ready"));
+    window->setRootViewController(screen);
+    auto canvas = platform::Canvas::ofSize({390, 844}, 0.25);
+    const auto show = [&](platform::AnyView view) {
+        screen->setRootView(std::move(view));
+        window->render(canvas);
+    };
+
+    show(platform::Text("Get ready"));
+    clock.advance(4.05);
+    show(platform::Text("TURN NOW").offset(400, 0));  // drawn, not in sight
+    clock.advance(1);
+    EXPECT_FALSE(device.timeline().heardAt("Turn now"));
+    show(platform::Text("TURN NOW"));
+    clock.advance(1);
+    const auto read = device.timeline().heardAt("Turn now");
+    ASSERT_TRUE(read);
+    EXPECT_GE(*read, 5.05);
+    EXPECT_LE(*read, 5.05 + ScreenReader::glanceInterval);
+    EXPECT_DOUBLE_EQ(device.timeline().stateAt(*read + 10.5).people.at(0).turn, 360);
 }
