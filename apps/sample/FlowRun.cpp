@@ -125,7 +125,8 @@ FlowOutcome FlowRun::run() {
     if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), options_.reactionTime, report_);
 
     const auto over = [this] {
-        return outcome_.dismissed || outcome_.windowClosed || elapsed() > options_.timeout + kClosingGrace;
+        return outcome_.dismissed || outcome_.windowClosed || (options_.endWithArchive && outcome_.archive) ||
+               elapsed() > options_.timeout + kClosingGrace;
     };
     if (clock_) {
         stage_.serve();

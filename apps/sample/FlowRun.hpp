@@ -25,6 +25,9 @@ struct FlowRunOptions {
     // The scripted person first switches the phone's voice off (the audio button), as someone with
     // a muted phone: the prompts are then only shown.
     bool voiceOff = false;
+    // The run ends as soon as the archive is delivered (the host has what it came for and lets the
+    // flow go), without waiting for the completion sheet's Continue.
+    bool endWithArchive = false;
     // Seconds (on the run's clock) after which the scripted person gives up and closes the flow.
     double timeout = 60;
     // A picture of the window every 1 ÷ fps seconds, as DIR/frame-0000.png, ... (virtual clock only).

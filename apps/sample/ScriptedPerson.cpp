@@ -18,11 +18,12 @@ ScriptedPerson::ScriptedPerson(Window& window, std::vector<std::string> buttonTe
 
 bool ScriptedPerson::look() {
     const TimePoint now = Clock::current()->now();
-    if (lastPress_ && secondsBetween(*lastPress_, now) < reactionTime_) return false;
     const auto trees = hostedTrees(window_);
     for (const auto& text : texts_) {
         const auto button = buttonWithText(window_, trees, text);
         if (!button) continue;
+        // Read from when it shows, also right after a press (a press forgets what was in sight, so
+        // the next one comes a reaction time after it at the soonest).
         if (!sighting_ || sighting_->text != text) sighting_ = Sighting{text, now};
         return secondsBetween(sighting_->since, now) >= reactionTime_ && pressNow(*button);
     }
@@ -42,7 +43,6 @@ bool ScriptedPerson::pressAudioButton() {
 
 bool ScriptedPerson::pressNow(const PressableButton& button) {
     press(window_, button);
-    lastPress_ = Clock::current()->now();
     sighting_.reset();
     if (report_) report_("  pressed " + button.name);
     return true;

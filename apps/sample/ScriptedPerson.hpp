@@ -21,8 +21,8 @@ public:
     ScriptedPerson(platform::Window& window, std::vector<std::string> buttonTexts, double reactionTime,
                    std::function<void(const std::string&)> report);
 
-    // Looks at the window now; presses the button in sight once it has been there `reactionTime`.
-    // True when it pressed one.
+    // Looks at the window now; presses the button in sight once it has been there `reactionTime`,
+    // counted from when it appeared or from the last press, whichever is later. True when it pressed.
     bool look();
     // Presses the flow's close button; false when none is in sight.
     bool giveUp();
@@ -41,7 +41,6 @@ private:
     double reactionTime_;
     std::function<void(const std::string&)> report_;
     std::optional<Sighting> sighting_;
-    std::optional<platform::TimePoint> lastPress_;
 };
 
 }  // namespace ovrix::sample

@@ -61,6 +61,7 @@ TEST_P(PaceOfThePerson, TheRecordingHoldsATurnAtAnyPace) {
     sample::FlowRunOptions options;
     options.reactionTime = pace.reactionTime;
     options.voiceOff = pace.voiceOff;
+    options.endWithArchive = true;  // what is checked is in the archive
     options.timeout = 300;
     auto run = std::make_shared<sample::FlowRun>(stage, &clock, options, nullptr);
     const auto outcome = run->run();
