@@ -27,7 +27,10 @@ platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
 }  // namespace
 
 CaptureSession::CaptureSession(CaptureSessionConfiguration configuration)
-    : configuration(std::move(configuration)), analytics_(std::make_unique<Analytics>()) {}
+    : configuration(std::move(configuration)),
+      analytics_(std::make_unique<Analytics>()),
+      controlQueue_("Capture Control", platform::QualityOfService::userInitiated),
+      packingQueue_("Capture Packing", platform::QualityOfService::utility) {}
 
 std::shared_ptr<CaptureSession> CaptureSession::make(CaptureSessionConfiguration configuration) {
     std::shared_ptr<CaptureSession> session(new CaptureSession(std::move(configuration)));
@@ -152,8 +155,7 @@ void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recordi
 
 platform::Task<void> CaptureSession::start() {
     ++startsRunning_;
-    return platform::runTask([self = shared_from_this()] {
-        std::lock_guard operation(self->operationMutex_);
+    return platform::runTask(controlQueue_, [self = shared_from_this()] {
         mainQueue().async([self] {
             self->state = CaptureSessionState::idle;
             self->states = captureSessionInitialList();
@@ -270,7 +272,7 @@ void CaptureSession::checkAndContinue(CaptureSessionState from, bool start) {
 
 platform::Task<platform::URL> CaptureSession::stop() {
     std::lock_guard lock(stopMutex_);
-    auto task = platform::runTask([self = shared_from_this()] {
+    auto task = platform::runTask(packingQueue_, [self = shared_from_this()] {
         mainQueue().async([self] { self->isRecording_ = false; });
         const auto recording = self->currentRecording();
         std::optional<platform::URL> archive;
@@ -297,8 +299,7 @@ platform::Task<platform::URL> CaptureSession::stop() {
 }
 
 platform::Task<void> CaptureSession::cancel() {
-    return platform::runTask([self = shared_from_this()] {
-        std::lock_guard operation(self->operationMutex_);
+    return platform::runTask(controlQueue_, [self = shared_from_this()] {
         self->analytics_->track(AnalyticEvents::captureClosed,
                                 {AnalyticProperties::status(std::string(rawValue(self->state.get())))});
         platform::awaitOnMain([&] {

@@ -17,6 +17,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Task.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/Bitmap.hpp"
@@ -37,9 +38,11 @@ class Pose;
 // finished. Pages drive it: startStep() when a step begins, checkAndContinue() when its manager has
 // finished; leveling moves on by itself. Every published value changes on the main thread.
 //
-// start(), stop() and cancel() run on the background pool and return a Task; start() and cancel()
-// never overlap, and cancel() waits for a running stop() (the archiving) before it cleans up, so a
-// finished archive's URL is published before the return to idle. From cancel() on, nothing moves the
+// start(), stop() and cancel() return a Task and run off the main thread, each on a queue of the
+// session's own (not the background pool: they wait, for the main thread and for the packing, and the
+// packing runs on the pool). start() and cancel() share one queue, so they never overlap; stop() has
+// the other, and cancel() waits for a running stop() (the archiving) before it cleans up, so a finished
+// archive's URL is published before the return to idle. From cancel() on, nothing moves the
 // capture on (a manager it stops reports finished, but no step follows): the state goes to idle and
 // stays there until the next start().
 //
@@ -143,8 +146,9 @@ private:
     bool started_ = false;
     bool stepAfterStart_ = false;
 
-    // start() against cancel(); and the running stop(), which cancel() waits for.
-    std::mutex operationMutex_;
+    // start() and cancel(), in the order they were called; stop(), which cancel() waits for.
+    platform::DispatchQueue controlQueue_;
+    platform::DispatchQueue packingQueue_;
     std::mutex stopMutex_;
     std::optional<platform::Task<platform::URL>> runningStop_;
 

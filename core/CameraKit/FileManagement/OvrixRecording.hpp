@@ -52,7 +52,8 @@ public:
     // Once finalize() has begun, frames are dropped: the folder is being packed, or is gone.
     void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
     // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
-    // Waits for the packing on the background pool, so call it from a task. When only the removal
+    // Waits for the packing, which runs on the background pool, so call it on a thread of another
+    // queue (never on the pool itself: its threads could all be waiting). When only the removal
     // fails, the complete archive's URL is still given and the failure printed.
     platform::URL finalize();
     // Removes the folder when there is one.
