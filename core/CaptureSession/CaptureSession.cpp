@@ -138,8 +138,13 @@ void CaptureSession::frameStep(const std::optional<CameraBuffer>& buffer, const 
     if (!recording) return;
     try {
         recording->write(*buffer, poses.value_or(std::vector<Pose>{}));
-    } catch (const std::exception&) {
-        std::cout << "Error writing frame to disk" << std::endl;
+    } catch (const std::exception& error) {
+        // The first frame that cannot be written ends the recording: a scan with a gap is no scan,
+        // and the frames after it would fail alike (a full disk). The folder goes with the close.
+        std::cout << "Error writing frame to disk: " << error.what() << std::endl;
+        isRecording_ = false;
+        failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what(), true};
+        recordingManager_->stop();
     }
 }
 
@@ -191,11 +196,11 @@ void CaptureSession::startEnded(bool succeeded) {
 }
 
 void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
-    if (closed_ || state.get() != from) return;
+    if (closed_ || failure.get() || state.get() != from) return;
     // The block does not look at `state` again: the test above and the change are a turn apart. A
     // cancel() in between closes the capture, and the block then leaves it where cancel() puts it.
     mainQueue().async([self = shared_from_this(), from, shouldStart] {
-        if (self->closed_) return;
+        if (self->closed_ || self->failure.get()) return;
         if (from == CaptureSessionState::idle && !self->started_) {
             // A capture that was never started, or whose start failed, has no recording to fill.
             if (self->startsRunning_.load() > 0 && shouldStart) self->stepAfterStart_ = true;
@@ -217,7 +222,7 @@ void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
 }
 
 bool CaptureSession::startStep() {
-    if (closed_) return false;
+    if (closed_ || failure.get()) return false;
     switch (state.get()) {
         case CaptureSessionState::idle:
         case CaptureSessionState::finished:

@@ -46,8 +46,9 @@ class Pose;
 // capture on (a manager it stops reports finished, but no step follows): the state goes to idle and
 // stays there until the next start().
 //
-// A recording that cannot start and a processing that fails are published in `failure`, beside the
-// state; start() clears it.
+// A recording that cannot start, a frame that cannot be written (it ends the recording) and a
+// processing that fails are published in `failure`, beside the state; a failed capture does not move
+// on (no step starts, no continue acts) until start() clears it.
 class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
 public:
     // Builds the camera session (and switches it on), the four managers and every subscription.
@@ -63,8 +64,8 @@ public:
     // right away when that step has just run); without a start, or after a failed one, nothing moves.
     void continueFrom(CaptureSessionState from, bool shouldStart);
     // Starts the work of the current state. True when it began; false when there was nothing to
-    // start, the capture is closed, or the recording could not begin (no camera frame yet, or its
-    // folder could not be written: then `failure` says so).
+    // start, the capture is closed or has failed, or the recording could not begin (no camera frame
+    // yet, or its folder could not be written: then `failure` says so).
     bool startStep();
     void checkAndContinue(CaptureSessionState from, bool start = true);
     // Finalizes the recording into its archive and gives the archive's URL.

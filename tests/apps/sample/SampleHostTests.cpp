@@ -102,6 +102,12 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
 }  // namespace
 
 TEST(SampleHost, ATimeOutThatIsNotAPositiveNumberIsAUsageError) {
@@ -152,6 +158,8 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
          "The recording could not start in {documents}/recording_"},
         // A frame is far smaller than this; the archive of a dozen seconds of them is not.
         {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
+        // The camera description fits, a frame does not: the first one ends the recording, said once.
+        {"frame-size limit", "small", {.fileSize = 8 << 10}, "The recording could not be written to {documents}/recording_"},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -169,6 +177,7 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         EXPECT_TRUE(contains(result.output, expected)) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "did not finish")) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "Archive:")) << c.name << "\n" << result.output;
+        EXPECT_LE(occurrences(result.output, "Error writing frame"), 1u) << c.name << "\n" << result.output;
         if (fs::is_directory(documents)) {
             // The closed flow leaves nothing: no archive, no part of one, no folder.
             EXPECT_TRUE(fs::is_empty(documents)) << c.name;

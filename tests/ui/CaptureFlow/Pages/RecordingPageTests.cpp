@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -176,6 +178,26 @@ TEST(RecordingPage, ARecordingThatCannotStartShowsTheFailureCardAtOnce) {
     std::size_t failures = 0;
     for (const auto& [time, event] : rig.events()) failures += event == "failure recording";
     EXPECT_EQ(failures, 1u);
+}
+
+// The disk fills up during the countdown: the first frame that cannot be written ends the recording,
+// the card says the scan could not be saved, and nothing moves on to processing.
+TEST(RecordingPage, AFrameThatCannotBeWrittenEndsTheCountdownInTheFailureCard) {
+    PageRig rig(personInPlace());
+    rig.reach(CaptureSessionState::recording);
+    rig.show(RecordingPageView(rig.sessionExpression(), rig.speech, [] {}));
+    expectTimeline(rig, {{8.0, "frame, pie 0.2 | running 8 recording"}});
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit full = before;
+    full.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    expectTimeline(rig, {{8.3, "failure card with Close | finished 8 recording"},
+                         {20.0, "failure card with Close | finished 8 recording"}});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(rig.host->findText(stringValue("CaptureFailed.Processing.Message")));
+    EXPECT_FALSE(rig.timeOf("state processing"));
 }
 
 // The flow closed during the countdown: the session's recording stops, the page goes back to an
