@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -153,6 +154,8 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The progress is read as it comes, through a pipe too.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];

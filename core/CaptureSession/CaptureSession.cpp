@@ -7,6 +7,7 @@
 #include "Analytics/Analytics.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/StateManagers/LevelManager.hpp"
 #include "core/StateManagers/PoseManager.hpp"
@@ -23,6 +24,15 @@ namespace ovrix {
 namespace {
 
 platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
+
+// What captures of processes that died left in `documents`, removed and said once.
+void removeLeftovers(const platform::URL& documents) {
+    const auto removed = RecordingLeftovers::remove(documents);
+    if (removed.empty()) return;
+    std::string names;
+    for (const auto& name : removed) names += (names.empty() ? "" : ", ") + name;
+    std::cout << "Removed what interrupted captures left in " << documents.path() << ": " << names << std::endl;
+}
 
 }  // namespace
 
@@ -172,6 +182,7 @@ platform::Task<void> CaptureSession::start() {
             if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
             platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
             auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
+            if (const auto folder = recording->folderURL()) removeLeftovers(folder->deletingLastPathComponent());
             self->setCurrentRecording(std::move(recording));
         } catch (...) {
             mainQueue().async([self] { self->startEnded(false); });
