@@ -30,11 +30,6 @@ bool ScriptedPerson::look() {
     return false;
 }
 
-bool ScriptedPerson::giveUp() {
-    const auto button = closeButton(window_);
-    return button && pressNow(*button);
-}
-
 bool ScriptedPerson::pressNow(const PressableButton& button) {
     press(window_, button);
     lastPress_ = Clock::current()->now();
