@@ -3,11 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -90,20 +88,17 @@ TEST(CaptureFailure, TheFirstFrameThatCannotBeWrittenEndsTheRecording) {
     ASSERT_EQ(run.session->recordingState.get(), OvrixState::running);
     const auto folder = run.documentsPath() / run.documents().at(0);
 
-    // A frame no longer fits (camera.json and the frames so far do).
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit full = before;
-    full.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &full);
-    ::testing::internal::CaptureStdout();
-    run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
-                          run.clock().elapsed() + 5);
-    // The recording's time runs out meanwhile: nothing moves the capture on.
-    run.driver->stepUntil(run.clock(), [] { return false; }, run.clock().elapsed() + 15);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::string printed;
+    {
+        // A frame no longer fits (camera.json and the frames so far do).
+        FileSizeLimit full(4096);
+        ::testing::internal::CaptureStdout();
+        run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
+                              run.clock().elapsed() + 5);
+        // The recording's time runs out meanwhile: nothing moves the capture on.
+        run.driver->stepUntil(run.clock(), [] { return false; }, run.clock().elapsed() + 15);
+        printed = ::testing::internal::GetCapturedStdout();
+    }
 
     const auto& outcome = run.driver->outcome();
     ASSERT_TRUE(outcome.failure);

@@ -14,29 +14,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/apps/sample/SampleProgram.hpp"
 
 namespace {
 
+using ovrix::testing::occurrences;
+using ovrix::testing::TemporaryFolder;
 namespace fs = std::filesystem;
-
-// A fresh folder, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ovrix-sample-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Limits {
     std::optional<rlim_t> fileSize = std::nullopt;  // bytes; SIGXFSZ is ignored, so a write past it fails
@@ -101,12 +85,6 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
 
 }  // namespace
 

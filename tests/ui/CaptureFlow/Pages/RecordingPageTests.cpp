@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/ui/CaptureFlow/Pages/PageTestSupport.hpp"
 #include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
 #include "ui/Components/BannerContent/CaptureFailedAlert.hpp"
@@ -187,15 +186,11 @@ TEST(RecordingPage, AFrameThatCannotBeWrittenEndsTheCountdownInTheFailureCard) {
     rig.reach(CaptureSessionState::recording);
     rig.show(RecordingPageView(rig.sessionExpression(), rig.speech, [] {}));
     expectTimeline(rig, {{8.0, "frame, pie 0.2 | running 8 recording"}});
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit full = before;
-    full.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &full);
-    expectTimeline(rig, {{8.3, "failure card with Close | finished 8 recording"},
-                         {20.0, "failure card with Close | finished 8 recording"}});
-    ::setrlimit(RLIMIT_FSIZE, &before);
+    {
+        FileSizeLimit full(4096);
+        expectTimeline(rig, {{8.3, "failure card with Close | finished 8 recording"},
+                             {20.0, "failure card with Close | finished 8 recording"}});
+    }
     EXPECT_TRUE(rig.host->findText(stringValue("CaptureFailed.Processing.Message")));
     EXPECT_FALSE(rig.timeOf("state processing"));
 }
