@@ -225,7 +225,7 @@ void closeRacingProcessing() {
         if (state == S::processing && !closing) closing = run.session->cancel();
     });
     run.runUntil(S::processing);
-    ASSERT_TRUE(closing) << "the capture never reached processing";
+    ASSERT_TRUE(closing) << "the capture never reached processing: " << ::testing::PrintToString(run.driver->outcome().states);
     ASSERT_TRUE(serveUntil(run.clock(), [&] { return closing->isDone(); })) << "the close never ended";
     run.clock().runUntilIdle();
     race.cancel();
