@@ -242,7 +242,12 @@ public:
         controller.reset();
         const double end = clock_.elapsed() + 1;
         return waitFor([&] {
-            if (clock_.elapsed() < end) step();
+            if (clock_.elapsed() < end) {
+                // Time for the close, and the window drawn without the flow (what it drew last
+                // held the flow's views). Nothing of the test's is called: it may be going away.
+                clock_.advance(kFrame);
+                stage_->serve();
+            }
             return capture.expired() && released.expired();
         });
     }
