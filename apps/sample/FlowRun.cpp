@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
+#include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
@@ -19,8 +20,6 @@ using namespace platform;
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 30;
-// A person reads a card before pressing its button.
-constexpr double kReactionTime = 1.0;
 // How long a closed capture may take to finish a packing under way, clean up and go before the host
 // stops waiting for it (it never takes that long: this only bounds a fault).
 constexpr double kLettingGoLimit = 10;
@@ -113,7 +112,12 @@ void FlowRun::act() {
         end(HostEnding::timeLimit);
         return;
     }
-    if (person_) person_->look();
+    if (!person_) return;
+    if (options_.voiceOff && !voiceSwitchedOff_) {
+        voiceSwitchedOff_ = person_->pressAudioButton();
+        return;
+    }
+    person_->look();
 }
 
 void FlowRun::stepVirtualClock() {
@@ -140,9 +144,13 @@ void FlowRun::recordFrameIfDue() {
 FlowOutcome FlowRun::run() {
     began_ = clock_ ? clock_->elapsed() : wallSeconds();
     if (options_.recordTo) std::filesystem::create_directories(*options_.recordTo);
+    // What a person hears, so that a run without speakers can be followed.
+    speechSubscription_ = av::SpeechSynthesizer::pub_spoken().sink([self = weak_from_this()](const std::string& text) {
+        if (auto run = self.lock()) run->say("  says: \"" + text + "\"");
+    });
     controller_ = OvrixSessionViewController::make(OvrixThemeConfiguration(), weak_from_this());
     stage_.window().setRootViewController(controller_);
-    if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), kReactionTime, report_);
+    if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), options_.reactionTime, report_);
 
     if (clock_) {
         stage_.serve();
@@ -169,6 +177,7 @@ void FlowRun::letGo() {
     const std::weak_ptr<CaptureSession> capture = capture_;
     progress_.reset();
     person_.reset();
+    speechSubscription_.cancel();
     // Releasing the controller closes a capture still running.
     stage_.window().setRootViewController(nullptr);
     controller_.reset();

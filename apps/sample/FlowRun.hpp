@@ -20,6 +20,11 @@ namespace ovrix::sample {
 struct FlowRunOptions {
     // Someone presses what the flow asks for (else only the mouse does).
     bool scriptedPerson = true;
+    // Seconds the scripted person looks at a button before pressing it.
+    double reactionTime = 1.0;
+    // The scripted person first switches the phone's voice off (the audio button), as someone with
+    // a muted phone: the prompts are then only shown.
+    bool voiceOff = false;
     // Seconds (on the run's clock) after which the host ends the flow; none: no limit (a person at
     // the window decides).
     std::optional<double> timeout = 60;
@@ -52,7 +57,8 @@ struct FlowOutcome {
 // and serves the stage until the capture has gone.
 class FlowRun : public OvrixSessionViewControllerDelegate, public std::enable_shared_from_this<FlowRun> {
 public:
-    // `report` hears one line per event (states, verdicts, countdown, presses); may be empty.
+    // `report` hears one line per event (states, verdicts, countdown, presses, what the phone says); may
+    // be empty.
     FlowRun(Stage& stage, platform::ManualClock* clock, FlowRunOptions options,
             std::function<void(const std::string&)> report);
 
@@ -86,10 +92,12 @@ private:
     std::optional<ScriptedPerson> person_;
     std::optional<SessionProgress> progress_;
     std::vector<platform::AnyCancellable> captureSubscriptions_;
+    platform::AnyCancellable speechSubscription_;
     std::weak_ptr<CaptureSession> capture_;
     std::optional<HostEnding> ending_;
     FlowOutcome outcome_;
     double began_ = 0;
+    bool voiceSwitchedOff_ = false;
     int framesRecorded_ = 0;
 };
 

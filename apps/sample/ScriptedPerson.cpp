@@ -30,6 +30,11 @@ bool ScriptedPerson::look() {
     return false;
 }
 
+bool ScriptedPerson::pressAudioButton() {
+    const auto button = audioButton(window_);
+    return button && pressNow(*button);
+}
+
 bool ScriptedPerson::pressNow(const PressableButton& button) {
     press(window_, button);
     lastPress_ = Clock::current()->now();

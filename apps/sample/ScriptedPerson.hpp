@@ -23,6 +23,8 @@ public:
     // Looks at the window now; presses the button in sight once it has been there `reactionTime`.
     // True when it pressed one.
     bool look();
+    // Presses the flow's audio button (its voice on or off); false when none is in sight.
+    bool pressAudioButton();
 
 private:
     struct Sighting {

@@ -2,7 +2,9 @@
 // scene on the virtual clock, the scripted person pressing what the flow asks for, and the window
 // drawn offscreen at 3 (or 1) pixels per point whenever it asks for a frame. Set beside bench/capture's
 // fullCapture (the same capture without screens) it shows what the screens add. It also reports the
-// median and slowest time the window took to draw a frame on the camera pages.
+// median and slowest time the window took to draw a frame on the camera pages, and how long the
+// simulated person's glance at what such a frame shows takes (the texts on screen, read a few times
+// a second).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +17,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "platform/ui/TextsOnScreen.hpp"
 
 namespace {
 
@@ -38,7 +41,12 @@ public:
             const auto began = std::chrono::steady_clock::now();
             draw();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-            if (onCameraPage) cameraFrameMs.push_back(ms);
+            if (onCameraPage) {
+                cameraFrameMs.push_back(ms);
+                const auto glanced = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(textsOnScreen(*window_));
+                glanceUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - glanced).count());
+            }
         }
         return true;
     }
@@ -50,6 +58,7 @@ public:
 
     bool onCameraPage = false;
     std::vector<double> cameraFrameMs;
+    std::vector<double> glanceUs;
 
 private:
     void draw() {
@@ -73,6 +82,7 @@ void wholeFlow(benchmark::State& state) {
     ::setenv("OVRIX_DOCUMENTS_DIR", documents.c_str(), 1);
     double virtualSeconds = 0;
     std::vector<double> frameMs;
+    std::vector<double> glanceUs;
     for (auto _ : state) {
         ManualClock clock;
         sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
@@ -87,11 +97,14 @@ void wholeFlow(benchmark::State& state) {
         if (!outcome.archive || !outcome.dismissed) state.SkipWithError("the flow did not finish");
         virtualSeconds = outcome.seconds;
         frameMs = stage.cameraFrameMs;
+        glanceUs = stage.glanceUs;
     }
     state.counters["virtualSeconds"] = virtualSeconds;
     state.counters["cameraPageFrames"] = static_cast<double>(frameMs.size());
     state.counters["cameraFrameMedianMs"] = percentile(frameMs, 0.5);
     state.counters["cameraFrameP95Ms"] = percentile(frameMs, 0.95);
+    state.counters["glanceMedianUs"] = percentile(glanceUs, 0.5);
+    state.counters["glanceP95Us"] = percentile(glanceUs, 0.95);
     ::unsetenv("OVRIX_DOCUMENTS_DIR");
     fs::remove_all(documents);
 }

@@ -207,11 +207,11 @@ void timeLimit(bool inAWindow) {
     TemporaryFolder documents;
     const std::vector<std::string> arguments =
         inAWindow ? std::vector<std::string>{"--scene", "good-capture", "--timeout", "20"}
-                  : std::vector<std::string>{"--scene", "good-capture", "--timeout", "40"};
+                  : std::vector<std::string>{"--scene", "good-capture", "--timeout", "30"};
     SampleProcess sample(arguments, documents.path(), inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless);
     EXPECT_EQ(sample.finish(), 1) << sample.printed();
     const std::string expected = inAWindow ? "The scan did not finish within the time limit of 20 s (it had not started)."
-                                           : "The scan did not finish within the time limit of 40 s (it was recording).";
+                                           : "The scan did not finish within the time limit of 30 s (it was recording).";
     EXPECT_EQ(occurrences(sample.printed(), expected), 1u) << sample.printed();
     expectOnlyTheArchive(documents.names(), std::nullopt, false);
 }

@@ -112,9 +112,11 @@ public:
     // Offscreen, or a real window under SDL's dummy video driver (no display needed).
     enum class Stage { offscreen, window };
 
-    explicit FlowRig(platform::sim::Scene scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
+    // With no scene, no simulated phone: the system has no camera, as a host that made none.
+    explicit FlowRig(std::optional<platform::sim::Scene> scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
                      Delegate delegate = Delegate::host, Stage stage = Stage::offscreen)
-        : phone_(std::in_place, std::move(scene)), fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
+        : fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
+        if (scene) phone_.emplace(std::move(*scene));
         if (stage == Stage::window) {
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             stage_ = std::make_unique<sample::WindowStage>();
