@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -139,6 +140,21 @@ void expectOnlyTheArchive(const std::vector<std::string>& names, const std::opti
     EXPECT_NE(shell("unzip -tq '" + archive->path() + "'").find("No errors"), std::string::npos);
 }
 
+// The program's budget, read from what it printed (each line starts with its time on the virtual
+// clock): the host's close came, the frame under way when it came was the last to pass (as for the
+// window's close), and the program did not wait out its limit for a capture that would not go.
+void expectEndedPromptly(const std::string& printed) {
+    const auto closed = printed.find("s  the host closes the flow: ");
+    ASSERT_NE(closed, std::string::npos) << printed;
+    const double closedAt = std::stod(printed.substr(printed.rfind('\n', closed) + 1));
+    for (auto at = printed.find('\n', closed); at != std::string::npos; at = printed.find('\n', at + 1)) {
+        const auto time = printed.find_first_not_of(' ', at + 1);
+        if (time == std::string::npos || !std::isdigit(static_cast<unsigned char>(printed[time]))) continue;
+        EXPECT_LE(std::stod(printed.substr(time)) - closedAt, 2 * (1.0 / 30) + 0.005) << printed;
+    }
+    EXPECT_EQ(occurrences(printed, "the capture did not end within"), 0u) << printed;
+}
+
 // The sample's flow in a real window (SDL's dummy video driver) on the virtual clock, with the
 // scripted person; the person closes the window at the moment.
 void windowClosed(const Moment& moment) {
@@ -189,6 +205,7 @@ void signalled(int signal, const Moment& moment) {
     sample.signal(signal);
     EXPECT_EQ(sample.finish(), 128 + signal) << sample.printed();
     const std::string& printed = sample.printed();
+    expectEndedPromptly(printed);
     EXPECT_EQ(occurrences(printed, "Archive: "), moment.archiveKept ? 1u : 0u) << printed;
     if (!moment.archiveKept) {
         const std::string word = signal == SIGINT ? "Interrupted" : "Terminated";
@@ -213,6 +230,7 @@ void timeLimit(bool inAWindow) {
     const std::string expected = inAWindow ? "The scan did not finish within the time limit of 20 s (it had not started)."
                                            : "The scan did not finish within the time limit of 30 s (it was recording).";
     EXPECT_EQ(occurrences(sample.printed(), expected), 1u) << sample.printed();
+    expectEndedPromptly(sample.printed());
     expectOnlyTheArchive(documents.names(), std::nullopt, false);
 }
 
