@@ -4,6 +4,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -58,8 +59,32 @@ void FileManager::zipItem(const platform::URL& source, const platform::URL& dest
                           mode_t archivePermissions) {
     if (!itemExists(source)) throw FileError(FileErrorCode::fileReadNoSuchFile, source.path());
     if (itemExists(destination)) throw FileError(FileErrorCode::fileWriteFileExists, destination.path());
+    // From here on the destination is this call's own: a failure removes it, so that no empty or
+    // partial archive stands where a result would be looked for.
+    // The error being thrown is the one worth reporting; a failed removal's is dropped.
+    const auto removeDestination = [&destination] { (void)::unlink(destination.path().c_str()); };
     auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions);
-    if (!archive) platform::raise(ArchiveError::unwritableArchive);
+    if (!archive) {
+        removeDestination();
+        platform::raise(ArchiveError::unwritableArchive);
+    }
+    try {
+        packItems(*archive, source, shouldKeepParent, compressionMethod, progress);
+        // Closing writes nothing further (every add ends with a checked flush), but its failure still
+        // means the archive did not reach the disk whole.
+        std::FILE* file = archive->archiveFile_;
+        archive->archiveFile_ = nullptr;
+        archive.reset();
+        if (file && std::fclose(file) != 0) platform::raise(DataError::unwritableFile);
+    } catch (...) {
+        archive.reset();
+        removeDestination();
+        throw;
+    }
+}
+
+void FileManager::packItems(Archive& archive, const platform::URL& source, bool shouldKeepParent,
+                            CompressionMethod compressionMethod, const std::shared_ptr<platform::Progress>& progress) {
     // One lstat per item serves its progress total and its entry.
     const auto item = [&](std::string entryPath, const platform::URL& url) {
         Archive::PackedItem packed;
@@ -101,13 +126,7 @@ void FileManager::zipItem(const platform::URL& source, const platform::URL& dest
             items.front().progress = progress;
         }
     }
-    archive->addItems(items, compressionMethod);
-    // Closing writes nothing further (every add ends with a checked flush), but its failure still means
-    // the archive did not reach the disk whole.
-    std::FILE* file = archive->archiveFile_;
-    archive->archiveFile_ = nullptr;
-    archive.reset();
-    if (file && std::fclose(file) != 0) platform::raise(DataError::unwritableFile);
+    archive.addItems(items, compressionMethod);
 }
 
 void FileManager::unzipItem(const platform::URL& source, const platform::URL& destination, bool skipCRC32,

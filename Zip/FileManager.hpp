@@ -21,7 +21,8 @@ class FileManager {
 public:
     // Packs the item at `source` into a new archive at `destination` (which must not exist yet): one
     // entry per item below a folder, named relative to it (or to its parent when `shouldKeepParent`).
-    // The archive file has `archivePermissions` (before the umask) from its creation on.
+    // The archive file has `archivePermissions` (before the umask) from its creation on. A failure
+    // after the archive was made removes it: nothing is left at the destination.
     static void zipItem(const platform::URL& source, const platform::URL& destination, bool shouldKeepParent = true,
                         CompressionMethod compressionMethod = CompressionMethod::none,
                         std::shared_ptr<platform::Progress> progress = nullptr, mode_t archivePermissions = 0666);
@@ -54,6 +55,11 @@ public:
     static void createParentDirectoryStructure(const platform::URL& url);
 
     static platform::PosixError posixError(int errorNumber, const std::string& path);
+
+private:
+    // zipItem's entries, added to the archive it made.
+    static void packItems(Archive& archive, const platform::URL& source, bool shouldKeepParent,
+                          CompressionMethod compressionMethod, const std::shared_ptr<platform::Progress>& progress);
 };
 
 // Whether `url`, standardized, lies inside `directory` (a textual test; links are not resolved).

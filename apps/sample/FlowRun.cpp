@@ -20,8 +20,9 @@ using namespace platform;
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 30;
-// After giving up, how long the flow may take to close.
-constexpr double kClosingGrace = 10;
+// How long a closed capture may take to finish a packing under way, clean up and go before the host
+// stops waiting for it (it never takes that long: this only bounds a fault).
+constexpr double kLettingGoLimit = 10;
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -39,6 +40,16 @@ std::vector<std::string> buttonsToPress() {
     return texts;
 }
 
+const char* describe(HostEnding ending) {
+    switch (ending) {
+        case HostEnding::windowClosed: return "the window was closed";
+        case HostEnding::timeLimit: return "the time limit has passed";
+        case HostEnding::interrupted: return "interrupted (SIGINT)";
+        case HostEnding::terminated: return "terminated (SIGTERM)";
+    }
+    return "ended";
+}
+
 }  // namespace
 
 FlowRun::FlowRun(Stage& stage, ManualClock* clock, FlowRunOptions options, std::function<void(const std::string&)> report)
@@ -50,7 +61,11 @@ void FlowRun::say(const std::string& line) const {
 
 double FlowRun::elapsed() const { return (clock_ ? clock_->elapsed() : wallSeconds()) - began_; }
 
-void FlowRun::ovrixSessionDidRecieveArchive(OvrixSessionViewController&, const URL& archive) {
+void FlowRun::ovrixSessionDidRecieveArchive(OvrixSessionViewController&, const URL& archive) { archiveReceived(archive); }
+
+void FlowRun::archiveReceived(const URL& archive) {
+    // Told by the delegate, and by the capture itself once the flow has been let go.
+    if (outcome_.archive == archive) return;
     outcome_.archive = archive;
     say("  archive: " + archive.path());
 }
@@ -66,6 +81,14 @@ void FlowRun::ovrixSessionWillDismiss(OvrixSessionViewController&) {
     say("the flow asks to be dismissed");
 }
 
+void FlowRun::end(HostEnding why) {
+    if (over()) return;
+    ending_ = why;
+    outcome_.ending = why;
+    if (const auto capture = capture_.lock()) outcome_.stateAtEnding = capture->state.get();
+    say(std::string("the host closes the flow: ") + describe(why));
+}
+
 void FlowRun::watchCapture() {
     if (!capture_.expired() || !controller_) return;
     const auto capture = controller_->captureSession();
@@ -73,18 +96,23 @@ void FlowRun::watchCapture() {
     capture_ = capture;
     progress_.emplace(capture, report_);
     auto self = weak_from_this();
-    failureSubscription_ = capture->pub_failure().sink([self](const std::optional<CaptureFailure>& failure) {
+    captureSubscriptions_.push_back(capture->pub_failure().sink([self](const std::optional<CaptureFailure>& failure) {
         if (auto run = self.lock(); run && failure) run->outcome_.failure = failure;
-    });
+    }));
+    // A recording being packed when the host lets the flow go is finished all the same: the capture
+    // publishes its archive after the controller, and with it the delegate, has gone.
+    captureSubscriptions_.push_back(capture->pub_recordingUrl().sink([self](const std::optional<URL>& url) {
+        if (auto run = self.lock(); run && url) run->archiveReceived(*url);
+    }));
 }
 
 void FlowRun::act() {
     watchCapture();
-    if (!person_) return;
-    if (elapsed() > options_.timeout) {
-        if (!outcome_.gaveUp) outcome_.gaveUp = person_->giveUp();
+    if (options_.timeout && elapsed() > *options_.timeout) {
+        end(HostEnding::timeLimit);
         return;
     }
+    if (!person_) return;
     if (options_.voiceOff && !voiceSwitchedOff_) {
         voiceSwitchedOff_ = person_->pressAudioButton();
         return;
@@ -101,7 +129,7 @@ void FlowRun::stepVirtualClock() {
         camera->visionQueue().sync([] {});
         clock_->runUntilIdle();
     }
-    if (!stage_.serve()) outcome_.windowClosed = true;
+    if (!stage_.serve()) end(HostEnding::windowClosed);
 }
 
 void FlowRun::recordFrameIfDue() {
@@ -124,48 +152,48 @@ FlowOutcome FlowRun::run() {
     stage_.window().setRootViewController(controller_);
     if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), options_.reactionTime, report_);
 
-    const auto over = [this] {
-        return outcome_.dismissed || outcome_.windowClosed || (options_.endWithArchive && outcome_.archive) ||
-               elapsed() > options_.timeout + kClosingGrace;
-    };
     if (clock_) {
         stage_.serve();
         while (!over()) {
             stepVirtualClock();
+            if (over()) break;
             act();
             recordFrameIfDue();
         }
     } else {
         auto turns = Timer::scheduledTimer(kFrameInterval, true, [this](Timer&) { act(); });
-        stage_.runUntil(over);
+        stage_.runUntil([this] { return over(); });
         turns->invalidate();
-        if (!outcome_.dismissed && !over()) outcome_.windowClosed = true;
+        // The stage stops early only when the window is closed.
+        if (!over()) end(HostEnding::windowClosed);
     }
     if (outcome_.seconds == 0) outcome_.seconds = elapsed();
     if (const auto capture = capture_.lock()) outcome_.permission = capture->permissions.get();
-
-    // The host removes the controller; a capture still running then cleans up by itself.
-    const std::weak_ptr<CaptureSession> capture = capture_;
-    progress_.reset();
-    failureSubscription_.cancel();
-    speechSubscription_.cancel();
-    stage_.window().setRootViewController(nullptr);
-    controller_.reset();
-    person_.reset();
-    waitForCaptureToEnd(capture);
+    letGo();
     return outcome_;
 }
 
-void FlowRun::waitForCaptureToEnd(const std::weak_ptr<CaptureSession>& capture) {
-    const double deadline = wallSeconds() + kClosingGrace;
+void FlowRun::letGo() {
+    const std::weak_ptr<CaptureSession> capture = capture_;
+    progress_.reset();
+    person_.reset();
+    speechSubscription_.cancel();
+    // Releasing the controller closes a capture still running.
+    stage_.window().setRootViewController(nullptr);
+    controller_.reset();
+    // The stage is served meanwhile: a window stays responsive, and draws itself without the flow,
+    // letting go of the views it drew last (they hold the capture).
+    const double deadline = wallSeconds() + kLettingGoLimit;
     while (!capture.expired() && wallSeconds() < deadline) {
-        if (clock_) {
-            clock_->runUntilIdle();
-        } else {
-            RunLoop::main().drain();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (clock_) clock_->runUntilIdle();
+        stage_.serve();
+        if (!capture.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    outcome_.captureReleased = capture.expired();
+    if (!outcome_.captureReleased) {
+        say("the capture did not end within " + std::to_string(static_cast<int>(kLettingGoLimit)) + " s");
+    }
+    captureSubscriptions_.clear();
 }
 
 }  // namespace ovrix::sample

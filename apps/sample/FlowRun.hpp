@@ -28,12 +28,16 @@ struct FlowRunOptions {
     // The run ends as soon as the archive is delivered (the host has what it came for and lets the
     // flow go), without waiting for the completion sheet's Continue.
     bool endWithArchive = false;
-    // Seconds (on the run's clock) after which the scripted person gives up and closes the flow.
-    double timeout = 60;
+    // Seconds (on the run's clock) after which the host ends the flow; none: no limit (a person at
+    // the window decides).
+    std::optional<double> timeout = 60;
     // A picture of the window every 1 ÷ fps seconds, as DIR/frame-0000.png, ... (virtual clock only).
     std::optional<std::filesystem::path> recordTo;
     double fps = 10;
 };
+
+// Why the host ended the flow itself, before the flow asked to be dismissed.
+enum class HostEnding { windowClosed, timeLimit, interrupted, terminated };
 
 // What the host heard of one flow.
 struct FlowOutcome {
@@ -41,16 +45,19 @@ struct FlowOutcome {
     std::optional<platform::URL> archive;
     std::optional<CaptureFailure> failure;
     std::optional<CameraPermissionStatus> permission;  // as the capture last read it
-    bool dismissed = false;     // the flow asked to be dismissed
-    bool windowClosed = false;  // the person closed the window first
-    bool gaveUp = false;        // the scripted person closed the flow at the time-out
-    double seconds = 0;         // on the run's clock, until the capture finished or the run ended
+    bool dismissed = false;                             // the flow asked to be dismissed
+    std::optional<HostEnding> ending;                   // the host ended it first
+    std::optional<CaptureSessionState> stateAtEnding;   // where the capture stood then
+    double seconds = 0;  // on the run's clock, until the capture finished or the run ended
+    bool captureReleased = false;  // nothing held the closed capture any more when the run returned
 };
 
 // One scan in the framework's flow, as a host application runs it: the controller presented on a
-// stage, the delegate's calls reported, and the flow served until it asks to be dismissed (or the
-// window is closed), on the real clock or on a virtual one stepped a camera frame at a time.
-// Afterwards the controller is released and the capture is waited for until it has cleaned up.
+// stage, the delegate's calls reported, and the flow served until it asks to be dismissed or the
+// host ends it (the window's close, the time limit, a signal), on the real clock or on a virtual one
+// stepped a camera frame at a time. Either way the host then releases the controller, which closes a
+// capture still running (a recording being packed is finished first, and its archive is reported),
+// and serves the stage until the capture has gone.
 class FlowRun : public OvrixSessionViewControllerDelegate, public std::enable_shared_from_this<FlowRun> {
 public:
     // `report` hears one line per event (states, verdicts, countdown, presses, what the phone says); may
@@ -59,6 +66,8 @@ public:
             std::function<void(const std::string&)> report);
 
     FlowOutcome run();
+    // Ends the flow at the run's next turn (main thread); the first reason given is kept.
+    void end(HostEnding why);
 
     void ovrixSessionDidRecieveArchive(OvrixSessionViewController& controller, const platform::URL& archive) override;
     void ovrixSessionDidChangeStatus(OvrixSessionViewController& controller, CaptureSessionState status) override;
@@ -66,13 +75,18 @@ public:
 
 private:
     double elapsed() const;
-    // Once the flow has made its capture: its progress and failures are reported.
+    bool over() const {
+        return outcome_.dismissed || ending_.has_value() || (options_.endWithArchive && outcome_.archive);
+    }
+    // Once the flow has made its capture: its progress, failure and archive are reported.
     void watchCapture();
-    // The scripted person's turn, and the give-up at the time-out.
+    // The scripted person's turn, and the time limit.
     void act();
     void stepVirtualClock();
     void recordFrameIfDue();
-    void waitForCaptureToEnd(const std::weak_ptr<CaptureSession>& capture);
+    // Releases the controller and serves the stage until the capture has gone.
+    void letGo();
+    void archiveReceived(const platform::URL& archive);
     void say(const std::string& line) const;
 
     Stage& stage_;
@@ -82,9 +96,10 @@ private:
     std::shared_ptr<OvrixSessionViewController> controller_;
     std::optional<ScriptedPerson> person_;
     std::optional<SessionProgress> progress_;
-    platform::AnyCancellable failureSubscription_;
+    std::vector<platform::AnyCancellable> captureSubscriptions_;
     platform::AnyCancellable speechSubscription_;
     std::weak_ptr<CaptureSession> capture_;
+    std::optional<HostEnding> ending_;
     FlowOutcome outcome_;
     double began_ = 0;
     bool voiceSwitchedOff_ = false;

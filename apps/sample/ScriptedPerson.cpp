@@ -31,11 +31,6 @@ bool ScriptedPerson::look() {
     return false;
 }
 
-bool ScriptedPerson::giveUp() {
-    const auto button = closeButton(window_);
-    return button && pressNow(*button);
-}
-
 bool ScriptedPerson::pressAudioButton() {
     const auto button = audioButton(window_);
     return button && pressNow(*button);

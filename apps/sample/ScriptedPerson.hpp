@@ -12,9 +12,8 @@
 namespace ovrix::sample {
 
 // Someone who holds the phone and presses what the flow asks them to: a button showing one of the
-// given texts, once it has been in sight for a moment (a person reads before pressing), and the close
-// button when told to give up. Presses are touches on the window, where the button is drawn and only
-// when nothing covers it.
+// given texts, once it has been in sight for a moment (a person reads before pressing). Presses are
+// touches on the window, where the button is drawn and only when nothing covers it.
 class ScriptedPerson {
 public:
     // `report` hears one line per press; may be empty.
@@ -24,8 +23,6 @@ public:
     // Looks at the window now; presses the button in sight once it has been there `reactionTime`,
     // counted from when it appeared or from the last press, whichever is later. True when it pressed.
     bool look();
-    // Presses the flow's close button; false when none is in sight.
-    bool giveUp();
     // Presses the flow's audio button (its voice on or off); false when none is in sight.
     bool pressAudioButton();
 

@@ -1,14 +1,14 @@
 // The sample host: presents the framework's flow on the simulated phone and prints the path of the
 // archive its delegate receives. In a window when there is a display (the mouse is the person's
 // finger), headless otherwise; a scripted person presses what the flow asks for wherever no one else
-// can. `ovrix-sample --help` tells the options.
-//
-// Exit status: 0 with an archive; 1 when the scan did not finish (the time-out passed, the capture
-// failed, the flow or the window was closed, or the scene could not be loaded); 2 for a usage error.
+// can. `ovrix-sample --help` tells the options, what Ctrl-C does and the exit status.
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "apps/sample/FlowRun.hpp"
+#include "apps/sample/SignalWatch.hpp"
 #include "apps/sample/Stage.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
@@ -87,8 +88,8 @@ says and the countdown.
   --scale S          pixels a point of what is drawn (default 1, at most 4); not headless without
                      --record, where nothing is drawn to be seen.
   --scripted         the scripted person presses the buttons in the window too.
-  --timeout SECONDS  when the scripted person gives up and closes the flow (default: the scene's
-                     duration + 60; at most 3600).
+  --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
+                     + 60 when the scripted person acts; none in a window, where you decide.
   --quiet            only the outcome, not the progress.
   --help             this text.
 
@@ -101,7 +102,12 @@ Shipped scenes:)";
 Example: a whole scan, recorded as pictures, without a window:
   )" << program << R"( --scene good-capture --record /tmp/scan --fps 5
 
-Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error.
+Ctrl-C (SIGINT), SIGTERM, the window's close and the time limit close the flow as its close button
+does: what was recorded is removed (a recording already being packed is finished and its archive
+kept), and the program ends at once.
+
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error, 130 after
+Ctrl-C, 143 after SIGTERM.
 )";
     return 0;
 }
@@ -124,6 +130,7 @@ std::string describe(const ovrix::CaptureFailure& failure) {
     if (failure.step == ovrix::CaptureSessionState::processing) {
         return "The capture could not be packed into " + place + ": " + failure.reason + ".";
     }
+    if (failure.recordingBegan) return "The recording could not be written to " + place + ": " + failure.reason + ".";
     return "The recording could not start in " + place + ": " + failure.reason + ".";
 }
 
@@ -146,14 +153,34 @@ std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale : 1);
 }
 
-int report(const ovrix::sample::FlowOutcome& outcome) {
+// Where the capture stood when the host closed the flow.
+std::string whereItStood(std::optional<ovrix::CaptureSessionState> state) {
+    if (!state || *state == ovrix::CaptureSessionState::idle) return "it had not started";
+    return "it was " + std::string(ovrix::rawValue(*state));
+}
+
+std::string seconds(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+int report(const ovrix::sample::FlowOutcome& outcome, std::optional<double> limit, std::optional<int> signal) {
     using ovrix::CameraPermissionStatus;
-    const std::string lastState =
-        outcome.states.empty() ? "idle" : std::string(ovrix::rawValue(outcome.states.back()));
+    using ovrix::sample::HostEnding;
+    // The flow's own close ends in idle: the state it was closed in is the one before.
+    std::string lastState = "idle";
+    for (auto state = outcome.states.rbegin(); state != outcome.states.rend(); ++state) {
+        if (*state != ovrix::CaptureSessionState::idle) {
+            lastState = ovrix::rawValue(*state);
+            break;
+        }
+    }
+    const int status = signal ? 128 + *signal : outcome.archive ? 0 : 1;
     if (outcome.archive) {
         std::cout << "Capture finished in " << std::fixed << std::setprecision(1) << outcome.seconds << " s.\n";
         std::cout << "Archive: " << outcome.archive->path() << "\n";
-        return 0;
+        return status;
     }
     if (outcome.failure) {
         std::cout << describe(*outcome.failure) << "\n";
@@ -162,18 +189,22 @@ int report(const ovrix::sample::FlowOutcome& outcome) {
     } else if (outcome.permission == CameraPermissionStatus::denied ||
                outcome.permission == CameraPermissionStatus::restricted) {
         std::cout << "The camera may not be used: a scan cannot run here.\n";
-    } else if (outcome.gaveUp || (!outcome.dismissed && !outcome.windowClosed)) {
-        std::cout << "The scan did not finish within " << outcome.seconds << " s (last state: " << lastState
-                  << "). The scene never let the person be scanned.\n";
-    } else if (outcome.windowClosed) {
-        std::cout << "The window was closed before the scan finished (last state: " << lastState << ").\n";
+    } else if (outcome.ending == HostEnding::timeLimit && limit) {
+        std::cout << "The scan did not finish within the time limit of " << seconds(*limit) << " s ("
+                  << whereItStood(outcome.stateAtEnding) << ").\n";
+    } else if (outcome.ending == HostEnding::windowClosed) {
+        std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
+    } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated) {
+        std::cout << (outcome.ending == HostEnding::interrupted ? "Interrupted" : "Terminated")
+                  << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
+                  << "): what it had recorded is removed.\n";
     } else {
         std::cout << "The flow was closed before the scan finished (last state: " << lastState << ").\n";
     }
-    return 1;
+    return status;
 }
 
-int run(const Options& options) {
+int run(const Options& options, ovrix::sample::SignalWatch& signals) {
     // The virtual clock must exist before the simulated phone, whose scene time starts on it.
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
@@ -190,19 +221,32 @@ int run(const Options& options) {
                                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (!options.quiet) std::cout << std::fixed << std::setprecision(2) << std::setw(7) << time << "s  " << line << "\n";
     };
+    const bool scripted = headless || options.scripted;
     ovrix::sample::FlowRunOptions flow{
-        .scriptedPerson = headless || options.scripted,
-        .timeout = options.timeout.value_or(scene.duration + 60),
+        .scriptedPerson = scripted,
+        // A person at the window takes the time they need.
+        .timeout = options.timeout ? options.timeout : scripted ? std::optional(scene.duration + 60) : std::nullopt,
         .recordTo = options.record,
         .fps = options.fps,
     };
     auto flowRun = std::make_shared<ovrix::sample::FlowRun>(*stage, clock ? &*clock : nullptr, flow, print);
-    return report(flowRun->run());
+    signals.onSignal([weak = std::weak_ptr(flowRun)](int signal) {
+        if (auto run = weak.lock()) {
+            run->end(signal == SIGINT ? ovrix::sample::HostEnding::interrupted : ovrix::sample::HostEnding::terminated);
+        }
+    });
+    const auto outcome = flowRun->run();
+    signals.onSignal(nullptr);
+    return report(outcome, flow.timeout, signals.received());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any other thread: Ctrl-C and SIGTERM close the flow instead of ending the program at once.
+    ovrix::sample::SignalWatch signals;
+    // The progress is read as it comes, through a pipe too.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const char* program = argv[0];
     Options options;
     bool fpsGiven = false;
@@ -260,9 +304,9 @@ int main(int argc, char** argv) {
         return usage(program);
     }
     try {
-        return run(options);
+        return run(options, signals);
     } catch (const std::exception& error) {
         std::cerr << "ovrix-sample: " << error.what() << "\n";
-        return 1;
+        return signals.received() ? 128 + *signals.received() : 1;
     }
 }

@@ -7,6 +7,7 @@
 #include "Analytics/Analytics.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/StateManagers/LevelManager.hpp"
 #include "core/StateManagers/PoseManager.hpp"
@@ -24,10 +25,22 @@ namespace {
 
 platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
 
+// What captures of processes that died left in `documents`, removed and said once.
+void removeLeftovers(const platform::URL& documents) {
+    const auto removed = RecordingLeftovers::remove(documents);
+    if (removed.empty()) return;
+    std::string names;
+    for (const auto& name : removed) names += (names.empty() ? "" : ", ") + name;
+    std::cout << "Removed what interrupted captures left in " << documents.path() << ": " << names << std::endl;
+}
+
 }  // namespace
 
 CaptureSession::CaptureSession(CaptureSessionConfiguration configuration)
-    : configuration(std::move(configuration)), analytics_(std::make_unique<Analytics>()) {}
+    : configuration(std::move(configuration)),
+      analytics_(std::make_unique<Analytics>()),
+      controlQueue_("Capture Control", platform::QualityOfService::userInitiated),
+      packingQueue_("Capture Packing", platform::QualityOfService::utility) {}
 
 std::shared_ptr<CaptureSession> CaptureSession::make(CaptureSessionConfiguration configuration) {
     std::shared_ptr<CaptureSession> session(new CaptureSession(std::move(configuration)));
@@ -135,8 +148,13 @@ void CaptureSession::frameStep(const std::optional<CameraBuffer>& buffer, const 
     if (!recording) return;
     try {
         recording->write(*buffer, poses.value_or(std::vector<Pose>{}));
-    } catch (const std::exception&) {
-        std::cout << "Error writing frame to disk" << std::endl;
+    } catch (const std::exception& error) {
+        // The first frame that cannot be written ends the recording: a scan with a gap is no scan,
+        // and the frames after it would fail alike (a full disk). The folder goes with the close.
+        std::cout << "Error writing frame to disk: " << error.what() << std::endl;
+        isRecording_ = false;
+        failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what(), true};
+        recordingManager_->stop();
     }
 }
 
@@ -152,8 +170,7 @@ void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recordi
 
 platform::Task<void> CaptureSession::start() {
     ++startsRunning_;
-    return platform::runTask([self = shared_from_this()] {
-        std::lock_guard operation(self->operationMutex_);
+    return platform::runTask(controlQueue_, [self = shared_from_this()] {
         mainQueue().async([self] {
             self->state = CaptureSessionState::idle;
             self->states = captureSessionInitialList();
@@ -165,6 +182,7 @@ platform::Task<void> CaptureSession::start() {
             if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
             platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
             auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
+            if (const auto folder = recording->folderURL()) removeLeftovers(folder->deletingLastPathComponent());
             self->setCurrentRecording(std::move(recording));
         } catch (...) {
             mainQueue().async([self] { self->startEnded(false); });
@@ -189,11 +207,11 @@ void CaptureSession::startEnded(bool succeeded) {
 }
 
 void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
-    if (closed_ || state.get() != from) return;
+    if (closed_ || failure.get() || state.get() != from) return;
     // The block does not look at `state` again: the test above and the change are a turn apart. A
     // cancel() in between closes the capture, and the block then leaves it where cancel() puts it.
     mainQueue().async([self = shared_from_this(), from, shouldStart] {
-        if (self->closed_) return;
+        if (self->closed_ || self->failure.get()) return;
         if (from == CaptureSessionState::idle && !self->started_) {
             // A capture that was never started, or whose start failed, has no recording to fill.
             if (self->startsRunning_.load() > 0 && shouldStart) self->stepAfterStart_ = true;
@@ -215,7 +233,7 @@ void CaptureSession::continueFrom(CaptureSessionState from, bool shouldStart) {
 }
 
 bool CaptureSession::startStep() {
-    if (closed_) return false;
+    if (closed_ || failure.get()) return false;
     switch (state.get()) {
         case CaptureSessionState::idle:
         case CaptureSessionState::finished:
@@ -270,7 +288,7 @@ void CaptureSession::checkAndContinue(CaptureSessionState from, bool start) {
 
 platform::Task<platform::URL> CaptureSession::stop() {
     std::lock_guard lock(stopMutex_);
-    auto task = platform::runTask([self = shared_from_this()] {
+    auto task = platform::runTask(packingQueue_, [self = shared_from_this()] {
         mainQueue().async([self] { self->isRecording_ = false; });
         const auto recording = self->currentRecording();
         std::optional<platform::URL> archive;
@@ -297,8 +315,7 @@ platform::Task<platform::URL> CaptureSession::stop() {
 }
 
 platform::Task<void> CaptureSession::cancel() {
-    return platform::runTask([self = shared_from_this()] {
-        std::lock_guard operation(self->operationMutex_);
+    return platform::runTask(controlQueue_, [self = shared_from_this()] {
         self->analytics_->track(AnalyticEvents::captureClosed,
                                 {AnalyticProperties::status(std::string(rawValue(self->state.get())))});
         platform::awaitOnMain([&] {

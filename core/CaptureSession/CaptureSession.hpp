@@ -17,6 +17,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Task.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/Bitmap.hpp"
@@ -37,14 +38,17 @@ class Pose;
 // finished. Pages drive it: startStep() when a step begins, checkAndContinue() when its manager has
 // finished; leveling moves on by itself. Every published value changes on the main thread.
 //
-// start(), stop() and cancel() run on the background pool and return a Task; start() and cancel()
-// never overlap, and cancel() waits for a running stop() (the archiving) before it cleans up, so a
-// finished archive's URL is published before the return to idle. From cancel() on, nothing moves the
+// start(), stop() and cancel() return a Task and run off the main thread, each on a queue of the
+// session's own (not the background pool: they wait, for the main thread and for the packing, and the
+// packing runs on the pool). start() and cancel() share one queue, so they never overlap; stop() has
+// the other, and cancel() waits for a running stop() (the archiving) before it cleans up, so a finished
+// archive's URL is published before the return to idle. From cancel() on, nothing moves the
 // capture on (a manager it stops reports finished, but no step follows): the state goes to idle and
 // stays there until the next start().
 //
-// A recording that cannot start and a processing that fails are published in `failure`, beside the
-// state; start() clears it.
+// A recording that cannot start, a frame that cannot be written (it ends the recording) and a
+// processing that fails are published in `failure`, beside the state; a failed capture does not move
+// on (no step starts, no continue acts) until start() clears it.
 class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
 public:
     // Builds the camera session (and switches it on), the four managers and every subscription.
@@ -60,8 +64,8 @@ public:
     // right away when that step has just run); without a start, or after a failed one, nothing moves.
     void continueFrom(CaptureSessionState from, bool shouldStart);
     // Starts the work of the current state. True when it began; false when there was nothing to
-    // start, the capture is closed, or the recording could not begin (no camera frame yet, or its
-    // folder could not be written: then `failure` says so).
+    // start, the capture is closed or has failed, or the recording could not begin (no camera frame
+    // yet, or its folder could not be written: then `failure` says so).
     bool startStep();
     void checkAndContinue(CaptureSessionState from, bool start = true);
     // Finalizes the recording into its archive and gives the archive's URL.
@@ -143,8 +147,9 @@ private:
     bool started_ = false;
     bool stepAfterStart_ = false;
 
-    // start() against cancel(); and the running stop(), which cancel() waits for.
-    std::mutex operationMutex_;
+    // start() and cancel(), in the order they were called; stop(), which cancel() waits for.
+    platform::DispatchQueue controlQueue_;
+    platform::DispatchQueue packingQueue_;
     std::mutex stopMutex_;
     std::optional<platform::Task<platform::URL>> runningStop_;
 

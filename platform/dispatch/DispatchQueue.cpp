@@ -107,7 +107,8 @@ private:
     std::thread thread_;
 };
 
-// Threads shared by every global queue; they live until the process ends.
+// Threads shared by every global queue: clamp(cores, 2, 4) of them unless a test chose another
+// number. A thread beyond the number ends before it would take another block.
 class BackgroundPool {
 public:
     static BackgroundPool& shared() {
@@ -123,20 +124,33 @@ public:
         changed_.notify_one();
     }
 
-private:
-    BackgroundPool() {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        for (unsigned i = 0; i < count; ++i) {
+    unsigned threadCount() const {
+        std::lock_guard lock(mutex_);
+        return wanted_;
+    }
+
+    void setThreadCount(unsigned count) {
+        std::lock_guard lock(mutex_);
+        wanted_ = count == 0 ? defaultCount() : count;
+        while (serving_ < wanted_) {
+            ++serving_;
             std::thread([this] { serve(); }).detach();
         }
+        changed_.notify_all();
     }
+
+private:
+    BackgroundPool() { setThreadCount(0); }
+
+    static unsigned defaultCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
 
     void serve() {
         pthread_setname_np(pthread_self(), "platform.pool");
         onBackgroundPool = true;
         std::unique_lock lock(mutex_);
         while (true) {
-            changed_.wait(lock, [this] { return !blocks_.empty(); });
+            changed_.wait(lock, [this] { return serving_ > wanted_ || !blocks_.empty(); });
+            if (serving_ > wanted_) break;
             auto block = std::move(blocks_.front());
             blocks_.pop_front();
             lock.unlock();
@@ -144,11 +158,14 @@ private:
             block = nullptr;
             lock.lock();
         }
+        --serving_;
     }
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> blocks_;
+    unsigned wanted_ = 0;
+    unsigned serving_ = 0;  // threads that have not ended
 };
 
 class GlobalBackend final : public DispatchQueue::Backend {
@@ -224,5 +241,9 @@ void DispatchQueue::sync(const std::function<void()>& block) const {
 }
 
 bool DispatchQueue::isCurrent() const { return backend_->isCurrent(); }
+
+unsigned DispatchQueue::globalThreadCount() { return BackgroundPool::shared().threadCount(); }
+
+void DispatchQueue::setGlobalThreadCount(unsigned threads) { BackgroundPool::shared().setThreadCount(threads); }
 
 }  // namespace platform

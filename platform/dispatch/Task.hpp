@@ -116,13 +116,13 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Runs `body` on the background pool, also when called from the main thread. Keep the Task to wait
-// for the outcome; dropping it leaves the operation running and its outcome unread.
+// Runs `body` on `queue` (never inline, also when called on that queue). Keep the Task to wait for
+// the outcome; dropping it leaves the operation running and its outcome unread.
 template <class F>
-auto runTask(F&& body) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
+auto runTask(const DispatchQueue& queue, F&& body) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
     using T = std::invoke_result_t<std::decay_t<F>&>;
     auto state = std::make_shared<typename Task<T>::State>();
-    DispatchQueue::global().async([state, body = std::forward<F>(body)]() mutable {
+    queue.async([state, body = std::forward<F>(body)]() mutable {
         try {
             if constexpr (std::is_void_v<T>) {
                 body();
@@ -135,6 +135,14 @@ auto runTask(F&& body) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
         }
     });
     return Task<T>(std::move(state));
+}
+
+// Runs `body` on the background pool, also when called from the main thread. A body that waits
+// (for a Task, a lock held by another task, ...) belongs on a queue of its own instead: waiting on the
+// pool for work queued behind it on the pool never ends when every thread of the pool waits.
+template <class F>
+auto runTask(F&& body) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
+    return runTask(DispatchQueue::global(), std::forward<F>(body));
 }
 
 }  // namespace platform

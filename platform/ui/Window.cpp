@@ -13,12 +13,13 @@ Window::~Window() = default;
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->view()->removeFromSuperview();
     rootViewController_ = std::move(controller);
+    // Also when the root goes: a host lets go of what its last frame drew only when it draws again.
+    setNeedsDisplay();
     if (!rootViewController_) return;
     auto view = rootViewController_->view();
     view->setFrame(bounds());
     view->autoresizingMask = AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight;
     addSubview(view);
-    setNeedsDisplay();
 }
 
 void Window::makeKeyAndVisible() {

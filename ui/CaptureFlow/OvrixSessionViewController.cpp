@@ -42,6 +42,11 @@ std::shared_ptr<OvrixSessionViewController> OvrixSessionViewController::make(
     return controller;
 }
 
+OvrixSessionViewController::~OvrixSessionViewController() {
+    // The one cancellation of the flow: a close already asked for is not repeated.
+    if (lifetime_ && lifetime_->session()) (void)lifetime_->close();
+}
+
 void OvrixSessionViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     addChild(hostingView);

@@ -22,6 +22,9 @@ class OvrixSessionViewController : public platform::ViewController {
 public:
     static std::shared_ptr<OvrixSessionViewController> make(OvrixThemeConfiguration theme,
                                                              std::weak_ptr<OvrixSessionViewControllerDelegate> delegate);
+    // Closes a capture still running, at once: copies of the flow's views may outlive the controller
+    // for a while (a window holds what it drew last until it draws again).
+    ~OvrixSessionViewController() override;
 
     // The capture once the flow has come on screen, else null: for hosts that step a virtual clock
     // frame by frame (they wait for its camera) and for diagnostics.

@@ -245,14 +245,18 @@ void CameraSession::checkPermissions() {
     using platform::av::AuthorizationStatus;
     switch (platform::av::CaptureDevice::authorizationStatus(platform::av::MediaType::video)) {
         case AuthorizationStatus::notDetermined:
-            platform::av::CaptureDevice::requestAccess(platform::av::MediaType::video,
-                                                       [weak = weak_from_this()](bool granted) {
-                                                           auto self = weak.lock();
-                                                           if (!self) return;
-                                                           self->setIsEnabled(granted);
-                                                           self->status = granted ? CameraPermissionStatus::authorized
-                                                                                  : CameraPermissionStatus::denied;
-                                                       });
+            // The answer comes on a thread of the platform's. It lands on the main queue, as every
+            // other published change of the camera: a published value reaches its receivers before
+            // it is stored, so a reader woken by a receiver on another thread could find the old one.
+            platform::av::CaptureDevice::requestAccess(
+                platform::av::MediaType::video, [weak = weak_from_this()](bool granted) {
+                    platform::DispatchQueue::main().async([weak, granted] {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        self->setIsEnabled(granted);
+                        self->status = granted ? CameraPermissionStatus::authorized : CameraPermissionStatus::denied;
+                    });
+                });
             break;
         case AuthorizationStatus::restricted:
             status = CameraPermissionStatus::restricted;

@@ -36,7 +36,7 @@ namespace ovrix {
 // synchronized 32-bit float depth), reads and asks for the camera permission, and turns every camera
 // frame into the published camera buffer, raw frame, poses, verdict of the active step and the overlay
 // shown over the camera picture. Made with make(); the published frame values change on the main
-// thread, `status` also on the thread of the platform's permission answer.
+// thread, and so does `status` when the platform's permission answer comes (on a thread of its own).
 class CameraSession : public platform::ObservableObject,
                       public platform::av::CaptureDataOutputSynchronizerDelegate,
                       public std::enable_shared_from_this<CameraSession> {

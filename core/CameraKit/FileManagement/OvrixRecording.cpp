@@ -85,7 +85,16 @@ void OvrixRecording::createRecordingDirectory(const platform::URL& url) const {
 void OvrixRecording::prepare(const CameraInfo& info) {
     const auto folder = buildRecordingPath();
     createRecordingDirectory(folder);
+    {
+        std::lock_guard lock(claimMutex_);
+        if (!claim_) claim_ = RecordingClaim::claim(folder.path());
+    }
     write(info);
+}
+
+void OvrixRecording::releaseClaim() {
+    std::lock_guard lock(claimMutex_);
+    claim_.reset();
 }
 
 void OvrixRecording::write(const CameraInfo& info) const {
@@ -135,6 +144,8 @@ platform::URL OvrixRecording::archive() {
         // The archive is complete: hand it over all the same.
         std::cout << "Error removing the recording folder: " << error.what() << std::endl;
     }
+    // Whatever is left of the folder now is a leftover for the next start to remove.
+    releaseClaim();
     return url;
 }
 
@@ -152,6 +163,7 @@ platform::URL OvrixRecording::finalize() {
 void OvrixRecording::cleanUp() {
     std::lock_guard packing(packingMutex_);
     removeFolder();
+    releaseClaim();
 }
 
 void OvrixRecording::removeFolder() const {

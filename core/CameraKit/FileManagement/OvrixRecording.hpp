@@ -9,6 +9,7 @@
 #include "core/CameraKit/Camera/CameraBuffer.hpp"
 #include "core/CameraKit/FileManagement/Archiver.hpp"
 #include "core/CameraKit/FileManagement/CameraInfo.hpp"
+#include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 #include "core/CameraKit/Posing/Detection/Pose.hpp"
 #include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -26,6 +27,10 @@ namespace ovrix {
 //
 // Calls are meant to come one at a time (frames on the main queue, then finalize, or cleanUp at
 // any point); finalize() and cleanUp() never overlap: a clean-up waits for a running finalize.
+//
+// From prepare() until finalize() or cleanUp() has removed it, the folder is claimed
+// (RecordingClaim): if the process dies meanwhile, the next capture's start knows the folder, and
+// any partial archive of it, for leftovers (RecordingLeftovers).
 class OvrixRecording {
 public:
     // `documentsDirectory` is where the capture goes; without one, the first of the user's document
@@ -52,7 +57,8 @@ public:
     // Once finalize() has begun, frames are dropped: the folder is being packed, or is gone.
     void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
     // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
-    // Waits for the packing on the background pool, so call it from a task. When only the removal
+    // Waits for the packing, which runs on the background pool, so call it on a thread of another
+    // queue (never on the pool itself: its threads could all be waiting). When only the removal
     // fails, the complete archive's URL is still given and the failure printed.
     platform::URL finalize();
     // Removes the folder when there is one.
@@ -70,6 +76,7 @@ private:
     void savePoseMetadata();
     platform::URL archive();
     void removeFolder() const;
+    void releaseClaim();
     std::string frameFileName(std::int64_t number) const;
 
     const std::string id_;
@@ -85,6 +92,9 @@ private:
     bool sealed_ = false;  // finalize() has begun
 
     std::mutex packingMutex_;  // finalize() against cleanUp()
+
+    std::mutex claimMutex_;
+    std::optional<RecordingClaim> claim_;  // from prepare() until the folder is removed
 };
 
 }  // namespace ovrix

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,14 +73,28 @@ TEST_F(ZipItemTests, refusesMissingSourcesAndExistingDestinations) {
     }
 }
 
-TEST_F(ZipItemTests, refusesItemsThatAreNeitherFilesDirectoriesNorLinks) {
-    ASSERT_EQ(mkfifo((dir / "D/pipe").c_str(), 0644), 0);
-    EXPECT_THROW(FileManager::zipItem(dir.url("D"), dir.url("a.zip"), false), platform::PosixError);
-    // The archive is left whole, with the entries packed before the pipe.
-    const std::vector<std::string> names = namesIn(dir.url("a.zip"));
-    EXPECT_EQ(std::count(names.begin(), names.end(), "pipe"), 0);
-    EXPECT_NO_THROW(FileManager::unzipItem(dir.url("a.zip"), dir.url("out")));
-    for (const std::string& name : names) EXPECT_TRUE(std::filesystem::exists(dir / ("out/" + name))) << name;
+// A zipping that fails leaves nothing at the destination: an empty or partial archive there would
+// look like a result. The failure comes before any entry, or after some.
+TEST_F(ZipItemTests, aFailedZippingLeavesNoArchive) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"a name that is not UTF-8", [](const auto& folder) { writeFile(folder / "bad\xff\xfename", "x"); }},
+        {"an item that is neither a file, a directory nor a link",
+         [](const auto& folder) { ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = dir / c.name;
+        writeFile(folder / "F", "file F");
+        writeFile(folder / "S/G", "file G");
+        c.spoil(folder);
+        const auto archive = dir.url(std::string(c.name) + ".zip");
+        EXPECT_ANY_THROW(FileManager::zipItem(platform::URL::fileURL(folder.string(), true), archive, false));
+        EXPECT_FALSE(std::filesystem::exists(archive.path()));
+    }
 }
 
 TEST_F(ZipItemTests, progressCountsBytesAndDirectories) {

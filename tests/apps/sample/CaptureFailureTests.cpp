@@ -5,6 +5,7 @@
 
 #include "core/CameraKit/Posing/Detection/PoseMetadata.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -75,4 +76,44 @@ TEST(CaptureFailure, APackingThatFailsIsPublishedAndEveryFrameIsKept) {
     run.cancel();
     EXPECT_EQ(run.session->state.get(), S::idle);
     EXPECT_EQ(run.documents(), (std::vector<std::string>{names[0] + ".zip"}));
+}
+
+// The disk fills up while frames are written: the first frame that cannot be written ends the
+// recording as a failure, said once, instead of a failed write per frame until the packing fails.
+TEST(CaptureFailure, TheFirstFrameThatCannotBeWrittenEndsTheRecording) {
+    CaptureRun run("good-capture");
+    run.runUntil(S::recording);
+    run.driver->stepUntil(run.clock(), [&] { return run.session->recordingState.get() == OvrixState::running; },
+                          run.clock().elapsed() + 20);
+    ASSERT_EQ(run.session->recordingState.get(), OvrixState::running);
+    const auto folder = run.documentsPath() / run.documents().at(0);
+
+    std::string printed;
+    {
+        // A frame no longer fits (camera.json and the frames so far do).
+        FileSizeLimit full(4096);
+        ::testing::internal::CaptureStdout();
+        run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
+                              run.clock().elapsed() + 5);
+        // The recording's time runs out meanwhile: nothing moves the capture on.
+        run.driver->stepUntil(run.clock(), [] { return false; }, run.clock().elapsed() + 15);
+        printed = ::testing::internal::GetCapturedStdout();
+    }
+
+    const auto& outcome = run.driver->outcome();
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->step, S::recording);
+    EXPECT_TRUE(outcome.failure->recordingBegan);
+    EXPECT_EQ(outcome.failure->url, platform::URL::fileURL(folder.string(), true));
+    EXPECT_NE(outcome.failure->reason.find(folder.string() + "/frame_"), std::string::npos) << outcome.failure->reason;
+    EXPECT_EQ(run.session->state.get(), S::recording);
+    EXPECT_EQ(run.session->recordingState.get(), OvrixState::finished) << "the countdown stopped";
+    EXPECT_FALSE(outcome.archive);
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = printed.find("Error writing frame", at)) != std::string::npos; ++at) ++said;
+    EXPECT_EQ(said, 1u) << printed;
+
+    // The flow's Close removes the folder.
+    run.cancel();
+    EXPECT_TRUE(run.documents().empty()) << ::testing::PrintToString(run.documents());
 }

@@ -14,29 +14,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/apps/sample/SampleProgram.hpp"
 
 namespace {
 
+using ovrix::testing::occurrences;
+using ovrix::testing::TemporaryFolder;
 namespace fs = std::filesystem;
-
-// A fresh folder, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ovrix-sample-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Limits {
     std::optional<rlim_t> fileSize = std::nullopt;  // bytes; SIGXFSZ is ignored, so a write past it fails
@@ -230,6 +214,8 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
          "The recording could not start in {documents}/recording_"},
         // A frame is far smaller than this; the archive of a dozen seconds of them is not.
         {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
+        // The camera description fits, a frame does not: the first one ends the recording, said once.
+        {"frame-size limit", "small", {.fileSize = 8 << 10}, "The recording could not be written to {documents}/recording_"},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -247,6 +233,7 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         EXPECT_TRUE(contains(result.output, expected)) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "did not finish")) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "Archive:")) << c.name << "\n" << result.output;
+        EXPECT_LE(occurrences(result.output, "Error writing frame"), 1u) << c.name << "\n" << result.output;
         if (fs::is_directory(documents)) {
             // The closed flow leaves nothing: no archive, no part of one, no folder.
             EXPECT_TRUE(fs::is_empty(documents)) << c.name;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <optional>
@@ -141,4 +143,37 @@ TEST(Task, ManyOperationsFinishWhileTheMainThreadWaits) {
     int sum = 0;
     for (auto& t : tasks) sum += t.get();
     EXPECT_EQ(sum, 2470);
+}
+
+// Tests size the pool to run work on 1, 2 or 4 threads: at most that many blocks run at once, and
+// that many do.
+TEST(GlobalQueue, RunsAsManyBlocksAtOnceAsThePoolHasThreads) {
+    const unsigned before = DispatchQueue::globalThreadCount();
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        DispatchQueue::setGlobalThreadCount(threads);
+        EXPECT_EQ(DispatchQueue::globalThreadCount(), threads);
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned running = 0, most = 0, finished = 0;
+        const unsigned blocks = 3 * threads;
+        for (unsigned i = 0; i < blocks; ++i) {
+            DispatchQueue::global().async([&] {
+                std::unique_lock lock(mutex);
+                most = std::max(most, ++running);
+                changed.notify_all();
+                // The first blocks stay until as many as the pool has threads have run at once, so
+                // that a pool with too few shows (the wait ends anyway after a while).
+                changed.wait_for(lock, std::chrono::seconds(5), [&] { return most >= threads; });
+                --running;
+                ++finished;
+                changed.notify_all();
+            });
+        }
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return finished == blocks; }));
+        EXPECT_EQ(most, threads);
+    }
+    DispatchQueue::setGlobalThreadCount(0);
+    EXPECT_EQ(DispatchQueue::globalThreadCount(), std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    DispatchQueue::setGlobalThreadCount(before);
 }

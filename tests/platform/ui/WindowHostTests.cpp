@@ -11,6 +11,7 @@
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/ViewRepresentable.hpp"
 #include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
@@ -26,7 +27,45 @@ void push(Uint32 type, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// A classic view in a declarative tree: the window draws it through its tree's display list.
+struct BridgedSquare : ViewRepresentable<BridgedSquare, PlatformView> {
+    std::shared_ptr<std::weak_ptr<PlatformView>> made = std::make_shared<std::weak_ptr<PlatformView>>();
+    std::shared_ptr<PlatformView> makeView(Context&) const {
+        auto view = std::make_shared<PlatformView>();
+        *made = view;
+        return view;
+    }
+    void updateView(PlatformView& view, Context&) const { view.backgroundColor = Color{1, 0, 0, 1}; }
+};
+
 }  // namespace
+
+// A host removes its root controller and goes on serving the window: the window draws itself
+// without it, and so lets go of everything the last frame drew (a flow's views hold its capture).
+TEST(WindowHost, ARemovedRootControllerIsDrawnAwayAndLetGoOf) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WindowHost host({.title = "test", .scale = 1});
+    BridgedSquare square;
+    std::weak_ptr<HostingController> controller;
+    {
+        auto hosting = std::make_shared<HostingController>(ZStack({square.frame(100, 100)}));
+        controller = hosting;
+        host.window()->setRootViewController(hosting);
+    }
+    // Shown, and idle: nothing more asks for a frame.
+    for (std::size_t drawn = ~std::size_t{0}; drawn != host.framesDrawn();) {
+        drawn = host.framesDrawn();
+        host.runOnce(0);
+    }
+    ASSERT_FALSE(square.made->expired());
+    EXPECT_EQ(host.lastFrame().pixel(195, 428), (Pixel{255, 0, 0, 255}));
+
+    host.window()->setRootViewController(nullptr);
+    host.runOnce(0);
+    EXPECT_TRUE(controller.expired());
+    EXPECT_TRUE(square.made->expired());
+    EXPECT_EQ(host.lastFrame().pixel(195, 428), (Pixel{255, 255, 255, 255}));
+}
 
 // Under SDL's dummy video driver: no display is needed.
 TEST(WindowHost, ServesPostedBlocksTouchesAndKeysAndDrawsThePhoneShapedWindow) {

@@ -159,9 +159,11 @@ AnyView RecordingPageView::body() const {
                  });
     layers = cardAlert(layers, showPrepareAlert.binding(), [] { return AnyView(AlertRecordingPrepareContent()); },
                        nullptr);
+    // A recording that could not start, or one that could not be written once it had.
+    const auto failure = capture->failure.get();
+    const char* notice = failure && failure->recordingBegan ? "CaptureFailed.Processing.Message" : "CaptureFailed.Recording.Message";
     return cardAlert(layers, showFailure.binding(),
-                     [close = closeFlow] { return AnyView(CaptureFailedAlert("CaptureFailed.Recording.Message", close)); },
-                     nullptr);
+                     [close = closeFlow, notice] { return AnyView(CaptureFailedAlert(notice, close)); }, nullptr);
 }
 
 AnyView RecordingPageView_Previews::previews() {

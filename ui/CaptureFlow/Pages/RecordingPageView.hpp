@@ -24,7 +24,8 @@ namespace ovrix {
 //
 // A step that could not start for want of a camera frame is started again at the next frame. One that
 // cannot start (the recording's folder could not be written), or has not started four get-ready ticks
-// (6 seconds) after "spin", ends in the failure notice, whose Close runs `closeFlow`.
+// (6 seconds) after "spin", ends in the failure notice, whose Close runs `closeFlow`; so does a
+// recording whose frames can no longer be written (the notice then says the scan could not be saved).
 class RecordingPageView : public platform::View<RecordingPageView> {
 public:
     // The page's own stage, not the session's.

@@ -14,6 +14,7 @@
 #include "platform/av/IntrinsicMatrix.hpp"
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
@@ -227,11 +228,21 @@ TEST(CameraSessionSetUp, AccessIsAskedForWhenNotDetermined) {
         CameraRig rig(AuthorizationStatus::notDetermined);
         CameraAuthorization::setAnswerToRequest(grants);
         auto session = CameraSession::make(defaultTheme());
+        // The person answers on a thread of the platform's; the answer lands on the main queue, as
+        // every other published change of the camera, so a reader there sees it whole.
         std::atomic<bool> answered{false};
+        std::atomic<bool> offMain{false};
         auto sink = session->pub_status().sink([&](CameraPermissionStatus status) {
-            if (status != CameraPermissionStatus::notDetermined) answered = true;
+            if (status == CameraPermissionStatus::notDetermined) return;
+            offMain = offMain || !platform::isMainThread();
+            answered = true;
         });
-        while (!answered) std::this_thread::yield();
+        while (!answered) {
+            rig.clock.runUntilIdle();
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(offMain);
+        EXPECT_EQ(session->status.get(), grants ? CameraPermissionStatus::authorized : CameraPermissionStatus::denied);
         CameraRig::settle(*session);
         EXPECT_EQ(CameraAuthorization::promptCount(), 1);
         EXPECT_EQ(session->status.get(), grants ? CameraPermissionStatus::authorized : CameraPermissionStatus::denied);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/ui/CaptureFlow/Pages/PageTestSupport.hpp"
 #include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
 #include "ui/Components/BannerContent/CaptureFailedAlert.hpp"
@@ -176,6 +177,22 @@ TEST(RecordingPage, ARecordingThatCannotStartShowsTheFailureCardAtOnce) {
     std::size_t failures = 0;
     for (const auto& [time, event] : rig.events()) failures += event == "failure recording";
     EXPECT_EQ(failures, 1u);
+}
+
+// The disk fills up during the countdown: the first frame that cannot be written ends the recording,
+// the card says the scan could not be saved, and nothing moves on to processing.
+TEST(RecordingPage, AFrameThatCannotBeWrittenEndsTheCountdownInTheFailureCard) {
+    PageRig rig(personInPlace());
+    rig.reach(CaptureSessionState::recording);
+    rig.show(RecordingPageView(rig.sessionExpression(), rig.speech, [] {}));
+    expectTimeline(rig, {{8.0, "frame, pie 0.2 | running 8 recording"}});
+    {
+        FileSizeLimit full(4096);
+        expectTimeline(rig, {{8.3, "failure card with Close | finished 8 recording"},
+                             {20.0, "failure card with Close | finished 8 recording"}});
+    }
+    EXPECT_TRUE(rig.host->findText(stringValue("CaptureFailed.Processing.Message")));
+    EXPECT_FALSE(rig.timeOf("state processing"));
 }
 
 // The flow closed during the countdown: the session's recording stops, the page goes back to an

@@ -109,13 +109,20 @@ public:
     }
 
     enum class Delegate { host, none };
+    // Offscreen, or a real window under SDL's dummy video driver (no display needed).
+    enum class Stage { offscreen, window };
 
     // With no scene, no simulated phone: the system has no camera, as a host that made none.
     explicit FlowRig(std::optional<platform::sim::Scene> scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
-                     Delegate delegate = Delegate::host)
+                     Delegate delegate = Delegate::host, Stage stage = Stage::offscreen)
         : fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
         if (scene) phone_.emplace(std::move(*scene));
-        stage_.emplace(0.5);
+        if (stage == Stage::window) {
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            stage_ = std::make_unique<sample::WindowStage>();
+        } else {
+            stage_ = std::make_unique<sample::OffscreenStage>(0.5);
+        }
         host = std::make_shared<HostLog>();
         controller = OvrixSessionViewController::make(
             std::move(theme), delegate == Delegate::host ? host : std::weak_ptr<OvrixSessionViewControllerDelegate>());
@@ -226,18 +233,31 @@ public:
         return waitFor([&] { return host->dismissals > 0; });
     }
 
-    // Releases the controller, as a host that removes it, and waits until its capture has cleaned up
-    // (letting a close that was asked for just before run its course); false when it never did.
+    // Releases the controller, as a host that removes it, and waits until the controller and its
+    // capture are gone, the capture having cleaned up (letting a close that was asked for just before
+    // run its course); false when either never went.
     bool release() {
         if (!controller) return true;
         const std::weak_ptr<CaptureSession> capture = controller->captureSession();
+        const std::weak_ptr<OvrixSessionViewController> released = controller;
         stage_->window().setRootViewController(nullptr);
         controller.reset();
         const double end = clock_.elapsed() + 1;
         return waitFor([&] {
-            if (clock_.elapsed() < end) clock_.advance(kFrame);
-            return capture.expired();
+            if (clock_.elapsed() < end) {
+                // Time for the close, and the window drawn without the flow (what it drew last
+                // held the flow's views). Nothing of the test's is called: it may be going away.
+                clock_.advance(kFrame);
+                stage_->serve();
+            }
+            return capture.expired() && released.expired();
         });
+    }
+    // Releases the controller and serves only the main queue, never the window: as a host busy
+    // elsewhere, whose window still holds what it drew last.
+    void releaseWithoutServingTheWindow() {
+        stage_->window().setRootViewController(nullptr);
+        controller.reset();
     }
     // Serves the main queue without moving time until `done` holds (work on other threads ends in a
     // main-queue block); false after 30 s of waiting.
@@ -304,7 +324,7 @@ private:
 
     std::optional<platform::sim::SimulatedDevice> phone_;
     PhoneFakes fakes_;
-    std::optional<sample::OffscreenStage> stage_;
+    std::unique_ptr<sample::Stage> stage_;
 };
 
 }  // namespace ovrix::testing

@@ -190,6 +190,8 @@ TEST_P(CloseAt, CancelsOnceDismissesOnceAndLeavesNoFolder) {
     ASSERT_TRUE(rig.waitForDismissal());
     // Whatever was still on its way (the archive, the cancellation's idle) has come by now.
     rig.stepFor(1);
+    // The host lets the dismissed flow go: nothing keeps the controller or its capture.
+    EXPECT_TRUE(rig.release());
 
     EXPECT_EQ(rig.host->dismissals, 1);
     EXPECT_EQ(rig.cancellations(), 1);
@@ -362,4 +364,30 @@ TEST(Flow, ReleasingTheControllerMidCaptureCleansUpWithoutDismissing) {
     EXPECT_TRUE(rig.documents().empty()) << ::testing::PrintToString(rig.documents());
     EXPECT_EQ(rig.host->dismissals, 0);
     EXPECT_EQ(rig.cancellations(), 1);
+}
+
+// A host removes the controller and does not draw its window again at once (it is busy, or about
+// to quit): the window still holds the views it drew last, the recording page among them, and with
+// them the flow's capture. The controller's release closes the capture all the same: the recording's
+// folder goes at once, not whenever the window happens to be drawn again.
+TEST(Flow, ReleasingTheControllerClosesTheCaptureWhileTheWindowStillHoldsTheFlowsViews) {
+    FlowRig rig(FlowRig::scene(), OvrixThemeConfiguration(), FlowRig::Delegate::host, FlowRig::Stage::window);
+    startCapture(rig);
+    ASSERT_TRUE(rig.stepUntilStatus(S::recording));
+    rig.stepFor(8);
+    ASSERT_TRUE(hasPartialFolder(rig.documents()));
+    const std::weak_ptr<CaptureSession> capture = rig.controller->captureSession();
+
+    const std::weak_ptr<OvrixSessionViewController> released = rig.controller;
+    rig.releaseWithoutServingTheWindow();
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(rig.waitFor([&] {
+        const auto session = capture.lock();
+        return session && session->state.get() == S::idle;
+    })) << "closed: back to idle";
+    EXPECT_EQ(rig.cancellations(), 1);
+    EXPECT_TRUE(rig.documents().empty()) << ::testing::PrintToString(rig.documents());
+    EXPECT_EQ(rig.host->dismissals, 0);
+    // Once the window is drawn again, nothing holds the capture.
+    EXPECT_TRUE(rig.stepUntil([&] { return capture.expired(); }, 1));
 }

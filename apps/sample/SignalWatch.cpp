@@ -1,0 +1,86 @@
+#include "apps/sample/SignalWatch.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/dispatch/DispatchQueue.hpp"
+
+namespace ovrix::sample {
+
+namespace {
+
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+    const sigset_t set = endingSignals();
+    // Threads made from now on inherit the mask: no thread takes these signals by a handler.
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) throw std::runtime_error("the signals cannot be blocked");
+    signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+    if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("the signals cannot be watched");
+    thread_ = std::thread([this] { watch(); });
+}
+
+SignalWatch::~SignalWatch() {
+    const char stop = 0;
+    (void)::write(stopPipe_[1], &stop, 1);
+    thread_.join();
+    ::close(signals_);
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+}
+
+void SignalWatch::watch() {
+    pollfd watched[2] = {{signals_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    while (true) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (watched[1].revents != 0) return;
+        signalfd_siginfo info{};
+        if (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            deliver(static_cast<int>(info.ssi_signo));
+        }
+    }
+}
+
+void SignalWatch::deliver(int signal) {
+    std::lock_guard lock(mutex_);
+    if (!first_) first_ = signal;
+    if (!handler_) {
+        undelivered_ = signal;
+        return;
+    }
+    platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); });
+}
+
+void SignalWatch::onSignal(std::function<void(int)> handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+    if (handler_ && undelivered_) {
+        platform::DispatchQueue::main().async([handler = handler_, signal = *undelivered_] { handler(signal); });
+        undelivered_.reset();
+    }
+}
+
+std::optional<int> SignalWatch::received() const {
+    std::lock_guard lock(mutex_);
+    return first_;
+}
+
+}  // namespace ovrix::sample

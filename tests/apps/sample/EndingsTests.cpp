@@ -1,0 +1,307 @@
+// Every way a capture can end other than by its own Continue, one row each: what ends it, when, and
+// what must hold afterwards: the flow or the program ends within its budget, no recording folder or
+// partial archive is left, an archive finished before the end is kept and reported once, and nothing
+// holds the capture any more. Each row is a test of its own (they run side by side). The flow's close
+// button at each page is the table of FlowTests (CloseAt); releasing the controller mid-capture is
+// there too.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+
+#include "apps/sample/FlowRun.hpp"
+#include "platform/av/RecordingSpeechEngine.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "tests/apps/sample/ArchiveChecks.hpp"
+#include "tests/apps/sample/CaptureRun.hpp"
+#include "tests/apps/sample/SampleProgram.hpp"
+
+using namespace ovrix;
+using namespace ovrix::testing;
+using S = CaptureSessionState;
+
+namespace {
+
+// The background pool at another size for as long as this lives.
+class PoolSize {
+public:
+    explicit PoolSize(unsigned threads) : before_(platform::DispatchQueue::globalThreadCount()) {
+        if (threads > 0) platform::DispatchQueue::setGlobalThreadCount(threads);
+    }
+    ~PoolSize() { platform::DispatchQueue::setGlobalThreadCount(before_); }
+    PoolSize(const PoolSize&) = delete;
+    PoolSize& operator=(const PoolSize&) = delete;
+
+private:
+    unsigned before_;
+};
+
+// Serves the main queue, without moving virtual time, until `done` holds; false when it never did
+// (work on other threads that hangs). A safety net, not a measurement: 30 s is far beyond any ending.
+bool serveUntil(platform::ManualClock& clock, const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        clock.runUntilIdle();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// When an ending lands: once the program has reported `after` (a line it prints, or the host hears),
+// and, in a flow on the test's own clock, `delay` seconds of virtual time later.
+struct Moment {
+    const char* after;
+    double delay = 0;
+    // A recording that had been packed, or was being packed, is kept.
+    bool archiveKept = false;
+};
+
+const Moment kVolumeCard{"state: idle", 0.5};
+const Moment kLeveling{"state: leveling", 1};
+const Moment kPositioning{"state: positioning", 1};
+const Moment kPosing{"state: posing", 1};
+const Moment kRecording{"countdown: 5"};
+const Moment kPacking{"state: processing", 0, true};
+const Moment kCompletionSheet{"state: finished", 0.5, true};
+
+enum class Ending {
+    // The person closes the window (the host hears SDL_QUIT), the flow shown in a real window.
+    windowClosed,
+    // Ctrl-C or SIGTERM to the sample host, headless on the virtual clock.
+    interrupted,
+    terminated,
+    // The host's time limit, in a window where nobody presses anything, or headless with the
+    // scripted person.
+    timeLimitInAWindow,
+    timeLimitHeadless,
+    // The flow's close lands in the very turn the capture moves on to processing: the cancellation
+    // and the packing are queued together.
+    closeRacingProcessing,
+    // The process is killed (SIGKILL: nothing of it runs after), then the sample is run again.
+    killedThenStartedAgain,
+};
+
+struct EndingCase {
+    const char* name;
+    Ending how;
+    Moment when{""};
+    unsigned poolThreads = 0;  // 0: the pool as it is
+};
+
+const std::vector<EndingCase> kEndings = {
+    {"window_closed_at_the_volume_card", Ending::windowClosed, kVolumeCard},
+    {"window_closed_while_leveling", Ending::windowClosed, kLeveling},
+    {"window_closed_while_positioning", Ending::windowClosed, kPositioning},
+    {"window_closed_while_posing", Ending::windowClosed, kPosing},
+    {"window_closed_while_recording", Ending::windowClosed, kRecording},
+    {"window_closed_while_packing", Ending::windowClosed, kPacking},
+    {"window_closed_at_the_completion_sheet", Ending::windowClosed, kCompletionSheet},
+    {"sigint_while_leveling", Ending::interrupted, kLeveling},
+    {"sigint_while_recording", Ending::interrupted, kRecording},
+    {"sigint_while_packing", Ending::interrupted, kPacking},
+    {"sigterm_while_leveling", Ending::terminated, kLeveling},
+    {"sigterm_while_recording", Ending::terminated, kRecording},
+    {"sigterm_while_packing", Ending::terminated, kPacking},
+    {"sigterm_at_the_completion_sheet", Ending::terminated, kCompletionSheet},
+    {"time_limit_in_a_window_nobody_uses", Ending::timeLimitInAWindow},
+    {"time_limit_while_recording", Ending::timeLimitHeadless},
+    {"close_racing_processing_pool_1", Ending::closeRacingProcessing, {""}, 1},
+    {"close_racing_processing_pool_2", Ending::closeRacingProcessing, {""}, 2},
+    {"close_racing_processing_pool_4", Ending::closeRacingProcessing, {""}, 4},
+    {"killed_while_recording_then_started_again", Ending::killedThenStartedAgain},
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class Endings : public ::testing::TestWithParam<EndingCase> {};
+
+// What the capture leaves in a documents folder: no folder of frames, no partial archive; the
+// archive alone when one was kept.
+void expectOnlyTheArchive(const std::vector<std::string>& names, const std::optional<platform::URL>& archive, bool kept) {
+    if (!kept) {
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        EXPECT_FALSE(archive);
+        return;
+    }
+    ASSERT_TRUE(archive) << ::testing::PrintToString(names);
+    EXPECT_EQ(names, std::vector<std::string>{fs::path(archive->path()).filename()});
+    EXPECT_NE(shell("unzip -tq '" + archive->path() + "'").find("No errors"), std::string::npos);
+}
+
+// The program's budget, read from what it printed (each line starts with its time on the virtual
+// clock): the host's close came, the frame under way when it came was the last to pass (as for the
+// window's close), and the program did not wait out its limit for a capture that would not go.
+void expectEndedPromptly(const std::string& printed) {
+    const auto closed = printed.find("s  the host closes the flow: ");
+    ASSERT_NE(closed, std::string::npos) << printed;
+    const double closedAt = std::stod(printed.substr(printed.rfind('\n', closed) + 1));
+    for (auto at = printed.find('\n', closed); at != std::string::npos; at = printed.find('\n', at + 1)) {
+        const auto time = printed.find_first_not_of(' ', at + 1);
+        if (time == std::string::npos || !std::isdigit(static_cast<unsigned char>(printed[time]))) continue;
+        EXPECT_LE(std::stod(printed.substr(time)) - closedAt, 2 * (1.0 / 30) + 0.005) << printed;
+    }
+    EXPECT_EQ(occurrences(printed, "the capture did not end within"), 0u) << printed;
+}
+
+// The sample's flow in a real window (SDL's dummy video driver) on the virtual clock, with the
+// scripted person; the person closes the window at the moment.
+void windowClosed(const Moment& moment) {
+    platform::ManualClock clock;
+    platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene("good-capture"));
+    auto analytics = std::make_shared<platform::analytics::RecordingAnalyticsClient>();
+    auto idleTimer = std::make_shared<platform::device::RecordingIdleTimer>();
+    PhoneFakes fakes("endings", analytics, idleTimer,
+                     PhoneFakes::Screens{std::make_shared<platform::av::RecordingSpeechEngine>(
+                                             std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.1),
+                                         platform::av::AudioMixer::makeSilent()});
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    sample::WindowStage stage;
+
+    std::vector<std::string> heard;
+    std::optional<double> closedAt;
+    const auto report = [&](const std::string& line) {
+        heard.push_back(line);
+        if (closedAt || line.find(moment.after) == std::string::npos) return;
+        closedAt = clock.elapsed() + moment.delay;
+        platform::DispatchQueue::main().asyncAfter(moment.delay, [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+    };
+    sample::FlowRunOptions options;
+    options.timeout = 90;
+    auto run = std::make_shared<sample::FlowRun>(stage, &clock, options, report);
+    const auto outcome = run->run();
+
+    ASSERT_TRUE(closedAt) << "never reached: " << moment.after;
+    EXPECT_EQ(outcome.ending, sample::HostEnding::windowClosed);
+    // The close is heard at the next frame, and the ending takes no time of the flow's.
+    EXPECT_LE(clock.elapsed() - *closedAt, 2 * (1.0 / 30) + 1e-9);
+    EXPECT_TRUE(outcome.captureReleased);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const std::string& l) { return l.starts_with("  archive: "); }),
+              moment.archiveKept ? 1 : 0);
+    expectOnlyTheArchive(fakes.documentNames(), outcome.archive, moment.archiveKept);
+}
+
+// Ctrl-C or SIGTERM at the moment, to the sample host run as a person runs it.
+void signalled(int signal, const Moment& moment) {
+    TemporaryFolder documents;
+    SampleProcess sample({"--scene", "good-capture"}, documents.path());
+    // At once: the program runs on, the moment's own delay is for the flows on the test's clock.
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    sample.signal(signal);
+    EXPECT_EQ(sample.finish(), 128 + signal) << sample.printed();
+    const std::string& printed = sample.printed();
+    expectEndedPromptly(printed);
+    EXPECT_EQ(occurrences(printed, "Archive: "), moment.archiveKept ? 1u : 0u) << printed;
+    if (!moment.archiveKept) {
+        const std::string word = signal == SIGINT ? "Interrupted" : "Terminated";
+        const std::string state = moment.after == std::string("countdown: 5") ? "recording" : "leveling";
+        EXPECT_EQ(occurrences(printed, word + " before the scan finished (it was " + state + ")"), 1u) << printed;
+    }
+    std::optional<platform::URL> archive;
+    if (const auto at = printed.find("Archive: "); at != std::string::npos) {
+        archive = platform::URL::fileURL(printed.substr(at + 9, printed.find('\n', at) - at - 9));
+    }
+    expectOnlyTheArchive(documents.names(), archive, moment.archiveKept);
+}
+
+// The host's time limit closes the flow as its close button would, and says where the capture was.
+void timeLimit(bool inAWindow) {
+    TemporaryFolder documents;
+    const std::vector<std::string> arguments =
+        inAWindow ? std::vector<std::string>{"--scene", "good-capture", "--timeout", "20"}
+                  : std::vector<std::string>{"--scene", "good-capture", "--timeout", "30"};
+    SampleProcess sample(arguments, documents.path(), inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless);
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    const std::string expected = inAWindow ? "The scan did not finish within the time limit of 20 s (it had not started)."
+                                           : "The scan did not finish within the time limit of 30 s (it was recording).";
+    EXPECT_EQ(occurrences(sample.printed(), expected), 1u) << sample.printed();
+    expectEndedPromptly(sample.printed());
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+}
+
+// The capture driven as the pages drive it; the close is asked for from inside the change to
+// processing, before the step's packing is queued behind it.
+void closeRacingProcessing() {
+    CaptureRun run("good-capture");
+    std::optional<platform::Task<void>> closing;
+    auto race = run.session->pub_state().sink([&](S state) {
+        if (state == S::processing && !closing) closing = run.session->cancel();
+    });
+    run.runUntil(S::processing);
+    ASSERT_TRUE(closing) << "the capture never reached processing: " << ::testing::PrintToString(run.driver->outcome().states);
+    ASSERT_TRUE(serveUntil(run.clock(), [&] { return closing->isDone(); })) << "the close never ended";
+    run.clock().runUntilIdle();
+    race.cancel();
+
+    // The recording being packed was finished and published before the return to idle; nothing else
+    // of it is left.
+    const auto url = run.session->recordingUrl.get();
+    const auto& states = run.driver->outcome().states;
+    EXPECT_EQ(std::vector<S>(states.end() - 2, states.end()), (std::vector<S>{S::finished, S::idle}));
+    expectOnlyTheArchive(run.documents(), url, true);
+
+    // The session is free to go.
+    const std::weak_ptr<CaptureSession> session = run.session;
+    run.driver.reset();
+    run.session.reset();
+    EXPECT_TRUE(serveUntil(run.clock(), [&] { return session.expired(); }));
+}
+
+// What a killed capture left stays until the next start, which removes it and says so once.
+void killedThenStartedAgain() {
+    TemporaryFolder documents;
+    {
+        SampleProcess killed({"--scene", "good-capture"}, documents.path());
+        ASSERT_TRUE(killed.waitFor("countdown: 5")) << killed.printed();
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish(), 128 + SIGKILL);
+    }
+    const auto left = documents.names();
+    ASSERT_EQ(left.size(), 1u) << "the folder of frames";
+    ASSERT_TRUE(left[0].starts_with("recording_") && fs::is_directory(documents.path() / left[0]));
+
+    // Started again, and ended as soon as its capture has started.
+    SampleProcess next({"--scene", "good-capture"}, documents.path());
+    ASSERT_TRUE(next.waitFor("state: leveling")) << next.printed();
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.finish(), 128 + SIGTERM);
+    EXPECT_EQ(occurrences(next.printed(), "Removed what interrupted captures left in " + documents.path().string() +
+                                              ": " + left[0] + "\n"),
+              1u)
+        << next.printed();
+    EXPECT_TRUE(documents.names().empty());
+}
+
+}  // namespace
+
+TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
+    const EndingCase& c = GetParam();
+    PoolSize pool(c.poolThreads);
+    switch (c.how) {
+        case Ending::windowClosed: windowClosed(c.when); break;
+        case Ending::interrupted: signalled(SIGINT, c.when); break;
+        case Ending::terminated: signalled(SIGTERM, c.when); break;
+        case Ending::timeLimitInAWindow: timeLimit(true); break;
+        case Ending::timeLimitHeadless: timeLimit(false); break;
+        case Ending::closeRacingProcessing: closeRacingProcessing(); break;
+        case Ending::killedThenStartedAgain: killedThenStartedAgain(); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, Endings, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });

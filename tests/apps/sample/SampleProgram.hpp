@@ -1,0 +1,144 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace ovrix::testing {
+
+namespace fs = std::filesystem;
+
+// The sample host run as a person runs it, headless on the virtual clock, with its documents in a
+// folder of the test's and what it prints (standard output and error) read line by line.
+class SampleProcess {
+public:
+    // Headless, or in a window under SDL's dummy video driver (no display needed).
+    enum class Stage { headless, window };
+
+    SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless) {
+        std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM, "--fast"};
+        if (stage == Stage::headless) command.push_back("--headless");
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
+        if (stage == Stage::window) environment.push_back("SDL_VIDEODRIVER=dummy");
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!text.starts_with("OVRIX_DOCUMENTS_DIR=") && !text.starts_with("SDL_VIDEODRIVER=")) environment.push_back(text);
+        }
+        // Everything the child needs is made before the fork: after it, only system calls.
+        std::vector<char*> argv;
+        for (auto& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(pipe[1], 1);
+            ::dup2(pipe[1], 2);
+            // A hang ends here rather than in the test's time-out.
+            ::alarm(300);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        output_ = pipe[0];
+    }
+    ~SampleProcess() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(output_);
+    }
+    SampleProcess(const SampleProcess&) = delete;
+    SampleProcess& operator=(const SampleProcess&) = delete;
+
+    // Reads until a line holding `text` has been printed; false when the program ended first.
+    bool waitFor(const std::string& text) {
+        while (printed_.find(text, searchedUpTo_) == std::string::npos) {
+            if (!readSome()) return false;
+        }
+        searchedUpTo_ = printed_.find(text, searchedUpTo_) + text.size();
+        return true;
+    }
+    void signal(int number) const { ::kill(pid_, number); }
+    // Reads to the end and waits for the program: its exit status, or 128 + the signal that ended it.
+    int finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    const std::string& printed() const { return printed_; }
+
+private:
+    bool readSome() {
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::read(output_, buffer, sizeof buffer);
+            if (n > 0) {
+                printed_.append(buffer, static_cast<std::size_t>(n));
+                return true;
+            }
+            if (n == 0 || errno != EINTR) return false;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool ended_ = false;
+    std::string printed_;
+    std::size_t searchedUpTo_ = 0;
+};
+
+// How often `part` occurs in `text`.
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+// A fresh folder, removed with everything in it afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ovrix-sample-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // What is in it, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace ovrix::testing
