@@ -3,7 +3,9 @@
 // its card up, or after it), then the clock stands still and the window is drawn frame after frame,
 // each frame with a camera picture and pose overlay of its own (the last two the camera gave, in
 // turn) or with the same ones published again. On the way to the moment the window is drawn at one
-// pixel a point (the scripted person needs what it shows, not its pixels).
+// pixel a point (the scripted person needs what it shows, not its pixels). With the same pictures a
+// frame is drawn only when the window is asked for one: animations running at the moment would ask
+// for every frame, as the clock stands still they never end.
 //
 // Each case draws a few frames first (pictures the renderer keeps are made then), then 60 measured
 // ones; besides Google Benchmark's mean it reports the median and 95th percentile of the main
@@ -111,8 +113,8 @@ private:
         auto controller = std::dynamic_pointer_cast<ovrix::OvrixSessionViewController>(window_->rootViewController());
         return controller ? controller->captureSession() : nullptr;
     }
-    void drawIfNeeded(Canvas& canvas) {
-        if (!window_->needsDisplay() && !window_->isAnimating()) return;
+    void drawIfNeeded(Canvas& canvas, bool animationsDraw = true) {
+        if (!window_->needsDisplay() && !(animationsDraw && window_->isAnimating())) return;
         window_->clearNeedsDisplay();
         window_->render(canvas);
     }
@@ -129,11 +131,12 @@ private:
             session.rawFrame = f.first;
             session.previewFrame = f.second;
             RunLoop::main().drain();
-            drawIfNeeded(canvas_);
+            drawIfNeeded(canvas_, pictures_ == Pictures::fresh);
         };
         window_->setNeedsDisplay();
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
         std::vector<double> cpu;
+        if (getenv("DBG")) setenv("DBGM", "1", 1);
         CALLGRIND_START_INSTRUMENTATION;
         for (auto _ : state_) {
             const double began = threadMilliseconds();
