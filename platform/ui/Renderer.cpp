@@ -14,6 +14,22 @@ using Kind = DisplayItem::Kind;
 
 bool isPaintedLeaf(Kind k) { return k == Kind::fill || k == Kind::stroke || k == Kind::text || k == Kind::image; }
 
+// A leaf that costs more to draw than to composite from a picture of it: texts, strokes, SVG and
+// template images, plain fills of a path of many parts (stripes). A simpler fill or a picture is
+// drawn in one pass already. (A gradient's fill composited from a picture may differ by a level
+// here and there from the fill drawn where it lies, so it is drawn.)
+bool worthKeeping(const DisplayItem& item) {
+    constexpr std::size_t kManyParts = 24;
+    switch (item.kind) {
+        case Kind::text:
+        case Kind::stroke:
+        case Kind::svg: return true;
+        case Kind::image: return item.templateImage;
+        case Kind::fill: return std::holds_alternative<Color>(item.paint) && item.path.elements().size() > kManyParts;
+        default: return false;
+    }
+}
+
 // The one fill, stroke, picture or text the push at `push` holds, perhaps inside transforms and clips.
 const DisplayItem* loneLeafIn(const DisplayListTree& tree, std::size_t push) {
     for (;;) {
@@ -516,8 +532,10 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             canvas.restore();
             return i;
         case Kind::pushProjection:
-            // The content may not be drawn at all (edge-on).
+            // The content may not be drawn at all (edge-on). It is drawn on a canvas of its own.
+            ++drawingApart_;
             canvas.drawProjected([&](Canvas& c) { run(tree, i + 1, c); }, item.projection, item.rect);
+            --drawingApart_;
             return tree.end(i);
         case Kind::pushMask: {
             const std::size_t end = tree.end(i);
@@ -528,13 +546,19 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                     break;
                 }
             }
+            ++drawingApart_;
             canvas.drawMasked([&](Canvas& c) { run(tree, i + 1, c); },
                               [&](Canvas& c) {
                                   if (marker < end) run(tree, marker + 1, c);
                               },
                               groupBounds(tree, i, canvas));
+            --drawingApart_;
             return end;
         }
+        default: break;
+    }
+    if (drawKeptLeaf(tree, i, canvas)) return i;
+    switch (item.kind) {
         case Kind::fill: canvas.fill(item.path, faded(item.paint, leafOpacity_), item.rule); break;
         case Kind::stroke: canvas.stroke(item.path, faded(item.paint, leafOpacity_), item.stroke); break;
         case Kind::text:
@@ -549,8 +573,40 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                 canvas.restore();
             }
             break;
+        default: break;
     }
     return i;
+}
+
+bool Renderer::drawKeptLeaf(const DisplayListTree& tree, std::size_t i, Canvas& canvas) {
+    // Below this many pixels a leaf costs little to draw.
+    constexpr long long kLeastKeptPixels = 128 * 128;
+    if (groups_ != Groups::bounded || drawingKept_ || drawingApart_ > 0 || !worthKeeping(tree[i]) || !std::isfinite(leafOpacity_)) {
+        return false;
+    }
+    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
+    const AffineTransform toPixels = canvas.transformToPixels();
+    // The leaf's own reach, whatever the clip: the picture is composited within the clip in force.
+    const PixelRect bounds = tree.extent(i, {toPixels, whole}, canvas.scale());
+    if (bounds.area() < kLeastKeptPixels) return false;
+    const KeptGroups::Use use = kept_.use(tree, i, toPixels, canvas.scale(), bounds, leafOpacity_);
+    if (!use.picture) return false;
+    if (use.fresh) drawInto(*use.picture, tree, i, toPixels, canvas.scale(), bounds);
+    // One drawing alone on transparent pixels, composited: the same pixels as drawing it here.
+    canvas.drawLayer(*use.picture, bounds.x0, bounds.y0, 1, BlendMode::normal);
+    return true;
+}
+
+void Renderer::drawInto(Canvas& picture, const DisplayListTree& tree, std::size_t i, const AffineTransform& toPixels, double scale,
+                        const PixelRect& bounds) {
+    const double toPoints = 1 / scale;
+    picture.save();
+    picture.concatenate(toPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
+                            .concatenating(AffineTransform::scale(toPoints, toPoints)));
+    drawingKept_ = true;
+    drawItem(tree, i, picture);
+    drawingKept_ = false;
+    picture.restore();
 }
 
 void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {

@@ -227,3 +227,39 @@ TEST(GroupRendering, AGroupKeptFromFrameToFrameDrawsWhatItWouldDrawAnew) {
         EXPECT_EQ(kept.keptGroups().keptCount(), f.kept);
     }
 }
+
+// Drawings that cost more to draw than to composite (a text, a stroke, stripes) over a picture that
+// changes every frame are kept as pictures of their own once drawn alike twice: every frame has the
+// pixels of drawing them where they lie, but for a level of 255 here and there (a curve flattened on
+// other pixels). A plain fill is drawn, and so is what changes.
+TEST(GroupRendering, DrawingsKeptOverAChangingPictureDrawWhatTheyWouldDrawAnew) {
+    auto screen = [](int frame, const std::string& title) {
+        return ZStack({Rectangle().fill(Color::gray(0.1 * frame)),
+                       Stripes().fill(Color::white().opacity(0.3)).rotationEffect(Angle::degrees(-45)),
+                       Rectangle().fill(kVeil).frame(120, 90),
+                       RoundedRectangle(14).stroke(kInk, 3).frame(150, 110),
+                       Text::verbatim(title).font(Font::title()).foregroundColor(Color::white()).offset(0, 0.3)});
+    };
+    struct Frame {
+        std::string title;
+        std::size_t kept;  // pictures kept after it
+    };
+    const std::vector<Frame> frames = {
+        {"Step back", 0},  // seen
+        {"Step back", 3},  // alike again: the stripes, the stroke and the text kept; the fills are not
+        {"Step back", 3},  // from the pictures
+        {"Hold still", 3}, // a new text drawn, the one before kept until the next frame
+        {"Hold still", 3}, // the new one kept in its place
+    };
+    Renderer kept;
+    OffscreenHost host(screen(0, frames[0].title), kSize, kScale);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        host.setRootView(screen(static_cast<int>(k), frames[k].title));
+        const DisplayList& list = host.record();
+        Canvas canvas = Canvas::ofSize(kSize, kScale);
+        kept.render(list, canvas);
+        EXPECT_LE(largestDifference(canvas.makeBitmap(), draw(list, Renderer::Groups::wholeCanvas)), 1);
+        EXPECT_EQ(kept.keptGroups().keptCount(), frames[k].kept);
+    }
+}
