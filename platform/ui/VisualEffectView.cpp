@@ -27,8 +27,7 @@ void VisualEffectView::draw(Canvas& canvas) {
     if (!effect) return;
     const Rect area = bounds();
     if (area.isEmpty()) return;
-    canvas.blur(area, effect->radius());
-    canvas.fill(Path::rect(area), effect->tint());
+    canvas.blur(area, effect->radius(), effect->tint());
 }
 
 }  // namespace platform
