@@ -10,8 +10,9 @@
 // never-level, two-people); anything with a "/" in it or ending in ".json" is a scene file. --fast
 // runs on a virtual clock as fast as the machine allows. --record writes a picture of the whole flow
 // every 1 ÷ F seconds of virtual time (default 10 a second, at S pixels a point, default 1) to DIR,
-// headless. --scripted lets the scripted person act in the window too. SECONDS (a positive number,
-// default the scene's length + 60) is when the scripted person gives up and closes the flow.
+// headless; in a window, S is its pixels a point (default: the display's). --scripted lets the
+// scripted person act in the window too. SECONDS (a positive number, default the scene's length +
+// 60) is when the scripted person gives up and closes the flow.
 //
 // Exit status: 0 with an archive; 1 when the scan did not finish (the time-out passed, the capture
 // failed, the flow or the window was closed, or the scene could not be loaded); 2 for a usage error.
@@ -44,7 +45,7 @@ struct Options {
     bool quiet = false;
     std::optional<std::filesystem::path> record;
     double fps = 10;
-    double scale = 1;
+    double scale = 0;  // 0: not given
     std::optional<double> timeout;
 };
 
@@ -87,12 +88,12 @@ bool hasDisplay() {
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
         try {
-            return std::make_unique<ovrix::sample::WindowStage>();
+            return std::make_unique<ovrix::sample::WindowStage>(options.scale);
         } catch (const std::exception& error) {
             std::cout << "No window (" << error.what() << "): running headless.\n";
         }
     }
-    return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale : 1);
+    return std::make_unique<ovrix::sample::OffscreenStage>(options.record && options.scale > 0 ? options.scale : 1);
 }
 
 int report(const ovrix::sample::FlowOutcome& outcome) {
