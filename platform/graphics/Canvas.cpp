@@ -11,6 +11,7 @@
 
 #include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/CairoPath.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/ProjectiveResampler.hpp"
 #include "platform/graphics/TextLayout.hpp"
@@ -834,6 +835,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     int x1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxX() + 1, cx1)));
     int y1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxY() + 1, cy1)));
     if (x1 <= x0 || y1 <= y0) return;
+    ++DrawingCounts::ofThisThread().projections;
     // The flat picture at the device's resolution, finer (up to twice) where the projection magnifies.
     const double pixelsPerPoint = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
     double nearest = INFINITY;
@@ -891,6 +893,7 @@ void Canvas::blur(const Rect& rect, double radius, const std::optional<Color>& t
     const State& state = impl_->state();
     const bool fused = tint && blurs && wholePixels && !state.shadow && state.blend == BlendMode::normal && clipHolds(device);
     if (blurs) {
+        ++DrawingCounts::ofThisThread().backdropBlurs;
         cairo_surface_flush(target);
         double ox = 0, oy = 0;
         cairo_surface_get_device_offset(target, &ox, &oy);
