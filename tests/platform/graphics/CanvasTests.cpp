@@ -389,3 +389,55 @@ TEST(Canvas, AnOpaquePictureGivesThePixelsBlendingWould) {
                   a.pixel(static_cast<int>(c.rect.maxX() * c.scale) - 2, static_cast<int>(c.rect.midY() * c.scale)));
     }
 }
+
+// A template whose mask maps one to one on device pixels is drawn by sampling the mask once onto
+// whole pixels: the same pixels as the mask drawn through the template's rectangle (what a one-colour
+// gradient still gets), at fractional places, under a clip, into a shadowed layer, and at each scale.
+TEST(Canvas, ATemplateMappedOneToOneOnDevicePixelsDrawsWhatItsMaskDrawsThroughTheRectangle) {
+    auto maskOf = [](int w, int h) {
+        Canvas c(w, h);
+        c.fill(Path::ellipse({w * 0.1, h * 0.1, w * 0.8, h * 0.8}), Color::black());
+        for (double x = 0; x < w; x += 9) c.fill(Path::rect({x, 0, 3.3, static_cast<double>(h)}), Color::black().opacity(0.5));
+        return c.makeBitmap();
+    };
+    enum class Clip { none, rectangle, ellipse };
+    struct Case {
+        double scale;
+        Rect rect;  // the mask's pixels are the rectangle's at the scale, rounded: one to one, or within a hundredth
+        Clip clip;
+        bool shadowed;
+    };
+    const Case cases[] = {
+        {1, {10.33, 7.66, 87, 131}, Clip::none, false},      {2, {5.2, 3.9, 43.5, 65.5}, Clip::none, false},
+        {3, {3.41, 2.57, 29, 43.67}, Clip::none, false},     {3, {3.41, 2.57, 29.1, 43.5}, Clip::none, false},
+        {3, {3.41, 2.57, 29, 43.67}, Clip::rectangle, false}, {3, {3.41, 2.57, 29, 43.67}, Clip::ellipse, false},
+        {2, {5.2, 3.9, 43.5, 65.5}, Clip::none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", x " << c.rect.minX() << ", clip " << static_cast<int>(c.clip)
+                                        << ", shadowed " << c.shadowed);
+        const Bitmap mask = maskOf(static_cast<int>(std::lround(c.rect.width() * c.scale)),
+                                   static_cast<int>(std::lround(c.rect.height() * c.scale)));
+        const Color tint = Color::systemBlue().opacity(0.9);
+        Bitmap drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            Canvas canvas = Canvas::ofSize({120, 150}, c.scale);
+            for (double y = 0; y < 150; y += 10) canvas.fill(Path::rect({0, y, 120, 5}), Color{1, 0.5, 0, 0.7});
+            if (c.clip == Clip::rectangle) canvas.clip(Path::rect({6.1, 0, 20.3, 30.7}));
+            if (c.clip == Clip::ellipse) canvas.clip(Path::ellipse({0, 0, 30, 40}));
+            if (c.shadowed) canvas.setShadow(Shadow{Color::black().opacity(0.4), 3, {1, 2}});
+            const Paint paint = k == 0 ? Paint(tint) : Paint(LinearGradientPaint{Gradient({tint}), {0, 0}, {1, 1}});
+            canvas.drawTemplateImage(mask, c.rect, paint);
+            drawn[k] = canvas.makeBitmap();
+        }
+        int largest = 0;
+        for (int y = 0; y < drawn[0].pixelHeight(); ++y) {
+            for (int x = 0; x < drawn[0].pixelWidth(); ++x) {
+                const Pixel p = drawn[0].pixel(x, y), q = drawn[1].pixel(x, y);
+                largest = std::max({largest, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
+                                    std::abs(p.alpha - q.alpha)});
+            }
+        }
+        EXPECT_EQ(largest, 0);
+    }
+}
