@@ -176,6 +176,24 @@ bool maskOnWholePixels(cairo_t* cr, cairo_pattern_t* pattern, const Rect& dest) 
     return true;
 }
 
+// The box of premultiplied ARGB32 pixels (rows of 4 × width bytes) that are not transparent.
+Bitmap::Box shownBoxOf(const std::uint8_t* pixels, int width, int height) {
+    Bitmap::Box box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * width * 4);
+        int first = 0;
+        while (first < width && row[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width;
+        while (row[last - 1] == 0) --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+    }
+    return box.right > box.left ? box : Bitmap::Box{};
+}
+
 Rect fitted(const Rect& rect, Size image, ContentMode mode) {
     Rect r = rect.standardized();
     if (mode == ContentMode::stretch || image.width <= 0 || image.height <= 0) return r;
@@ -922,6 +940,19 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     layer.translate(-source.minX(), -source.minY());
     content(layer);
     cairo_surface_flush(layer.impl_->surface);
+    // Only where the flat picture shows (and a pixel round it, which the sampling reaches) can a
+    // device pixel take anything from it: elsewhere it samples transparency, and is left as it is.
+    const Bitmap::Box shown = shownBoxOf(impl_->flat.data(), layerWidth, layerHeight);
+    if (shown.isEmpty()) return;
+    const Rect shownSource(source.minX() + (shown.left - 1) / layerScale, source.minY() + (shown.top - 1) / layerScale,
+                           (shown.right - shown.left + 2) / layerScale, (shown.bottom - shown.top + 2) / layerScale);
+    if (auto shownDevice = toDevice.imageBounds(shownSource, kMinimumW)) {
+        x0 = std::max(x0, static_cast<int>(std::floor(shownDevice->minX() - 1)));
+        y0 = std::max(y0, static_cast<int>(std::floor(shownDevice->minY() - 1)));
+        x1 = std::min(x1, static_cast<int>(std::ceil(shownDevice->maxX() + 1)));
+        y1 = std::min(y1, static_cast<int>(std::ceil(shownDevice->maxY() + 1)));
+        if (x1 <= x0 || y1 <= y0) return;
+    }
     // Each device pixel taken back to the picture's plane and sampled there (every one of them written).
     const int seenStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
     const std::size_t seenBytes = static_cast<std::size_t>(seenStride) * static_cast<std::size_t>(y1 - y0);
