@@ -477,12 +477,37 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             i = run(tree, i + 1, canvas);
             canvas.restore();
             return i;
-        case Kind::pushClip:
-            canvas.save();
-            canvas.clip(item.path, item.rule);
-            i = run(tree, i + 1, canvas);
-            canvas.restore();
-            return i;
+        case Kind::pushClip: {
+            // What lies wholly on pixels the clip covers whole (inside a card's rounded corners) is
+            // drawn without it: such a clip changes none of its pixels, and a clip of curves sends
+            // every drawing under it down the compositor's slow path.
+            const std::vector<PixelRect> inside =
+                groups_ == Groups::bounded && tree.isWellFormed() && isConvexOutline(item.path)
+                    ? wholePixelsInside(item.path.transformed(canvas.transformToPixels()))
+                    : std::vector<PixelRect>{};
+            if (inside.empty()) {
+                canvas.save();
+                canvas.clip(item.path, item.rule);
+                i = run(tree, i + 1, canvas);
+                canvas.restore();
+                return i;
+            }
+            const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
+            const DisplayListTree::Context context{canvas.transformToPixels(), whole};
+            for (std::size_t c : tree.children(i + 1, tree.end(i))) {
+                if (items[c].kind == Kind::pop || items[c].kind == Kind::maskContent) break;
+                const PixelRect reach = tree.extent(c, context, canvas.scale());
+                if (std::any_of(inside.begin(), inside.end(), [&](const PixelRect& r) { return r.contains(reach); })) {
+                    drawItem(tree, c, canvas);
+                    continue;
+                }
+                canvas.save();
+                canvas.clip(item.path, item.rule);
+                drawItem(tree, c, canvas);
+                canvas.restore();
+            }
+            return tree.end(i);
+        }
         case Kind::pushLayer: {
             // A compositing group alone in a group adds nothing: its content is drawn in the outer one.
             std::size_t content = i;

@@ -263,3 +263,26 @@ TEST(GroupRendering, DrawingsKeptOverAChangingPictureDrawWhatTheyWouldDrawAnew) 
         EXPECT_EQ(kept.keptGroups().keptCount(), frames[k].kept);
     }
 }
+
+// What lies wholly inside a rounded clip (a card's content) is drawn without the clip, which covers
+// all its pixels whole; what crosses the clip's edge is clipped: the pixels of drawing everything
+// under the clip, at every scale.
+TEST(GroupRendering, DrawingsWhollyInsideARoundedClipDrawWhatTheClipDraws) {
+    auto card = ZStack({Rectangle().fill(Color::white()), Text::verbatim("Step back").font(Font::title()).offset(0.3, -30),
+                        Circle().stroke(kInk, 3).frame(60, 60).offset(0, 25), Circle().fill(kInk).frame(50, 50).offset(70, -55)})
+                    .frame(150, 140)
+                    .cornerRadius(24);
+    for (double scale : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        OffscreenHost host(backdrop(card), kSize, scale);
+        const DisplayList& list = host.record();
+        auto drawn = [&](Renderer::Groups groups) {
+            Canvas canvas = Canvas::ofSize(kSize, scale);
+            Renderer renderer;
+            renderer.setGroups(groups);
+            renderer.render(list, canvas);
+            return canvas.makeBitmap();
+        };
+        EXPECT_EQ(largestDifference(drawn(Renderer::Groups::bounded), drawn(Renderer::Groups::wholeCanvas)), 0);
+    }
+}
