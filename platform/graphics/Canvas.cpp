@@ -120,12 +120,18 @@ cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter
 }
 
 // The template's mask sampled as drawing it samples it, once, into an alpha image on whole device
-// pixels, then used as it is (no filtering) through the same clips: the same mask values, and a
-// composite that takes a faster path. Only where the mask's pixels map one to one (within a
-// hundredth) on device pixels, unrotated: there the two give the same pixels (a scaled mask is
-// sampled in another order). The caller has clipped to the template's rectangle. False when it
-// does not apply.
+// pixels with the rectangle's clip in it, then used as it is (no filtering, no clip): the same mask
+// values, and a composite that takes a fast path. Only where the mask's pixels map one to one (within
+// a hundredth) on device pixels, unrotated, under a clip of rectangles: there the two give the same
+// pixels (a scaled mask is sampled in another order, and a clip of curves would be scanned with the
+// rectangle rather than apart from it; the renderer leaves a card's rounded clip out of what lies
+// wholly inside it). Sampling within the rectangle keeps pixman on its fast bilinear path, which
+// sampling beyond its edge leaves. False when it does not apply.
 bool maskOnWholePixels(cairo_t* cr, cairo_pattern_t* pattern, const Rect& dest) {
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool rectangles = clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    if (!rectangles) return false;
     cairo_matrix_t userToPattern, userToDevice;
     cairo_pattern_get_matrix(pattern, &userToPattern);
     cairo_get_matrix(cr, &userToDevice);
@@ -158,6 +164,8 @@ bool maskOnWholePixels(cairo_t* cr, cairo_pattern_t* pattern, const Rect& dest) 
     cairo_t* sampling = cairo_create(mask);
     cairo_translate(sampling, -left, -top);
     cairo_transform(sampling, &userToDevice);
+    cairo_rectangle(sampling, dest.minX(), dest.minY(), dest.width(), dest.height());
+    cairo_clip(sampling);
     cairo_set_source(sampling, pattern);
     cairo_set_operator(sampling, CAIRO_OPERATOR_SOURCE);
     cairo_paint(sampling);
@@ -732,11 +740,13 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     const bool plain = std::holds_alternative<Color>(paint) && impl_->state().blend == BlendMode::normal;
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
-        cairo_clip(cr);
         setSource(paint);
-        if (!plain || !maskOnWholePixels(cr, pattern, dest)) cairo_mask(cr, pattern);
+        if (!plain || !maskOnWholePixels(cr, pattern, dest)) {
+            cairo_new_path(cr);
+            cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
+            cairo_clip(cr);
+            cairo_mask(cr, pattern);
+        }
         cairo_restore(cr);
     });
     cairo_pattern_destroy(pattern);
