@@ -2,7 +2,7 @@
 
 namespace ovrix {
 
-const Version Version::current{1, 1, 9, 61};
+const Version Version::current{OVRIX_VERSION_MAJOR, OVRIX_VERSION_MINOR, OVRIX_VERSION_PATCH, OVRIX_VERSION_BUILD};
 
 std::string Version::semanticVersionNumber() const {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);

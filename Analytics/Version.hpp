@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <string>
 
+// The framework's version, for the preprocessor. The build reads it from here, so the CMake package,
+// the pkg-config file and the shared library carry the same numbers.
+#define OVRIX_VERSION_MAJOR 1
+#define OVRIX_VERSION_MINOR 1
+#define OVRIX_VERSION_PATCH 9
+#define OVRIX_VERSION_BUILD 61
+#define OVRIX_VERSION_STRING "1.1.9"
+
 namespace ovrix {
 
 // The framework's own version and build number.

@@ -29,7 +29,11 @@ function(ovrix_precompiled_headers)
   endif()
   set(source ${PROJECT_BINARY_DIR}/ovrix_pch_host.cpp)
   file(WRITE ${source} "")
-  foreach(kind std tests view_std view_tests)
+  set(kinds std view_std)
+  if(NOT OVRIX_FRAMEWORK_ONLY)
+    list(APPEND kinds tests view_tests)
+  endif()
+  foreach(kind IN LISTS kinds)
     add_library(ovrix_pch_${kind} OBJECT ${source})
     # A precompiled header records the absolute paths of the headers it was made from: one taken
     # from the cache of another checkout would stand for that checkout's headers (or for files gone).
@@ -65,7 +69,7 @@ endfunction()
 # ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...] [EXCLUDE file names...])
 # A static library from every .cpp below the current folder (but the excluded ones). Headers are
 # included by their path from the project root: #include "platform/foundation/FileError.hpp".
-# The library, its headers and its dependencies are part of the installed package (docs/install.md).
+# Its objects are part of the installed package's one library (cmake/Package.cmake).
 function(ovrix_module target)
   cmake_parse_arguments(M "" "" "DEPS;PKGS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -73,8 +77,7 @@ function(ovrix_module target)
     list(FILTER srcs EXCLUDE REGEX "/${name}$")
   endforeach()
   add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-                                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit>)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Threads::Threads ${M_DEPS})
   ovrix_pkg(${M_PKGS})
   foreach(name IN LISTS M_PKGS)
@@ -82,24 +85,8 @@ function(ovrix_module target)
     target_link_libraries(${target} PUBLIC PkgConfig::${id})
   endforeach()
   ovrix_use_pch(${target} std ${target} ${M_DEPS})
-  ovrix_installed_library(${target} DEPS ${M_DEPS} PKGS ${M_PKGS})
-endfunction()
-
-# ovrix_installed_library(<target> [DEPS targets...] [PKGS pkg-config names...])
-# Installs the library into the package and notes what it needs, for the package's files.
-function(ovrix_installed_library target)
-  cmake_parse_arguments(L "" "" "DEPS;PKGS" ${ARGN})
-  install(TARGETS ${target} EXPORT OvrixKitTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  ovrix_package_library(${target} DEPS ${L_DEPS} PKGS ${L_PKGS})
-endfunction()
-
-# ovrix_package_library(<name> [DEPS targets...] [PKGS pkg-config names...])
-# Notes a library of the installed package (installed by a rule of its own) and what it needs.
-function(ovrix_package_library target)
-  cmake_parse_arguments(L "" "" "DEPS;PKGS" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY OVRIX_INSTALLED_LIBRARIES ${target})
-  set_property(GLOBAL APPEND PROPERTY OVRIX_PKGS ${L_PKGS})
-  set_property(GLOBAL PROPERTY OVRIX_DEPS_${target} ${L_DEPS})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_MODULES ${target})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_PKGS ${M_PKGS})
 endfunction()
 
 # ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets... [TIMEOUT seconds] [EACH_CASE])
@@ -108,6 +95,9 @@ endfunction()
 # under the sanitizers); EACH_CASE makes each test case a CTest test of its own instead, for programs
 # whose cases are long. Without TIMEOUT, ctest's --timeout applies.
 function(ovrix_tests name)
+  if(OVRIX_FRAMEWORK_ONLY)
+    return()
+  endif()
   cmake_parse_arguments(T "EACH_CASE" "LABEL;TIMEOUT" "DIR;DEPS" ${ARGN})
   list(TRANSFORM T_DIR APPEND /*.cpp OUTPUT_VARIABLE patterns)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})

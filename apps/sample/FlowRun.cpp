@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
+#include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
@@ -19,8 +20,6 @@ using namespace platform;
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 30;
-// A person reads a card before pressing its button.
-constexpr double kReactionTime = 1.0;
 // After giving up, how long the flow may take to close.
 constexpr double kClosingGrace = 10;
 
@@ -86,6 +85,10 @@ void FlowRun::act() {
         if (!outcome_.gaveUp) outcome_.gaveUp = person_->giveUp();
         return;
     }
+    if (options_.voiceOff && !voiceSwitchedOff_) {
+        voiceSwitchedOff_ = person_->pressAudioButton();
+        return;
+    }
     person_->look();
 }
 
@@ -113,9 +116,13 @@ void FlowRun::recordFrameIfDue() {
 FlowOutcome FlowRun::run() {
     began_ = clock_ ? clock_->elapsed() : wallSeconds();
     if (options_.recordTo) std::filesystem::create_directories(*options_.recordTo);
+    // What a person hears, so that a run without speakers can be followed.
+    speechSubscription_ = av::SpeechSynthesizer::pub_spoken().sink([self = weak_from_this()](const std::string& text) {
+        if (auto run = self.lock()) run->say("  says: \"" + text + "\"");
+    });
     controller_ = OvrixSessionViewController::make(OvrixThemeConfiguration(), weak_from_this());
     stage_.window().setRootViewController(controller_);
-    if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), kReactionTime, report_);
+    if (options_.scriptedPerson) person_.emplace(stage_.window(), buttonsToPress(), options_.reactionTime, report_);
 
     const auto over = [this] {
         return outcome_.dismissed || outcome_.windowClosed || elapsed() > options_.timeout + kClosingGrace;
@@ -140,6 +147,7 @@ FlowOutcome FlowRun::run() {
     const std::weak_ptr<CaptureSession> capture = capture_;
     progress_.reset();
     failureSubscription_.cancel();
+    speechSubscription_.cancel();
     stage_.window().setRootViewController(nullptr);
     controller_.reset();
     person_.reset();

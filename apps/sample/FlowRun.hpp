@@ -20,6 +20,11 @@ namespace ovrix::sample {
 struct FlowRunOptions {
     // Someone presses what the flow asks for (else only the mouse does).
     bool scriptedPerson = true;
+    // Seconds the scripted person looks at a button before pressing it.
+    double reactionTime = 1.0;
+    // The scripted person first switches the phone's voice off (the audio button), as someone with
+    // a muted phone: the prompts are then only shown.
+    bool voiceOff = false;
     // Seconds (on the run's clock) after which the scripted person gives up and closes the flow.
     double timeout = 60;
     // A picture of the window every 1 ÷ fps seconds, as DIR/frame-0000.png, ... (virtual clock only).
@@ -45,7 +50,8 @@ struct FlowOutcome {
 // Afterwards the controller is released and the capture is waited for until it has cleaned up.
 class FlowRun : public OvrixSessionViewControllerDelegate, public std::enable_shared_from_this<FlowRun> {
 public:
-    // `report` hears one line per event (states, verdicts, countdown, presses); may be empty.
+    // `report` hears one line per event (states, verdicts, countdown, presses, what the phone says); may
+    // be empty.
     FlowRun(Stage& stage, platform::ManualClock* clock, FlowRunOptions options,
             std::function<void(const std::string&)> report);
 
@@ -74,9 +80,11 @@ private:
     std::optional<ScriptedPerson> person_;
     std::optional<SessionProgress> progress_;
     platform::AnyCancellable failureSubscription_;
+    platform::AnyCancellable speechSubscription_;
     std::weak_ptr<CaptureSession> capture_;
     FlowOutcome outcome_;
     double began_ = 0;
+    bool voiceSwitchedOff_ = false;
     int framesRecorded_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Button.hpp"
 #include "platform/ui/RepresentableContext.hpp"
+#include "ui/Components/Buttons/AudioButton.hpp"
 #include "ui/Components/Buttons/CloseButton.hpp"
 
 namespace ovrix::sample {
@@ -70,17 +71,27 @@ std::optional<PressableButton> buttonWithText(Window& window, const std::vector<
     return std::nullopt;
 }
 
-std::optional<PressableButton> closeButton(Window& window) {
+namespace {
+
+// The first view of type V in the window's trees, when a touch would reach its button now.
+template <class V>
+std::optional<PressableButton> pressableOfType(Window& window, const std::string& name) {
     for (HostingView* tree : hostedTrees(window)) {
-        Node* close = tree->host().findType<CloseButton>();
-        Node* button = close ? firstButtonIn(*close) : nullptr;
+        Node* view = tree->host().findType<V>();
+        Node* button = view ? firstButtonIn(*view) : nullptr;
         if (!button) continue;
         const auto point = pressablePoint(window, *tree, *button);
         if (!point) return std::nullopt;
-        return PressableButton{*point, "the close button"};
+        return PressableButton{*point, name};
     }
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<PressableButton> closeButton(Window& window) { return pressableOfType<CloseButton>(window, "the close button"); }
+
+std::optional<PressableButton> audioButton(Window& window) { return pressableOfType<AudioButton>(window, "the audio button"); }
 
 void press(Window& window, const PressableButton& button) {
     window.sendTouch(Window::TouchPhase::began, button.point);

@@ -27,6 +27,8 @@ std::optional<PressableButton> buttonWithText(platform::Window& window, const st
                                               const std::string& text);
 // The flow's close button, when a touch would reach it now.
 std::optional<PressableButton> closeButton(platform::Window& window);
+// The flow's audio button (the voice on or off), when a touch would reach it now.
+std::optional<PressableButton> audioButton(platform::Window& window);
 // A touch at the button's point.
 void press(platform::Window& window, const PressableButton& button);
 

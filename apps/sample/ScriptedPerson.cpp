@@ -35,6 +35,11 @@ bool ScriptedPerson::giveUp() {
     return button && pressNow(*button);
 }
 
+bool ScriptedPerson::pressAudioButton() {
+    const auto button = audioButton(window_);
+    return button && pressNow(*button);
+}
+
 bool ScriptedPerson::pressNow(const PressableButton& button) {
     press(window_, button);
     lastPress_ = Clock::current()->now();

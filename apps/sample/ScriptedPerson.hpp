@@ -26,6 +26,8 @@ public:
     bool look();
     // Presses the flow's close button; false when none is in sight.
     bool giveUp();
+    // Presses the flow's audio button (its voice on or off); false when none is in sight.
+    bool pressAudioButton();
 
 private:
     struct Sighting {

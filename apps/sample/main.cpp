@@ -1,22 +1,12 @@
 // The sample host: presents the framework's flow on the simulated phone and prints the path of the
 // archive its delegate receives. In a window when there is a display (the mouse is the person's
 // finger), headless otherwise; a scripted person presses what the flow asks for wherever no one else
-// can.
-//
-//   ovrix-sample [--scene NAME|FILE] [--fast] [--headless] [--record DIR [--fps F] [--scale S]]
-//                [--scripted] [--timeout SECONDS] [--quiet]
-//
-// NAME is a shipped scene (guided-capture, good-capture, too-close, facing-away, empty-room,
-// never-level, two-people); anything with a "/" in it or ending in ".json" is a scene file. --fast
-// runs on a virtual clock as fast as the machine allows. --record writes a picture of the whole flow
-// every 1 ÷ F seconds of virtual time (default 10 a second, at S pixels a point, default 1) to DIR,
-// headless; in a window, S is its pixels a point (default: the display's). --scripted lets the
-// scripted person act in the window too. SECONDS (a positive number, default the scene's length +
-// 60) is when the scripted person gives up and closes the flow.
+// can. `ovrix-sample --help` tells the options.
 //
 // Exit status: 0 with an archive; 1 when the scan did not finish (the time-out passed, the capture
 // failed, the flow or the window was closed, or the scene could not be loaded); 2 for a usage error.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,11 +17,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "apps/sample/FlowRun.hpp"
 #include "apps/sample/Stage.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 
@@ -45,22 +38,80 @@ struct Options {
     bool quiet = false;
     std::optional<std::filesystem::path> record;
     double fps = 10;
-    double scale = 0;  // 0: not given
+    std::optional<double> scale;  // pixels a point; default 1 recorded, the display's in a window
     std::optional<double> timeout;
 };
 
+// Nothing runs longer than an hour; pictures come at most once a camera frame, at most 4 pixels a point.
+constexpr double kMaximumTimeout = 3600;
+constexpr double kMaximumFps = 30;
+constexpr double kMaximumScale = 4;
+
+constexpr const char* kSynopsis =
+    "[--scene NAME|FILE] [--fast] [--headless] [--record DIR [--fps F] [--scale S]]\n"
+    "         [--scripted] [--timeout SECONDS] [--quiet] [--help]";
+
 int usage(const char* program) {
-    std::cerr << "usage: " << program
-              << " [--scene NAME|FILE] [--fast] [--headless] [--record DIR [--fps F] [--scale S]] [--scripted]"
-                 " [--timeout SECONDS] [--quiet]\n";
+    std::cerr << "usage: " << program << " " << kSynopsis << "\n       (" << program << " --help tells more)\n";
     return 2;
 }
 
-// A positive, finite number, and nothing after it.
-std::optional<double> parsePositive(const char* text) {
+// The shipped scenes, by name.
+std::vector<std::string> shippedSceneNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(platform::Bundle::framework().bundlePath()) / "scenes";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int help(const char* program) {
+    std::cout << "usage: " << program << " " << kSynopsis << R"(
+
+Runs one body scan in the framework's flow on the simulated phone and prints the path of the
+archive it made. In a window when there is a display: you are the person at the phone, and the
+mouse is your finger (Continue, "Level my phone", the close and sound buttons); the simulated
+person in front of the camera follows what the phone says and shows. Headless otherwise, where a scripted
+person presses what a person would. The terminal shows the states, the verdicts, what the phone
+says and the countdown.
+
+  --scene NAME|FILE  what the simulated phone plays: a shipped scene (below) or a scene file (a
+                     path with a "/" in it, or ending in ".json"). Default: guided-capture.
+  --fast             a virtual clock, as fast as the machine allows.
+  --headless         no window, even when there is a display.
+  --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
+  --fps F            pictures a second with --record (default 10, at most 30).
+  --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
+                     display's in a window); not headless without --record, where nothing is
+                     drawn to be seen.
+  --scripted         the scripted person presses the buttons in the window too.
+  --timeout SECONDS  when the scripted person gives up and closes the flow (default: the scene's
+                     duration + 60; at most 3600).
+  --quiet            only the outcome, not the progress.
+  --help             this text.
+
+Shipped scenes:)";
+    for (const auto& name : shippedSceneNames()) std::cout << " " << name;
+    std::cout << R"(
+  guided-capture and good-capture end with an archive; the others end with a message, as a scan
+  that can never succeed does.
+
+Example: a whole scan, recorded as pictures, without a window:
+  )" << program << R"( --scene good-capture --record /tmp/scan --fps 5
+
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error.
+)";
+    return 0;
+}
+
+// A positive, finite number up to `maximum`, and nothing after it.
+std::optional<double> parsePositive(const char* text, double maximum) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value) || !(value > 0)) return std::nullopt;
+    if (end == text || *end != '\0' || !std::isfinite(value) || !(value > 0) || value > maximum) return std::nullopt;
     return value;
 }
 
@@ -88,12 +139,12 @@ bool hasDisplay() {
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
         try {
-            return std::make_unique<ovrix::sample::WindowStage>(options.scale);
+            return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
         } catch (const std::exception& error) {
             std::cout << "No window (" << error.what() << "): running headless.\n";
         }
     }
-    return std::make_unique<ovrix::sample::OffscreenStage>(options.record && options.scale > 0 ? options.scale : 1);
+    return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
 
 int report(const ovrix::sample::FlowOutcome& outcome) {
@@ -153,17 +204,25 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* program = argv[0];
     Options options;
+    bool fpsGiven = false;
+    bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto positive = [&](std::optional<double>& into, const char* what) {
-            into = parsePositive(argv[++i]);
-            if (!into) std::cerr << argv[0] << ": " << argument << " wants " << what << ", not \"" << argv[i] << "\"\n";
-            return into.has_value();
+        if (argument == "--help" || argument == "-h") return help(program);
+        const bool takesValue = argument == "--scene" || argument == "--record" || argument == "--timeout" ||
+                                argument == "--fps" || argument == "--scale";
+        if (takesValue && i + 1 >= argc) {
+            std::cerr << program << ": " << argument << " needs a value\n";
+            return usage(program);
+        }
+        auto number = [&](const char* what, double maximum) {
+            const auto value = parsePositive(argv[++i], maximum);
+            if (!value) std::cerr << program << ": " << argument << " wants " << what << ", not \"" << argv[i] << "\"\n";
+            return value;
         };
-        std::optional<double> number;
-        if (argument == "--scene" && hasValue) {
+        if (argument == "--scene") {
             options.scene = argv[++i];
         } else if (argument == "--fast") {
             options.fast = true;
@@ -173,19 +232,33 @@ int main(int argc, char** argv) {
             options.scripted = true;
         } else if (argument == "--quiet") {
             options.quiet = true;
-        } else if (argument == "--record" && hasValue) {
+        } else if (argument == "--record") {
             options.record = argv[++i];
-        } else if (argument == "--timeout" && hasValue) {
-            if (!positive(options.timeout, "a positive number of seconds")) return usage(argv[0]);
-        } else if (argument == "--fps" && hasValue) {
-            if (!positive(number, "a positive number of frames a second")) return usage(argv[0]);
-            options.fps = *number;
-        } else if (argument == "--scale" && hasValue) {
-            if (!positive(number, "a positive number of pixels a point")) return usage(argv[0]);
-            options.scale = *number;
+        } else if (argument == "--timeout") {
+            options.timeout = number("a number of seconds above 0 and at most 3600", kMaximumTimeout);
+            if (!options.timeout) return usage(program);
+        } else if (argument == "--fps") {
+            const auto fps = number("a number of pictures a second above 0 and at most 30", kMaximumFps);
+            if (!fps) return usage(program);
+            options.fps = *fps;
+            fpsGiven = true;
+        } else if (argument == "--scale") {
+            const auto scale = number("a number of pixels a point above 0 and at most 4", kMaximumScale);
+            if (!scale) return usage(program);
+            options.scale = *scale;
+            scaleGiven = true;
         } else {
-            return usage(argv[0]);
+            std::cerr << program << ": unknown option \"" << argument << "\"\n";
+            return usage(program);
         }
+    }
+    if (fpsGiven && !options.record) {
+        std::cerr << program << ": --fps is for --record (the pictures it writes)\n";
+        return usage(program);
+    }
+    if (scaleGiven && !options.record && (options.headless || !hasDisplay())) {
+        std::cerr << program << ": --scale sizes what is drawn; headless without --record nothing is\n";
+        return usage(program);
     }
     try {
         return run(options);

@@ -8,7 +8,8 @@
 // time) did beyond compositing: a kept picture made, a backdrop blur, a text laid out, an SVG
 // rendered, content seen through a projection, a page turn under way, or other threads running
 // while it was drawn (the process used CPU beside the main thread's). With OVRIX_FRAME_TRACE=FILE
-// every frame of the last run is written there, one line each.
+// every frame of the last run is written there, one line each. And how long the simulated person's
+// glance at what such a frame shows takes (the texts on screen, read a few times a second).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -27,6 +28,7 @@
 #include "platform/graphics/DrawingCounts.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/PageViewController.hpp"
+#include "platform/ui/TextsOnScreen.hpp"
 
 namespace {
 
@@ -83,6 +85,9 @@ public:
                  after.projections - before.projections};
         f.pageTurn = f.at - pageSince <= PageViewController::turnDuration;
         frames.push_back(f);
+        const auto glanced = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(textsOnScreen(*window_));
+        glanceUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - glanced).count());
         return true;
     }
     void runUntil(const std::function<bool()>&) override {}  // only ever run on the virtual clock
@@ -97,6 +102,7 @@ public:
     }
 
     std::vector<Frame> frames;
+    std::vector<double> glanceUs;
 
 private:
     void draw() {
@@ -137,6 +143,7 @@ void wholeFlow(benchmark::State& state) {
     ::setenv("OVRIX_DOCUMENTS_DIR", documents.c_str(), 1);
     double virtualSeconds = 0;
     std::vector<Frame> frames;
+    std::vector<double> glanceUs;
     for (auto _ : state) {
         ManualClock clock;
         sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
@@ -149,6 +156,7 @@ void wholeFlow(benchmark::State& state) {
         if (!outcome.archive || !outcome.dismissed) state.SkipWithError("the flow did not finish");
         virtualSeconds = outcome.seconds;
         frames = stage.frames;
+        glanceUs = stage.glanceUs;
     }
     std::vector<double> wall, cpu;
     for (const Frame& f : frames) {
@@ -161,6 +169,8 @@ void wholeFlow(benchmark::State& state) {
     state.counters["cameraFrameP95Ms"] = percentile(wall, 0.95);
     state.counters["cameraFrameCpuMedianMs"] = percentile(cpu, 0.5);
     state.counters["cameraFrameCpuP95Ms"] = percentile(cpu, 0.95);
+    state.counters["glanceMedianUs"] = percentile(glanceUs, 0.5);
+    state.counters["glanceP95Us"] = percentile(glanceUs, 0.95);
     // The slowest twentieth, by what each did (a frame may count under several).
     const double slow = percentile(wall, 0.95);
     double count = 0, kept = 0, blur = 0, text = 0, svg = 0, projection = 0, turn = 0, others = 0;

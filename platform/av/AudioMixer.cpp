@@ -1,6 +1,7 @@
 #include "platform/av/AudioMixer.hpp"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,19 @@ bool silentRequested() {
     const char* value = std::getenv("OVRIX_AUDIO_OUTPUT");
     return value != nullptr && std::strcmp(value, "silent") == 0;
 }
+
+// ALSA tells of a missing device on standard error, several lines of its own, while SDL tries it;
+// SDL's error says the same in one line, which is what a person sees (openDevice()).
+void keepAlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+
+// While it lives, ALSA's reports go nowhere; afterwards they go to standard error again.
+class AlsaQuiet {
+public:
+    AlsaQuiet() { snd_lib_error_set_handler(keepAlsaQuiet); }
+    ~AlsaQuiet() { snd_lib_error_set_handler(nullptr); }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+};
 
 }  // namespace
 
@@ -75,6 +89,7 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice() {
         std::fprintf(stderr, "audio: no output device (%s); sounds go to a silent sink\n", reason.c_str());
         return makeSilent();
     };
+    const AlsaQuiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallBack(SDL_GetError());
 
     auto mixer = std::shared_ptr<AudioMixer>(new AudioMixer(Output::device));

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/combine/PassthroughSubject.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
 namespace platform::av {
 
 namespace {
 enum class Event { start, finish, pause, resume, cancel };
+
+const PassthroughSubject<std::string>& spoken() {
+    static const PassthroughSubject<std::string> subject;
+    return subject;
+}
 }  // namespace
 
 // Everything lives here, touched on the main thread only; queued closures hold it weakly.
@@ -128,6 +134,7 @@ void SpeechSynthesizer::setDelegate(std::weak_ptr<SpeechSynthesizerDelegate> del
 
 void SpeechSynthesizer::speak(std::shared_ptr<const SpeechUtterance> utterance) {
     if (!utterance) return;
+    if (!utterance->speechString.empty()) spoken().send(utterance->speechString);
     state_->queue.push_back(std::move(utterance));
     state_->startNext();
 }
@@ -175,5 +182,7 @@ bool SpeechSynthesizer::continueSpeaking() {
 bool SpeechSynthesizer::isSpeaking() const { return state_->current != nullptr; }
 
 bool SpeechSynthesizer::isPaused() const { return state_->paused; }
+
+AnyPublisher<std::string> SpeechSynthesizer::pub_spoken() { return spoken(); }
 
 }  // namespace platform::av

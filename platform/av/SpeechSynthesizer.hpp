@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/av/AudioMixer.hpp"
+#include "platform/combine/AnyPublisher.hpp"
 #include "platform/av/SpeechEngine.hpp"
 #include "platform/av/SpeechUtterance.hpp"
 
@@ -51,6 +52,12 @@ public:
     // True from an utterance's start until the queue has run out (also while paused).
     bool isSpeaking() const;
     bool isPaused() const;
+
+    // The text of every utterance given to any synthesizer of the process, on the main thread, as it
+    // is given (before a voice still speaking reaches it): the prompts an app gives the person in front
+    // of the phone, told to whoever listens outside the app (the simulated person follows them; a host
+    // may print them). An app shows a prompt as it asks for it to be said, so a person acts on it then.
+    static platform::AnyPublisher<std::string> pub_spoken();
 
     struct State;
 

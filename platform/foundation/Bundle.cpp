@@ -58,7 +58,16 @@ std::string resourcesFolder() {
     if (auto dir = ProcessInfo::environmentValue("OVRIX_RESOURCES_DIR"); dir && !dir->empty()) return *dir;
     std::string beside = executableFolder() + "/resources";
     if (FileManager::defaultManager().isDirectory(beside)) return beside;
-    return builtInResourcesFolder();
+    if (const char* named = builtInResourcesFolder()) {
+        // A package's folder is named relative to where its pkg-config file lies ("lib/pkgconfig/../..").
+        std::error_code error;
+        const auto folder = std::filesystem::weakly_canonical(named, error);
+        return error ? std::string(named) : folder.string();
+    }
+    std::fprintf(stderr,
+                 "OvrixKit: the framework's resources were not found: set OVRIX_RESOURCES_DIR, or build the "
+                 "program with find_package(OvrixKit) or pkg-config (docs/host.md)\n");
+    return beside;
 }
 
 std::string mainFolder() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/foundation/URL.hpp"
 
 #include <memory>
@@ -16,7 +17,9 @@ namespace platform {
 // The framework's own resources are found once, on first use, thread-safely:
 //   1. the folder named by the environment variable OVRIX_RESOURCES_DIR, if set and non-empty;
 //   2. else "resources" beside the running executable, if that folder exists;
-//   3. else the project's "resources" folder as compiled in (a build run from its source tree).
+//   3. else the folder the program's build named: the source tree's "resources" for programs built
+//      in the tree, the installed package's for programs built against it (ProgramResourcesFolder.hpp);
+//   4. else none: the (missing) folder beside the executable, which is said once on standard error.
 // The host application's bundle (`main()`) is OVRIX_MAIN_BUNDLE_DIR, else the executable's folder.
 // Lookups never fail: a missing folder simply has no resources and no strings.
 class Bundle {

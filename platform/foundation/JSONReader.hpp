@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,13 +41,16 @@ public:
     float float32() const;
 
 private:
-    JSONReader(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* node, std::string path)
-        : root_(std::move(root)), node_(node), path_(std::move(path)) {}
-    const nlohmann::json& object() const;
-    const nlohmann::json& array() const;
+    // The parsed text. The JSON library stays out of this header, so that programs built against
+    // the framework need not have it.
+    struct Document;
+    JSONReader(std::shared_ptr<const Document> document, const void* node, std::string path)
+        : document_(std::move(document)), node_(node), path_(std::move(path)) {}
+    void requireObject() const;
+    void requireArray() const;
 
-    std::shared_ptr<const nlohmann::json> root_;
-    const nlohmann::json* node_;
+    std::shared_ptr<const Document> document_;
+    const void* node_;  // the value of the document this reader reads
     std::string path_;
 };
 

@@ -2,6 +2,6 @@
 
 namespace platform {
 
-const char* builtInResourcesFolder() { return OVRIX_RESOURCES_FOLDER; }
+const char* builtInResourcesFolder() { return OVRIX_SOURCE_RESOURCES_FOLDER; }
 
 }  // namespace platform

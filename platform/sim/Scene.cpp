@@ -1,5 +1,6 @@
 #include "platform/sim/Scene.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -98,12 +99,28 @@ public:
         fail(pathOf(object, "ease"), "expected \"linear\", \"smooth\" or \"hold\"");
     }
 
-    // Keyframe times must be finite and in order.
-    double time(const JSONReader& keyframe, double previous) const {
-        const double t = requiredNumber(keyframe, "t");
-        if (!std::isfinite(t) || t < 0) fail(pathOf(keyframe, "t"), "must be a time of 0 s or more");
-        if (t < previous) fail(pathOf(keyframe, "t"), "keyframes must be in time order");
-        return t;
+    // When a keyframe comes: `t` seconds from the start of the scene, or, with "heard", from the
+    // moment the phone is first given those words to say. Times count in order from the same moment;
+    // once a track waits for words, no keyframe after can be at a fixed time.
+    struct Timing {
+        double time = 0;
+        std::string cue;
+    };
+    Timing timing(const JSONReader& keyframe, const std::optional<Timing>& previous) const {
+        Timing timing;
+        timing.cue = text(keyframe, "heard").value_or("");
+        if (member(keyframe, "heard") && timing.cue.empty()) fail(pathOf(keyframe, "heard"), "must name some words");
+        timing.time = requiredNumber(keyframe, "t");
+        if (!std::isfinite(timing.time) || timing.time < 0 || timing.time > Scene::maximumTime) {
+            fail(pathOf(keyframe, "t"), "must be a time between 0 s and an hour");
+        }
+        if (previous && !previous->cue.empty() && timing.cue.empty()) {
+            fail(pathOf(keyframe, "heard"), "a keyframe after one that waits for words must wait for words too");
+        }
+        if (previous && previous->cue == timing.cue && timing.time < previous->time) {
+            fail(pathOf(keyframe, "t"), "keyframes must be in time order");
+        }
+        return timing;
     }
 
     void check(bool ok, const JSONReader& object, std::string_view key, const std::string& detail) const {
@@ -145,10 +162,12 @@ ScenePerson readPerson(const SceneReader& in, const JSONReader& p, std::size_t i
     const auto keyframes = in.array(p, "keyframes");
     if (keyframes.empty()) in.fail(SceneReader::pathOf(p, "keyframes"), "needs at least one keyframe");
     std::vector<Keyframe<ScenePerson::Pose>> frames;
-    double previous = 0;
+    std::optional<SceneReader::Timing> previous;
     for (const auto& k : keyframes) {
         Keyframe<ScenePerson::Pose> frame;
-        frame.time = previous = in.time(k, previous);
+        previous = in.timing(k, previous);
+        frame.time = previous->time;
+        frame.cue = previous->cue;
         state = readPersonFields(in, k, state);
         frame.value.state = state;
         frame.value.present = in.boolean(k, "present").value_or(true);
@@ -161,10 +180,12 @@ ScenePerson readPerson(const SceneReader& in, const JSONReader& p, std::size_t i
 
 Track<Vector3> readGravity(const SceneReader& in, const JSONReader& root) {
     std::vector<Keyframe<Vector3>> frames;
-    double previous = 0;
+    std::optional<SceneReader::Timing> previous;
     for (const auto& k : in.array(root, "phone")) {
         Keyframe<Vector3> frame;
-        frame.time = previous = in.time(k, previous);
+        previous = in.timing(k, previous);
+        frame.time = previous->time;
+        frame.cue = previous->cue;
         const auto gravity = in.vector(k, "gravity");
         const auto tilt = in.number(k, "tilt");
         if (gravity.has_value() == tilt.has_value()) {
@@ -186,10 +207,12 @@ Track<Vector3> readGravity(const SceneReader& in, const JSONReader& root) {
 
 Track<double> readVolume(const SceneReader& in, const JSONReader& root) {
     std::vector<Keyframe<double>> frames;
-    double previous = 0;
+    std::optional<SceneReader::Timing> previous;
     for (const auto& k : in.array(root, "volume")) {
         Keyframe<double> frame;
-        frame.time = previous = in.time(k, previous);
+        previous = in.timing(k, previous);
+        frame.time = previous->time;
+        frame.cue = previous->cue;
         frame.value = in.requiredNumber(k, "volume");
         in.check(frame.value >= 0 && frame.value <= 1, k, "volume", "must be between 0 and 1");
         frame.interpolation = in.interpolation(k);
@@ -241,6 +264,29 @@ SceneState Scene::stateAt(double time) const {
     return state;
 }
 
+std::vector<std::string> Scene::cues() const {
+    std::vector<std::string> found;
+    auto collect = [&found](const auto& track) {
+        for (const auto& keyframe : track.keyframes()) {
+            if (!keyframe.cue.empty() && std::find(found.begin(), found.end(), keyframe.cue) == found.end()) {
+                found.push_back(keyframe.cue);
+            }
+        }
+    };
+    collect(gravity);
+    collect(volume);
+    for (const auto& person : people) collect(person.track);
+    return found;
+}
+
+Scene Scene::resolved(const std::function<std::optional<double>(const std::string&)>& heardAt) const {
+    Scene scene = *this;
+    scene.gravity = gravity.resolved(heardAt);
+    scene.volume = volume.resolved(heardAt);
+    for (auto& person : scene.people) person.track = person.track.resolved(heardAt);
+    return scene;
+}
+
 Scene Scene::parse(std::string_view json, const std::string& source) {
     JSONReader root = [&] {
         try {
@@ -255,7 +301,8 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
     Scene scene;
     scene.name = in.text(root, "name").value_or(scene.name);
     scene.duration = in.number(root, "duration").value_or(0);
-    in.check(std::isfinite(scene.duration) && scene.duration >= 0, root, "duration", "must be 0 s or more");
+    in.check(std::isfinite(scene.duration) && scene.duration >= 0 && scene.duration <= Scene::maximumTime, root,
+             "duration", "must be between 0 s and an hour");
 
     if (const auto camera = in.member(root, "camera")) {
         if (const auto text = in.text(*camera, "permission")) {

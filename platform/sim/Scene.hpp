@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,16 @@ struct Scene {
     std::vector<ScenePerson> people;
 
     SceneState stateAt(double time) const;
+
+    // The words the scene's cued keyframes wait for, each once, in the order they first appear.
+    std::vector<std::string> cues() const;
+    // The scene with every cued keyframe at a fixed time: `heardAt(cue)` is the scene time at which
+    // the phone first began to say the cue's words, or none while it has not.
+    Scene resolved(const std::function<std::optional<double>(const std::string&)>& heardAt) const;
+
+    // Every time in a scene file (its duration, a keyframe's time) is at most an hour: a scan takes a
+    // minute or two, and a scene's duration bounds how long a host runs it.
+    static constexpr double maximumTime = 3600;
 
     // A scene file is a short script of keyframes (the shipped ones are about 1 KB); a keyframe for
     // every camera frame of a one-minute scene (some 1,800 of about 100 bytes) fits five times over.

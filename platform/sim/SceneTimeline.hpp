@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sim/Scene.hpp"
 
@@ -16,14 +21,21 @@ struct PersonNudge {
     double legSpread = 0;
 };
 
-// A scene as the simulated devices play it: the scene's keyframes plus whatever the person at the
-// keyboard has added. Thread-safe.
+// A scene as the simulated devices play it: the scene's keyframes, the cued ones placed once their
+// words have been heard, plus whatever the person at the keyboard has added. Thread-safe.
 class SceneTimeline {
 public:
-    explicit SceneTimeline(std::shared_ptr<const Scene> scene) : scene_(std::move(scene)) {}
+    explicit SceneTimeline(std::shared_ptr<const Scene> scene);
 
     const Scene& scene() const { return *scene_; }
     SceneState stateAt(double time) const;
+
+    // The phone was given `text` to say at scene time `time`: every cue it contains (in any case)
+    // that was not heard before is heard now, and the keyframes waiting for it take their times from
+    // it.
+    void hear(std::string_view text, double time);
+    // When a cue was first heard, if it has been.
+    std::optional<double> heardAt(const std::string& cue) const;
 
     // Adds to the first person's place and stance from now on (nothing when nobody is there).
     void steer(const PersonNudge& nudge);
@@ -31,7 +43,12 @@ public:
 
 private:
     std::shared_ptr<const Scene> scene_;
+    const std::vector<std::string> cues_;
     mutable std::mutex mutex_;
+    std::map<std::string, double> heard_;
+    // The scene with the cues heard so far placed; none until one is (a keyframe waiting for its cue
+    // is never reached).
+    std::shared_ptr<const Scene> playing_;
     PersonNudge steering_;
 };
 

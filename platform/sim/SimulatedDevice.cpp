@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/av/AuthorizationStatus.hpp"
+#include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -64,6 +65,17 @@ SimulatedDevice::SimulatedDevice(Scene scene)
     platform::motion::MotionSource::install(motion_);
     platform::vision::BodyPoseDetector::install(detector_);
 
+    hearing_ = platform::av::SpeechSynthesizer::pub_spoken().sink(
+        [timeline = timeline_, clock, start](const std::string& text) {
+            timeline->hear(text, platform::secondsOf(clock->now() - start));
+        });
+    // A person with the phone's voice off reads the same cues on its screen.
+    if (!scene_->cues().empty()) {
+        reader_ = std::make_unique<ScreenReader>([timeline = timeline_, clock, start](const std::string& text) {
+            timeline->hear(text, platform::secondsOf(clock->now() - start));
+        });
+    }
+
     if (const auto initial = scene_->volume.valueAt(0)) {
         volume_ = std::make_shared<platform::av::SimulatedVolumeBackend>(static_cast<float>(*initial));
         platform::av::SystemVolume::shared().setBackend(volume_);
@@ -72,6 +84,8 @@ SimulatedDevice::SimulatedDevice(Scene scene)
 }
 
 SimulatedDevice::~SimulatedDevice() {
+    hearing_.cancel();
+    reader_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
     if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
         platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());
@@ -88,13 +102,13 @@ double SimulatedDevice::sceneTime(platform::TimePoint time) const { return platf
 
 void SimulatedDevice::followVolume() {
     std::weak_ptr<platform::av::SimulatedVolumeBackend> weakVolume = volume_;
-    const auto scene = scene_;
+    const auto timeline = timeline_;
     const auto clock = clock_;
     const auto start = start_;
-    volumeTimer_ = platform::Timer::scheduledTimer(volumeFollowInterval, true, [weakVolume, scene, clock, start](platform::Timer&) {
+    volumeTimer_ = platform::Timer::scheduledTimer(volumeFollowInterval, true, [weakVolume, timeline, clock, start](platform::Timer&) {
         const auto volume = weakVolume.lock();
         if (!volume) return;
-        const auto target = scene->volume.valueAt(platform::secondsOf(clock->now() - start));
+        const auto target = timeline->stateAt(platform::secondsOf(clock->now() - start)).volume;
         if (!target) return;
         const double wanted = std::round(*target * volumeSteps);
         const double now = std::round(volume->read() * volumeSteps);

@@ -4,12 +4,14 @@
 #include <string_view>
 
 #include "platform/av/CaptureDevice.hpp"
+#include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneMotionSource.hpp"
+#include "platform/sim/ScreenReader.hpp"
 
 namespace platform::av {
 class SimulatedVolumeBackend;
@@ -20,7 +22,9 @@ namespace platform::sim {
 // A whole simulated phone driven by one scene: while it lives, the system's front depth camera
 // (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
 // output volume are the scene's. The scene's time starts when the device is made, on the current
-// clock (so a test makes its ManualClock first).
+// clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
+// (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (ScreenReader):
+// keyframes cued by words come when the words are first said or shown, whichever comes first.
 class SimulatedDevice {
 public:
     explicit SimulatedDevice(Scene scene);
@@ -39,6 +43,10 @@ public:
     double sceneTime() const;
     double sceneTime(platform::TimePoint time) const;
     SceneState stateNow() const { return timeline_->stateAt(sceneTime()); }
+    const SceneTimeline& timeline() const { return *timeline_; }
+    // The people in front of the phone hear `text` now, as if the phone said it: for a driver of the
+    // capture without the flow's pages, which would have said it.
+    void hear(std::string_view text) { timeline_->hear(text, sceneTime()); }
 
     const std::shared_ptr<SceneDepthCamera>& camera() const { return camera_; }
     const std::shared_ptr<SceneBodyPoseDetector>& detector() const { return detector_; }
@@ -58,6 +66,8 @@ private:
     std::shared_ptr<platform::av::CaptureDevice> device_;
     std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
     std::shared_ptr<platform::Timer> volumeTimer_;
+    platform::AnyCancellable hearing_;
+    std::unique_ptr<ScreenReader> reader_;  // only for a scene that waits for words
 };
 
 }  // namespace platform::sim

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Color.hpp"
@@ -20,9 +23,16 @@ enum class Interpolation {
 
 template <class T>
 struct Keyframe {
-    double time = 0;  // seconds from the start of the scene
+    Keyframe() = default;
+    Keyframe(double time, T value, Interpolation interpolation = Interpolation::linear, std::string cue = {})
+        : time(time), value(std::move(value)), interpolation(interpolation), cue(std::move(cue)) {}
+
+    double time = 0;  // seconds from the start of the scene, or from the cue when there is one
     T value{};
     Interpolation interpolation = Interpolation::linear;  // towards the next keyframe
+    // Words the phone says: the keyframe comes `time` seconds after the phone is first given something
+    // to say that contains them. Empty: the keyframe is at a fixed time.
+    std::string cue;
 };
 
 inline double blend(double a, double b, double f) { return a + (b - a) * f; }
@@ -46,15 +56,20 @@ inline PersonState blend(const PersonState& a, const PersonState& b, double f) {
     return out;
 }
 
-// Keyframes of one value, sorted by time. Before the first keyframe the value is the first one's,
-// after the last the last one's.
+// Keyframes of one value, in time order. Before the first keyframe the value is the first one's,
+// after the last the last one's. A keyframe with a cue waits for it: until its time is known
+// (resolved()), it and every keyframe after it lie in the future, and the value before holds.
 template <class T>
 class Track {
 public:
     Track() = default;
+    // Keyframes at fixed times are sorted; a track with cues keeps the order given, since its times
+    // count from different moments.
     explicit Track(std::vector<Keyframe<T>> keyframes) : keyframes_(std::move(keyframes)) {
-        std::stable_sort(keyframes_.begin(), keyframes_.end(),
-                         [](const auto& a, const auto& b) { return a.time < b.time; });
+        if (std::none_of(keyframes_.begin(), keyframes_.end(), [](const auto& k) { return !k.cue.empty(); })) {
+            std::stable_sort(keyframes_.begin(), keyframes_.end(),
+                             [](const auto& a, const auto& b) { return a.time < b.time; });
+        }
     }
     // A value that never changes.
     static Track constant(T value) { return Track({Keyframe<T>{0, std::move(value)}}); }
@@ -63,15 +78,36 @@ public:
     const std::vector<Keyframe<T>>& keyframes() const { return keyframes_; }
     double endTime() const { return keyframes_.empty() ? 0 : keyframes_.back().time; }
 
+    // The track with every cue's keyframes put at fixed times: `heardAt(cue)` is the scene time the
+    // cue was first heard, or none. A keyframe never comes before the one before it; one whose cue
+    // has not been heard stays waiting.
+    Track resolved(const std::function<std::optional<double>(const std::string&)>& heardAt) const {
+        Track out;
+        double previous = -std::numeric_limits<double>::infinity();
+        for (Keyframe<T> keyframe : keyframes_) {
+            if (!keyframe.cue.empty()) {
+                const auto heard = heardAt(keyframe.cue);
+                keyframe.time = heard ? *heard + keyframe.time : std::numeric_limits<double>::infinity();
+                keyframe.cue.clear();
+            }
+            keyframe.time = previous = std::max(previous, keyframe.time);
+            out.keyframes_.push_back(std::move(keyframe));
+        }
+        return out;
+    }
+
     // No value for an empty track.
     std::optional<T> valueAt(double time) const {
         if (keyframes_.empty()) return std::nullopt;
-        if (!(time > keyframes_.front().time)) return keyframes_.front().value;
+        if (!(time > timeOf(keyframes_.front()))) return keyframes_.front().value;
         for (std::size_t i = 1; i < keyframes_.size(); ++i) {
             const auto& next = keyframes_[i];
-            if (time >= next.time) continue;
+            if (time >= timeOf(next)) continue;
             const auto& from = keyframes_[i - 1];
-            if (from.interpolation == Interpolation::hold || next.time <= from.time) return from.value;
+            // A keyframe still waiting for its cue is never reached.
+            if (from.interpolation == Interpolation::hold || !std::isfinite(timeOf(next)) || next.time <= from.time) {
+                return from.value;
+            }
             double f = (time - from.time) / (next.time - from.time);
             if (from.interpolation == Interpolation::smooth) f = f * f * (3 - 2 * f);
             return blend(from.value, next.value, f);
@@ -80,6 +116,10 @@ public:
     }
 
 private:
+    static double timeOf(const Keyframe<T>& keyframe) {
+        return keyframe.cue.empty() ? keyframe.time : std::numeric_limits<double>::infinity();
+    }
+
     std::vector<Keyframe<T>> keyframes_;
 };
 

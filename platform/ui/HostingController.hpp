@@ -31,6 +31,7 @@ public:
 
     // Classic views shown inside the hosted tree; they keep frames coming while they animate.
     void addEmbeddedView(std::weak_ptr<PlatformView> view);
+    const std::vector<std::weak_ptr<PlatformView>>& embeddedViews() const { return embedded_; }
 
     bool isAnimating() const override;
     PlatformView* hitTest(Point point) override;

@@ -32,6 +32,8 @@ public:
     std::string dump();
     // Records the display list (also done by render) and returns it.
     const DisplayList& record();
+    // The list the last recording made, as it stands (nothing is brought up to date or recorded).
+    const DisplayList& lastRecording() const { return list_; }
     // For a window that compares its frames: records now and, until releaseRecording(), makes
     // record() give this same list (an animation would otherwise move on between two recordings of
     // one frame), unless the tree needs an update or its size changes meanwhile. The release tells

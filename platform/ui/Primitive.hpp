@@ -1,5 +1,7 @@
-#pragma once
-// Included by View.hpp.
+// Part of View.hpp, which includes it at its end (hence the guard after the include).
+#include "platform/ui/View.hpp"
+#ifndef PLATFORM_UI_PRIMITIVE_HPP
+#define PLATFORM_UI_PRIMITIVE_HPP
 #include <cstddef>
 #include <new>
 #include <string>
@@ -126,3 +128,4 @@ bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
     template class Shape<Type>
 
 }  // namespace platform
+#endif  // PLATFORM_UI_PRIMITIVE_HPP

@@ -12,6 +12,7 @@ TEST(Version, Texts) {
     EXPECT_EQ(Version::current.semanticVersionNumber(), "1.1.9");
     EXPECT_EQ(Version::current.buildNumber(), "61");
     EXPECT_EQ(Version::current.description(), "1.1.9 (61)");
+    EXPECT_EQ(OVRIX_VERSION_STRING, Version::current.semanticVersionNumber());
     const Version other{2, 0, 10, 7};
     EXPECT_EQ(other.semanticVersionNumber(), "2.0.10");
     EXPECT_EQ(other.buildNumber(), "7");

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "ui/CaptureFlow/CaptureLifetime.hpp"

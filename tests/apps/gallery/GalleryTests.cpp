@@ -163,8 +163,8 @@ TEST(GalleryPreviews, ShowPreviewsInTheLightAndTheDarkAppearance) {
     };
     const Pixel light = squareColour("CloseButton_Previews");
     const Pixel dark = squareColour("CloseButton_Previews-dark");
-    EXPECT_GT(light.red, 180);  // the framework's white at 80 % over black
-    EXPECT_LT(dark.red, 60);    // its dark surface at 80 % over black
+    EXPECT_NEAR(light.red, 204, 2);  // the framework's white (#FFFFFF) at 80 % over black
+    EXPECT_NEAR(dark.red, 182, 2);   // its dimmed dark value (#E3E5E9) at 80 % over black
     EXPECT_EQ(entryNamed("CloseButton_Previews-dark").colorScheme, ColorScheme::dark);
     EXPECT_EQ(entryNamed("CloseButton_Previews").colorScheme, ColorScheme::light);
 }

@@ -50,8 +50,10 @@ struct Result {
 };
 
 // Runs the sample host with `arguments`, its documents in `documents`, and what it printed to
-// standard output and error together.
-Result runSample(const std::vector<std::string>& arguments, const fs::path& documents, const Limits& limits = {}) {
+// standard output and error together. The host's sound goes to the silent sink unless `environment`
+// says otherwise: each "NAME=value" there is set, each "NAME" removed.
+Result runSample(const std::vector<std::string>& arguments, const fs::path& documents, const Limits& limits = {},
+                 const std::vector<std::string>& environmentChanges = {}) {
     std::vector<std::string> command;
     if (limits.withoutOverridingPermissions && ::geteuid() == 0) {
         command = {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--inh-caps",
@@ -59,9 +61,14 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
     }
     command.push_back(OVRIX_SAMPLE_PROGRAM);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
-    for (char** entry = environ; *entry; ++entry) {
-        if (!std::string(*entry).starts_with("OVRIX_DOCUMENTS_DIR=")) environment.emplace_back(*entry);
+    std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
+    changes.insert(changes.end(), environmentChanges.begin(), environmentChanges.end());
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (const auto& change : changes) {
+        std::erase_if(environment, [&](const std::string& entry) { return nameOf(entry) == nameOf(change); });
+        if (change.find('=') != std::string::npos) environment.push_back(change);
     }
     // Everything the child needs is made before the fork: after it, only system calls.
     std::vector<char*> argv;
@@ -106,12 +113,83 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(SampleHost, ATimeOutThatIsNotAPositiveNumberIsAUsageError) {
     TemporaryFolder documents;
-    for (const char* timeout : {"abc", "nan", "-5", "inf", "0", "", "3s"}) {
+    for (const char* timeout : {"abc", "nan", "-5", "inf", "0", "", "3s", "3601", "1e9"}) {
         const auto result = runSample({"--fast", "--scene", "never-level", "--timeout", timeout}, documents.path(),
                                       {.alarmSeconds = 30});
         EXPECT_EQ(result.status, 2) << timeout << "\n" << result.output;
         EXPECT_TRUE(contains(result.output, "usage:")) << timeout << "\n" << result.output;
         EXPECT_TRUE(contains(result.output, "\"" + std::string(timeout) + "\"")) << result.output;
+        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+    }
+}
+
+// The command line explains itself: --help tells every option, the shipped scenes and an example;
+// a mistake names what was wrong, and nothing runs.
+TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
+    TemporaryFolder documents;
+    const auto helpText = runSample({"--help"}, documents.path(), {.alarmSeconds = 30});
+    EXPECT_EQ(helpText.status, 0) << helpText.output;
+    for (const char* part : {"--scene", "--fast", "--headless", "--record", "--fps", "--scale", "--scripted", "--timeout",
+                             "--quiet", "guided-capture", "good-capture", "never-level", "two-people", "Example:",
+                             "Exit status"}) {
+        EXPECT_TRUE(contains(helpText.output, part)) << part << "\n" << helpText.output;
+    }
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;  // in what the host says
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"--fast", "-x"}, "unknown option \"-x\""},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--fps", "5"}, "--fps is for --record"},
+        {{"--headless", "--scale", "2"}, "--scale"},
+        {{"--record", documents.path() / "pictures", "--fps", "60"}, "\"60\""},
+        {{"--record", documents.path() / "pictures", "--scale", "5"}, "\"5\""},
+        {{"--record", documents.path() / "pictures", "--scale", "0"}, "\"0\""},
+    };
+    for (const Case& c : cases) {
+        const auto result = runSample(c.arguments, documents.path(), {.alarmSeconds = 30});
+        EXPECT_EQ(result.status, 2) << c.named << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, c.named)) << result.output;
+        EXPECT_TRUE(contains(result.output, "usage:")) << result.output;
+        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+    }
+    EXPECT_FALSE(fs::exists(documents.path() / "pictures"));
+}
+
+// Without a sound device the host starts quietly: one line says the sounds go to a silent sink, and
+// the sound library's own reports stay out of the terminal. (ALSA is made to fail on a device name
+// that exists nowhere, so the test means the same on a machine with sound.)
+TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
+    TemporaryFolder documents;
+    const auto result = runSample({"--fast", "--scene", "empty-room", "--timeout", "1", "--quiet"}, documents.path(),
+                                  {.alarmSeconds = 60},
+                                  {"OVRIX_AUDIO_OUTPUT", "SDL_AUDIODRIVER=alsa", "AUDIODEV=ovrix-no-such-device"});
+    EXPECT_FALSE(contains(result.output, "ALSA lib")) << result.output;
+    EXPECT_TRUE(contains(result.output, "sounds go to a silent sink")) << result.output;
+    EXPECT_EQ(result.status, 1) << result.output;
+}
+
+// A scene's times are bounded like the command line's: a duration or a keyframe past an hour is
+// refused, the file and the field named.
+TEST(SampleHost, ASceneTimePastAnHourIsRefusedNamingTheField) {
+    TemporaryFolder folder;
+    const struct {
+        const char* json;
+        const char* field;
+    } cases[] = {
+        {R"({"duration": 1e12})", "duration"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 86400} ]} ]})", "people[0].keyframes[1].t"},
+    };
+    for (const auto& c : cases) {
+        const fs::path scene = folder.path() / "long.json";
+        std::ofstream(scene) << c.json;
+        const auto result = runSample({"--fast", "--scene", scene.string()}, folder.path(), {.alarmSeconds = 30});
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_TRUE(contains(result.output, scene.string())) << result.output;
+        EXPECT_TRUE(contains(result.output, c.field)) << result.output;
         EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
     }
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdlib.h>
 #include <string>
+#include <vector>
 
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneFileError.hpp"
@@ -52,6 +54,49 @@ TEST(Scene, ParsesKeyframesAndCarriesUnchangedFieldsForward) {
     EXPECT_TRUE(scene.stateAt(5).people.empty());
 }
 
+// A keyframe may wait for words the phone says: it comes that long after they are first heard, and
+// until then the value before it holds. Cues heard out of order never put a keyframe before the one
+// before it.
+TEST(Scene, KeyframesCuedByWordsComeWhenTheWordsAreHeard) {
+    const auto scene = Scene::parse(R"({
+        "people": [ { "keyframes": [
+            { "t": 0, "distance": 4, "ease": "hold" },
+            { "t": 2, "distance": 3, "ease": "hold" },
+            { "heard": "step back", "t": 1, "distance": 3 },
+            { "heard": "step back", "t": 3, "distance": 2, "ease": "hold" },
+            { "heard": "turn", "t": 0, "turn": 0 },
+            { "heard": "turn", "t": 10, "turn": 360 } ] } ]
+    })", "cued.json");
+    EXPECT_EQ(scene.cues(), (std::vector<std::string>{"step back", "turn"}));
+    auto distanceAt = [](const Scene& s, double t) { return s.stateAt(t).people.at(0).distance; };
+    auto turnAt = [](const Scene& s, double t) { return s.stateAt(t).people.at(0).turn; };
+    // Nothing heard: the fixed times play, then the value holds for ever.
+    EXPECT_DOUBLE_EQ(distanceAt(scene, 1), 4);
+    EXPECT_DOUBLE_EQ(distanceAt(scene, 500), 3);
+
+    struct Case {
+        std::optional<double> stepBack, turn;  // when each was heard
+        double time, distance, turnAngle;
+    };
+    const Case cases[] = {
+        {20.0, std::nullopt, 21.0, 3, 0},    // the walk begins a second after the words
+        {20.0, std::nullopt, 22.0, 2.5, 0},  // halfway
+        {20.0, std::nullopt, 90.0, 2, 0},    // the turn waits
+        {20.0, 30.0, 35.0, 2, 180},
+        {0.5, std::nullopt, 1.6, 4, 0},      // heard while the fixed keyframes play: not before them
+        {0.5, std::nullopt, 2.75, 2.5, 0},
+        {std::nullopt, 30.0, 35.0, 3, 0},    // a later cue waits for the keyframes before it
+        {40.0, 30.0, 41.0, 3, 0},
+        {40.0, 30.0, 48.0, 2, 360},          // ... and what was due meanwhile comes at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        const Scene told = scene.resolved([&](const std::string& cue) { return cue == "turn" ? c.turn : c.stepBack; });
+        EXPECT_NEAR(distanceAt(told, c.time), c.distance, 1e-9);
+        EXPECT_NEAR(turnAt(told, c.time), c.turnAngle, 1e-9);
+    }
+}
+
 TEST(Scene, ABadFileGivesAnErrorNamingTheFileAndTheField) {
     struct Case {
         const char* json;
@@ -78,6 +123,21 @@ TEST(Scene, ABadFileGivesAnErrorNamingTheFileAndTheField) {
         {R"({"phone": [ {"t": 0, "tilt": 3, "gravity": [0, -1, 0]} ]})", SceneError::invalidField, "phone[0]"},
         {R"({"phone": [ {"t": 0, "tilt": 0, "ease": "bouncy"} ]})", SceneError::invalidField, "phone[0].ease"},
         {R"({"volume": [ {"t": 0, "volume": 2} ]})", SceneError::invalidField, "volume[0].volume"},
+        // Times: at most an hour; words to wait for, in order from the same words, never followed by
+        // a fixed time.
+        {R"({"duration": 3601})", SceneError::invalidField, "duration"},
+        {R"({"duration": 1e300})", SceneError::invalidField, "duration"},
+        {R"({"phone": [ {"t": 3600.5, "tilt": 0} ]})", SceneError::invalidField, "phone[0].t"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"heard": "Turn now", "t": 4000} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].t"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"heard": "", "t": 1} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].heard"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"heard": 3, "t": 1} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].heard"},
+        {R"({"people": [ {"keyframes": [ {"heard": "Go", "t": 2}, {"heard": "Go", "t": 1} ]} ]})",
+         SceneError::invalidField, "people[0].keyframes[1].t"},
+        {R"({"people": [ {"keyframes": [ {"heard": "Go", "t": 2}, {"t": 30} ]} ]})", SceneError::invalidField,
+         "people[0].keyframes[1].heard"},
         {R"([1, 2])", SceneError::invalidField, "top level"},
         {R"({"people": [ )", SceneError::invalidJSON, ""},
     };
@@ -142,12 +202,21 @@ TEST(Scene, TheShippedScenesLoad) {
     EXPECT_GE(count, 6);
     const auto good = Scene::load(scenesDir / "good-capture.json");
     EXPECT_EQ(good.permission, ScenePermission::notDetermined);
-    // Out of the picture at first, in place and in the stance later, then once around.
+    // Out of the picture at first, in place and in the stance later; once around when told to turn,
+    // whenever that is.
     EXPECT_GT(good.stateAt(0).people.at(0).lateralOffset, 1.5);
     EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).lateralOffset, 0);
     EXPECT_DOUBLE_EQ(good.stateAt(15).people.at(0).armSpread, 22);
-    EXPECT_DOUBLE_EQ(good.stateAt(30).people.at(0).turn, 360);
-    EXPECT_DOUBLE_EQ(good.stateAt(23).people.at(0).turn, 180);
+    EXPECT_DOUBLE_EQ(good.stateAt(100).people.at(0).turn, 0);
+    EXPECT_EQ(good.cues(), std::vector<std::string>{"Turn now"});
+    const auto told = good.resolved([](const std::string&) { return 70.0; });
+    EXPECT_DOUBLE_EQ(told.stateAt(70.2).people.at(0).turn, 0);
+    EXPECT_NEAR(told.stateAt(75.45).people.at(0).turn, 180, 1e-9);
+    EXPECT_DOUBLE_EQ(told.stateAt(100).people.at(0).turn, 360);
+    // The guided person walks in, takes the stance and turns, each when told.
+    const auto guided = Scene::load(scenesDir / "guided-capture.json");
+    EXPECT_EQ(guided.cues(), (std::vector<std::string>{"Step back", "feet apart", "Turn now"}));
+    EXPECT_GT(guided.stateAt(100).people.at(0).lateralOffset, 1.5);
     EXPECT_TRUE(Scene::load(scenesDir / "empty-room.json").stateAt(5).people.empty());
     EXPECT_EQ(Scene::load(scenesDir / "two-people.json").stateAt(5).people.size(), 2u);
 }

@@ -9,11 +9,17 @@
 #include "platform/av/CaptureDepthDataOutput.hpp"
 #include "platform/av/CaptureSession.hpp"
 #include "platform/av/CaptureVideoDataOutput.hpp"
+#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
+#include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/motion/MotionManager.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/Window.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
 
 using namespace platform::sim;
@@ -85,6 +91,15 @@ struct Camera {
         queue.sync([] {});
     }
 };
+
+// Someone who stands still until told "Turn now", then turns once around from 0.5 s to 10.5 s after.
+Scene turningWhenTold() {
+    Scene scene = standingScene();
+    scene.people[0].track = Track<ScenePerson::Pose>({{0, {PersonState{}, true}, Interpolation::hold},
+                                                      {0.5, {PersonState{.turn = 0}, true}, Interpolation::linear, "Turn now"},
+                                                      {10.5, {PersonState{.turn = 360}, true}, Interpolation::linear, "Turn now"}});
+    return scene;
+}
 
 float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     float v = 0;
@@ -245,4 +260,59 @@ TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
     EXPECT_LT(backend->read(), 1.0f);
     clock.advance(3);
     EXPECT_FLOAT_EQ(backend->read(), 1.0f);
+}
+
+// The people in the scene follow the phone's prompts: a keyframe cued by words comes when any speech
+// synthesizer is given something to say that holds them, in any case, even while another prompt is
+// still being spoken (the app shows a prompt as it gives it); other prompts move nothing.
+TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
+    platform::ManualClock clock;
+    SimulatedDevice device(turningWhenTold());
+    auto engine = std::make_shared<av::RecordingSpeechEngine>(std::vector<av::SpeechSynthesisVoice>{}, 0.25);
+    av::SpeechSynthesizer speaker(engine, av::AudioMixer::makeSilent());
+
+    clock.advance(4);
+    speaker.speak(std::make_shared<av::SpeechUtterance>("Get ready to turn around slowly please"));  // 1.75 s
+    clock.advance(1);
+    EXPECT_FALSE(device.timeline().heardAt("Turn now"));
+    EXPECT_DOUBLE_EQ(device.stateNow().people.at(0).turn, 0);
+    clock.advance(0.5);
+    speaker.speak(std::make_shared<av::SpeechUtterance>("TURN NOW"));  // while the first is still said
+    EXPECT_TRUE(speaker.isSpeaking());
+    const auto heard = device.timeline().heardAt("Turn now");
+    ASSERT_TRUE(heard);
+    EXPECT_DOUBLE_EQ(*heard, 5.5);
+    const auto turnAt = [&](double t) { return device.timeline().stateAt(*heard + t).people.at(0).turn; };
+    EXPECT_DOUBLE_EQ(turnAt(0.4), 0);
+    EXPECT_NEAR(turnAt(5.5), 180, 1e-9);
+    EXPECT_DOUBLE_EQ(turnAt(11), 360);
+}
+
+// With the phone's voice off the people read the cues on its screen: a keyframe cued by words comes
+// at the first glance after a window has drawn them where they can be seen.
+TEST(SimulatedDevice, APersonTurnsWhenTheScreenShowsTheCue) {
+    platform::ManualClock clock;
+    SimulatedDevice device(turningWhenTold());
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 390, 844});
+    window->makeKeyAndVisible();
+    auto screen = std::make_shared<platform::HostingController>(platform::Text("Get ready"));
+    window->setRootViewController(screen);
+    auto canvas = platform::Canvas::ofSize({390, 844}, 0.25);
+    const auto show = [&](platform::AnyView view) {
+        screen->setRootView(std::move(view));
+        window->render(canvas);
+    };
+
+    show(platform::Text("Get ready"));
+    clock.advance(4.05);
+    show(platform::Text("TURN NOW").offset(400, 0));  // drawn, not in sight
+    clock.advance(1);
+    EXPECT_FALSE(device.timeline().heardAt("Turn now"));
+    show(platform::Text("TURN NOW"));
+    clock.advance(1);
+    const auto read = device.timeline().heardAt("Turn now");
+    ASSERT_TRUE(read);
+    EXPECT_GE(*read, 5.05);
+    EXPECT_LE(*read, 5.05 + ScreenReader::glanceInterval);
+    EXPECT_DOUBLE_EQ(device.timeline().stateAt(*read + 10.5).people.at(0).turn, 360);
 }

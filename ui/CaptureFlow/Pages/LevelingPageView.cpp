@@ -35,26 +35,22 @@ AnyView LevelingPageView::body() const {
 
 void LevelingPageView::handle(Level level) const {
     withAnimation([&] {
-        switch (level) {
-            case Level::backwards:
-                arrowDirection.set(Arrow::down);
-                message.set(LocalizedStringKey("Leveling.AwayFromYou"));
-                break;
-            case Level::forwards:
-                arrowDirection.set(Arrow::up);
-                message.set(LocalizedStringKey("Leveling.TowardsYou"));
-                break;
-            case Level::level:
-                HapticFeedback::level();
-                arrowDirection.set(std::nullopt);
-                message.set(LocalizedStringKey("Leveling.Level"));
-                break;
-        }
+        if (level == Level::level) HapticFeedback::level();
+        show(level);
     });
+}
+
+void LevelingPageView::show(Level level) const {
+    const BannerTiltContent banner = BannerTiltContent::forLevel(level);
+    arrowDirection.set(banner.direction);
+    message.set(banner.message);
 }
 
 void LevelingPageView::alertChanged(bool isShown) const {
     if (isShown) return;
+    // The banner comes in with the verdict the session holds now: a phone that was tilted before the
+    // page was built, and stays so, changes no verdict that the change handler would hear.
+    show(session.get()->levelResult.get());
     showBanner.set(true);
     // After the current view update. Whether the capture's start has made leveling current yet is
     // decided there; the session starts the step once, either way. A page that comes back in a later

@@ -17,8 +17,9 @@ namespace ovrix {
 // the leveling instruction card. Each time the page comes on screen the card is presented; only its
 // own button closes it. Closing it shows the banner and, one main-queue turn later, starts the
 // leveling step (or asks the session to leave idle and start it, while the capture's start has not
-// yet made leveling current). Every change of the tilt verdict sets the banner's arrow and message,
-// with the level haptic when the phone becomes level. The page speaks nothing and never moves the
+// yet made leveling current). The banner comes in showing the tilt verdict the session holds then, and
+// every change of the verdict after sets its arrow and message, with the level haptic when the phone
+// becomes level. The page speaks nothing and never moves the
 // session on: the session leaves leveling by itself once the phone has stayed level.
 class LevelingPageView : public platform::View<LevelingPageView> {
 public:
@@ -33,6 +34,8 @@ public:
 private:
     // The card's flag changed: once it is down, the banner comes and the step starts.
     void alertChanged(bool isShown) const;
+    // Sets the banner's arrow and message for a verdict.
+    void show(MotionDetector::Level level) const;
 
     platform::State<bool> showAlert{false};
     platform::State<bool> showBanner{false};

@@ -156,3 +156,42 @@ TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
     EXPECT_EQ(phone.session->state.get(), S::idle);
     EXPECT_EQ(phone.session->levelState.get(), OvrixState::idle);
 }
+
+// The banner shows the tilt from its first frame and follows it after, whether the phone was tilted
+// before the page came (the session's verdict then never changes) or the tilt changes mid-step. The
+// page comes on screen after the session's first verdict, as it does behind the volume check.
+TEST(LevelingPage, TheBannerShowsTheTiltFromItsFirstFrame) {
+    using Level = MotionDetector::Level;
+    const std::pair<Level, double> tilts[] = {{Level::backwards, 8}, {Level::forwards, -5}, {Level::level, 0}};
+    // The tilt the phone comes from when it changes mid-step.
+    auto before = [](Level level) { return level == Level::backwards ? -5.0 : 8.0; };
+    for (const auto& [level, degrees] : tilts) {
+        for (const bool heldFromTheStart : {true, false}) {
+            SCOPED_TRACE(std::string(rawValue(level)) + (heldFromTheStart ? ", held from the start" : ", changed at 2 s"));
+            // Scene time runs 0.5 s ahead of the page's.
+            PageRig phone(heldFromTheStart ? tiltScene({{0, degrees}}) : tiltScene({{0, before(level)}, {2.5, degrees}}));
+            phone.clock().advance(0.5);
+            phone.clock().runUntilIdle();
+            phone.show(LevelingPageView(phone.sessionExpression()));
+            phone.reach(S::leveling);
+            phone.runUntil(1.0);
+            ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+
+            // First frame: the verdict the session holds, never the page's blank start.
+            Seen seen = look(phone);
+            ASSERT_TRUE(seen.banner);
+            const BannerTiltContent held = BannerTiltContent::forLevel(phone.session->levelResult.get());
+            EXPECT_EQ(seen.arrow, held.direction);
+            EXPECT_EQ(seen.message, held.message.key());
+
+            const BannerTiltContent expected = BannerTiltContent::forLevel(level);
+            while (phone.now() < 3.0) {
+                phone.runUntil(phone.now() + 0.1);
+                seen = look(phone);
+                EXPECT_FALSE(seen.message.empty()) << "at " << phone.now();
+            }
+            EXPECT_EQ(seen.arrow, expected.direction);
+            EXPECT_EQ(seen.message, expected.message.key());
+        }
+    }
+}

@@ -110,9 +110,11 @@ public:
 
     enum class Delegate { host, none };
 
-    explicit FlowRig(platform::sim::Scene scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
+    // With no scene, no simulated phone: the system has no camera, as a host that made none.
+    explicit FlowRig(std::optional<platform::sim::Scene> scene, OvrixThemeConfiguration theme = OvrixThemeConfiguration(),
                      Delegate delegate = Delegate::host)
-        : phone_(std::in_place, std::move(scene)), fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
+        : fakes_("flow", analytics, idleTimer, PhoneFakes::Screens{speech, mixer}) {
+        if (scene) phone_.emplace(std::move(*scene));
         stage_.emplace(0.5);
         host = std::make_shared<HostLog>();
         controller = OvrixSessionViewController::make(

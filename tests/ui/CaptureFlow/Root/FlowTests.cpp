@@ -286,21 +286,32 @@ TEST(Flow, TheHostsThemeReachesTheRootViewAndThePages) {
 }
 
 TEST(Flow, AnUnsupportedDeviceShowsItsNoticeWhoseButtonClosesTheFlow) {
-    FlowRig rig(FlowRig::scene([](platform::sim::Scene& scene) { scene.hasDepthCamera = false; }));
-    rig.stepFor(1);
-    EXPECT_TRUE(rig.shows<UnsupportedDeviceAlert>());
-    EXPECT_FALSE(rig.button("Button.Continue"));
-    EXPECT_EQ(rig.host->statuses, std::vector<S>{S::idle});
+    const struct {
+        const char* name;
+        std::optional<platform::sim::Scene> scene;
+    } cases[] = {
+        {"a phone without a depth camera", FlowRig::scene([](platform::sim::Scene& scene) { scene.hasDepthCamera = false; })},
+        // A host that made no simulated phone: no camera, and the permission not asked for yet.
+        {"no phone at all", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowRig rig(c.scene);
+        rig.stepFor(1);
+        EXPECT_TRUE(rig.shows<UnsupportedDeviceAlert>());
+        EXPECT_FALSE(rig.button("Button.Continue"));
+        EXPECT_EQ(rig.host->statuses, std::vector<S>{S::idle});
 
-    ASSERT_TRUE(rig.press("UnsupportedDevice.Button"));
-    // Not before the close delay.
-    rig.stepFor(OvrixSessionView::kCloseDelay - 2 * FlowRig::kFrame);
-    EXPECT_EQ(rig.host->dismissals, 0);
-    ASSERT_TRUE(rig.waitForDismissal());
-    rig.stepFor(1);
-    EXPECT_EQ(rig.host->dismissals, 1);
-    EXPECT_EQ(rig.cancellations(), 1);
-    EXPECT_TRUE(rig.documents().empty());
+        ASSERT_TRUE(rig.press("UnsupportedDevice.Button"));
+        // Not before the close delay.
+        rig.stepFor(OvrixSessionView::kCloseDelay - 2 * FlowRig::kFrame);
+        EXPECT_EQ(rig.host->dismissals, 0);
+        ASSERT_TRUE(rig.waitForDismissal());
+        rig.stepFor(1);
+        EXPECT_EQ(rig.host->dismissals, 1);
+        EXPECT_EQ(rig.cancellations(), 1);
+        EXPECT_TRUE(rig.documents().empty());
+    }
 }
 
 TEST(Flow, APackingThatFailsShowsTheFailureNoticeWithoutCelebrationOrArchive) {

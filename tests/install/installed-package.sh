@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The installed package as a host developer meets it. Each step is a CTest test (tests/install):
+#   installed-package.sh install SOURCE BUILD WORK     installs BUILD into "WORK/installed prefix" and
+#                                                     moves it to "WORK/moved prefix"
+#   installed-package.sh hosts SOURCE WORK             builds docs/host.md's host against the moved
+#                                                     prefix, through CMake and pkg-config, and runs it
+#   installed-package.sh headers SOURCE WORK HEADER... compiles each installed header alone
+#   installed-package.sh shared SOURCE BUILD WORK SETTINGS...
+#                                                     builds the framework alone as a shared library in
+#                                                     BUILD (CMake SETTINGS as the tested build's), then
+#                                                     installs, moves and hosts as above
+# The hosts see no pkg-config file but the package's own: they need nothing else of the dependencies.
+set -euo pipefail
+step=$1
+source_dir=$2
+shift 2
+
+fail() { echo "$*" >&2; exit 1; }
+
+version=$(sed -n 's/^#define OVRIX_VERSION_STRING "\(.*\)"$/\1/p' "$source_dir/Analytics/Version.hpp")
+
+install_and_move() {  # install_and_move BUILD WORK
+  local build=$1 work=$2
+  rm -rf "$work"
+  mkdir -p "$work"
+  cmake --install "$build" --prefix "$work/installed prefix" >/dev/null
+  mv "$work/installed prefix" "$work/moved prefix"
+  # Nothing installed may name the place it was installed into.
+  if grep -rIl -- "$work/installed prefix" "$work/moved prefix"; then
+    fail "these installed files name the prefix they were installed into"
+  fi
+}
+
+# Every block of docs/host.md fenced as ```<language> <file> goes, in order, to DIR/<file>.
+extract_host() {  # extract_host DIR
+  rm -rf "$1"
+  mkdir -p "$1"
+  awk -v dir="$1" '
+    /^```[A-Za-z+]+ [^ ]+$/ { split($0, fence, " "); file = dir "/" fence[2]; next }
+    /^```/ { file = ""; next }
+    file != "" { print > file }
+  ' "$source_dir/docs/host.md"
+  for file in host.cpp CMakeLists.txt Makefile; do
+    [ -s "$1/$file" ] || fail "docs/host.md has no $file"
+  done
+}
+
+expect() {  # expect OUTPUT LINE
+  grep -qxF -- "$2" <<<"$1" || fail "expected the line \"$2\" in:"$'\n'"$1"
+}
+
+run_host() {  # run_host PROGRAM RESOURCES: headless, the flow must start and find its resources there
+  local program=$1 resources=$2 run out
+  run="$(dirname "$program")/run"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
+    fail "$program --headless failed:"$'\n'"$out"
+  expect "$out" "OvrixKit $version, resources in $resources"
+  expect "$out" "status: leveling"
+  [ -s "$run/flow.png" ] || fail "$program saved no picture of the flow"
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program left files behind: $(ls -A "$run/documents")"
+}
+
+hosts() {  # hosts WORK: the host built through find_package and through pkg-config
+  local work=$1 prefix="$1/moved prefix"
+  export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+  unset PKG_CONFIG_PATH
+  extract_host "$work/host"
+  cmake -S "$work/host" -B "$work/host/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/host/cmake-build" >/dev/null
+  local resources
+  resources="$(realpath "$prefix")/share/OvrixKit/resources"
+  run_host "$work/host/cmake-build/host" "$resources"
+  make -s -C "$work/host" host >/dev/null
+  run_host "$work/host/host" "$resources"
+  # The environment still comes first.
+  ln -sfn "$resources" "$work/elsewhere"
+  OVRIX_RESOURCES_DIR="$work/elsewhere" run_host "$work/host/host" "$work/elsewhere"
+}
+
+case "$step" in
+  install)
+    install_and_move "$1" "$2"
+    ;;
+  hosts)
+    hosts "$1"
+    echo "the host of docs/host.md ran, built through find_package and pkg-config"
+    ;;
+  headers)
+    include="$1/moved prefix/include/OvrixKit"
+    shift
+    failures=""
+    for header in "$@"; do
+      # A dependency's header in a folder of its own (<nlohmann/json.hpp>) would compile here without
+      # a flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
+      foreign=$(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include/$header" | grep -v '<sys/' || true)
+      [ -z "$foreign" ] || failures+="$header includes another library's header: $foreign"$'\n'
+      errors=$(printf '#include "%s"\n' "$header" |
+        g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DOVRIX_RESOURCES_FOLDER='"/r"' \
+            --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288 -I "$include" -x c++ - 2>&1) ||
+        failures+="$header does not compile alone:"$'\n'"$errors"$'\n'
+    done
+    [ -z "$failures" ] || fail "$failures"
+    echo "$# installed headers compile alone"
+    ;;
+  shared)
+    build=$1 work=$2
+    shift 2
+    cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_SHARED_LIBS=ON -DOVRIX_FRAMEWORK_ONLY=ON -DOVRIX_SANITIZE= "$@" \
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+    cmake --build "$build" --parallel 2 >/dev/null
+    install_and_move "$build" "$work"
+    soname="libOvrixKit.so.${version%.*}"
+    readelf -d "$work/moved prefix/lib/libOvrixKit.so.$version" | grep -qF "Library soname: [$soname]" ||
+      fail "libOvrixKit.so.$version has not the soname $soname"
+    [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
+    hosts "$work"
+    for program in "$work/host/cmake-build/host" "$work/host/host"; do
+      readelf -d "$program" | grep -qF "Shared library: [$soname]" || fail "$program does not use $soname"
+    done
+    echo "the framework built alone as $soname; the host of docs/host.md ran against it"
+    ;;
+  *)
+    fail "installed-package.sh: unknown step $step"
+    ;;
+esac
