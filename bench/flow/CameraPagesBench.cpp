@@ -58,9 +58,9 @@ constexpr Moment kMoments[] = {
     {"positioning, its card", 8.0, CaptureSessionState::positioning},
     {"positioning", 11.0, CaptureSessionState::positioning},
     {"posing, its card", 14.0, CaptureSessionState::posing},
-    {"posing", 22.0, CaptureSessionState::posing},
-    {"recording, its card", 32.5, CaptureSessionState::recording},
-    {"recording", 40.0, CaptureSessionState::recording},
+    {"posing", 18.0, CaptureSessionState::posing},
+    {"recording, its card", 21.0, CaptureSessionState::recording},
+    {"recording", 28.0, CaptureSessionState::recording},
 };
 
 enum class Pictures { fresh, same };
