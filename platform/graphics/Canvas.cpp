@@ -119,83 +119,6 @@ cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter
     return pattern;
 }
 
-// The template's mask sampled as drawing it samples it, once, into an alpha image on whole device
-// pixels with the rectangle's clip in it, then used as it is (no filtering, no clip): the same mask
-// values, and a composite that takes a fast path. Only where the mask's pixels map one to one (within
-// a hundredth) on device pixels, unrotated, under a clip of rectangles: there the two give the same
-// pixels (a scaled mask is sampled in another order, and a clip of curves would be scanned with the
-// rectangle rather than apart from it; the renderer leaves a card's rounded clip out of what lies
-// wholly inside it). Sampling within the rectangle keeps pixman on its fast bilinear path, which
-// sampling beyond its edge leaves. False when it does not apply.
-bool maskOnWholePixels(cairo_t* cr, cairo_pattern_t* pattern, const Rect& dest) {
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    const bool rectangles = clip->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(clip);
-    if (!rectangles) return false;
-    cairo_matrix_t userToPattern, userToDevice;
-    cairo_pattern_get_matrix(pattern, &userToPattern);
-    cairo_get_matrix(cr, &userToDevice);
-    cairo_matrix_t deviceToUser = userToDevice;
-    if (cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t deviceToPattern;
-    cairo_matrix_multiply(&deviceToPattern, &deviceToUser, &userToPattern);
-    if (deviceToPattern.xy != 0 || deviceToPattern.yx != 0 || std::abs(deviceToPattern.xx - 1) > 0.01 ||
-        std::abs(deviceToPattern.yy - 1) > 0.01) {
-        return false;
-    }
-    double x0 = dest.minX(), y0 = dest.minY(), x1 = dest.maxX(), y1 = dest.maxY();
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    double cx0, cy0, cx1, cy1;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
-    const int left = static_cast<int>(std::floor(std::max(std::min(x0, x1), cx0)));
-    const int top = static_cast<int>(std::floor(std::max(std::min(y0, y1), cy0)));
-    const int right = static_cast<int>(std::ceil(std::min(std::max(x0, x1), cx1)));
-    const int bottom = static_cast<int>(std::ceil(std::min(std::max(y0, y1), cy1)));
-    if (right <= left || bottom <= top) return true;  // nothing of it shows
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
-    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
-        return false;
-    }
-    cairo_t* sampling = cairo_create(mask);
-    cairo_translate(sampling, -left, -top);
-    cairo_transform(sampling, &userToDevice);
-    cairo_rectangle(sampling, dest.minX(), dest.minY(), dest.width(), dest.height());
-    cairo_clip(sampling);
-    cairo_set_source(sampling, pattern);
-    cairo_set_operator(sampling, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(sampling);
-    cairo_destroy(sampling);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, mask, left, top);
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
-    return true;
-}
-
-// The box of premultiplied ARGB32 pixels (rows of 4 × width bytes) that are not transparent.
-Bitmap::Box shownBoxOf(const std::uint8_t* pixels, int width, int height) {
-    Bitmap::Box box{width, height, 0, 0};
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * width * 4);
-        int first = 0;
-        while (first < width && row[first] == 0) ++first;
-        if (first == width) continue;
-        int last = width;
-        while (row[last - 1] == 0) --last;
-        box.left = std::min(box.left, first);
-        box.right = std::max(box.right, last);
-        box.top = std::min(box.top, y);
-        box.bottom = y + 1;
-    }
-    return box.right > box.left ? box : Bitmap::Box{};
-}
-
 Rect fitted(const Rect& rect, Size image, ContentMode mode) {
     Rect r = rect.standardized();
     if (mode == ContentMode::stretch || image.width <= 0 || image.height <= 0) return r;
@@ -231,9 +154,6 @@ struct Canvas::Impl {
     // Each layer's group is pushed inside a cairo save of its own (for its bounds' clip).
     std::vector<Layer> layers;
     std::size_t refused = 0;
-    // Memory for projections' flat pictures and what they are seen as, kept from one drawing to the
-    // next: a turning view draws one each frame, and fresh pages would be faulted in each time.
-    std::vector<std::uint8_t> flat, seen;
 
     ~Impl() {
         if (cr) cairo_destroy(cr);
@@ -737,16 +657,13 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     if (!drawable() || image.isEmpty() || dest.width() <= 0 || dest.height() <= 0) return;
     cairo_t* cr = impl_->cr;
     cairo_pattern_t* pattern = imagePattern(image, dest, filter);
-    const bool plain = std::holds_alternative<Color>(paint) && impl_->state().blend == BlendMode::normal;
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
+        cairo_clip(cr);
         setSource(paint);
-        if (!plain || !maskOnWholePixels(cr, pattern, dest)) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
-            cairo_clip(cr);
-            cairo_mask(cr, pattern);
-        }
+        cairo_mask(cr, pattern);
         cairo_restore(cr);
     });
     cairo_pattern_destroy(pattern);
@@ -934,33 +851,12 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     int layerWidth = static_cast<int>(std::ceil(source.width() * layerScale));
     int layerHeight = static_cast<int>(std::ceil(source.height() * layerScale));
     if (layerWidth <= 0 || layerHeight <= 0) return;
-    checkSize(layerWidth, layerHeight, layerScale);
-    const std::size_t flatBytes = static_cast<std::size_t>(layerWidth) * static_cast<std::size_t>(layerHeight) * 4;
-    if (impl_->flat.size() < flatBytes) impl_->flat.resize(flatBytes);
-    std::fill(impl_->flat.begin(), impl_->flat.begin() + static_cast<std::ptrdiff_t>(flatBytes), std::uint8_t{0});
-    Canvas layer(impl_->flat.data(), layerWidth, layerHeight, layerScale);
+    Canvas layer(layerWidth, layerHeight, layerScale);
     layer.translate(-source.minX(), -source.minY());
     content(layer);
     cairo_surface_flush(layer.impl_->surface);
-    // Only where the flat picture shows (and a pixel round it, which the sampling reaches) can a
-    // device pixel take anything from it: elsewhere it samples transparency, and is left as it is.
-    const Bitmap::Box shown = shownBoxOf(impl_->flat.data(), layerWidth, layerHeight);
-    if (shown.isEmpty()) return;
-    const Rect shownSource(source.minX() + (shown.left - 1) / layerScale, source.minY() + (shown.top - 1) / layerScale,
-                           (shown.right - shown.left + 2) / layerScale, (shown.bottom - shown.top + 2) / layerScale);
-    if (auto shownDevice = toDevice.imageBounds(shownSource, kMinimumW)) {
-        x0 = std::max(x0, static_cast<int>(std::floor(shownDevice->minX() - 1)));
-        y0 = std::max(y0, static_cast<int>(std::floor(shownDevice->minY() - 1)));
-        x1 = std::min(x1, static_cast<int>(std::ceil(shownDevice->maxX() + 1)));
-        y1 = std::min(y1, static_cast<int>(std::ceil(shownDevice->maxY() + 1)));
-        if (x1 <= x0 || y1 <= y0) return;
-    }
-    // Each device pixel taken back to the picture's plane and sampled there (every one of them written).
-    const int seenStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
-    const std::size_t seenBytes = static_cast<std::size_t>(seenStride) * static_cast<std::size_t>(y1 - y0);
-    if (impl_->seen.size() < seenBytes) impl_->seen.resize(seenBytes);
-    cairo_surface_t* seen =
-        cairo_image_surface_create_for_data(impl_->seen.data(), CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, seenStride);
+    // Each device pixel taken back to the picture's plane and sampled there.
+    cairo_surface_t* seen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
     if (cairo_surface_status(seen) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(seen);
         PixelPlane picture{layer.impl_->data, layerWidth, layerHeight, layerWidth * 4};

@@ -8,31 +8,21 @@
 
 namespace platform {
 
-bool KeptGroups::Drawing::sameAs(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale,
-                                 const PixelRect& bounds, double opacity) const {
-    const std::size_t count = tree.end(index) - index + 1;
-    if (items.size() != count || !(this->bounds == bounds) || !(this->toPixels == toPixels) || this->scale != scale ||
-        this->opacity != opacity) {
-        return false;
-    }
+bool KeptGroups::Drawing::sameAs(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
+                                 const PixelRect& bounds) const {
+    const std::size_t count = tree.end(push) - push + 1;
+    if (items.size() != count || !(this->toPixels == toPixels) || this->scale != scale || !(this->bounds == bounds)) return false;
     for (std::size_t k = 0; k < count; ++k) {
-        if (!sameDrawing(items[k], tree[index + k])) return false;
+        if (!sameDrawing(items[k], tree[push + k])) return false;
     }
     return true;
 }
 
-KeptGroups::Drawing KeptGroups::drawingOf(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale,
-                                          const PixelRect& bounds, double opacity) {
+KeptGroups::Drawing KeptGroups::drawingOf(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
+                                          const PixelRect& bounds) {
     const auto& all = tree.items();
-    const auto first = all.begin() + static_cast<std::ptrdiff_t>(index);
-    return {std::vector<DisplayItem>(first, first + static_cast<std::ptrdiff_t>(tree.end(index) - index + 1)), toPixels, scale, bounds,
-            opacity};
-}
-
-long long KeptGroups::keptPixels() const {
-    long long pixels = 0;
-    for (const Kept& k : kept_) pixels += k.drawing.bounds.area();
-    return pixels;
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(push);
+    return {std::vector<DisplayItem>(first, first + static_cast<std::ptrdiff_t>(tree.end(push) - push + 1)), toPixels, scale, bounds};
 }
 
 void KeptGroups::beginFrame() {
@@ -43,30 +33,27 @@ void KeptGroups::beginFrame() {
     seen_.clear();
 }
 
-KeptGroups::Use KeptGroups::use(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale,
-                                const PixelRect& bounds, double opacity) {
-    if (index >= tree.items().size() || tree.end(index) >= tree.items().size() || bounds.isEmpty() || bounds.area() > kMostKeptPixels) {
-        return {};
-    }
+KeptGroups::Use KeptGroups::use(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
+                                const PixelRect& bounds) {
+    if (push >= tree.items().size() || tree.end(push) >= tree.items().size() || bounds.isEmpty()) return {};
     for (Kept& k : kept_) {
-        if (k.drawing.sameAs(tree, index, toPixels, scale, bounds, opacity)) {
+        if (k.drawing.sameAs(tree, push, toPixels, scale, bounds)) {
             k.lastFrame = frame_;
             return {k.picture.get(), false};
         }
     }
     const bool seen = std::any_of(seenBefore_.begin(), seenBefore_.end(),
-                                  [&](const Drawing& d) { return d.sameAs(tree, index, toPixels, scale, bounds, opacity); });
+                                  [&](const Drawing& d) { return d.sameAs(tree, push, toPixels, scale, bounds); });
     if (!seen) {
-        seen_.push_back(drawingOf(tree, index, toPixels, scale, bounds, opacity));
+        seen_.push_back(drawingOf(tree, push, toPixels, scale, bounds));
         return {};
     }
-    // Drawn alike twice running: kept, in place of those used longest ago when there are enough.
-    auto oldest = [](const Kept& a, const Kept& b) { return a.lastFrame < b.lastFrame; };
-    while (!kept_.empty() && (kept_.size() >= kMostKept || keptPixels() + bounds.area() > kMostKeptPixels)) {
-        kept_.erase(std::min_element(kept_.begin(), kept_.end(), oldest));
+    // Drawn alike twice running: kept, in place of the one used longest ago when there are enough.
+    if (kept_.size() >= kMostKept) {
+        kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.lastFrame < b.lastFrame; }));
     }
-    Kept k{drawingOf(tree, index, toPixels, scale, bounds, opacity),
-           std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale), frame_};
+    Kept k{drawingOf(tree, push, toPixels, scale, bounds), std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale),
+           frame_};
     kept_.push_back(std::move(k));
     ++DrawingCounts::ofThisThread().keptPicturesMade;
     return {kept_.back().picture.get(), true};

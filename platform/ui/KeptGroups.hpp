@@ -13,12 +13,10 @@ namespace platform {
 
 class DisplayListTree;
 
-// Large groups, and drawings that cost more to draw than to composite, kept as pictures from one
-// frame to the next, as a compositor keeps a layer's backing store: a group or drawing drawn again
-// exactly as before (the same items, on the same pixels) is composited from its picture instead of
-// being drawn. One is kept the second frame running that it is drawn alike, so one that changes
-// every frame (an animation) costs only the comparison of its items. At most kMostKept pictures of
-// kMostKeptPixels in all are kept; the one used longest ago makes way.
+// Large groups kept as pictures from one frame to the next, as a compositor keeps a layer's backing
+// store: a group drawn again exactly as before (the same items, on the same pixels) is composited from
+// its picture instead of being drawn. A group is kept the second frame running that it is drawn
+// alike, so one that changes every frame (an animation) costs only the comparison of its items.
 class KeptGroups {
 public:
     // The picture to composite a group from: none (draw it as usual), or one that is `fresh` (the
@@ -31,16 +29,12 @@ public:
     // Starts a frame: groups seen in the frame before may be kept in this one; pictures not used in
     // the frame before are let go.
     void beginFrame();
-    // The item at `index` (a group with all it holds, or a leaf; no custom drawing in it), drawn
-    // through `toPixels` on a canvas of `scale` over `bounds` with `opacity` (what a leaf is drawn
-    // with; 1 for a group, whose own opacity applies when it is composited).
-    Use use(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale, const PixelRect& bounds,
-            double opacity = 1);
+    // The group at `push` (with all it holds; no custom drawing in it), drawn through `toPixels` on a
+    // canvas of `scale` over `bounds`.
+    Use use(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale, const PixelRect& bounds);
     std::size_t keptCount() const { return kept_.size(); }
-    long long keptPixels() const;
 
-    static constexpr std::size_t kMostKept = 16;
-    static constexpr long long kMostKeptPixels = 12'000'000;  // four phone screens at three pixels a point
+    static constexpr std::size_t kMostKept = 4;
 
 private:
     struct Drawing {
@@ -48,17 +42,16 @@ private:
         AffineTransform toPixels;
         double scale = 1;
         PixelRect bounds;
-        double opacity = 1;
-        bool sameAs(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale,
-                    const PixelRect& bounds, double opacity) const;
+        bool sameAs(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
+                    const PixelRect& bounds) const;
     };
     struct Kept {
         Drawing drawing;
         std::unique_ptr<Canvas> picture;
         std::uint64_t lastFrame = 0;
     };
-    static Drawing drawingOf(const DisplayListTree& tree, std::size_t index, const AffineTransform& toPixels, double scale,
-                             const PixelRect& bounds, double opacity);
+    static Drawing drawingOf(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
+                             const PixelRect& bounds);
 
     std::vector<Kept> kept_;
     std::vector<Drawing> seenBefore_, seen_;

@@ -14,22 +14,6 @@ using Kind = DisplayItem::Kind;
 
 bool isPaintedLeaf(Kind k) { return k == Kind::fill || k == Kind::stroke || k == Kind::text || k == Kind::image; }
 
-// A leaf that costs more to draw than to composite from a picture of it: texts, strokes, SVG and
-// template images, plain fills of a path of many parts (stripes). A simpler fill or a picture is
-// drawn in one pass already. (A gradient's fill composited from a picture may differ by a level
-// here and there from the fill drawn where it lies, so it is drawn.)
-bool worthKeeping(const DisplayItem& item) {
-    constexpr std::size_t kManyParts = 24;
-    switch (item.kind) {
-        case Kind::text:
-        case Kind::stroke:
-        case Kind::svg: return true;
-        case Kind::image: return item.templateImage;
-        case Kind::fill: return std::holds_alternative<Color>(item.paint) && item.path.elements().size() > kManyParts;
-        default: return false;
-    }
-}
-
 // The one fill, stroke, picture or text the push at `push` holds, perhaps inside transforms and clips.
 const DisplayItem* loneLeafIn(const DisplayListTree& tree, std::size_t push) {
     for (;;) {
@@ -477,37 +461,12 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             i = run(tree, i + 1, canvas);
             canvas.restore();
             return i;
-        case Kind::pushClip: {
-            // What lies wholly on pixels the clip covers whole (inside a card's rounded corners) is
-            // drawn without it: such a clip changes none of its pixels, and a clip of curves sends
-            // every drawing under it down the compositor's slow path.
-            const std::vector<PixelRect> inside =
-                groups_ == Groups::bounded && tree.isWellFormed() && isConvexOutline(item.path)
-                    ? wholePixelsInside(item.path.transformed(canvas.transformToPixels()))
-                    : std::vector<PixelRect>{};
-            if (inside.empty()) {
-                canvas.save();
-                canvas.clip(item.path, item.rule);
-                i = run(tree, i + 1, canvas);
-                canvas.restore();
-                return i;
-            }
-            const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
-            const DisplayListTree::Context context{canvas.transformToPixels(), whole};
-            for (std::size_t c : tree.children(i + 1, tree.end(i))) {
-                if (items[c].kind == Kind::pop || items[c].kind == Kind::maskContent) break;
-                const PixelRect reach = tree.extent(c, context, canvas.scale());
-                if (std::any_of(inside.begin(), inside.end(), [&](const PixelRect& r) { return r.contains(reach); })) {
-                    drawItem(tree, c, canvas);
-                    continue;
-                }
-                canvas.save();
-                canvas.clip(item.path, item.rule);
-                drawItem(tree, c, canvas);
-                canvas.restore();
-            }
-            return tree.end(i);
-        }
+        case Kind::pushClip:
+            canvas.save();
+            canvas.clip(item.path, item.rule);
+            i = run(tree, i + 1, canvas);
+            canvas.restore();
+            return i;
         case Kind::pushLayer: {
             // A compositing group alone in a group adds nothing: its content is drawn in the outer one.
             std::size_t content = i;
@@ -557,10 +516,8 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             canvas.restore();
             return i;
         case Kind::pushProjection:
-            // The content may not be drawn at all (edge-on). It is drawn on a canvas of its own.
-            ++drawingApart_;
+            // The content may not be drawn at all (edge-on).
             canvas.drawProjected([&](Canvas& c) { run(tree, i + 1, c); }, item.projection, item.rect);
-            --drawingApart_;
             return tree.end(i);
         case Kind::pushMask: {
             const std::size_t end = tree.end(i);
@@ -571,19 +528,13 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                     break;
                 }
             }
-            ++drawingApart_;
             canvas.drawMasked([&](Canvas& c) { run(tree, i + 1, c); },
                               [&](Canvas& c) {
                                   if (marker < end) run(tree, marker + 1, c);
                               },
                               groupBounds(tree, i, canvas));
-            --drawingApart_;
             return end;
         }
-        default: break;
-    }
-    if (drawKeptLeaf(tree, i, canvas)) return i;
-    switch (item.kind) {
         case Kind::fill: canvas.fill(item.path, faded(item.paint, leafOpacity_), item.rule); break;
         case Kind::stroke: canvas.stroke(item.path, faded(item.paint, leafOpacity_), item.stroke); break;
         case Kind::text:
@@ -598,40 +549,8 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                 canvas.restore();
             }
             break;
-        default: break;
     }
     return i;
-}
-
-bool Renderer::drawKeptLeaf(const DisplayListTree& tree, std::size_t i, Canvas& canvas) {
-    // Below this many pixels a leaf costs little to draw.
-    constexpr long long kLeastKeptPixels = 128 * 128;
-    if (groups_ != Groups::bounded || drawingKept_ || drawingApart_ > 0 || !worthKeeping(tree[i]) || !std::isfinite(leafOpacity_)) {
-        return false;
-    }
-    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
-    const AffineTransform toPixels = canvas.transformToPixels();
-    // The leaf's own reach, whatever the clip: the picture is composited within the clip in force.
-    const PixelRect bounds = tree.extent(i, {toPixels, whole}, canvas.scale());
-    if (bounds.area() < kLeastKeptPixels) return false;
-    const KeptGroups::Use use = kept_.use(tree, i, toPixels, canvas.scale(), bounds, leafOpacity_);
-    if (!use.picture) return false;
-    if (use.fresh) drawInto(*use.picture, tree, i, toPixels, canvas.scale(), bounds);
-    // One drawing alone on transparent pixels, composited: the same pixels as drawing it here.
-    canvas.drawLayer(*use.picture, bounds.x0, bounds.y0, 1, BlendMode::normal);
-    return true;
-}
-
-void Renderer::drawInto(Canvas& picture, const DisplayListTree& tree, std::size_t i, const AffineTransform& toPixels, double scale,
-                        const PixelRect& bounds) {
-    const double toPoints = 1 / scale;
-    picture.save();
-    picture.concatenate(toPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
-                            .concatenating(AffineTransform::scale(toPoints, toPoints)));
-    drawingKept_ = true;
-    drawItem(tree, i, picture);
-    drawingKept_ = false;
-    picture.restore();
 }
 
 void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {

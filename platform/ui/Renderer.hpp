@@ -21,8 +21,6 @@ class DisplayListTree;
 //
 // A large group drawn alike two frames running is kept as a picture (KeptGroups) and composited from
 // it while it stays the same: a veil over a live camera picture is not drawn again for every picture.
-// So is a leaf that costs more to draw than to composite (a text, a stroke, an illustration): drawn
-// alone on transparent pixels and composited, it gives the pixels drawing it gives.
 class Renderer {
 public:
     enum class Groups { bounded, wholeCanvas };
@@ -66,19 +64,12 @@ private:
     // `areas` (none: the clip); false when it is not kept.
     bool drawKept(const DisplayListTree& tree, std::size_t push, double opacity, BlendMode mode,
                   const std::optional<std::vector<Rect>>& areas, Canvas& canvas);
-    // Composites the leaf at `i` from its kept picture (drawing that first when fresh); false when it
-    // is not kept.
-    bool drawKeptLeaf(const DisplayListTree& tree, std::size_t i, Canvas& canvas);
-    // Draws the item at `i` alone into `picture`, whose pixel (0, 0) is `bounds`' top-left.
-    void drawInto(Canvas& picture, const DisplayListTree& tree, std::size_t i, const AffineTransform& toPixels, double scale,
-                  const PixelRect& bounds);
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
 
     Groups groups_ = Groups::bounded;
     KeptGroups kept_;
     bool drawingKept_ = false;  // a kept picture is being drawn: nothing inside it is kept apart
-    int drawingApart_ = 0;      // inside a mask or projection, drawn on canvases of their own
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };

@@ -23,10 +23,9 @@ std::vector<DisplayItem> group(const Color& color) {
     return {push, fill, pop};
 }
 
-KeptGroups::Use use(KeptGroups& kept, const std::vector<DisplayItem>& items, const AffineTransform& toPixels = AffineTransform::scale(2, 2),
-                    const PixelRect& bounds = kBounds) {
+KeptGroups::Use use(KeptGroups& kept, const std::vector<DisplayItem>& items, const AffineTransform& toPixels = AffineTransform::scale(2, 2)) {
     DisplayListTree tree(items);
-    return kept.use(tree, 0, toPixels, 2, bounds);
+    return kept.use(tree, 0, toPixels, 2, kBounds);
 }
 
 }  // namespace
@@ -61,33 +60,22 @@ TEST(KeptGroups, AGroupIsKeptTheSecondFrameRunningItIsDrawnAlike) {
 
 // No more than a few pictures are kept: a new one takes the place of the one used longest ago.
 TEST(KeptGroups, TheOneUsedLongestAgoMakesWay) {
-    constexpr std::size_t most = KeptGroups::kMostKept;
+    static_assert(KeptGroups::kMostKept == 4);
     std::vector<std::vector<DisplayItem>> groups;
-    for (std::size_t k = 0; k <= most; ++k) groups.push_back(group(Color::gray(static_cast<double>(k) / (most + 1))));
+    for (int k = 0; k < 5; ++k) groups.push_back(group(Color::gray(k / 10.0)));
     KeptGroups kept;
     kept.beginFrame();
     for (const auto& g : groups) use(kept, g);
     kept.beginFrame();
     std::vector<Canvas*> pictures;
-    for (std::size_t k = 0; k < most; ++k) pictures.push_back(use(kept, groups[k]).picture);
-    EXPECT_EQ(kept.keptCount(), most);
+    for (int k = 0; k < 4; ++k) pictures.push_back(use(kept, groups[k]).picture);
+    EXPECT_EQ(kept.keptCount(), 4u);
     kept.beginFrame();
-    for (std::size_t k = 1; k < most; ++k) EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
-    EXPECT_EQ(use(kept, groups[0]).picture, pictures[0]);
-    use(kept, groups[most]);  // seen again after a frame without it
+    for (int k : {1, 2, 3, 0}) EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
+    use(kept, groups[4]);  // seen again after a frame without it
     kept.beginFrame();
-    for (std::size_t k = 0; k < most; ++k) {
-        if (k != 1) {
-            EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
-        }
-    }
-    EXPECT_TRUE(use(kept, groups[most]).fresh);  // kept in place of the second, used longest ago
-    EXPECT_EQ(kept.keptCount(), most);
+    for (int k : {0, 2, 3}) EXPECT_EQ(use(kept, groups[k]).picture, pictures[k]);
+    EXPECT_TRUE(use(kept, groups[4]).fresh);  // kept in place of the first, used longest ago
+    EXPECT_EQ(kept.keptCount(), 4u);
     EXPECT_EQ(use(kept, groups[1]).picture, nullptr);
-    // A drawing larger than all the pictures kept may hold is never kept.
-    const PixelRect huge{0, 0, 4000, static_cast<int>(KeptGroups::kMostKeptPixels / 4000 + 1)};
-    for (int frame = 0; frame < 3; ++frame) {
-        kept.beginFrame();
-        EXPECT_EQ(use(kept, groups[0], AffineTransform::scale(2, 2), huge).picture, nullptr);
-    }
 }
