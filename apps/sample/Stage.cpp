@@ -13,7 +13,11 @@ const WindowHostOptions kPhone{.title = "OvrixKit sample"};
 
 }  // namespace
 
-WindowStage::WindowStage() : host_(kPhone) {}
+WindowStage::WindowStage(double scale) : host_([scale] {
+    WindowHostOptions options = kPhone;
+    options.scale = scale;
+    return options;
+}()) {}
 
 bool WindowStage::serve() { return host_.runOnce(0); }
 

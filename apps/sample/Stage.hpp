@@ -26,11 +26,11 @@ public:
     virtual platform::Bitmap frame() = 0;
 };
 
-// The SDL window on the display.
+// The SDL window on the display, at `scale` pixels a point (0: the display's own factor).
 class WindowStage final : public Stage {
 public:
     // Throws when there is no display to show a window on.
-    WindowStage();
+    explicit WindowStage(double scale = 0);
     platform::Window& window() override { return *host_.window(); }
     bool serve() override;
     void runUntil(const std::function<bool()>& done) override;

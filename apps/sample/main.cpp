@@ -39,7 +39,7 @@ struct Options {
     bool quiet = false;
     std::optional<std::filesystem::path> record;
     double fps = 10;
-    double scale = 1;
+    std::optional<double> scale;  // pixels a point; default 1 recorded, the display's in a window
     std::optional<double> timeout;
 };
 
@@ -85,8 +85,9 @@ says and the countdown.
   --headless         no window, even when there is a display.
   --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
   --fps F            pictures a second with --record (default 10, at most 30).
-  --scale S          pixels a point of what is drawn (default 1, at most 4); not headless without
-                     --record, where nothing is drawn to be seen.
+  --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
+                     display's in a window); not headless without --record, where nothing is
+                     drawn to be seen.
   --scripted         the scripted person presses the buttons in the window too.
   --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
                      + 60 when the scripted person acts; none in a window, where you decide.
@@ -145,12 +146,12 @@ bool hasDisplay() {
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
         try {
-            return std::make_unique<ovrix::sample::WindowStage>();
+            return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
         } catch (const std::exception& error) {
             std::cout << "No window (" << error.what() << "): running headless.\n";
         }
     }
-    return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale : 1);
+    return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
 
 // Where the capture stood when the host closed the flow.

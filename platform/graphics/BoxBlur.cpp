@@ -357,12 +357,22 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
     }
 }
 
-void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
-    if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0) return;
+void BoxBlur::tintPixels(std::uint8_t* pixels, std::size_t count, const std::uint8_t* tint) {
+    const std::uint32_t keep = 255u - tint[3];
+    for (std::size_t i = 0; i < count * 4; ++i) {
+        const std::uint32_t t = pixels[i] * keep + 128;
+        pixels[i] = static_cast<std::uint8_t>(std::min(255u, tint[i % 4] + ((t + (t >> 8)) >> 8)));
+    }
+}
+
+void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma, const std::uint8_t* tint) {
+    if (width <= 0 || height <= 0) return;
+    const bool blurs = sigma >= 0.5 && std::isfinite(sigma);
     sigma = std::min(sigma, 1000.0);
-    const int factor = std::min(8, static_cast<int>(sigma / 4));
+    const int factor = blurs ? std::min(8, static_cast<int>(sigma / 4)) : 1;
     if (factor < 2) {
-        apply(pixels, width, height, stride, 4, sigma);
+        if (blurs) apply(pixels, width, height, stride, 4, sigma);
+        for (int y = 0; tint && y < height; ++y) tintPixels(pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(width), tint);
         return;
     }
     const int lw = (width + factor - 1) / factor;
@@ -395,6 +405,7 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
     const double f = factor;
     const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
     apply(low.data(), lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
+    if (tint) tintPixels(low.data(), static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh), tint);
 
     const std::vector<Tap> columns = tapsOf(width, lw, factor), rows = tapsOf(height, lh, factor);
     // Reduced rows scaled up across, the two a full row lies between kept while they serve, with the terms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -14,7 +15,14 @@ public:
     // The same blur of 4-channel pixels for wide sigmas, computed on a copy reduced by a whole factor
     // (block averages) and scaled back up bilinearly; the reduction keeps the blurred sigma at 4 pixels
     // or more, where the result differs from apply() by a few levels at most. Small sigmas go to apply().
-    static void applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma);
+    // With `tint` (premultiplied B, G, R, A bytes) the tint is laid over the blurred pixels (normal
+    // blend) in the same pass: on the reduced copy before it is scaled up, which a bilinear scaling
+    // leaves the same but for rounding.
+    static void applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma,
+                             const std::uint8_t* tint = nullptr);
+    // Lays `tint` over `count` premultiplied pixels as a normal blend does: each byte becomes
+    // tint + byte × (255 − tint's alpha) ÷ 255, rounded.
+    static void tintPixels(std::uint8_t* pixels, std::size_t count, const std::uint8_t* tint);
     // The same blur of a 1-channel mask that is transparent beyond its edges: the values apply() gives
     // the mask with a transparent margin of spread(sigma) pixels or more, without computing the margin.
     // Running sums (a fixed cost per pixel whatever the sigma) over only the rows and columns the blur

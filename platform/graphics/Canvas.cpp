@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -10,6 +11,7 @@
 
 #include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/CairoPath.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/ProjectiveResampler.hpp"
 #include "platform/graphics/TextLayout.hpp"
@@ -60,6 +62,23 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
 
 bool finite(double v) { return std::isfinite(v); }
 bool finite(const Color& c) { return finite(c.red) && finite(c.green) && finite(c.blue) && finite(c.alpha); }
+
+// The colour as a fill lays it on a transparent pixel: premultiplied B, G, R, A bytes, rounded as
+// cairo rounds them.
+std::array<std::uint8_t, 4> premultipliedPixel(const Color& color) {
+    std::array<std::uint32_t, 1> pixel{};
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixel.data()), CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    std::array<std::uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), pixel.data(), 4);
+    return bytes;
+}
 bool finite(const Gradient& g) {
     return std::all_of(g.stops().begin(), g.stops().end(), [](const GradientStop& s) { return finite(s.color); });
 }
@@ -816,6 +835,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     int x1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxX() + 1, cx1)));
     int y1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxY() + 1, cy1)));
     if (x1 <= x0 || y1 <= y0) return;
+    ++DrawingCounts::ofThisThread().projections;
     // The flat picture at the device's resolution, finer (up to twice) where the projection magnifies.
     const double pixelsPerPoint = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
     double nearest = INFINITY;
@@ -857,28 +877,58 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     cairo_surface_destroy(seen);
 }
 
-void Canvas::blur(const Rect& rect, double radius) {
-    if (!rect.isFinite() || !std::isfinite(radius)) {
+void Canvas::blur(const Rect& rect, double radius, const std::optional<Color>& tint) {
+    if (!rect.isFinite() || !std::isfinite(radius) || (tint && !finite(*tint))) {
         refuse();
         return;
     }
-    if (!drawable() || radius <= 0) return;
-    cairo_surface_t* target = cairo_get_group_target(impl_->cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
-    cairo_surface_flush(target);
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
-    Rect device = rect.applying(impl_->state().ctm);
-    int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-    int x0 = std::clamp(static_cast<int>(std::floor(device.minX() + ox)), 0, tw);
-    int y0 = std::clamp(static_cast<int>(std::floor(device.minY() + oy)), 0, th);
-    int x1 = std::clamp(static_cast<int>(std::ceil(device.maxX() + ox)), 0, tw);
-    int y1 = std::clamp(static_cast<int>(std::ceil(device.maxY() + oy)), 0, th);
-    if (x1 <= x0 || y1 <= y0) return;
-    int stride = cairo_image_surface_get_stride(target);
-    std::uint8_t* data = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4;
-    BoxBlur::applyReduced(data, x1 - x0, y1 - y0, stride, radius * impl_->scale / 2);
-    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+    if (!drawable()) return;
+    cairo_t* cr = impl_->cr;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    const Rect device = rect.applying(impl_->state().ctm);
+    const bool blurs = radius > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    // The tint goes into the blur's pass when filling it would cover whole pixels inside the clip.
+    const bool wholePixels = device.minX() == std::floor(device.minX()) && device.minY() == std::floor(device.minY()) &&
+                             device.maxX() == std::floor(device.maxX()) && device.maxY() == std::floor(device.maxY());
+    const State& state = impl_->state();
+    const bool fused = tint && blurs && wholePixels && !state.shadow && state.blend == BlendMode::normal && clipHolds(device);
+    if (blurs) {
+        ++DrawingCounts::ofThisThread().backdropBlurs;
+        cairo_surface_flush(target);
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+        int x0 = std::clamp(static_cast<int>(std::floor(device.minX() + ox)), 0, tw);
+        int y0 = std::clamp(static_cast<int>(std::floor(device.minY() + oy)), 0, th);
+        int x1 = std::clamp(static_cast<int>(std::ceil(device.maxX() + ox)), 0, tw);
+        int y1 = std::clamp(static_cast<int>(std::ceil(device.maxY() + oy)), 0, th);
+        if (x1 > x0 && y1 > y0) {
+            int stride = cairo_image_surface_get_stride(target);
+            std::uint8_t* data = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4;
+            std::array<std::uint8_t, 4> premultiplied{};
+            if (fused) premultiplied = premultipliedPixel(*tint);
+            BoxBlur::applyReduced(data, x1 - x0, y1 - y0, stride, radius * impl_->scale / 2, fused ? premultiplied.data() : nullptr);
+            cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+    if (tint && !fused) fill(Path::rect(rect), *tint);
+}
+
+bool Canvas::clipHolds(const Rect& device) const {
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool holds = false;
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < list->num_rectangles && !holds; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            holds = r.x <= device.minX() && r.y <= device.minY() && r.x + r.width >= device.maxX() && r.y + r.height >= device.maxY();
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    return holds;
 }
 
 Bitmap Canvas::makeBitmap() const {

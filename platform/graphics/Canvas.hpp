@@ -115,7 +115,9 @@ public:
                        const Rect& bounds);
     // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not
     // apply. `radius` is in points; sigma = radius / 2. Wide blurs are computed at a reduced resolution.
-    void blur(const Rect& rect, double radius);
+    // With a `tint`, the rectangle is then filled with it (as fill() does): over whole pixels inside
+    // the clip, with a normal blend and no shadow, in the blur's own pass (within a level of filling).
+    void blur(const Rect& rect, double radius, const std::optional<Color>& tint = std::nullopt);
 
     // A copy of the pixels drawn so far.
     Bitmap makeBitmap() const;
@@ -134,6 +136,8 @@ private:
     struct Impl;
     bool refuse();
     bool drawable() const;
+    // True when the clip in force lets every pixel of `device` (a rectangle in pixels) through whole.
+    bool clipHolds(const Rect& device) const;
     void setSource(const Paint& paint);
     void paintShape(const std::function<void()>& addGeometry, bool strokeIt, const Paint& paint);
     void withEffects(const std::optional<Rect>& deviceBounds, const std::function<void()>& draw);

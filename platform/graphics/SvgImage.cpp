@@ -9,6 +9,7 @@
 
 #include "platform/foundation/FileManager.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 
 namespace platform {
@@ -100,6 +101,7 @@ void SvgImage::draw(Canvas& canvas, const Rect& rect) const {
         std::lock_guard guard(impl_->lock);
         RsvgRectangle viewport{r.minX(), r.minY(), r.width(), r.height()};
         cairo_save(cr);
+        ++DrawingCounts::ofThisThread().svgRenderings;
         rsvg_handle_render_document(impl_->handle, cr, &viewport, nullptr);
         cairo_restore(cr);
     });

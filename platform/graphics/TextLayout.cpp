@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/DrawingCounts.hpp"
+
 namespace platform {
 
 namespace {
@@ -83,6 +85,7 @@ struct TextLayout::Impl {
 
 TextLayout::TextLayout(std::string text, Font font, std::optional<double> maxWidth, TextAlignment alignment)
     : text_(std::move(text)), font_(std::move(font)), impl_(std::make_shared<Impl>()) {
+    ++DrawingCounts::ofThisThread().textLayouts;
     impl_->layout = pango_layout_new(threadContext());
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font_.family.c_str());

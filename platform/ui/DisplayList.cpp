@@ -215,6 +215,19 @@ void DisplayListBuilder::custom(Closure<void(Canvas&)> draw, const std::optional
     list_.items().push_back(std::move(item));
 }
 
+void DisplayListBuilder::customVersioned(Closure<void(Canvas&)> draw, const Rect& rect, bool opaque, const void* source,
+                                         std::uint64_t version, bool readsBackdrop) {
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::custom;
+    item.draw = std::move(draw);
+    item.opaque = opaque;
+    item.rect = rect;
+    item.drawingSource = source;
+    item.drawingVersion = source ? version : 0;
+    item.readsBackdrop = readsBackdrop;
+    list_.items().push_back(std::move(item));
+}
+
 void Primitive::draw(Node& node, DisplayListBuilder& builder) const { builder.recordChildren(node); }
 
 }  // namespace platform

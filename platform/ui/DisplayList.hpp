@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,7 +41,10 @@ struct DisplayItem {
         image,          // bitmap, rect, filter; tinted with paint when `templateImage`
         svg,            // svg, rect; tinted with paint when `templateImage`
         custom,         // draw: a callback drawing in the current space (bridged classic views);
-                        // with `opaque`, it paints every pixel of `rect` opaquely
+                        // with `opaque`, it paints every pixel of `rect` opaquely; with a
+                        // `drawingVersion` (not 0), it draws only within `rect`, the same while
+                        // `drawingSource` and the version are (and, when `readsBackdrop`, what
+                        // was drawn under it)
     };
     Kind kind = Kind::pop;
     AffineTransform transform;
@@ -62,6 +66,9 @@ struct DisplayItem {
     bool templateImage = false;
     bool opaque = false;
     Closure<void(Canvas&)> draw;
+    const void* drawingSource = nullptr;
+    std::uint64_t drawingVersion = 0;
+    bool readsBackdrop = false;
 };
 
 // The drawing of one frame, in points, ready to replay on a canvas.
@@ -117,6 +124,12 @@ public:
     // Drawing done by a callback at replay time (classic views and layers inside the tree); when
     // `opaqueRect` is given, the drawing paints every pixel of it opaquely.
     void custom(Closure<void(Canvas&)> draw, const std::optional<Rect>& opaqueRect = std::nullopt);
+    // The same for drawing that stays within `rect` and is the same while `source` (kept alive by
+    // the callback) gives the same `version` (not 0): frames compare it as any other item. One that
+    // `readsBackdrop` is the same only over the same backdrop: a list holding one is still drawn
+    // whole in any frame that is drawn.
+    void customVersioned(Closure<void(Canvas&)> draw, const Rect& rect, bool opaque, const void* source,
+                         std::uint64_t version, bool readsBackdrop);
 
     // Layout space → root drawing space at this point of the recording.
     const AffineTransform& currentTransform() const { return transforms_.back(); }

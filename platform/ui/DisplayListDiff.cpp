@@ -135,9 +135,18 @@ bool sameDrawing(const DisplayItem& a, const DisplayItem& b) {
         case Kind::svg:
             return a.rect == b.rect && a.templateImage == b.templateImage &&
                    (!a.templateImage || samePaint(a.paint, b.paint)) && a.svgImage == b.svgImage;
-        case Kind::custom: return false;
+        case Kind::custom:
+            return a.drawingVersion != 0 && a.drawingVersion == b.drawingVersion && a.drawingSource == b.drawingSource &&
+                   a.rect == b.rect && a.opaque == b.opaque && a.readsBackdrop == b.readsBackdrop;
     }
     return false;
+}
+
+bool sameDrawing(const DisplayList& a, const DisplayList& b) {
+    return a.items().size() == b.items().size() &&
+           std::equal(a.items().begin(), a.items().end(), b.items().begin(), [](const DisplayItem& x, const DisplayItem& y) {
+               return sameDrawing(x, y);
+           });
 }
 
 void addDamage(const DisplayList& before, const DisplayList& after, const AffineTransform& toPixels, double scale,

@@ -30,7 +30,7 @@ DisplayListTree::DisplayListTree(const std::vector<DisplayItem>& items) : items_
         } else if (k == Kind::maskContent && (open.empty() || items[open.back()].kind != Kind::pushMask)) {
             wellFormed_ = false;  // the renderer would end the enclosing group here
         }
-        if (k == Kind::custom) hasCustom_ = true;
+        if (k == Kind::custom && (items[i].drawingVersion == 0 || items[i].readsBackdrop)) hasCustom_ = true;
     }
     if (!open.empty()) wellFormed_ = false;  // a group without its pop runs to the end
 }
@@ -83,7 +83,7 @@ PixelRect DisplayListTree::extent(std::size_t i, const Context& context, double 
         case Kind::pushMask: return childrenExtent(i, context, scale);
         case Kind::pop:
         case Kind::maskContent: return {};
-        case Kind::custom: return context.clip;
+        case Kind::custom: return item.drawingVersion != 0 && !item.readsBackdrop ? leaf(item.rect, 0, context) : context.clip;
         case Kind::fill:
             if (item.path.isEmpty()) return {};
             return leaf(item.path.boundingRect(), 0, context);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/RepresentableContext.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
@@ -27,10 +29,29 @@ void HostingView::attach() {
     std::weak_ptr<PlatformView> self = weak_from_this();
     host_.setEnvironment(environment_.setting<EmbeddingViewKey>(self));
     host_.graph().setUpdateRequestHandler([self] {
-        if (auto view = self.lock()) {
-            if (auto* w = view->window()) w->setNeedsDisplay();
-        }
+        if (auto view = self.lock()) static_cast<HostingView&>(*view).treeChanged();
     });
+}
+
+void HostingView::treeChanged() {
+    if (changeCheckPosted_) return;
+    changeCheckPosted_ = true;
+    std::weak_ptr<PlatformView> self = weak_from_this();
+    DispatchQueue::main().async([self] {
+        auto view = self.lock();
+        if (!view) return;
+        auto& hosting = static_cast<HostingView&>(*view);
+        hosting.changeCheckPosted_ = false;
+        hosting.askForFrameIfDrawingChanged();
+    });
+}
+
+void HostingView::askForFrameIfDrawingChanged() {
+    Window* w = window();
+    if (!w) return;
+    // A tree that draws what is on screen needs no frame (a running animation asks for its own).
+    if (drawn_ && sameDrawing(host_.record(), *drawn_)) return;
+    w->setNeedsDisplay();
 }
 
 void HostingView::prepareForRender() {
@@ -60,7 +81,11 @@ void HostingView::layoutSubviews() {
     if (!(host_.graph().size() == frame().size) || !(host_.graph().safeArea() == safe)) host_.setSize(frame().size, safe);
 }
 
-void HostingView::draw(Canvas& canvas) { renderer_.render(host_.record(), canvas); }
+void HostingView::draw(Canvas& canvas) {
+    const DisplayList& list = host_.record();
+    renderer_.render(list, canvas);
+    drawn_ = list;
+}
 
 void HostingView::addEmbeddedView(std::weak_ptr<PlatformView> view) {
     std::erase_if(embedded_, [](const auto& v) { return v.expired(); });

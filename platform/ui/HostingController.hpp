@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/DisplayList.hpp"
@@ -14,7 +15,9 @@ namespace platform {
 
 // The classic view that shows a declarative root: the root is laid out at the view's size, with the
 // safe-area insets of the window parts it covers, and drawn in the view. Touches go to the views
-// drawn under them; where nothing of the root is drawn, touches pass through.
+// drawn under them; where nothing of the root is drawn, touches pass through. A change of the tree
+// asks the window for a frame only when it changes what the view draws (checked on the main queue
+// after the change): a body evaluated again to the same drawing costs no frame.
 class HostingView : public PlatformView {
 public:
     explicit HostingView(AnyView root, Rect frame = {});
@@ -43,11 +46,16 @@ protected:
     void draw(Canvas& canvas) override;
 
 private:
+    void treeChanged();
+    void askForFrameIfDrawingChanged();
+
     OffscreenHost host_;
     EnvironmentValues environment_;
     Renderer renderer_;
+    std::optional<DisplayList> drawn_;  // the list the last drawing drew
     std::vector<std::weak_ptr<PlatformView>> embedded_;
     bool attached_ = false;
+    bool changeCheckPosted_ = false;
 };
 
 // A view controller whose view is a HostingView filling it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/DisplayListTree.hpp"
 
@@ -54,6 +55,7 @@ KeptGroups::Use KeptGroups::use(const DisplayListTree& tree, std::size_t push, c
     Kept k{drawingOf(tree, push, toPixels, scale, bounds), std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale),
            frame_};
     kept_.push_back(std::move(k));
+    ++DrawingCounts::ofThisThread().keptPicturesMade;
     return {kept_.back().picture.get(), true};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/PlatformView.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
@@ -104,6 +105,13 @@ void PlatformView::render(Canvas& canvas) {
     auto children = subviews_;
     for (auto& child : children) child->render(canvas);
     canvas.restore();
+}
+
+std::uint64_t PlatformView::drawingVersion() const {
+    const bool plainLayer = typeid(*layer_) == typeid(Layer) && layer_->sublayers().empty() &&
+                            !(layer_->backgroundColor && layer_->backgroundColor->alpha > 0);
+    if (isHidden || backgroundColor || !subviews_.empty() || !plainLayer) return 0;
+    return contentVersion();
 }
 
 bool PlatformView::isAnimating() const {

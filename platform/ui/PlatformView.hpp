@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,13 @@ public:
     // True when the view paints every pixel of its bounds opaquely, so what lies under it does not
     // show and need not be drawn.
     virtual bool isOpaque() const { return false; }
+    // A number that changes whenever what the view draws changes, for a view that can tell: it then
+    // draws only within its bounds, the same while the number and (when readsBackdrop()) what lies
+    // under it are. 0 when it cannot tell (or has a background, subviews, layer content, or is
+    // hidden): it is taken to change every frame.
+    std::uint64_t drawingVersion() const;
+    // True when what the view draws depends on the pixels drawn under it (a blur of its backdrop).
+    virtual bool readsBackdrop() const { return false; }
 
     // The deepest visible, interactive view at `point` (in this view's space), or null.
     virtual PlatformView* hitTest(Point point);
@@ -93,6 +101,8 @@ protected:
     virtual void prepareForRender() {}
     // The view's own content, in its own space, over its background and under its layer's sublayers.
     virtual void draw(Canvas&) {}
+    // The number drawingVersion() gives for the view's own drawing (draw()); 0: it cannot tell.
+    virtual std::uint64_t contentVersion() const { return 0; }
 
 private:
     Rect frame_;

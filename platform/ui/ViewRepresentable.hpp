@@ -28,12 +28,16 @@ inline void drawBridgedView(Node& node, DisplayListBuilder& builder) {
     if (!view) return;
     if (!view->hasEmbeddingView()) embed(node, view);  // made before the tree knew its hosting view
     Rect frame = node.frame();
-    builder.custom(
-        [view, frame](Canvas& canvas) {
-            if (!(view->frame() == frame)) view->setFrame(frame);
-            view->render(canvas);
-        },
-        !view->isHidden && view->isOpaque() ? std::optional<Rect>(frame) : std::nullopt);
+    Closure<void(Canvas&)> draw = [view, frame](Canvas& canvas) {
+        if (!(view->frame() == frame)) view->setFrame(frame);
+        view->render(canvas);
+    };
+    const bool opaque = !view->isHidden && view->isOpaque();
+    if (const std::uint64_t version = view->drawingVersion()) {
+        builder.customVersioned(std::move(draw), frame, opaque, view.get(), version, view->readsBackdrop());
+    } else {
+        builder.custom(std::move(draw), opaque ? std::optional<Rect>(frame) : std::nullopt);
+    }
 }
 
 inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {

@@ -19,12 +19,15 @@ Color BlurEffect::tint() const {
 VisualEffectView::VisualEffectView(std::optional<BlurEffect> effect, Rect frame)
     : PlatformView(frame), effect(effect) {}
 
+std::uint64_t VisualEffectView::contentVersion() const {
+    return effect ? 2 + static_cast<std::uint64_t>(effect->style) : 1;
+}
+
 void VisualEffectView::draw(Canvas& canvas) {
     if (!effect) return;
     const Rect area = bounds();
     if (area.isEmpty()) return;
-    canvas.blur(area, effect->radius());
-    canvas.fill(Path::rect(area), effect->tint());
+    canvas.blur(area, effect->radius(), effect->tint());
 }
 
 }  // namespace platform

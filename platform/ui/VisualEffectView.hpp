@@ -31,8 +31,12 @@ public:
 
     std::optional<BlurEffect> effect;
 
+    bool readsBackdrop() const override { return true; }
+
 protected:
     void draw(Canvas& canvas) override;
+    // The effect's: over the same backdrop, the same effect draws the same.
+    std::uint64_t contentVersion() const override;
 };
 
 }  // namespace platform

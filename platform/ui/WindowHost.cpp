@@ -71,6 +71,9 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         raise(WindowHostError::windowCreationFailed, why);
     }
     impl_->wakeEvent = SDL_RegisterEvents(1);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) frameInterval_ = 1.0 / mode.refresh_rate;
     // SDL turns the screensaver off with the video; the idle timer decides instead.
     impl_->idleTimer->setIdleTimerDisabled(device::IdleTimer::shared()->isIdleTimerDisabled());
     device::IdleTimer::install(impl_->idleTimer);
@@ -138,6 +141,12 @@ void WindowHost::handle(const void* raw) {
     }
 }
 
+std::optional<TimeInterval> WindowHost::timeUntilFrame() const {
+    if (!window_->needsDisplay() && !window_->isAnimating()) return std::nullopt;
+    if (!lastFrameBegun_) return 0.0;
+    return std::max(0.0, frameInterval_ - secondsOf(Clock::current()->now() - *lastFrameBegun_));
+}
+
 bool WindowHost::runOnce(int waitMilliseconds) {
     // A paced touch event that waits for its frame shortens the wait.
     if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
@@ -148,7 +157,7 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     }
     touches_.deliverDue();
     RunLoop::main().drain();
-    if (window_->needsDisplay() || window_->isAnimating()) drawFrame();
+    if (auto frame = timeUntilFrame(); frame && *frame <= 0) drawFrame();
     return !closed_;
 }
 
@@ -156,9 +165,10 @@ void WindowHost::runUntil(const std::function<bool()>& done) {
     RunLoop::main().drain();
     drawFrame();
     while (!closed_ && !stopped_ && !done()) {
-        // Idle: wait for an event or a wake-up. Animating: come back for the next frame.
-        const bool animating = window_->needsDisplay() || window_->isAnimating() || touches_.timeUntilDue();
-        runOnce(animating ? 16 : 1000);
+        // Idle: wait for an event or a wake-up. A frame wanted: come back when the display is due one.
+        int wait = 1000;
+        if (auto frame = timeUntilFrame()) wait = static_cast<int>(std::ceil(*frame * 1000));
+        runOnce(wait);
     }
     stopped_ = false;
 }
@@ -214,6 +224,7 @@ void WindowHost::paint(Canvas& canvas, const DamageRegion& damage) {
 }
 
 void WindowHost::drawFrame() {
+    lastFrameBegun_ = Clock::current()->now();
     window_->clearNeedsDisplay();
     const Size size = window_->bounds().size;
     if (!frames_ || !(canvasSize_ == size)) {

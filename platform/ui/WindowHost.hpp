@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/dispatch/Clock.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -37,9 +38,11 @@ struct KeyEvent {
 };
 
 // Shows a key window in a real window (SDL2) and serves the main run loop: window events, blocks
-// posted to the main queue (the run loop's wake-up handler wakes the event wait) and timers. A frame
-// is drawn when something asked for one and, while anything animates, every 16 ms; otherwise the
-// host sleeps in the event wait. The mouse acts as one touch: the left button down begins it, motion
+// posted to the main queue (the run loop's wake-up handler wakes the event wait) and timers. Frames
+// are paced to the display: one is drawn when something asked for one or anything animates, and
+// at most one per refresh of the display (its refresh rate, 60 Hz when it tells none), on the
+// current clock; requests that come sooner wait for the next refresh and share its frame. With
+// nothing to draw the host sleeps in the event wait. The mouse acts as one touch: the left button down begins it, motion
 // with the button held moves it, the button up ends it, and the pointer leaving the window or the
 // window losing focus cancels it; moves and lifts reach the window at most once per frame
 // (TouchPacer). Views laid over the key window (overlays such as an emitter) are subviews added after
@@ -64,12 +67,16 @@ public:
     // Serves until `done()` holds (checked after every turn) or the window is closed.
     void runUntil(const std::function<bool()>& done);
     // One turn: waits at most `waitMilliseconds` for an event, handles what came, runs the main
-    // queue and draws if needed. False once the window was closed.
+    // queue and draws if a frame is wanted and the display is due one. False once the window was
+    // closed.
     bool runOnce(int waitMilliseconds);
     void stop() { stopped_ = true; }
 
-    // Draws the window now: only the pixels that changed when that can be told (below).
+    // Draws the window now, whatever the pacing: only the pixels that changed when that can be told
+    // (below).
     void drawFrame();
+    // Seconds between two refreshes of the display the window is on.
+    TimeInterval frameInterval() const { return frameInterval_; }
     // The pixels the last frame drew again.
     const DamageRegion& lastDamage() const { return lastDamage_; }
     // The last frame drawn (pixels = points × scale).
@@ -109,6 +116,8 @@ private:
     struct Impl;
     void handle(const void* event);
     Point pointOf(int x, int y) const;
+    // Seconds until the next frame may be drawn, when one is wanted (0: now); nothing otherwise.
+    std::optional<TimeInterval> timeUntilFrame() const;
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<Window> window_;
     double scale_ = 1;
@@ -121,6 +130,8 @@ private:
     const void* shownSurface_ = nullptr;  // the window surface the last frame went to
     bool surfaceStale_ = false;           // a window event may have lost what the surface showed
     std::size_t framesDrawn_ = 0;
+    TimeInterval frameInterval_ = 1.0 / 60;
+    std::optional<TimePoint> lastFrameBegun_;  // on the current clock
     bool stopped_ = false;
     bool closed_ = false;
     TouchPacer touches_{[this](Window::TouchPhase phase, Point point) { window_->sendTouch(phase, point); }};

@@ -45,12 +45,20 @@ void referenceApply(std::uint8_t* pixels, int width, int height, int stride, int
 
 // Block averages, the plain passes on them, then each pixel blended from the four reduced pixels around
 // it (weights in 1/256 along each direction, sample j standing at the centre of its block).
-void referenceApplyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
+// A tint laid over premultiplied pixels as a normal blend does: tint + byte × (255 − alpha) ÷ 255.
+void referenceTint(std::uint8_t* pixel, const std::uint8_t* tint) {
+    for (int c = 0; c < 4; ++c) pixel[c] = static_cast<std::uint8_t>(std::min(255, tint[c] + (pixel[c] * (255 - tint[3]) + 127) / 255));
+}
+
+void referenceApplyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma, const std::uint8_t* tint = nullptr) {
     if (!(sigma >= 0.5)) return;
     sigma = std::min(sigma, 1000.0);
     const int factor = std::min(8, static_cast<int>(sigma / 4));
     if (factor < 2) {
         referenceApply(pixels, width, height, stride, 4, sigma);
+        for (int y = 0; tint && y < height; ++y) {
+            for (int x = 0; x < width; ++x) referenceTint(pixels + y * stride + x * 4, tint);
+        }
         return;
     }
     const int lw = (width + factor - 1) / factor, lh = (height + factor - 1) / factor;
@@ -70,6 +78,7 @@ void referenceApplyReduced(std::uint8_t* pixels, int width, int height, int stri
     const double f = factor;
     const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
     referenceApply(low.data(), lw, lh, lw * 4, 4, std::sqrt(std::max(rest, 0.0)) / f);
+    for (int i = 0; tint && i < lw * lh; ++i) referenceTint(&low[static_cast<std::size_t>(i * 4)], tint);
     struct Tap {
         int first, second, weight;
     };
@@ -192,5 +201,37 @@ TEST(BoxBlur, ReducedBlurMatchesThePlainBlocksAndBlendsByteForByte) {
         if (c.width * c.height > 1) {
             EXPECT_GT(differingBytes(actual, source), 0);
         }
+    }
+}
+
+// A tint laid over in the blur's pass: on the reduced pixels before they are scaled up, or over the
+// pixels for a blur too narrow to reduce. A dark tint and a light one, translucent and opaque.
+TEST(BoxBlur, ReducedBlurWithATintMatchesThePlainBlocksBlendsAndTintByteForByte) {
+    const std::uint8_t darkTint[4] = {22, 20, 20, 184}, lightTint[4] = {178, 174, 174, 184}, opaque[4] = {10, 200, 90, 255};
+    struct TintCase {
+        BlurCase blur;
+        const std::uint8_t* tint;
+    };
+    const TintCase cases[] = {
+        {{41, 29, 4, 3.0, 0}, darkTint}, {{97, 61, 4, 15.0, 8}, darkTint}, {{130, 90, 4, 45.0, 0}, lightTint},
+        {{5, 5, 4, 45.0, 0}, lightTint}, {{40, 30, 4, 12.5, 0}, opaque},
+    };
+    unsigned seed = 300;
+    for (const TintCase& t : cases) {
+        const BlurCase& c = t.blur;
+        SCOPED_TRACE(testing::Message() << c.width << "×" << c.height << ", sigma " << c.sigma);
+        const int stride = c.width * 4 + c.padding;
+        std::vector<std::uint8_t> source = randomBytes(static_cast<std::size_t>(stride * c.height), seed++);
+        // Premultiplied: no colour byte above its alpha.
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t* p = &source[static_cast<std::size_t>(y * stride + x * 4)];
+                for (int k = 0; k < 3; ++k) p[k] = std::min(p[k], p[3]);
+            }
+        }
+        std::vector<std::uint8_t> expected = source, actual = source;
+        referenceApplyReduced(expected.data(), c.width, c.height, stride, c.sigma, t.tint);
+        BoxBlur::applyReduced(actual.data(), c.width, c.height, stride, c.sigma, t.tint);
+        EXPECT_EQ(differingBytes(actual, expected), 0);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/graphics/BoxBlur.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -83,5 +84,50 @@ TEST(Blur, WideBlurLooksLikeTheFullResolutionBlur) {
         reference.fill(Path::rect({0, 0, 200, 160}), BlurEffect{}.tint());
         VisualEffectView(BlurEffect{}, {0, 0, 200, 160}).render(canvas);
         EXPECT_LE(worstDifference(canvas.makeBitmap(), reference.makeBitmap()), 1) << "scale " << scale;
+    }
+}
+
+// The material's tint laid over in the blur's own pass is within a level of the blur and then the
+// fill, at every scale and for both materials; a blur too narrow to reduce, or an area off whole
+// pixels or cut by the clip, gets exactly the fill.
+TEST(Blur, TheTintLaidOverInTheBlursPassIsTheFillWithinALevel) {
+    const Size size{200, 160};
+    auto backdrop = [&](Canvas& canvas) {
+        canvas.fill(Path::rect({0, 0, 200, 160}), Color::white());
+        canvas.fill(Path::rect({0, 0, 73, 160}), Color::black());
+        canvas.fill(Path::rect({120.3, 0, 1.4, 160}), Color{1, 0, 0, 1});
+        canvas.fill(Path::ellipse({150, 40, 3, 3}), Color{0, 0, 1, 1});
+    };
+    struct Case {
+        Rect area;
+        double radius;
+        std::optional<Rect> clip;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 160}, 30, std::nullopt, 1},
+        {{10, 20, 150, 100}, 30, Rect{0, 0, 200, 160}, 1},
+        {{0, 0, 200, 160}, 3, std::nullopt, 0},       // not reduced: the tint over each pixel
+        {{10.25, 20, 150, 100}, 30, std::nullopt, 0},  // off whole pixels: filled
+        {{0, 0, 200, 160}, 30, Rect{5.5, 0, 100, 160}, 0},  // cut by the clip: filled
+    };
+    for (const Case& c : cases) {
+        for (double scale : {1.0, 2.0, 3.0}) {
+            for (BlurStyle style : {BlurStyle::systemMaterialDark, BlurStyle::systemMaterialLight}) {
+                SCOPED_TRACE(testing::Message() << "area x " << c.area.minX() << ", radius " << c.radius << ", scale " << scale
+                                                << ", style " << static_cast<int>(style));
+                const Color tint = BlurEffect{style}.tint();
+                Canvas fused = Canvas::ofSize(size, scale), apart = Canvas::ofSize(size, scale);
+                for (Canvas* canvas : {&fused, &apart}) {
+                    backdrop(*canvas);
+                    canvas->save();
+                    if (c.clip) canvas->clip(Path::rect(*c.clip));
+                }
+                fused.blur(c.area, c.radius, tint);
+                apart.blur(c.area, c.radius);
+                apart.fill(Path::rect(c.area), tint);
+                EXPECT_LE(worstDifference(fused.makeBitmap(), apart.makeBitmap()), c.tolerance);
+            }
+        }
     }
 }

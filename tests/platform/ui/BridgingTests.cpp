@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/combine/Published.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/PageViewController.hpp"
 #include "platform/ui/HostingController.hpp"
+#include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/ViewControllerRepresentable.hpp"
@@ -256,4 +258,51 @@ TEST(Bridging, ATouchOnAHostedPageReachesTheBridgedPagerUnderIt) {
     window->sendTouch(Window::TouchPhase::ended, {20, 50});
     clock.advance(PageViewController::turnDuration);
     EXPECT_NE(pager->viewControllers().front(), first);
+}
+
+namespace {
+
+// A camera page's model: a frame count the page reads at every frame, and a verdict it shows.
+class Model : public ObservableObject {
+public:
+    Published<int> frame{*this, 0};
+    Published<bool> approved{*this, false};
+};
+
+struct Verdict : View<Verdict> {
+    ObservedObject<Model> model;
+    explicit Verdict(std::shared_ptr<Model> m) : model(std::move(m)) {}
+    AnyView body() const override {
+        (void)model->frame.get();
+        return ColorView(model->approved.get() ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1});
+    }
+};
+
+}  // namespace
+
+// A body evaluated again to what the window shows asks for no frame: only a change of the drawing
+// does (a page observing its whole session evaluates at every camera frame).
+TEST(Bridging, AHostedTreeAsksForAFrameOnlyWhenWhatItDrawsChanges) {
+    ManualClock clock;
+    auto model = std::make_shared<Model>();
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    auto hosting = std::make_shared<HostingController>(Verdict(model));
+    window->setRootViewController(hosting);
+    window->makeKeyAndVisible();
+    Canvas canvas(100, 100);
+    window->render(canvas);
+    window->clearNeedsDisplay();
+
+    const std::size_t evaluations = hosting->hostingView().host().graph().bodyEvaluations();
+    model->frame = 1;
+    clock.runUntilIdle();
+    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations);
+    EXPECT_FALSE(window->needsDisplay());
+
+    model->approved = true;
+    clock.runUntilIdle();
+    EXPECT_TRUE(window->needsDisplay());
+    window->render(canvas);
+    EXPECT_EQ(canvas.makeBitmap().pixel(50, 50), (Pixel{0, 255, 0, 255}));
+    Application::shared().removeWindow(*window);
 }

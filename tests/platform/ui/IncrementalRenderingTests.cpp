@@ -234,6 +234,41 @@ TEST(IncrementalRendering, GroupsAreDamagedWholeAndUnknownDrawingDamagesEverythi
     EXPECT_TRUE(damageBetween(squares(red, false, false), squares(red, false, true)).coversAll());
 }
 
+// A bridged view that tells its drawing version is compared like any other item: the same version
+// damages nothing, a new one its rectangle. One that reads its backdrop (a blur) is drawn again with
+// anything that changes.
+TEST(IncrementalRendering, ACustomItemWithADrawingVersionDamagesItsRectangleOnlyWhenItChanges) {
+    const int view = 0;  // stands for the bridged view
+    auto screen = [&](std::uint64_t version, bool readsBackdrop, Color square) {
+        return listOf([=, &view](DisplayListBuilder& b) {
+            b.fill(Path::rect({80, 80, 10, 10}), square);
+            b.customVersioned([](Canvas&) {}, {10, 10, 20, 20}, false, &view, version, readsBackdrop);
+        });
+    };
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    struct Case {
+        const char* change;
+        DamageRegion damage;
+        std::vector<PixelRect> expected;  // empty: nothing; one rectangle; or everything (whole)
+        bool whole;
+    };
+    const Case cases[] = {
+        {"nothing", damageBetween(screen(3, false, red), screen(3, false, red)), {}, false},
+        {"a new version", damageBetween(screen(3, false, red), screen(4, false, red)), {PixelRect{19, 19, 61, 61}}, false},
+        {"a blur, nothing", damageBetween(screen(3, true, red), screen(3, true, red)), {}, true},
+        {"a blur, the square", damageBetween(screen(3, true, red), screen(3, true, blue)), {}, true},
+        {"no version", damageBetween(screen(0, false, red), screen(0, false, red)), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        if (c.whole) {
+            EXPECT_TRUE(c.damage.coversAll());
+        } else {
+            EXPECT_EQ(c.damage.rects(), c.expected);
+        }
+    }
+}
+
 // Under SDL's dummy video driver: no display is needed.
 TEST(IncrementalRendering, TheWindowHostRedrawsOnlyWhatItsHostedTreeChanged) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

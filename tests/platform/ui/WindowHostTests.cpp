@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/combine/Published.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/HostingController.hpp"
+#include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/ViewRepresentable.hpp"
 #include "platform/ui/WindowHost.hpp"
 
@@ -36,6 +40,18 @@ struct BridgedSquare : ViewRepresentable<BridgedSquare, PlatformView> {
         return view;
     }
     void updateView(PlatformView& view, Context&) const { view.backgroundColor = Color{1, 0, 0, 1}; }
+};
+
+// A camera's frame count, published on the main queue at its own pace.
+class Camera : public ObservableObject {
+public:
+    Published<int> frame{*this, 0};
+};
+
+struct FrameCount : View<FrameCount> {
+    ObservedObject<Camera> camera;
+    explicit FrameCount(std::shared_ptr<Camera> c) : camera(std::move(c)) {}
+    AnyView body() const override { return Text::verbatim(std::to_string(camera->frame.get())); }
 };
 
 }  // namespace
@@ -130,4 +146,43 @@ TEST(WindowHost, IsTheIdleTimerWhileItLivesAndKeepsTheScreenAwakeWhenItIsDisable
     // The process's own flag takes over with the last state.
     EXPECT_TRUE(device::IdleTimer::shared()->isIdleTimerDisabled());
     device::IdleTimer::shared()->setIdleTimerDisabled(false);
+}
+
+// Frames are paced to the display (60 a second when it tells no refresh rate): changes that come
+// faster (a camera's frames, a sensor's updates, each turning the run loop) share the next
+// refresh's frame, and nothing is drawn while nothing changes.
+TEST(WindowHost, DrawsAtMostOneFramePerRefreshOfTheDisplayAndNoneWhileNothingChanges) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ManualClock clock;
+    WindowHost host({.title = "test", .scale = 1});
+    ASSERT_DOUBLE_EQ(host.frameInterval(), 1.0 / 60);
+    auto camera = std::make_shared<Camera>();
+    host.window()->setRootViewController(std::make_shared<HostingController>(FrameCount(camera)));
+    host.runOnce(0);
+    host.runOnce(0);
+    const std::size_t first = host.framesDrawn();
+    auto turnWithChange = [&] {
+        camera->frame = camera->frame.get() + 1;
+        host.runOnce(0);
+    };
+
+    // Three changes within one refresh: the first is drawn at once, the others wait for the next.
+    clock.advance(host.frameInterval());
+    turnWithChange();
+    EXPECT_EQ(host.framesDrawn(), first + 1);
+    clock.advance(host.frameInterval() / 3);
+    turnWithChange();
+    clock.advance(host.frameInterval() / 3);
+    turnWithChange();
+    EXPECT_EQ(host.framesDrawn(), first + 1);
+    clock.advance(host.frameInterval() / 2);
+    host.runOnce(0);
+    EXPECT_EQ(host.framesDrawn(), first + 2);
+
+    // Nothing changes: no frame, however long.
+    for (int turn = 0; turn < 5; ++turn) {
+        clock.advance(1);
+        host.runOnce(0);
+    }
+    EXPECT_EQ(host.framesDrawn(), first + 2);
 }

@@ -27,7 +27,11 @@ void CameraFrameView::show(const AnyPublisher<std::optional<Bitmap>>& pictures) 
 }
 
 void CameraFrameView::setPicture(std::optional<Bitmap> picture) {
+    const bool same = picture ? picture_ && picture_->sharesPixelsWith(*picture) && picture_->scale() == picture->scale()
+                              : !picture_;
+    if (same) return;
     picture_ = std::move(picture);
+    ++version_;
     if (Window* window = this->window()) window->setNeedsDisplay();
 }
 

@@ -14,8 +14,9 @@ namespace ovrix {
 
 // Shows the latest picture a publisher gives, as delivered (no rotation or mirroring of its own),
 // scaled to fill the view with its aspect ratio kept and cut equally on both sides. Each new picture
-// replaces the one shown and asks the window for a frame: nothing else is built again. Draws nothing
-// before the first picture. Main thread only: the pictures must be published there.
+// replaces the one shown and asks the window for a frame: nothing else is built again. The same
+// picture published again changes nothing and asks for nothing. Draws nothing before the first
+// picture. Main thread only: the pictures must be published there.
 class CameraFrameView : public platform::PlatformView {
 public:
     CameraFrameView();
@@ -28,6 +29,8 @@ public:
 
 protected:
     void draw(platform::Canvas& canvas) override;
+    // A new number with each new picture: frames showing the same picture draw it once.
+    std::uint64_t contentVersion() const override { return version_; }
 
 private:
     void setPicture(std::optional<platform::Bitmap> picture);
@@ -35,6 +38,7 @@ private:
     std::optional<platform::PublisherIdentity> source_;
     platform::AnyCancellable subscription_;
     std::optional<platform::Bitmap> picture_;
+    std::uint64_t version_ = 1;
 };
 
 // A camera picture in a view tree: a CameraFrameView following `pictures`, filling the space offered.

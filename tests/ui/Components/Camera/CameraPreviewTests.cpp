@@ -11,7 +11,11 @@
 #include "platform/av/ScriptedFrameSource.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/ui/HostingController.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/Window.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
 #include "platform/vision/ScriptedBodyPoseDetector.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
@@ -270,4 +274,50 @@ TEST(CameraPreview, EachPictureHasItsLayerWithoutTheOtherAndOtherChangesLeaveItS
         EXPECT_EQ(host.findAccessibilityLabel("Live camera picture") != nullptr, c.raw);
         EXPECT_EQ(host.findAccessibilityLabel("Body outline") != nullptr, c.preview);
     }
+}
+
+// The same pictures published again change nothing on screen: the window is not asked for a frame
+// and a kept canvas gets no damage. A new picture is drawn again where the preview lies, no more.
+TEST(CameraPreview, ThePicturePublishedAgainDrawsNothingAndANewOneOnlyThePreview) {
+    ManualClock clock;
+    av::CaptureDevice::setAvailableDevices({});  // pictures published by hand
+    auto session = CaptureSession::make(CaptureSessionConfiguration());
+    clock.runUntilIdle();  // the session's own start-up publishes no picture
+    const Bitmap first = sceneInFront(), second = sceneInFront();
+    session->rawFrame = first;
+    AnyView screen = applyTheme(VStack({Text::verbatim("Hold still"), CameraPreview(session).frame(200, 300)}), overlayTheme());
+
+    OffscreenHost host(screen, {390, 844}, 1, {47, 0, 34, 0});
+    Canvas canvas = Canvas::ofSize({390, 844}, 1);
+    host.renderChangesInto(canvas);
+    session->rawFrame = first;
+    host.renderChangesInto(canvas);
+    EXPECT_TRUE(host.lastDamage().isEmpty());
+    session->rawFrame = second;
+    host.renderChangesInto(canvas);
+    const Node* preview = host.findType<CameraPreview>();
+    ASSERT_NE(preview, nullptr);
+    const Rect f = preview->frame();
+    const PixelRect around = PixelRect::covering(f.insetBy(-1, -1));
+    PixelRect damaged;
+    for (const PixelRect& r : host.lastDamage().rects()) damaged = damaged.unionWith(r);
+    EXPECT_FALSE(damaged.isEmpty());
+    EXPECT_TRUE(around.contains(damaged));
+
+    auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
+    window->setRootViewController(std::make_shared<HostingController>(screen));
+    window->makeKeyAndVisible();
+    for (int frame = 0; frame < 3 && window->needsDisplay(); ++frame) {
+        window->clearNeedsDisplay();
+        window->render(canvas);
+        clock.runUntilIdle();
+    }
+    ASSERT_FALSE(window->needsDisplay());
+    session->rawFrame = second;
+    clock.runUntilIdle();
+    EXPECT_FALSE(window->needsDisplay());
+    session->rawFrame = first;
+    clock.runUntilIdle();
+    EXPECT_TRUE(window->needsDisplay());
+    Application::shared().removeWindow(*window);
 }
