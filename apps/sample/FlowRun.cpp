@@ -182,7 +182,9 @@ void FlowRun::letGo() {
     stage_.window().setRootViewController(nullptr);
     controller_.reset();
     // The stage is served meanwhile: a window stays responsive, and draws itself without the flow,
-    // letting go of the views it drew last (they hold the capture).
+    // letting go of the views it drew last (they hold the capture). On the virtual clock the window's
+    // next refresh has to come by moving time on to it.
+    if (clock_) clock_->advance(stage_.refreshInterval());
     const double deadline = wallSeconds() + kLettingGoLimit;
     while (!capture.expired() && wallSeconds() < deadline) {
         if (clock_) clock_->runUntilIdle();

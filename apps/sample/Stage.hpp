@@ -24,6 +24,8 @@ public:
     virtual void runUntil(const std::function<bool()>& done) = 0;
     // The picture shown now.
     virtual platform::Bitmap frame() = 0;
+    // Seconds between two frames the stage draws at most (0: it draws whenever asked).
+    virtual double refreshInterval() const = 0;
 };
 
 // The SDL window on the display, at `scale` pixels a point (0: the display's own factor).
@@ -35,6 +37,7 @@ public:
     bool serve() override;
     void runUntil(const std::function<bool()>& done) override;
     platform::Bitmap frame() override { return host_.lastFrame(); }
+    double refreshInterval() const override { return host_.frameInterval(); }
 
 private:
     platform::WindowHost host_;
@@ -48,6 +51,7 @@ public:
     bool serve() override;
     void runUntil(const std::function<bool()>& done) override;
     platform::Bitmap frame() override;
+    double refreshInterval() const override { return 0; }
 
 private:
     void drawIfNeeded();

@@ -105,6 +105,7 @@ public:
     }
     void runUntil(const std::function<bool()>&) override {}
     Bitmap frame() override { return canvas_.makeBitmap(); }
+    double refreshInterval() const override { return 0; }
     bool reached = false;
 
 private:

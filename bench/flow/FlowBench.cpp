@@ -95,6 +95,7 @@ public:
         draw();
         return canvas_.makeBitmap();
     }
+    double refreshInterval() const override { return 0; }
     void showPage(const std::string& name) {
         page = name;
         pageSince = clock_.elapsed();

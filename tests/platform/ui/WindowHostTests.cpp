@@ -60,6 +60,7 @@ struct FrameCount : View<FrameCount> {
 // without it, and so lets go of everything the last frame drew (a flow's views hold its capture).
 TEST(WindowHost, ARemovedRootControllerIsDrawnAwayAndLetGoOf) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ManualClock clock;
     WindowHost host({.title = "test", .scale = 1});
     BridgedSquare square;
     std::weak_ptr<HostingController> controller;
@@ -71,12 +72,14 @@ TEST(WindowHost, ARemovedRootControllerIsDrawnAwayAndLetGoOf) {
     // Shown, and idle: nothing more asks for a frame.
     for (std::size_t drawn = ~std::size_t{0}; drawn != host.framesDrawn();) {
         drawn = host.framesDrawn();
+        clock.advance(host.frameInterval());
         host.runOnce(0);
     }
     ASSERT_FALSE(square.made->expired());
     EXPECT_EQ(host.lastFrame().pixel(195, 428), (Pixel{255, 0, 0, 255}));
 
     host.window()->setRootViewController(nullptr);
+    clock.advance(host.frameInterval());
     host.runOnce(0);
     EXPECT_TRUE(controller.expired());
     EXPECT_TRUE(square.made->expired());
