@@ -47,46 +47,23 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
     changes.insert(changes.end(), environmentChanges.begin(), environmentChanges.end());
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    for (const auto& change : changes) {
-        std::erase_if(environment, [&](const std::string& entry) { return nameOf(entry) == nameOf(change); });
-        if (change.find('=') != std::string::npos) environment.push_back(change);
-    }
-    // Everything the child needs is made before the fork: after it, only system calls.
-    std::vector<char*> argv;
-    for (auto& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe[1], 1);
-        ::dup2(pipe[1], 2);
+    const auto started = ovrix::testing::startProgram(std::move(command), ovrix::testing::environmentWith(changes), [&limits] {
         if (limits.fileSize) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*limits.fileSize, *limits.fileSize};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (limits.alarmSeconds > 0) ::alarm(limits.alarmSeconds);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(pipe[1]);
+    });
     Result result;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = ::read(started.output, buffer, sizeof buffer)) != 0;) {
         if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
         else if (errno != EINTR) break;
     }
-    ::close(pipe[0]);
+    ::close(started.output);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(started.pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

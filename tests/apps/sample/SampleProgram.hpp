@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -17,6 +18,48 @@ extern char** environ;
 namespace ovrix::testing {
 
 namespace fs = std::filesystem;
+
+// This process's environment with `changes` made: each "NAME=value" set, each "NAME" removed.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (const auto& change : changes) {
+        std::erase_if(environment, [&](const std::string& entry) { return nameOf(entry) == nameOf(change); });
+        if (change.find('=') != std::string::npos) environment.push_back(change);
+    }
+    return environment;
+}
+
+// A program started with its standard output and error going into one pipe.
+struct StartedProgram {
+    pid_t pid = -1;
+    int output = -1;  // the pipe's reading end
+};
+
+// Starts `command` with `environment`; `inChild` runs in the child between the fork and the exec.
+template <class InChild>
+StartedProgram startProgram(std::vector<std::string> command, std::vector<std::string> environment, InChild inChild) {
+    // Everything the child needs is made before the fork: after it, only system calls.
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe[1], 1);
+        ::dup2(pipe[1], 2);
+        inChild();
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    return {pid, pipe[0]};
+}
 
 // The sample host run as a person runs it, headless on the virtual clock, with its documents in a
 // folder of the test's and what it prints (standard output and error) read line by line.
@@ -29,32 +72,14 @@ public:
         std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM, "--fast"};
         if (stage == Stage::headless) command.push_back("--headless");
         command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
-        if (stage == Stage::window) environment.push_back("SDL_VIDEODRIVER=dummy");
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!text.starts_with("OVRIX_DOCUMENTS_DIR=") && !text.starts_with("SDL_VIDEODRIVER=")) environment.push_back(text);
-        }
-        // Everything the child needs is made before the fork: after it, only system calls.
-        std::vector<char*> argv;
-        for (auto& word : command) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(pipe[1], 1);
-            ::dup2(pipe[1], 2);
+        const auto started = startProgram(
+            std::move(command),
+            environmentWith({"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
+                             stage == Stage::window ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER"}),
             // A hang ends here rather than in the test's time-out.
-            ::alarm(300);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(pipe[1]);
-        output_ = pipe[0];
+            [] { ::alarm(300); });
+        pid_ = started.pid;
+        output_ = started.output;
     }
     ~SampleProcess() {
         if (pid_ > 0 && !ended_) {
