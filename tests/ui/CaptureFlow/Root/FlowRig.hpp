@@ -242,15 +242,19 @@ public:
         const std::weak_ptr<OvrixSessionViewController> released = controller;
         stage_->window().setRootViewController(nullptr);
         controller.reset();
+        return serveWindowUntil([&] { return capture.expired() && released.expired(); });
+    }
+    // Gives a second for a close and the window drawn without the flow (what it drew last held the
+    // flow's views), then waits in real time for the threads that still hold a reference to let go;
+    // false when `done` never holds. Nothing of the test's is called: it may be going away.
+    bool serveWindowUntil(const std::function<bool()>& done) {
         const double end = clock_.elapsed() + 1;
         return waitFor([&] {
             if (clock_.elapsed() < end) {
-                // Time for the close, and the window drawn without the flow (what it drew last
-                // held the flow's views). Nothing of the test's is called: it may be going away.
                 clock_.advance(kFrame);
                 stage_->serve();
             }
-            return capture.expired() && released.expired();
+            return done();
         });
     }
     // Releases the controller and serves only the main queue, never the window: as a host busy

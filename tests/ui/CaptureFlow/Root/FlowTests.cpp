@@ -388,6 +388,7 @@ TEST(Flow, ReleasingTheControllerClosesTheCaptureWhileTheWindowStillHoldsTheFlow
     EXPECT_EQ(rig.cancellations(), 1);
     EXPECT_TRUE(rig.documents().empty()) << ::testing::PrintToString(rig.documents());
     EXPECT_EQ(rig.host->dismissals, 0);
-    // Once the window is drawn again, nothing holds the capture.
-    EXPECT_TRUE(rig.stepUntil([&] { return capture.expired(); }, 1));
+    // Once the window is drawn again, nothing holds the capture (the control queue lets go of it
+    // just after publishing idle).
+    EXPECT_TRUE(rig.serveWindowUntil([&] { return capture.expired(); }));
 }
