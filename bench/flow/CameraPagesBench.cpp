@@ -137,7 +137,6 @@ private:
         window_->setNeedsDisplay();
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
         std::vector<double> cpu;
-        if (getenv("DBG")) setenv("DBGM", "1", 1);
         CALLGRIND_START_INSTRUMENTATION;
         for (auto _ : state_) {
             const double began = threadMilliseconds();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/Canvas.hpp"
@@ -387,5 +388,67 @@ TEST(Canvas, AnOpaquePictureGivesThePixelsBlendingWould) {
         // The picture's far edge mixes with what lay under it.
         EXPECT_NE(a.pixel(static_cast<int>(c.rect.maxX() * c.scale), static_cast<int>(c.rect.midY() * c.scale)),
                   a.pixel(static_cast<int>(c.rect.maxX() * c.scale) - 2, static_cast<int>(c.rect.midY() * c.scale)));
+    }
+}
+
+namespace {
+
+// A soft-edged mask and a scene that draws it scaled on a backdrop, maybe within a layer whose pixels
+// start away from the canvas's.
+Bitmap softMask(double inset) {
+    Canvas mask(33, 21);
+    mask.fill(Path::ellipse(Rect(inset, inset, 33 - 2 * inset, 21 - 2 * inset)), Color::black());
+    return mask.makeBitmap();
+}
+
+struct TemplateScene {
+    const Bitmap* image;
+    Rect rect;
+    Color paint;
+    Color backdrop;
+    bool inLayer = false;
+};
+
+std::vector<std::uint8_t> drawn(const TemplateScene& scene) {
+    Canvas canvas(120, 90, 3);
+    canvas.fill(Path::rect({0, 0, 40, 30}), scene.backdrop);
+    if (scene.inLayer) canvas.beginTransparencyLayer(1, BlendMode::normal, Rect(7, 11, 100, 70));
+    canvas.drawTemplateImage(*scene.image, scene.rect, scene.paint);
+    if (scene.inLayer) canvas.endTransparencyLayer();
+    const Bitmap bitmap = canvas.makeBitmap();
+    return {bitmap.data(), bitmap.data() + bitmap.bytesPerRow() * bitmap.pixelHeight()};
+}
+
+// What a thread that has drawn nothing before gives.
+std::vector<std::uint8_t> drawnFirst(const TemplateScene& scene) {
+    std::vector<std::uint8_t> pixels;
+    std::thread([&] { pixels = drawn(scene); }).join();
+    return pixels;
+}
+
+}  // namespace
+
+// A template drawn again at the same place keeps its filtered mask; each row draws `before`, then
+// `after`, which must come out as it does on a thread that never drew `before`.
+TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
+    const Bitmap wide = softMask(2), narrow = softMask(5);
+    const Rect place(3.1, 2.7, 25.3, 16.1);
+    struct Case {
+        const char* name;
+        TemplateScene before, after;
+    };
+    const Case cases[] = {
+        {"the same place over a new backdrop", {&wide, place, red, blue}, {&wide, place, red, Color::white()}},
+        {"another paint", {&wide, place, red, blue}, {&wide, place, blue, blue}},
+        {"moved by a third of a pixel", {&wide, place, red, blue}, {&wide, place.offsetBy(1.0 / 9, 0), red, blue}},
+        {"scaled a little", {&wide, place, red, blue}, {&wide, place.insetBy(0.2, 0.2), red, blue}},
+        {"another image of the same size", {&wide, place, red, blue}, {&narrow, place, red, blue}},
+        {"then within a layer", {&wide, place, red, blue}, {&wide, place, red, blue, true}},
+        {"within a layer, then outside", {&wide, place, red, blue, true}, {&wide, place, red, blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawn(c.before);
+        EXPECT_EQ(drawn(c.after), drawnFirst(c.after));
     }
 }
