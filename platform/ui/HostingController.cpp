@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/RepresentableContext.hpp"
@@ -34,24 +33,12 @@ void HostingView::attach() {
 }
 
 void HostingView::treeChanged() {
-    if (changeCheckPosted_) return;
-    changeCheckPosted_ = true;
-    std::weak_ptr<PlatformView> self = weak_from_this();
-    DispatchQueue::main().async([self] {
-        auto view = self.lock();
-        if (!view) return;
-        auto& hosting = static_cast<HostingView&>(*view);
-        hosting.changeCheckPosted_ = false;
-        hosting.askForFrameIfDrawingChanged();
-    });
+    if (auto* w = window()) w->setNeedsDisplayIfDrawingChanged(weak_from_this());
 }
 
-void HostingView::askForFrameIfDrawingChanged() {
-    Window* w = window();
-    if (!w) return;
+bool HostingView::drawingChanged() {
     // A tree that draws what is on screen needs no frame (a running animation asks for its own).
-    if (drawn_ && sameDrawing(host_.record(), *drawn_)) return;
-    w->setNeedsDisplay();
+    return !drawn_ || !sameDrawing(host_.record(), *drawn_);
 }
 
 void HostingView::prepareForRender() {

@@ -34,6 +34,7 @@ public:
     const std::vector<std::weak_ptr<PlatformView>>& embeddedViews() const { return embedded_; }
 
     bool isAnimating() const override;
+    bool drawingChanged() override;
     PlatformView* hitTest(Point point) override;
     void touchesBegan(Point point) override;
     void touchesMoved(Point point) override;
@@ -47,7 +48,6 @@ protected:
 
 private:
     void treeChanged();
-    void askForFrameIfDrawingChanged();
 
     OffscreenHost host_;
     EnvironmentValues environment_;
@@ -55,7 +55,6 @@ private:
     std::optional<DisplayList> drawn_;  // the list the last drawing drew
     std::vector<std::weak_ptr<PlatformView>> embedded_;
     bool attached_ = false;
-    bool changeCheckPosted_ = false;
 };
 
 // A view controller whose view is a HostingView filling it.

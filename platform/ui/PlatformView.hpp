@@ -81,6 +81,9 @@ public:
     std::uint64_t drawingVersion() const;
     // True when what the view draws depends on the pixels drawn under it (a blur of its backdrop).
     virtual bool readsBackdrop() const { return false; }
+    // Whether what the view would draw now differs from what it drew last; a view that cannot tell
+    // says it does. Asked by its window before a frame (see Window::setNeedsDisplayIfDrawingChanged).
+    virtual bool drawingChanged() { return true; }
 
     // The deepest visible, interactive view at `point` (in this view's space), or null.
     virtual PlatformView* hitTest(Point point);

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/ViewController.hpp"
 
@@ -63,7 +64,38 @@ void Window::sendTouch(TouchPhase phase, Point point) {
 
 void Window::setNeedsDisplay() {
     needsDisplay_ = true;
+    drawingMayHaveChanged_.clear();
     if (requestDisplay_) requestDisplay_();
+}
+
+void Window::setNeedsDisplayIfDrawingChanged(const std::weak_ptr<PlatformView>& view) {
+    if (needsDisplay_) return;
+    const bool noted = std::any_of(drawingMayHaveChanged_.begin(), drawingMayHaveChanged_.end(), [&](const auto& v) {
+        return !v.owner_before(view) && !view.owner_before(v);
+    });
+    if (noted) return;
+    drawingMayHaveChanged_.push_back(view);
+    if (requestDisplay_) requestDisplay_();
+}
+
+bool Window::needsDisplay() const {
+    if (!needsDisplay_ && !drawingMayHaveChanged_.empty()) {
+        // A view asked may change a tree again (its actions run): that one is noted for the next question.
+        const auto views = std::exchange(drawingMayHaveChanged_, {});
+        for (const auto& weak : views) {
+            if (auto view = weak.lock(); view && view->drawingChanged()) {
+                needsDisplay_ = true;
+                drawingMayHaveChanged_.clear();
+                break;
+            }
+        }
+    }
+    return needsDisplay_;
+}
+
+void Window::clearNeedsDisplay() {
+    needsDisplay_ = false;
+    drawingMayHaveChanged_.clear();
 }
 
 Application& Application::shared() {

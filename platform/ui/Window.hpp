@@ -34,8 +34,14 @@ public:
     EdgeInsets safeAreaInsets;
     // Asks the host for a new frame.
     void setNeedsDisplay();
-    bool needsDisplay() const { return needsDisplay_; }
-    void clearNeedsDisplay() { needsDisplay_ = false; }
+    // Asks for a new frame if, when the host next asks whether one is needed, `view` draws something
+    // else than it drew last (a tree evaluated again to the same drawing, as a page that observes
+    // every camera frame is, costs no frame). The view is asked then, not now: what its drawing runs
+    // (a tree's change and appearance actions) runs where the frame would have drawn it.
+    void setNeedsDisplayIfDrawingChanged(const std::weak_ptr<PlatformView>& view);
+    // Whether the host should draw a frame; first asks the views noted above.
+    bool needsDisplay() const;
+    void clearNeedsDisplay();
     // Called when the window asks for a frame (the host wakes up).
     void setDisplayRequestHandler(std::function<void()> handler) { requestDisplay_ = std::move(handler); }
 
@@ -43,7 +49,8 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     std::weak_ptr<PlatformView> touched_;
     bool isKey_ = false;
-    bool needsDisplay_ = true;
+    mutable bool needsDisplay_ = true;
+    mutable std::vector<std::weak_ptr<PlatformView>> drawingMayHaveChanged_;
     std::function<void()> requestDisplay_;
 };
 

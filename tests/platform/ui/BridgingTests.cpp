@@ -296,8 +296,11 @@ TEST(Bridging, AHostedTreeAsksForAFrameOnlyWhenWhatItDrawsChanges) {
     const std::size_t evaluations = hosting->hostingView().host().graph().bodyEvaluations();
     model->frame = 1;
     clock.runUntilIdle();
-    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations);
+    // Evaluated when the host asks, where a frame would evaluate it: what its actions post is served
+    // after that frame, not before it.
+    EXPECT_EQ(hosting->hostingView().host().graph().bodyEvaluations(), evaluations);
     EXPECT_FALSE(window->needsDisplay());
+    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations) << "evaluated when the host asked";
 
     model->approved = true;
     clock.runUntilIdle();
