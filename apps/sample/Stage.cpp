@@ -23,12 +23,16 @@ bool WindowStage::serve() { return host_.runOnce(0); }
 
 void WindowStage::runUntil(const std::function<bool()>& done) { host_.runUntil(done); }
 
-OffscreenStage::OffscreenStage(double scale)
-    : window_(std::make_shared<Window>(Rect{{}, kPhone.size})), canvas_(Canvas::ofSize(kPhone.size, scale)) {
-    window_->safeAreaInsets = kPhone.safeArea;
-    window_->backgroundColor = Color::white();
-    window_->makeKeyAndVisible();
+std::shared_ptr<Window> makeOffscreenPhoneWindow() {
+    auto window = std::make_shared<Window>(Rect{{}, kPhone.size});
+    window->safeAreaInsets = kPhone.safeArea;
+    window->backgroundColor = Color::white();
+    window->makeKeyAndVisible();
+    return window;
 }
+
+OffscreenStage::OffscreenStage(double scale)
+    : window_(makeOffscreenPhoneWindow()), canvas_(Canvas::ofSize(kPhone.size, scale)) {}
 
 void OffscreenStage::draw() {
     window_->clearNeedsDisplay();

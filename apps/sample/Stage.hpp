@@ -43,6 +43,10 @@ private:
     platform::WindowHost host_;
 };
 
+// A window shaped like the phone (its size and safe area, a white background), listed and key but
+// not on screen: what an offscreen stage draws.
+std::shared_ptr<platform::Window> makeOffscreenPhoneWindow();
+
 // A window that is not on screen, drawn at `scale` pixels per point whenever it asks for a frame.
 class OffscreenStage final : public Stage {
 public:

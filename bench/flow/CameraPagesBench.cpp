@@ -84,13 +84,9 @@ class PageStage final : public ovrix::sample::Stage {
 public:
     PageStage(ManualClock& clock, const Moment& moment, Pictures pictures, benchmark::State& state)
         : clock_(clock), moment_(moment), pictures_(pictures), state_(state),
-          window_(std::make_shared<Window>(Rect{{}, WindowHostOptions{}.size})),
+          window_(ovrix::sample::makeOffscreenPhoneWindow()),
           onTheWay_(Canvas::ofSize(WindowHostOptions{}.size, 1)),
-          canvas_(Canvas::ofSize(WindowHostOptions{}.size, kScale)) {
-        window_->safeAreaInsets = WindowHostOptions{}.safeArea;
-        window_->backgroundColor = Color::white();
-        window_->makeKeyAndVisible();
-    }
+          canvas_(Canvas::ofSize(WindowHostOptions{}.size, kScale)) {}
     Window& window() override { return *window_; }
     bool serve() override {
         RunLoop::main().drain();

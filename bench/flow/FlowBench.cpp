@@ -56,12 +56,8 @@ struct Frame {
 class TimedStage final : public ovrix::sample::Stage {
 public:
     TimedStage(double scale, ManualClock& clock)
-        : clock_(clock), window_(std::make_shared<Window>(Rect{{}, WindowHostOptions{}.size})),
-          canvas_(Canvas::ofSize(WindowHostOptions{}.size, scale)) {
-        window_->safeAreaInsets = WindowHostOptions{}.safeArea;
-        window_->backgroundColor = Color::white();
-        window_->makeKeyAndVisible();
-    }
+        : clock_(clock), window_(ovrix::sample::makeOffscreenPhoneWindow()),
+          canvas_(Canvas::ofSize(WindowHostOptions{}.size, scale)) {}
     Window& window() override { return *window_; }
     bool serve() override {
         RunLoop::main().drain();
