@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,11 @@ cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter
     return pattern;
 }
 
-// A template image's mask as the target's pixels see it, kept while the same image is drawn at the same
-// place: a still picture over a changing backdrop then costs a plain mask a frame instead of a
-// filtered one. The mask is sampled in the target's own pixel coordinates, with the same transform
-// and clip to the image's rectangle, so its values are those the filtered drawing takes.
+// A template image's mask as the target's pixels see it, kept once the same image is drawn at the same
+// place a second time: a still picture over a changing backdrop then costs a plain mask a frame
+// instead of a filtered one, and one that moves (a card sliding in) costs what it did. The mask is
+// sampled in the target's own pixel coordinates, with the same transform and clip to the image's
+// rectangle, so its values are those the filtered drawing takes.
 class SampledMasks {
 public:
     struct Key {
@@ -143,7 +145,8 @@ public:
         return masks;
     }
 
-    // The mask for `key`, made with `pattern` when not kept; null when it cannot be made.
+    // The mask for `key`, made with `pattern` when `key` was asked for lately and is not kept; null
+    // the first time (the caller draws the filtered mask itself) or when it cannot be made.
     cairo_surface_t* mask(const Key& key, const Bitmap& image, cairo_pattern_t* pattern) {
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->key == key) {
@@ -151,6 +154,14 @@ public:
                 return kept_.front().surface.get();
             }
         }
+        // A frame draws a few templates (icons, an illustration): each is remembered among the last asked.
+        const auto asked = std::find(asked_.begin(), asked_.end(), key);
+        if (asked == asked_.end()) {
+            if (asked_.size() == kAsked) asked_.pop_back();
+            asked_.insert(asked_.begin(), key);
+            return nullptr;
+        }
+        asked_.erase(asked);
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, key.right, key.bottom));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
         cairo_surface_set_device_offset(surface.get(), key.deviceOffset[0], key.deviceOffset[1]);
@@ -181,6 +192,8 @@ private:
         Surface surface;
     };
     std::vector<Entry> kept_;
+    static constexpr std::size_t kAsked = 16;
+    std::vector<Key> asked_;  // their pixels may have gone: they only decide what to keep
 };
 
 Rect fitted(const Rect& rect, Size image, ContentMode mode) {

@@ -428,8 +428,9 @@ std::vector<std::uint8_t> drawnFirst(const TemplateScene& scene) {
 
 }  // namespace
 
-// A template drawn again at the same place keeps its filtered mask; each row draws `before`, then
-// `after`, which must come out as it does on a thread that never drew `before`.
+// A template drawn again at the same place keeps its filtered mask; each row draws `before` twice (so
+// its mask is kept), then `after`, which must come out as it does on a thread that never drew
+// `before` (there the filtered mask is drawn straight).
 TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
     const Bitmap wide = softMask(2), narrow = softMask(5);
     const Rect place(3.1, 2.7, 25.3, 16.1);
@@ -448,6 +449,7 @@ TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        drawn(c.before);
         drawn(c.before);
         EXPECT_EQ(drawn(c.after), drawnFirst(c.after));
     }
