@@ -60,4 +60,31 @@ void observeJoints(benchmark::State& s) {
 }
 BENCHMARK(observeJoints)->Unit(benchmark::kMicrosecond);
 
+// A camera frame with several people: the picture, the depth map and the joints, as the simulated
+// camera makes one for each frame (30 a second of scene time). Arguments: how many people, and whether
+// they stand where a scene puts them (1) or all a metre from the lens, each covering most of the
+// picture (0). The number of people a scene may hold comes from these figures.
+void renderFrameWithPeople(benchmark::State& s) {
+    const auto count = static_cast<int>(s.range(0));
+    const bool spread = s.range(1) != 0;
+    Scene scene;
+    for (int i = 0; i < count; ++i) {
+        PersonState person;
+        person.distance = spread ? 2.0 + 0.3 * i : 1.0 + 0.05 * i;
+        person.lateralOffset = spread ? -0.9 + 0.3 * i : -0.2 + 0.05 * i;
+        person.armSpread = 40;
+        person.legSpread = 12;
+        scene.people.push_back(ScenePerson::standing(person));
+    }
+    const SceneState state = scene.stateAt(0);
+    const PinholeCamera camera{CameraIntrinsics{}, 1.0, {0, -1, 0}, true};
+    std::optional<platform::FrameBuffers> frames;
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(SceneRenderer::renderPicture(scene, state, camera, frames));
+        benchmark::DoNotOptimize(SceneRenderer::renderDepth(scene, state, camera, 180, 320));
+        benchmark::DoNotOptimize(SceneBodyPoseDetector::observe(state, camera));
+    }
+}
+BENCHMARK(renderFrameWithPeople)->ArgsProduct({{1, 2, 3, 4, 6, 8}, {1, 0}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
