@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <locale>
 #include <numbers>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,60 @@ namespace platform::sim {
 namespace {
 
 using platform::JSONReader;
+
+// The physical range of a value in a scene file, as its error names it: "between 0.3 and 4.5 m".
+struct Range {
+    double lowest;
+    double highest;
+    std::string_view unit;  // after the numbers; none for a plain fraction
+
+    bool contains(double value) const { return value >= lowest && value <= highest; }
+};
+
+constexpr Range timeRange{0, Scene::maximumTime, "s"};
+// From a phone propped up on the floor to one held above the head.
+constexpr Range cameraHeightRange{0.1, 2.5, "m"};
+// A phone at rest reads 1 g; a length far from it is a slip, such as metres per second squared.
+constexpr Range gravityLengthRange{0.5, 2, "g"};
+constexpr Range tiltRange{-180, 180, "degrees"};
+constexpr Range volumeRange{0, 1, ""};
+constexpr Range distanceRange{Scene::nearestDistance, Scene::farthestDistance, "m"};
+constexpr Range offsetRange{-Scene::widestOffset, Scene::widestOffset, "m"};
+constexpr Range heightRange{0.3, 3, "m"};
+// Twice round either way from facing the camera.
+constexpr Range turnRange{-720, 720, "degrees"};
+constexpr Range armsRange{-180, 180, "degrees"};
+constexpr Range legsRange{-80, 80, "degrees"};
+constexpr Range leanRange{-90, 90, "degrees"};
+// As far as an elbow bends.
+constexpr Range elbowsRange{-150, 150, "degrees"};
+
+std::string numberText(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());  // a host's locale would write "0,3"
+    out << value;
+    return out.str();
+}
+
+std::string rangeText(const Range& range) {
+    std::string text = "between " + numberText(range.lowest) + " and " + numberText(range.highest);
+    if (!range.unit.empty()) text += " " + std::string(range.unit);
+    return text;
+}
+
+// The length and direction of a vector, worked out on the vector divided by its largest component:
+// squaring 1e200 overflows and squaring 1e-300 underflows, either of which would misjudge it.
+struct Direction {
+    double length = 0;
+    Vector3 unit;
+};
+Direction directionOf(Vector3 v) {
+    const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return {largest, {}};
+    const Vector3 scaled = v * (1.0 / largest);
+    const double scaledLength = scaled.length();
+    return {largest * scaledLength, scaled * (1.0 / scaledLength)};
+}
 
 // Reads the fields of one scene file, turning every problem into a SceneFileError that names the file
 // and the field.
@@ -111,9 +167,7 @@ public:
         timing.cue = text(keyframe, "heard").value_or("");
         if (member(keyframe, "heard") && timing.cue.empty()) fail(pathOf(keyframe, "heard"), "must name some words");
         timing.time = requiredNumber(keyframe, "t");
-        if (!std::isfinite(timing.time) || timing.time < 0 || timing.time > Scene::maximumTime) {
-            fail(pathOf(keyframe, "t"), "must be a time between 0 s and an hour");
-        }
+        checkRange(timing.time, keyframe, "t", timeRange);
         if (previous && !previous->cue.empty() && timing.cue.empty()) {
             fail(pathOf(keyframe, "heard"), "a keyframe after one that waits for words must wait for words too");
         }
@@ -126,6 +180,15 @@ public:
     void check(bool ok, const JSONReader& object, std::string_view key, const std::string& detail) const {
         if (!ok) fail(pathOf(object, key), detail);
     }
+    // A value outside its range names the range and the value, so the author knows what to change.
+    void checkRange(double value, const JSONReader& object, std::string_view key, const Range& range) const {
+        check(range.contains(value), object, key, "must be " + rangeText(range) + ", not " + numberText(value));
+    }
+    std::optional<double> number(const JSONReader& object, std::string_view key, const Range& range) const {
+        const auto value = number(object, key);
+        if (value) checkRange(*value, object, key, range);
+        return value;
+    }
 
     const std::string& file() const { return file_; }
 
@@ -134,22 +197,17 @@ private:
 };
 
 PersonState readPersonFields(const SceneReader& in, const JSONReader& k, PersonState s) {
-    auto take = [&](std::string_view key, double& field) {
-        if (const auto v = in.number(k, key)) field = *v;
+    auto take = [&](std::string_view key, const Range& range, double& field) {
+        if (const auto v = in.number(k, key, range)) field = *v;
     };
-    take("distance", s.distance);
-    take("offset", s.lateralOffset);
-    take("height", s.height);
-    take("turn", s.turn);
-    take("arms", s.armSpread);
-    take("legs", s.legSpread);
-    take("lean", s.lean);
-    take("elbows", s.elbowBend);
-    in.check(s.distance > 0, k, "distance", "must be above 0 m");
-    in.check(s.height > 0.3 && s.height < 3, k, "height", "must be between 0.3 and 3 m");
-    in.check(std::abs(s.armSpread) <= 180, k, "arms", "must be between -180 and 180 degrees");
-    in.check(std::abs(s.legSpread) <= 80, k, "legs", "must be between -80 and 80 degrees");
-    in.check(std::abs(s.lean) <= 90, k, "lean", "must be between -90 and 90 degrees");
+    take("distance", distanceRange, s.distance);
+    take("offset", offsetRange, s.lateralOffset);
+    take("height", heightRange, s.height);
+    take("turn", turnRange, s.turn);
+    take("arms", armsRange, s.armSpread);
+    take("legs", legsRange, s.legSpread);
+    take("lean", leanRange, s.lean);
+    take("elbows", elbowsRange, s.elbowBend);
     return s;
 }
 
@@ -192,10 +250,14 @@ Track<Vector3> readGravity(const SceneReader& in, const JSONReader& root) {
             in.fail(k.codingPath(), "give either \"gravity\" or \"tilt\"");
         }
         if (gravity) {
-            in.check(gravity->isFinite() && gravity->length() > 0, k, "gravity", "must be a non-zero vector");
-            frame.value = *gravity;
+            // Judged, and played, by its direction: the phone reads it as 1 g whatever its length.
+            const Direction direction = directionOf(*gravity);
+            in.check(gravityLengthRange.contains(direction.length), k, "gravity",
+                     "its length must be " + rangeText(gravityLengthRange) + " (only its direction counts), not " +
+                         numberText(direction.length));
+            frame.value = direction.unit;
         } else {
-            in.check(std::abs(*tilt) <= 180, k, "tilt", "must be between -180 and 180 degrees");
+            in.checkRange(*tilt, k, "tilt", tiltRange);
             frame.value = gravityForTilt(*tilt);
         }
         frame.interpolation = in.interpolation(k);
@@ -214,7 +276,7 @@ Track<double> readVolume(const SceneReader& in, const JSONReader& root) {
         frame.time = previous->time;
         frame.cue = previous->cue;
         frame.value = in.requiredNumber(k, "volume");
-        in.check(frame.value >= 0 && frame.value <= 1, k, "volume", "must be between 0 and 1");
+        in.checkRange(frame.value, k, "volume", volumeRange);
         frame.interpolation = in.interpolation(k);
         frames.push_back(frame);
     }
@@ -300,9 +362,7 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
 
     Scene scene;
     scene.name = in.text(root, "name").value_or(scene.name);
-    scene.duration = in.number(root, "duration").value_or(0);
-    in.check(std::isfinite(scene.duration) && scene.duration >= 0 && scene.duration <= Scene::maximumTime, root,
-             "duration", "must be between 0 s and an hour");
+    scene.duration = in.number(root, "duration", timeRange).value_or(0);
 
     if (const auto camera = in.member(root, "camera")) {
         if (const auto text = in.text(*camera, "permission")) {
@@ -315,8 +375,7 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
         }
         scene.grantsAccess = in.boolean(*camera, "grantsAccess").value_or(scene.grantsAccess);
         scene.hasDepthCamera = in.boolean(*camera, "available").value_or(scene.hasDepthCamera);
-        scene.cameraHeight = in.number(*camera, "height").value_or(scene.cameraHeight);
-        in.check(scene.cameraHeight > 0 && scene.cameraHeight < 5, *camera, "height", "must be between 0 and 5 m");
+        scene.cameraHeight = in.number(*camera, "height", cameraHeightRange).value_or(scene.cameraHeight);
     }
     if (const auto motion = in.member(root, "motion")) {
         scene.hasDeviceMotion = in.boolean(*motion, "available").value_or(scene.hasDeviceMotion);
@@ -328,6 +387,10 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
     scene.gravity = readGravity(in, root);
     scene.volume = readVolume(in, root);
     const auto people = in.array(root, "people");
+    if (people.size() > Scene::maximumPeople) {
+        in.fail("people", "at most " + std::to_string(Scene::maximumPeople) + " people, not " +
+                              std::to_string(people.size()));
+    }
     for (std::size_t i = 0; i < people.size(); ++i) scene.people.push_back(readPerson(in, people[i], i));
     return scene;
 }

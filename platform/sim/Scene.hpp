@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,17 @@ struct Scene {
     // Every time in a scene file (its duration, a keyframe's time) is at most an hour: a scan takes a
     // minute or two, and a scene's duration bounds how long a host runs it.
     static constexpr double maximumTime = 3600;
+
+    // Where a person can stand, in metres: in front of the back wall (4.8 m away, the body takes some
+    // depth) and within a room's width either side. Scene files are held to these, and so is steering.
+    static constexpr double nearestDistance = 0.3;
+    static constexpr double farthestDistance = 4.5;
+    static constexpr double widestOffset = 5;
+
+    // The people a scene file may hold. Each one is drawn for every camera frame, and a close one costs
+    // some milliseconds: with more, the virtual clock falls towards real time on a small machine
+    // (docs/simulation.md has the figures).
+    static constexpr std::size_t maximumPeople = 4;
 
     // A scene file is a short script of keyframes (the shipped ones are about 1 KB); a keyframe for
     // every camera frame of a one-minute scene (some 1,800 of about 100 bytes) fits five times over.

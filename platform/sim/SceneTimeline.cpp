@@ -29,8 +29,10 @@ SceneState SceneTimeline::stateAt(double time) const {
     SceneState state = playing->stateAt(time);
     if (!state.people.empty()) {
         auto& person = state.people.front();
-        person.distance = std::max(0.3, person.distance + nudge.distance);
-        person.lateralOffset += nudge.lateralOffset;
+        // However long a key is held, the person stays where a scene could put them.
+        person.distance = std::clamp(person.distance + nudge.distance, Scene::nearestDistance, Scene::farthestDistance);
+        person.lateralOffset =
+            std::clamp(person.lateralOffset + nudge.lateralOffset, -Scene::widestOffset, Scene::widestOffset);
         person.turn += nudge.turn;
         person.armSpread = std::clamp(person.armSpread + nudge.armSpread, -180.0, 180.0);
         person.legSpread = std::clamp(person.legSpread + nudge.legSpread, -80.0, 80.0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdlib.h>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneFileError.hpp"
+#include "platform/sim/SceneTimeline.hpp"
 
 using namespace platform::sim;
 
@@ -153,6 +155,120 @@ TEST(Scene, ABadFileGivesAnErrorNamingTheFileAndTheField) {
             EXPECT_NE(std::string(error.what()).find(c.field), std::string::npos) << error.what();
         }
     }
+}
+
+std::string crowdOf(std::size_t count) {
+    std::string json = R"({"people": [)";
+    for (std::size_t i = 0; i < count; ++i) {
+        json += (i ? ", " : "") + std::string(R"({"keyframes": [ {"t": 0, "offset": )") + std::to_string(-2 + 0.5 * static_cast<double>(i % 9)) + "} ]}";
+    }
+    return json + "]}";
+}
+
+// A value no room, phone or person could have is refused: the error names the field, the range and
+// the value given, so the author knows what to change.
+TEST(Scene, AValueOutsideItsPhysicalRangeIsRefusedNamingTheRange) {
+    struct Case {
+        std::string json;
+        const char* field;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {R"({"people": [ {"keyframes": [ {"t": 0, "distance": 1.2e28} ]} ]})", "people[0].keyframes[0].distance",
+         "must be between 0.3 and 4.5 m, not 1.2e+28"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 1, "distance": 0.1} ]} ]})", "people[0].keyframes[1].distance",
+         "between 0.3 and 4.5 m, not 0.1"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "offset": -7} ]} ]})", "people[0].keyframes[0].offset",
+         "between -5 and 5 m, not -7"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "height": 3.5} ]} ]})", "people[0].keyframes[0].height",
+         "between 0.3 and 3 m, not 3.5"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "turn": 1000} ]} ]})", "people[0].keyframes[0].turn",
+         "between -720 and 720 degrees, not 1000"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "elbows": 400} ]} ]})", "people[0].keyframes[0].elbows",
+         "between -150 and 150 degrees, not 400"},
+        {R"({"people": [ {"keyframes": [ {"t": 0, "legs": -90} ]} ]})", "people[0].keyframes[0].legs",
+         "between -80 and 80 degrees, not -90"},
+        {R"({"camera": {"height": 7}})", "camera.height", "between 0.1 and 2.5 m, not 7"},
+        {R"({"phone": [ {"t": 0, "tilt": 200} ]})", "phone[0].tilt", "between -180 and 180 degrees, not 200"},
+        {R"({"phone": [ {"t": -1, "tilt": 0} ]})", "phone[0].t", "between 0 and 3600 s, not -1"},
+        // Gravity's length is judged on the vector scaled down (or up) first: neither overflows.
+        {R"({"phone": [ {"t": 0, "gravity": [1e200, 1e200, 1e200]} ]})", "phone[0].gravity",
+         "between 0.5 and 2 g (only its direction counts), not 1.73205e+200"},
+        {R"({"phone": [ {"t": 0, "gravity": [1e-300, -1e-300, 0]} ]})", "phone[0].gravity", "not 1.41421e-300"},
+        {R"({"phone": [ {"t": 0, "gravity": [0, -9.81, 0]} ]})", "phone[0].gravity", "not 9.81"},
+        {R"({"volume": [ {"t": 0, "volume": 1.5} ]})", "volume[0].volume", "between 0 and 1, not 1.5"},
+        {R"({"duration": 1e300})", "duration", "between 0 and 3600 s, not 1e+300"},
+        {crowdOf(Scene::maximumPeople + 1), "people",
+         "at most " + std::to_string(Scene::maximumPeople) + " people, not " + std::to_string(Scene::maximumPeople + 1)},
+        {crowdOf(200), "people", "not 200"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)Scene::parse(c.json, "scenes/bad.json");
+            ADD_FAILURE() << "no error for " << c.json.substr(0, 100);
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
+            EXPECT_EQ(error.field(), c.field) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(Scene, ValuesAtTheEdgesOfTheirRangesAreRead) {
+    const auto low = Scene::parse(R"({
+        "duration": 3600, "camera": { "height": 0.1 },
+        "phone": [ { "t": 0, "tilt": -180 }, { "t": 3600, "gravity": [0, -0.5, 0] } ],
+        "volume": [ { "t": 0, "volume": 0 } ],
+        "people": [ { "keyframes": [ { "t": 0, "distance": 0.3, "offset": -5, "height": 0.3, "turn": -720,
+                                       "arms": -180, "legs": -80, "lean": -90, "elbows": -150 } ] } ]
+    })", "low.json");
+    EXPECT_DOUBLE_EQ(low.cameraHeight, 0.1);
+    EXPECT_EQ(low.stateAt(3600).gravity, (Vector3{0, -1, 0}));
+    EXPECT_EQ(low.stateAt(0).people.at(0),
+              (PersonState{.distance = 0.3, .lateralOffset = -5, .height = 0.3, .turn = -720, .armSpread = -180,
+                           .legSpread = -80, .lean = -90, .elbowBend = -150}));
+    const auto high = Scene::parse(R"({
+        "camera": { "height": 2.5 },
+        "phone": [ { "t": 0, "tilt": 180 }, { "t": 1, "gravity": [2, 0, 0] } ],
+        "volume": [ { "t": 0, "volume": 1 } ],
+        "people": [ { "keyframes": [ { "t": 0, "distance": 4.5, "offset": 5, "height": 3, "turn": 720,
+                                       "arms": 180, "legs": 80, "lean": 90, "elbows": 150 } ] } ]
+    })", "high.json");
+    EXPECT_EQ(high.stateAt(1).gravity, (Vector3{1, 0, 0}));
+    EXPECT_EQ(high.stateAt(0).people.at(0),
+              (PersonState{.distance = 4.5, .lateralOffset = 5, .height = 3, .turn = 720, .armSpread = 180,
+                           .legSpread = 80, .lean = 90, .elbowBend = 150}));
+    EXPECT_EQ(Scene::parse(crowdOf(Scene::maximumPeople), "crowd.json").stateAt(0).people.size(), Scene::maximumPeople);
+}
+
+// The phone reads gravity by its direction: vectors that differ only in length play alike, at 1 g.
+TEST(Scene, GravityPlaysByItsDirection) {
+    const auto scene = Scene::parse(R"({"phone": [ {"t": 0, "gravity": [0.6, 0.6, 0.6], "ease": "hold"},
+                                                   {"t": 1, "gravity": [1.1, 1.1, 1.1], "ease": "hold"},
+                                                   {"t": 2, "gravity": [0, -0.7, -0.7]} ]})", "tilted.json");
+    const Vector3 first = scene.stateAt(0).gravity;
+    EXPECT_NEAR(first.length(), 1, 1e-12);
+    EXPECT_NEAR(first.x, 1 / std::sqrt(3.0), 1e-12);
+    const Vector3 second = scene.stateAt(1).gravity;
+    EXPECT_NEAR(second.x - first.x, 0, 1e-12);
+    EXPECT_NEAR(second.z - first.z, 0, 1e-12);
+    // As a tilt of 45 degrees reads.
+    const Vector3 leaning = scene.stateAt(2).gravity, tilted = gravityForTilt(45);
+    EXPECT_NEAR(leaning.y, tilted.y, 1e-12);
+    EXPECT_NEAR(leaning.z, tilted.z, 1e-12);
+}
+
+// However long the key is held, the steered person stays where a scene could put them.
+TEST(SceneTimeline, SteeringKeepsThePersonWithinTheRoom) {
+    auto scene = std::make_shared<Scene>();
+    scene->people.push_back(ScenePerson::standing({}));
+    SceneTimeline timeline(scene);
+    timeline.steer({.distance = 100, .lateralOffset = -100});
+    EXPECT_DOUBLE_EQ(timeline.stateAt(0).people.at(0).distance, Scene::farthestDistance);
+    EXPECT_DOUBLE_EQ(timeline.stateAt(0).people.at(0).lateralOffset, -Scene::widestOffset);
+    timeline.steer({.distance = -1000, .lateralOffset = 1000});
+    EXPECT_DOUBLE_EQ(timeline.stateAt(0).people.at(0).distance, Scene::nearestDistance);
+    EXPECT_DOUBLE_EQ(timeline.stateAt(0).people.at(0).lateralOffset, Scene::widestOffset);
 }
 
 TEST(Scene, AMissingFileNamesItsPath) {
