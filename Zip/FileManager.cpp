@@ -1,5 +1,6 @@
 #include "Zip/FileManager.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@ namespace ovrix {
 namespace {
 using platform::FileError;
 using platform::FileErrorCode;
+
+std::atomic<FileManager::DestinationCheckedHook> destinationCheckedHook{nullptr};
 
 struct stat statusOf(const platform::URL& url) {
     struct stat status {};
@@ -59,29 +62,21 @@ void FileManager::zipItem(const platform::URL& source, const platform::URL& dest
                           mode_t archivePermissions) {
     if (!itemExists(source)) throw FileError(FileErrorCode::fileReadNoSuchFile, source.path());
     if (itemExists(destination)) throw FileError(FileErrorCode::fileWriteFileExists, destination.path());
-    // From here on the destination is this call's own: a failure removes it, so that no empty or
-    // partial archive stands where a result would be looked for.
-    // The error being thrown is the one worth reporting; a failed removal's is dropped.
-    const auto removeDestination = [&destination] { (void)::unlink(destination.path().c_str()); };
+    if (const auto hook = destinationCheckedHook.load()) hook(destination);
+    // A failure from here on leaves what was written (the entries added before it, readable), and
+    // removes nothing: whatever stands at the destination may be another's, made since the check.
     auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions);
-    if (!archive) {
-        removeDestination();
-        platform::raise(ArchiveError::unwritableArchive);
-    }
-    try {
-        packItems(*archive, source, shouldKeepParent, compressionMethod, progress);
-        // Closing writes nothing further (every add ends with a checked flush), but its failure still
-        // means the archive did not reach the disk whole.
-        std::FILE* file = archive->archiveFile_;
-        archive->archiveFile_ = nullptr;
-        archive.reset();
-        if (file && std::fclose(file) != 0) platform::raise(DataError::unwritableFile);
-    } catch (...) {
-        archive.reset();
-        removeDestination();
-        throw;
-    }
+    if (!archive) platform::raise(ArchiveError::unwritableArchive);
+    packItems(*archive, source, shouldKeepParent, compressionMethod, progress);
+    // Closing writes nothing further (every add ends with a checked flush), but its failure still means
+    // the archive did not reach the disk whole.
+    std::FILE* file = archive->archiveFile_;
+    archive->archiveFile_ = nullptr;
+    archive.reset();
+    if (file && std::fclose(file) != 0) platform::raise(DataError::unwritableFile);
 }
+
+void FileManager::setDestinationCheckedHook(DestinationCheckedHook hook) { destinationCheckedHook.store(hook); }
 
 void FileManager::packItems(Archive& archive, const platform::URL& source, bool shouldKeepParent,
                             CompressionMethod compressionMethod, const std::shared_ptr<platform::Progress>& progress) {

@@ -22,7 +22,7 @@ public:
     // Packs the item at `source` into a new archive at `destination` (which must not exist yet): one
     // entry per item below a folder, named relative to it (or to its parent when `shouldKeepParent`).
     // The archive file has `archivePermissions` (before the umask) from its creation on. A failure
-    // after the archive was made removes it: nothing is left at the destination.
+    // after the archive was made leaves it at the destination, with the entries added before.
     static void zipItem(const platform::URL& source, const platform::URL& destination, bool shouldKeepParent = true,
                         CompressionMethod compressionMethod = CompressionMethod::none,
                         std::shared_ptr<platform::Progress> progress = nullptr, mode_t archivePermissions = 0666);
@@ -55,6 +55,11 @@ public:
     static void createParentDirectoryStructure(const platform::URL& url);
 
     static platform::PosixError posixError(int errorNumber, const std::string& path);
+
+    // For tests: called by zipItem between its check that nothing stands at the destination and the
+    // archive's creation, where another process could make a file there. None by default.
+    using DestinationCheckedHook = void (*)(const platform::URL& destination);
+    static void setDestinationCheckedHook(DestinationCheckedHook hook);
 
 private:
     // zipItem's entries, added to the archive it made.

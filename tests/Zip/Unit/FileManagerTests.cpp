@@ -73,16 +73,19 @@ TEST_F(ZipItemTests, refusesMissingSourcesAndExistingDestinations) {
     }
 }
 
-// A zipping that fails leaves nothing at the destination: an empty or partial archive there would
-// look like a result. The failure comes before any entry, or after some.
-TEST_F(ZipItemTests, aFailedZippingLeavesNoArchive) {
+// A zipping that fails leaves the archive at the destination as far as it got: readable, with the
+// entries added before the failure and none for the item that failed. The failure comes before any
+// entry, or after some.
+TEST_F(ZipItemTests, aFailedZippingLeavesThePartialArchive) {
     struct Case {
         const char* name;
+        const char* failedItem;
         std::function<void(const std::filesystem::path& folder)> spoil;
     };
     const std::vector<Case> cases = {
-        {"a name that is not UTF-8", [](const auto& folder) { writeFile(folder / "bad\xff\xfename", "x"); }},
-        {"an item that is neither a file, a directory nor a link",
+        {"a name that is not UTF-8", "bad\xff\xfename",
+         [](const auto& folder) { writeFile(folder / "bad\xff\xfename", "x"); }},
+        {"an item that is neither a file, a directory nor a link", "pipe",
          [](const auto& folder) { ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0); }},
     };
     for (const Case& c : cases) {
@@ -93,8 +96,29 @@ TEST_F(ZipItemTests, aFailedZippingLeavesNoArchive) {
         c.spoil(folder);
         const auto archive = dir.url(std::string(c.name) + ".zip");
         EXPECT_ANY_THROW(FileManager::zipItem(platform::URL::fileURL(folder.string(), true), archive, false));
-        EXPECT_FALSE(std::filesystem::exists(archive.path()));
+        ASSERT_NE(Archive::make(archive, Archive::AccessMode::read), nullptr);
+        const std::vector<std::string> names = namesIn(archive);
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.failedItem), 0);
+        const auto out = dir.url(std::string(c.name) + " unzipped");
+        EXPECT_NO_THROW(FileManager::unzipItem(archive, out));
+        for (const std::string& name : names) EXPECT_TRUE(std::filesystem::exists(out.path() + "/" + name)) << name;
     }
+}
+
+// Another process may make the destination after zipItem found it free: the zipping then fails, and
+// the other's file stays as it was.
+TEST_F(ZipItemTests, aDestinationMadeByAnotherAfterTheCheckIsLeftAlone) {
+    struct HookGuard {
+        HookGuard() {
+            FileManager::setDestinationCheckedHook([](const platform::URL& destination) {
+                writeFile(destination.path(), "theirs");
+            });
+        }
+        ~HookGuard() { FileManager::setDestinationCheckedHook(nullptr); }
+    } guard;
+    EXPECT_EQ(errorOf<ArchiveError>([&] { FileManager::zipItem(dir.url("D"), dir.url("raced.zip"), false); }),
+              ArchiveError::unwritableArchive);
+    EXPECT_EQ(readFile(dir / "raced.zip"), "theirs");
 }
 
 TEST_F(ZipItemTests, progressCountsBytesAndDirectories) {
