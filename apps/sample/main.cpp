@@ -103,12 +103,13 @@ Shipped scenes:)";
 Example: a whole scan, recorded as pictures, without a window:
   )" << program << R"( --scene good-capture --record /tmp/scan --fps 5
 
-Ctrl-C (SIGINT), SIGTERM, the window's close and the time limit close the flow as its close button
-does: what was recorded is removed (a recording already being packed is finished and its archive
-kept), and the program ends at once.
+Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal closed), the window's close and the time limit
+close the flow as its close button does: what was recorded is removed (a recording already being
+packed is finished and its archive kept), and the program ends at once. An output that is closed
+(piped into head, say) ends nothing: the scan goes on and ends as it would.
 
-Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error, 130 after
-Ctrl-C, 143 after SIGTERM.
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a display that
+cannot be opened included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -195,9 +196,12 @@ int report(const ovrix::sample::FlowOutcome& outcome, std::optional<double> limi
                   << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.ending == HostEnding::windowClosed) {
         std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
-    } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated) {
-        std::cout << (outcome.ending == HostEnding::interrupted ? "Interrupted" : "Terminated")
-                  << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
+    } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated ||
+               outcome.ending == HostEnding::hungUp) {
+        const char* word = outcome.ending == HostEnding::interrupted ? "Interrupted"
+                           : outcome.ending == HostEnding::terminated ? "Terminated"
+                                                                      : "Hung up";
+        std::cout << word << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
                   << "): what it had recorded is removed.\n";
     } else {
         std::cout << "The flow was closed before the scan finished (last state: " << lastState << ").\n";
@@ -233,7 +237,8 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
     auto flowRun = std::make_shared<ovrix::sample::FlowRun>(*stage, clock ? &*clock : nullptr, flow, print);
     signals.onSignal([weak = std::weak_ptr(flowRun)](int signal) {
         if (auto run = weak.lock()) {
-            run->end(signal == SIGINT ? ovrix::sample::HostEnding::interrupted : ovrix::sample::HostEnding::terminated);
+            using ovrix::sample::HostEnding;
+            run->end(signal == SIGINT ? HostEnding::interrupted : signal == SIGHUP ? HostEnding::hungUp : HostEnding::terminated);
         }
     });
     const auto outcome = flowRun->run();
@@ -244,7 +249,11 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any other thread: Ctrl-C and SIGTERM close the flow instead of ending the program at once.
+    // A closed output (a pipe into head, a terminal gone) makes a write fail, and nothing more: what
+    // is printed is only progress, and the scan goes on and ends as it would.
+    ::signal(SIGPIPE, SIG_IGN);
+    // Before any other thread: Ctrl-C, SIGTERM and SIGHUP close the flow instead of ending the program
+    // at once.
     ovrix::sample::SignalWatch signals;
     // The progress is read as it comes, through a pipe too.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
