@@ -80,7 +80,8 @@ person presses what a person would. The terminal shows the states, the verdicts,
 says and the countdown.
 
   --scene NAME|FILE  what the simulated phone plays: a shipped scene (below) or a scene file (a
-                     path with a "/" in it, or ending in ".json"). Default: guided-capture.
+                     path with a "/" or a "." in it: ./mine, scenes/mine.json). Default:
+                     guided-capture.
   --fast             a virtual clock, as fast as the machine allows.
   --headless         no window, even when there is a display.
   --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
@@ -122,9 +123,12 @@ std::optional<double> parsePositive(const char* text, double maximum) {
     return value;
 }
 
-platform::sim::Scene loadScene(const std::string& name) {
-    if (name.find('/') != std::string::npos || name.ends_with(".json")) return platform::sim::Scene::load(name);
-    return platform::sim::SimulatedDevice::shippedScene(name);
+// A scene argument with a "/" or a "." in it is a file; anything else names a shipped scene.
+bool isSceneFile(const std::string& argument) { return argument.find_first_of("/.") != std::string::npos; }
+
+platform::sim::Scene loadScene(const std::string& argument) {
+    if (isSceneFile(argument)) return platform::sim::Scene::load(argument);
+    return platform::sim::SimulatedDevice::shippedScene(argument);
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -143,13 +147,20 @@ bool hasDisplay() {
     return false;
 }
 
-// The window when there is a display and one was not declined, else a window off screen.
+// A display is named but no window can be shown on it.
+struct NoWindow {
+    std::string reason;
+};
+
+// The window when there is a display and one was not declined, else a window off screen. A display
+// that is named but cannot be opened is the person's to mend (or to decline with --headless): a
+// scripted scan without a window is not what they asked for.
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
         try {
             return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
-        } catch (const std::exception& error) {
-            std::cout << "No window (" << error.what() << "): running headless.\n";
+        } catch (const platform::TypedError<platform::WindowHostError>& error) {
+            throw NoWindow{error.what()};
         }
     }
     return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
@@ -313,8 +324,33 @@ int main(int argc, char** argv) {
         std::cerr << program << ": --scale sizes what is drawn; headless without --record nothing is\n";
         return usage(program);
     }
+    if (!isSceneFile(options.scene)) {
+        const auto names = shippedSceneNames();
+        if (std::find(names.begin(), names.end(), options.scene) == names.end()) {
+            std::cerr << program << ": no shipped scene is called \"" << options.scene << "\"; there are:";
+            for (const auto& name : names) std::cerr << " " << name;
+            std::cerr << "\n       (a scene file is named by a path with a \"/\" or a \".\" in it)\n";
+            return usage(program);
+        }
+    }
+    if (options.record) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.record, error);
+        if (!error && !std::filesystem::is_directory(*options.record, error)) {
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
+        if (error) {
+            std::cerr << program << ": --record wants a folder for the pictures: " << options.record->string()
+                      << " cannot be one (" << error.message() << ")\n";
+            return usage(program);
+        }
+    }
     try {
         return run(options, signals);
+    } catch (const NoWindow& noWindow) {
+        std::cerr << program << ": " << noWindow.reason << ".\n       Run with --headless for a scan without a "
+                                                            "window, or name a display that is running.\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "ovrix-sample: " << error.what() << "\n";
         return signals.received() ? 128 + *signals.received() : 1;
