@@ -147,21 +147,12 @@ bool hasDisplay() {
     return false;
 }
 
-// A display is named but no window can be shown on it.
-struct NoWindow {
-    std::string reason;
-};
-
 // The window when there is a display and one was not declined, else a window off screen. A display
-// that is named but cannot be opened is the person's to mend (or to decline with --headless): a
-// scripted scan without a window is not what they asked for.
+// that is named but cannot be opened throws (WindowHostError): it is the person's to mend, or to
+// decline with --headless, for a scripted scan without a window is not what they asked for.
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
-        try {
-            return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
-        } catch (const platform::TypedError<platform::WindowHostError>& error) {
-            throw NoWindow{error.what()};
-        }
+        return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
     }
     return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
@@ -347,9 +338,9 @@ int main(int argc, char** argv) {
     }
     try {
         return run(options, signals);
-    } catch (const NoWindow& noWindow) {
-        std::cerr << program << ": " << noWindow.reason << ".\n       Run with --headless for a scan without a "
-                                                            "window, or name a display that is running.\n";
+    } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
+        std::cerr << program << ": " << noWindow.what() << ".\n       Run with --headless for a scan without a "
+                                                           "window, or name a display that is running.\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "ovrix-sample: " << error.what() << "\n";
