@@ -22,6 +22,7 @@ set(OVRIX_API_HEADERS
   platform/dispatch/Timer.hpp
   platform/ui/Window.hpp
   platform/ui/WindowHost.hpp
+  platform/ui/ButtonsOnScreen.hpp
   platform/graphics/Canvas.hpp
   platform/graphics/Bitmap.hpp
   platform/sim/SimulatedDevice.hpp

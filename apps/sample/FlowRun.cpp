@@ -46,6 +46,7 @@ const char* describe(HostEnding ending) {
         case HostEnding::timeLimit: return "the time limit has passed";
         case HostEnding::interrupted: return "interrupted (SIGINT)";
         case HostEnding::terminated: return "terminated (SIGTERM)";
+        case HostEnding::hungUp: return "the terminal hung up (SIGHUP)";
     }
     return "ended";
 }

@@ -37,7 +37,7 @@ struct FlowRunOptions {
 };
 
 // Why the host ended the flow itself, before the flow asked to be dismissed.
-enum class HostEnding { windowClosed, timeLimit, interrupted, terminated };
+enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp };
 
 // What the host heard of one flow.
 struct FlowOutcome {

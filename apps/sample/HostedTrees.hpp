@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ButtonsOnScreen.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace ovrix::sample {
 
-// Every declarative tree the window shows, back to front: hosted trees in the view hierarchy, and
-// the trees of views bridged into them (the pager's pages) after the tree that holds them.
-std::vector<platform::HostingView*> hostedTrees(platform::Window& window);
+// Every declarative tree the window shows, back to front.
+using platform::hostedTrees;
 
 // A button the window shows: where to touch it, and a name for it.
 struct PressableButton {

@@ -16,11 +16,16 @@ namespace ovrix::sample {
 
 namespace {
 
+// The signals that end the program, less those it was started with ignored (`nohup`, a job started
+// in the background by a shell): they stay ignored.
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -28,20 +33,32 @@ sigset_t endingSignals() {
 
 SignalWatch::SignalWatch() {
     const sigset_t set = endingSignals();
+    sigset_t before;
     // Threads made from now on inherit the mask: no thread takes these signals by a handler.
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) throw std::runtime_error("the signals cannot be blocked");
-    signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
-    if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("the signals cannot be watched");
-    thread_ = std::thread([this] { watch(); });
+    if (pthread_sigmask(SIG_BLOCK, &set, &before) != 0) throw std::runtime_error("the signals cannot be blocked");
+    try {
+        signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+        if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("the signals cannot be watched");
+        thread_ = std::thread([this] { watch(); });
+    } catch (...) {
+        closeDescriptors();
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        throw;
+    }
 }
 
 SignalWatch::~SignalWatch() {
     const char stop = 0;
     (void)::write(stopPipe_[1], &stop, 1);
     thread_.join();
-    ::close(signals_);
-    ::close(stopPipe_[0]);
-    ::close(stopPipe_[1]);
+    closeDescriptors();
+}
+
+void SignalWatch::closeDescriptors() {
+    for (int* descriptor : {&signals_, &stopPipe_[0], &stopPipe_[1]}) {
+        if (*descriptor >= 0) ::close(*descriptor);
+        *descriptor = -1;
+    }
 }
 
 void SignalWatch::watch() {

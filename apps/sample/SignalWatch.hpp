@@ -7,11 +7,12 @@
 
 namespace ovrix::sample {
 
-// SIGINT (Ctrl-C) and SIGTERM, taken from their default actions (which end the process at once, or,
-// once the audio library has put its own handler in place, do nothing a headless run can see) and
-// handed to the main run loop. Make it before any other thread starts: the two signals are blocked
-// in every thread, and one thread of its own takes them from a signalfd and posts the handler to the
-// main queue, so nothing runs in a signal handler.
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP (the terminal closed), taken from their default actions (which
+// end the process at once, or, once the audio library has put its own handler in place, do nothing a
+// headless run can see) and handed to the main run loop. Make it before any other thread starts: the
+// signals are blocked in every thread, and one thread of its own takes them from a signalfd and posts
+// the handler to the main queue, so nothing runs in a signal handler. A set-up that fails throws and
+// leaves the process as it found it: no descriptor kept, the signals unblocked again.
 class SignalWatch {
 public:
     SignalWatch();
@@ -27,6 +28,7 @@ public:
 private:
     void watch();
     void deliver(int signal);
+    void closeDescriptors();
 
     int signals_ = -1;      // signalfd
     int stopPipe_[2] = {-1, -1};

@@ -80,7 +80,8 @@ person presses what a person would. The terminal shows the states, the verdicts,
 says and the countdown.
 
   --scene NAME|FILE  what the simulated phone plays: a shipped scene (below) or a scene file (a
-                     path with a "/" in it, or ending in ".json"). Default: guided-capture.
+                     path with a "/" or a "." in it: ./mine, scenes/mine.json). Default:
+                     guided-capture.
   --fast             a virtual clock, as fast as the machine allows.
   --headless         no window, even when there is a display.
   --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
@@ -103,12 +104,13 @@ Shipped scenes:)";
 Example: a whole scan, recorded as pictures, without a window:
   )" << program << R"( --scene good-capture --record /tmp/scan --fps 5
 
-Ctrl-C (SIGINT), SIGTERM, the window's close and the time limit close the flow as its close button
-does: what was recorded is removed (a recording already being packed is finished and its archive
-kept), and the program ends at once.
+Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal closed), the window's close and the time limit
+close the flow as its close button does: what was recorded is removed (a recording already being
+packed is finished and its archive kept), and the program ends at once. An output that is closed
+(piped into head, say) ends nothing: the scan goes on and ends as it would.
 
-Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error, 130 after
-Ctrl-C, 143 after SIGTERM.
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a display that
+cannot be opened included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -121,9 +123,12 @@ std::optional<double> parsePositive(const char* text, double maximum) {
     return value;
 }
 
-platform::sim::Scene loadScene(const std::string& name) {
-    if (name.find('/') != std::string::npos || name.ends_with(".json")) return platform::sim::Scene::load(name);
-    return platform::sim::SimulatedDevice::shippedScene(name);
+// A scene argument with a "/" or a "." in it is a file; anything else names a shipped scene.
+bool isSceneFile(const std::string& argument) { return argument.find_first_of("/.") != std::string::npos; }
+
+platform::sim::Scene loadScene(const std::string& argument) {
+    if (isSceneFile(argument)) return platform::sim::Scene::load(argument);
+    return platform::sim::SimulatedDevice::shippedScene(argument);
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -142,14 +147,12 @@ bool hasDisplay() {
     return false;
 }
 
-// The window when there is a display and one was not declined, else a window off screen.
+// The window when there is a display and one was not declined, else a window off screen. A display
+// that is named but cannot be opened throws (WindowHostError): it is the person's to mend, or to
+// decline with --headless, for a scripted scan without a window is not what they asked for.
 std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
-        try {
-            return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
-        } catch (const std::exception& error) {
-            std::cout << "No window (" << error.what() << "): running headless.\n";
-        }
+        return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
     }
     return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
@@ -195,9 +198,12 @@ int report(const ovrix::sample::FlowOutcome& outcome, std::optional<double> limi
                   << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.ending == HostEnding::windowClosed) {
         std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
-    } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated) {
-        std::cout << (outcome.ending == HostEnding::interrupted ? "Interrupted" : "Terminated")
-                  << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
+    } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated ||
+               outcome.ending == HostEnding::hungUp) {
+        const char* word = outcome.ending == HostEnding::interrupted ? "Interrupted"
+                           : outcome.ending == HostEnding::terminated ? "Terminated"
+                                                                      : "Hung up";
+        std::cout << word << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
                   << "): what it had recorded is removed.\n";
     } else {
         std::cout << "The flow was closed before the scan finished (last state: " << lastState << ").\n";
@@ -233,7 +239,8 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
     auto flowRun = std::make_shared<ovrix::sample::FlowRun>(*stage, clock ? &*clock : nullptr, flow, print);
     signals.onSignal([weak = std::weak_ptr(flowRun)](int signal) {
         if (auto run = weak.lock()) {
-            run->end(signal == SIGINT ? ovrix::sample::HostEnding::interrupted : ovrix::sample::HostEnding::terminated);
+            using ovrix::sample::HostEnding;
+            run->end(signal == SIGINT ? HostEnding::interrupted : signal == SIGHUP ? HostEnding::hungUp : HostEnding::terminated);
         }
     });
     const auto outcome = flowRun->run();
@@ -244,7 +251,11 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any other thread: Ctrl-C and SIGTERM close the flow instead of ending the program at once.
+    // A closed output (a pipe into head, a terminal gone) makes a write fail, and nothing more: what
+    // is printed is only progress, and the scan goes on and ends as it would.
+    ::signal(SIGPIPE, SIG_IGN);
+    // Before any other thread: Ctrl-C, SIGTERM and SIGHUP close the flow instead of ending the program
+    // at once.
     ovrix::sample::SignalWatch signals;
     // The progress is read as it comes, through a pipe too.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
@@ -304,8 +315,33 @@ int main(int argc, char** argv) {
         std::cerr << program << ": --scale sizes what is drawn; headless without --record nothing is\n";
         return usage(program);
     }
+    if (!isSceneFile(options.scene)) {
+        const auto names = shippedSceneNames();
+        if (std::find(names.begin(), names.end(), options.scene) == names.end()) {
+            std::cerr << program << ": no shipped scene is called \"" << options.scene << "\"; there are:";
+            for (const auto& name : names) std::cerr << " " << name;
+            std::cerr << "\n       (a scene file is named by a path with a \"/\" or a \".\" in it)\n";
+            return usage(program);
+        }
+    }
+    if (options.record) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.record, error);
+        if (!error && !std::filesystem::is_directory(*options.record, error)) {
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
+        if (error) {
+            std::cerr << program << ": --record wants a folder for the pictures: " << options.record->string()
+                      << " cannot be one (" << error.message() << ")\n";
+            return usage(program);
+        }
+    }
     try {
         return run(options, signals);
+    } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
+        std::cerr << program << ": " << noWindow.what() << ".\n       Run with --headless for a scan without a "
+                                                           "window, or name a display that is running.\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "ovrix-sample: " << error.what() << "\n";
         return signals.received() ? 128 + *signals.received() : 1;

@@ -13,18 +13,47 @@
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/X11WindowWatch.hpp"
 
 namespace platform {
 
 std::string_view describe(WindowHostError error) {
     switch (error) {
-        case WindowHostError::videoUnavailable: return "no video driver";
+        case WindowHostError::videoUnavailable: return "no display to show a window on";
         case WindowHostError::windowCreationFailed: return "window could not be created";
     }
     return "window host error";
 }
 
 namespace {
+
+std::string environmentValue(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The video drivers the environment names a display for: Wayland's when WAYLAND_DISPLAY is set,
+// X11's when DISPLAY is. SDL would otherwise probe every driver it has, Wayland's printing its
+// complaint about XDG_RUNTIME_DIR on an X display, and settle on one that shows nothing when the
+// named display cannot be opened. Empty when the environment names none (SDL chooses then).
+std::string driversNamed() {
+    std::string drivers;
+    if (!environmentValue("WAYLAND_DISPLAY").empty()) drivers = "wayland";
+    if (!environmentValue("DISPLAY").empty()) drivers += drivers.empty() ? "x11" : ",x11";
+    return drivers;
+}
+
+// What the environment names as the display, for a person to check.
+std::string displayNamed() {
+    std::string named;
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const std::string value = environmentValue(name);
+        if (value.empty()) continue;
+        if (!named.empty()) named += ", ";
+        named += std::string(name) + "=" + value;
+    }
+    return named;
+}
 
 // The idle timer while a window is up: disabled, it keeps the display's screensaver off.
 class ScreenSaverIdleTimer final : public device::IdleTimer {
@@ -47,6 +76,8 @@ private:
 
 struct WindowHost::Impl {
     SDL_Window* window = nullptr;
+    // Made before SDL's video, let go after it.
+    std::unique_ptr<X11WindowWatch> destroyedElsewhere = std::make_unique<X11WindowWatch>();
     Uint32 wakeEvent = 0;
     std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>();
 };
@@ -56,7 +87,22 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
     // in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) raise(WindowHostError::videoUnavailable, SDL_GetError());
+    // SDL_VIDEODRIVER, when set, chooses instead.
+    const bool driverAskedFor = !environmentValue("SDL_VIDEODRIVER").empty();
+    const std::string drivers = driversNamed();
+    if (!driverAskedFor && !drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    const int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    if (initialized != 0) {
+        if (drivers.empty()) raise(WindowHostError::videoUnavailable, SDL_GetError());
+        raise(WindowHostError::videoUnavailable, displayNamed() + " cannot be opened");
+    }
+    // SDL's drivers that show nothing are for those who ask for them.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        raise(WindowHostError::videoUnavailable, "SDL found only its \"" + driver + "\" driver");
+    }
     scale_ = options.scale;
     if (!(scale_ > 0)) {
         float dpi = 0;
@@ -70,6 +116,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         raise(WindowHostError::windowCreationFailed, why);
     }
+    impl_->destroyedElsewhere->watch(impl_->window);
     impl_->wakeEvent = SDL_RegisterEvents(1);
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(impl_->window);
@@ -106,6 +153,8 @@ WindowHost::~WindowHost() {
     Application::shared().removeWindow(*window_);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
+    impl_->destroyedElsewhere.reset();
 }
 
 void WindowHost::setTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
@@ -116,6 +165,7 @@ void WindowHost::handle(const void* raw) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
+        case SDL_SYSWMEVENT: impl_->destroyedElsewhere->handle(e); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             surfaceStale_ = true;
@@ -158,6 +208,8 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     touches_.deliverDue();
     RunLoop::main().drain();
     if (auto frame = timeUntilFrame(); frame && *frame <= 0) drawFrame();
+    // A window destroyed by someone else is closed (what is still drawn into it goes nowhere).
+    if (impl_->destroyedElsewhere->destroyed()) closed_ = true;
     return !closed_;
 }
 

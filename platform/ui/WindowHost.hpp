@@ -49,7 +49,9 @@ struct KeyEvent {
 // the root controller's view. While the host lives it is the system's idle timer
 // (`device::IdleTimer::shared()`): disabling it keeps the screen awake (no screensaver).
 //
-// Throws TypedError<WindowHostError> when no video driver or window is to be had.
+// Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
+// display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
+// drivers that show nothing count only when SDL_VIDEODRIVER asks for them).
 class WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});

@@ -49,17 +49,22 @@ expect() {  # expect OUTPUT LINE
   grep -qxF -- "$2" <<<"$1" || fail "expected the line \"$2\" in:"$'\n'"$1"
 }
 
-run_host() {  # run_host PROGRAM RESOURCES: headless, the flow must start and find its resources there
-  local program=$1 resources=$2 run out
+run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
+  local program=$1 resources=$2 run out archive
   run="$(dirname "$program")/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
   out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
-    fail "$program --headless failed:"$'\n'"$out"
+    fail "$program --headless made no archive:"$'\n'"$out"
   expect "$out" "OvrixKit $version, resources in $resources"
-  expect "$out" "status: leveling"
+  expect "$out" "pressed \"Level my phone\""
+  expect "$out" "status: recording"
   [ -s "$run/flow.png" ] || fail "$program saved no picture of the flow"
-  [ -z "$(ls -A "$run/documents")" ] || fail "$program left files behind: $(ls -A "$run/documents")"
+  # The archive the delegate received is all that is left in the documents folder.
+  archive=$(sed -n 's/^archive: //p' <<<"$out")
+  [ -n "$archive" ] && [ "$(dirname "$archive")" = "$run/documents" ] || fail "$program reported no archive:"$'\n'"$out"
+  [ "$(ls -A "$run/documents")" = "$(basename "$archive")" ] || fail "$program left: $(ls -A "$run/documents")"
+  unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
 }
 
 hosts() {  # hosts WORK: the host built through find_package and through pkg-config

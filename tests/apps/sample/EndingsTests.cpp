@@ -3,12 +3,15 @@
 // partial archive is left, an archive finished before the end is kept and reported once, and nothing
 // holds the capture any more. Each row is a test of its own (they run side by side). The flow's close
 // button at each page is the table of FlowTests (CloseAt); releasing the controller mid-capture is
-// there too.
+// there too. A closed output is no ending: the capture goes on and ends as it would.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -26,6 +29,7 @@
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/apps/sample/VirtualDisplay.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -66,22 +70,44 @@ struct Moment {
     double delay = 0;
     // A recording that had been packed, or was being packed, is kept.
     bool archiveKept = false;
+    // The capture's state then.
+    const char* state = "";
 };
 
-const Moment kVolumeCard{"state: idle", 0.5};
-const Moment kLeveling{"state: leveling", 1};
-const Moment kPositioning{"state: positioning", 1};
-const Moment kPosing{"state: posing", 1};
-const Moment kRecording{"countdown: 5"};
-const Moment kPacking{"state: processing", 0, true};
-const Moment kCompletionSheet{"state: finished", 0.5, true};
+const Moment kVolumeCard{"state: idle", 0.5, false, "idle"};
+const Moment kLeveling{"state: leveling", 1, false, "leveling"};
+const Moment kPositioning{"state: positioning", 1, false, "positioning"};
+const Moment kPosing{"state: posing", 1, false, "posing"};
+const Moment kRecording{"countdown: 5", 0, false, "recording"};
+const Moment kPacking{"state: processing", 0, true, "processing"};
+const Moment kCompletionSheet{"state: finished", 0.5, true, "finished"};
+
+// The states in the order a capture goes through them.
+std::size_t stateOrder(const std::string& state) {
+    static const std::vector<std::string> order = {"idle", "leveling", "positioning", "posing", "recording", "processing", "finished"};
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), state) - order.begin());
+}
+
+// The scene a program on the fast clock plays for the moment: one whose phone is never level holds
+// the flow in leveling, so a signal sent there lands there; past leveling nothing holds it.
+const char* sceneHolding(const Moment& moment) {
+    return moment.state == std::string("leveling") ? "never-level" : "good-capture";
+}
 
 enum class Ending {
     // The person closes the window (the host hears SDL_QUIT), the flow shown in a real window.
     windowClosed,
-    // Ctrl-C or SIGTERM to the sample host, headless on the virtual clock.
+    // Ctrl-C, SIGTERM or SIGHUP (the terminal closed) to the sample host, headless on the virtual clock.
     interrupted,
     terminated,
+    hungUp,
+    // SIGHUP to a sample host started with it ignored (nohup): it goes on to its time limit.
+    hangUpIgnored,
+    // What the program prints is no longer read (piped into head): the capture goes on and ends as
+    // it would, at its time limit or with its archive.
+    outputClosed,
+    // Another X client destroys the program's window on a display of the test's own (Xvfb).
+    windowDestroyed,
     // The host's time limit, in a window where nobody presses anything, or headless with the
     // scripted person.
     timeLimitInAWindow,
@@ -115,6 +141,12 @@ const std::vector<EndingCase> kEndings = {
     {"sigterm_while_recording", Ending::terminated, kRecording},
     {"sigterm_while_packing", Ending::terminated, kPacking},
     {"sigterm_at_the_completion_sheet", Ending::terminated, kCompletionSheet},
+    {"sighup_while_leveling", Ending::hungUp, kLeveling},
+    {"sighup_while_recording", Ending::hungUp, kRecording},
+    {"sighup_ignored_under_nohup", Ending::hangUpIgnored, kLeveling},
+    {"output_closed_while_leveling", Ending::outputClosed, kLeveling},
+    {"output_closed_while_recording", Ending::outputClosed, kRecording},
+    {"window_destroyed_by_another_client_while_leveling", Ending::windowDestroyed, kLeveling},
     {"time_limit_in_a_window_nobody_uses", Ending::timeLimitInAWindow},
     {"time_limit_while_recording", Ending::timeLimitHeadless},
     {"close_racing_processing_pool_1", Ending::closeRacingProcessing, {""}, 1},
@@ -196,27 +228,100 @@ void windowClosed(const Moment& moment) {
     expectOnlyTheArchive(fakes.documentNames(), outcome.archive, moment.archiveKept);
 }
 
-// Ctrl-C or SIGTERM at the moment, to the sample host run as a person runs it.
+// The archive the program printed, if any.
+std::optional<platform::URL> archivePrinted(const std::string& printed) {
+    const auto at = printed.find("Archive: ");
+    if (at == std::string::npos) return std::nullopt;
+    return platform::URL::fileURL(printed.substr(at + 9, printed.find('\n', at) - at - 9));
+}
+
+// Ctrl-C, SIGTERM or SIGHUP at the moment, to the sample host run as a person runs it. The program's
+// report of where the capture stood is what is checked: on the fast clock it may have moved on from
+// the line the test waited for by the time the signal lands, never back.
 void signalled(int signal, const Moment& moment) {
     TemporaryFolder documents;
-    SampleProcess sample({"--scene", "good-capture"}, documents.path());
+    SampleProcess sample({"--scene", sceneHolding(moment)}, documents.path());
     // At once: the program runs on, the moment's own delay is for the flows on the test's clock.
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
     sample.signal(signal);
     EXPECT_EQ(sample.finish(), 128 + signal) << sample.printed();
     const std::string& printed = sample.printed();
     expectEndedPromptly(printed);
-    EXPECT_EQ(occurrences(printed, "Archive: "), moment.archiveKept ? 1u : 0u) << printed;
-    if (!moment.archiveKept) {
-        const std::string word = signal == SIGINT ? "Interrupted" : "Terminated";
-        const std::string state = moment.after == std::string("countdown: 5") ? "recording" : "leveling";
-        EXPECT_EQ(occurrences(printed, word + " before the scan finished (it was " + state + ")"), 1u) << printed;
+    const auto archive = archivePrinted(printed);
+    EXPECT_LE(occurrences(printed, "Archive: "), 1u) << printed;
+    if (moment.archiveKept) {
+        EXPECT_TRUE(archive) << printed;
+    } else if (archive) {
+        // Only a recording that had gone on to be packed is kept.
+        EXPECT_NE(printed.find("state: processing"), std::string::npos) << printed;
+    } else {
+        const std::string word = signal == SIGINT ? "Interrupted" : signal == SIGTERM ? "Terminated" : "Hung up";
+        const std::string said = word + " before the scan finished (it was ";
+        const auto at = printed.find(said);
+        ASSERT_NE(at, std::string::npos) << printed;
+        EXPECT_EQ(occurrences(printed, said), 1u) << printed;
+        const std::string state = printed.substr(at + said.size(), printed.find(')', at) - at - said.size());
+        EXPECT_GE(stateOrder(state), stateOrder(moment.state)) << printed;
+        EXPECT_LT(stateOrder(state), stateOrder("processing")) << printed;
+        // A phone never level holds the flow in leveling.
+        if (moment.state == std::string("leveling")) {
+            EXPECT_EQ(state, "leveling") << printed;
+        }
     }
-    std::optional<platform::URL> archive;
-    if (const auto at = printed.find("Archive: "); at != std::string::npos) {
-        archive = platform::URL::fileURL(printed.substr(at + 9, printed.find('\n', at) - at - 9));
+    expectOnlyTheArchive(documents.names(), archive, archive.has_value());
+}
+
+// SIGHUP to a program that was started with it ignored: it stays ignored, and the scan goes on to
+// the time limit.
+void hangUpIgnored(const Moment& moment) {
+    TemporaryFolder documents;
+    SampleProcess sample({"--scene", sceneHolding(moment), "--timeout", "5"}, documents.path(),
+                         SampleProcess::Stage::headless, {}, true);
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    sample.signal(SIGHUP);
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "The scan did not finish within the time limit of 5 s (it was leveling)."), 1u)
+        << sample.printed();
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+}
+
+// Nobody reads the program's output from the moment on: it ends as it would have, at the time limit
+// while leveling (the phone is never level), with its archive once recording.
+void outputClosed(const Moment& moment) {
+    TemporaryFolder documents;
+    const bool recording = moment.state == std::string("recording");
+    SampleProcess sample({"--scene", sceneHolding(moment), "--timeout", recording ? "120" : "5"}, documents.path());
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    sample.closeOutput();
+    EXPECT_EQ(sample.finish(), recording ? 0 : 1);
+    const auto names = documents.names();
+    if (!recording) {
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        return;
     }
-    expectOnlyTheArchive(documents.names(), archive, moment.archiveKept);
+    ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+    EXPECT_TRUE(names[0].starts_with("recording_") && names[0].ends_with(".zip")) << names[0];
+    EXPECT_NE(shell("unzip -tq '" + (documents.path() / names[0]).string() + "'").find("No errors"), std::string::npos);
+}
+
+// The program's window, on a real X display, destroyed by another client at the moment: the flow is
+// closed as by the window's close, not ended by Xlib's error exit.
+void windowDestroyed(const Moment& moment) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", sceneHolding(moment)}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    ASSERT_TRUE(display.destroyWindow("OvrixKit sample")) << sample.printed();
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(occurrences(printed, std::string("The window was closed before the scan finished (it was ") + moment.state + ")."), 1u)
+        << printed;
+    EXPECT_EQ(occurrences(printed, "X Error"), 0u) << printed;
+    expectEndedPromptly(printed);
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
 }
 
 // The host's time limit closes the flow as its close button would, and says where the capture was.
@@ -296,6 +401,10 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::windowClosed: windowClosed(c.when); break;
         case Ending::interrupted: signalled(SIGINT, c.when); break;
         case Ending::terminated: signalled(SIGTERM, c.when); break;
+        case Ending::hungUp: signalled(SIGHUP, c.when); break;
+        case Ending::hangUpIgnored: hangUpIgnored(c.when); break;
+        case Ending::outputClosed: outputClosed(c.when); break;
+        case Ending::windowDestroyed: windowDestroyed(c.when); break;
         case Ending::timeLimitInAWindow: timeLimit(true); break;
         case Ending::timeLimitHeadless: timeLimit(false); break;
         case Ending::closeRacingProcessing: closeRacingProcessing(); break;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "tests/apps/sample/SampleProgram.hpp"
 
 namespace {
@@ -23,9 +25,11 @@ using ovrix::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 struct Limits {
-    std::optional<rlim_t> fileSize = std::nullopt;  // bytes; SIGXFSZ is ignored, so a write past it fails
+    std::optional<rlim_t> fileSize = std::nullopt;  // bytes; a write past it fails
+    bool fileSizeSignalIgnored = true;  // else a write past the limit raises SIGXFSZ, which ends the program
     unsigned alarmSeconds = 0;          // a program still running then is killed
     bool withoutOverridingPermissions = false;  // as root: file modes hold for it too
+    std::string directory = {};  // the program's working directory, when not this one
 };
 
 struct Result {
@@ -48,8 +52,9 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
     std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
     changes.insert(changes.end(), environmentChanges.begin(), environmentChanges.end());
     const auto started = ovrix::testing::startProgram(std::move(command), ovrix::testing::environmentWith(changes), [&limits] {
+        if (!limits.directory.empty() && ::chdir(limits.directory.c_str()) != 0) ::_exit(126);
         if (limits.fileSize) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            if (limits.fileSizeSignalIgnored) ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*limits.fileSize, *limits.fileSize};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -69,6 +74,22 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A display number with no X server behind it.
+std::string displayNobodyServes() {
+    for (int number = 4242;; ++number) {
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+            return ":" + std::to_string(number);
+        }
+    }
+}
+
+bool sdlHasAudioDriver(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        if (name == SDL_GetAudioDriver(i)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -96,10 +117,13 @@ TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
         EXPECT_TRUE(contains(helpText.output, part)) << part << "\n" << helpText.output;
     }
 
+    std::ofstream(documents.path() / "a-file") << "x";
     struct Case {
         std::vector<std::string> arguments;
         std::string named;  // in what the host says
+        std::vector<std::string> environment = {};
     };
+    const std::string display = displayNobodyServes();
     const Case cases[] = {
         {{"--frobnicate"}, "unknown option \"--frobnicate\""},
         {{"--fast", "-x"}, "unknown option \"-x\""},
@@ -109,21 +133,32 @@ TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
         {{"--record", documents.path() / "pictures", "--fps", "60"}, "\"60\""},
         {{"--record", documents.path() / "pictures", "--scale", "5"}, "\"5\""},
         {{"--record", documents.path() / "pictures", "--scale", "0"}, "\"0\""},
+        // A shipped scene that is not there: the ones that are, listed.
+        {{"--scene", "nosuch"}, "no shipped scene is called \"nosuch\"; there are: empty-room facing-away good-capture"},
+        {{"--record", documents.path() / "a-file"}, "--record wants a folder for the pictures: " +
+                                                       (documents.path() / "a-file").string()},
+        // A display is named, and no server is behind it: no window, and no scan without one.
+        {{"--fast"}, "no display to show a window on: DISPLAY=" + display + " cannot be opened",
+         {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}},
     };
     for (const Case& c : cases) {
-        const auto result = runSample(c.arguments, documents.path(), {.alarmSeconds = 30});
+        const auto result = runSample(c.arguments, documents.path(), {.alarmSeconds = 30}, c.environment);
         EXPECT_EQ(result.status, 2) << c.named << "\n" << result.output;
         EXPECT_TRUE(contains(result.output, c.named)) << result.output;
-        EXPECT_TRUE(contains(result.output, "usage:")) << result.output;
+        EXPECT_TRUE(contains(result.output, c.environment.empty() ? "usage:" : "--headless")) << result.output;
         EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+        // Nothing probed for a display that was not named.
+        EXPECT_FALSE(contains(result.output, "XDG_RUNTIME_DIR")) << result.output;
     }
     EXPECT_FALSE(fs::exists(documents.path() / "pictures"));
 }
 
 // Without a sound device the host starts quietly: one line says the sounds go to a silent sink, and
 // the sound library's own reports stay out of the terminal. (ALSA is made to fail on a device name
-// that exists nowhere, so the test means the same on a machine with sound.)
+// that exists nowhere, so the test means the same on a machine with sound; without SDL's ALSA driver
+// nothing of ALSA would be tried, and there is nothing to test.)
 TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
+    if (!sdlHasAudioDriver("alsa")) GTEST_SKIP() << "SDL has no ALSA audio driver here: ALSA's reports cannot be tried";
     TemporaryFolder documents;
     const auto result = runSample({"--fast", "--scene", "empty-room", "--timeout", "1", "--quiet"}, documents.path(),
                                   {.alarmSeconds = 60},
@@ -131,6 +166,28 @@ TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
     EXPECT_FALSE(contains(result.output, "ALSA lib")) << result.output;
     EXPECT_TRUE(contains(result.output, "sounds go to a silent sink")) << result.output;
     EXPECT_EQ(result.status, 1) << result.output;
+}
+
+// A scene named by a path with a "." in it is a file, read from where the program runs.
+TEST(SampleHost, ASceneArgumentWithADotIsAFile) {
+    TemporaryFolder folder;
+    fs::copy_file(fs::path(OVRIX_SOURCE_DIR) / "resources/scenes/never-level.json", folder.path() / "mine.txt");
+    const auto result = runSample({"--fast", "--scene", "mine.txt", "--timeout", "1", "--quiet"}, folder.path(),
+                                  {.alarmSeconds = 30, .directory = folder.path().string()});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_TRUE(contains(result.output, "Scene \"never-level\"")) << result.output;
+    EXPECT_TRUE(contains(result.output, "did not finish within the time limit")) << result.output;
+}
+
+// The speech engine's start makes the sound server's client map a 64 MiB file; under a smaller
+// file-size limit the program still starts, and the flow runs (SIGXFSZ is the default, as in a shell
+// with `ulimit -f`).
+TEST(SampleHost, ASilentOutputStartsUnderASmallFileSizeLimit) {
+    TemporaryFolder documents;
+    const auto result = runSample({"--fast", "--scene", "never-level", "--timeout", "1", "--quiet"}, documents.path(),
+                                  {.fileSize = 8 << 20, .fileSizeSignalIgnored = false, .alarmSeconds = 60});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_TRUE(contains(result.output, "did not finish within the time limit")) << result.output;
 }
 
 // A scene's times are bounded like the command line's: a duration or a keyframe past an hour is

@@ -68,16 +68,21 @@ public:
     // Headless, or in a window under SDL's dummy video driver (no display needed).
     enum class Stage { headless, window };
 
-    SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless) {
+    // `environment` changes the program's environment further ("NAME=value" sets, "NAME" removes);
+    // with `hangUpIgnored` it starts with SIGHUP ignored, as under nohup.
+    SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless,
+                  const std::vector<std::string>& environment = {}, bool hangUpIgnored = false) {
         std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM, "--fast"};
         if (stage == Stage::headless) command.push_back("--headless");
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const auto started = startProgram(
-            std::move(command),
-            environmentWith({"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
-                             stage == Stage::window ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER"}),
+        std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
+                                            stage == Stage::window ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER"};
+        changes.insert(changes.end(), environment.begin(), environment.end());
+        const auto started = startProgram(std::move(command), environmentWith(changes), [hangUpIgnored] {
             // A hang ends here rather than in the test's time-out.
-            [] { ::alarm(300); });
+            ::alarm(300);
+            if (hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
+        });
         pid_ = started.pid;
         output_ = started.output;
     }
@@ -86,7 +91,7 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        ::close(output_);
+        if (output_ >= 0) ::close(output_);
     }
     SampleProcess(const SampleProcess&) = delete;
     SampleProcess& operator=(const SampleProcess&) = delete;
@@ -100,6 +105,11 @@ public:
         return true;
     }
     void signal(int number) const { ::kill(pid_, number); }
+    // Stops reading what the program prints, as `head` does: its output is a pipe nobody reads.
+    void closeOutput() {
+        ::close(output_);
+        output_ = -1;
+    }
     // Reads to the end and waits for the program: its exit status, or 128 + the signal that ended it.
     int finish() {
         while (readSome()) {
@@ -113,6 +123,7 @@ public:
 
 private:
     bool readSome() {
+        if (output_ < 0) return false;
         char buffer[4096];
         while (true) {
             const ssize_t n = ::read(output_, buffer, sizeof buffer);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace ovrix::testing {
+
+// An X server of the test's own (Xvfb), on a display number it chooses: the windows of programs
+// started with its DISPLAY are real X windows that another client can destroy.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Whether there is an X server to start here.
+    static bool available();
+    // ":N", or empty when the server did not start.
+    const std::string& name() const { return name_; }
+    // Destroys the top-level window titled `title` as another client, as `xdotool windowclose`
+    // does; false when there is none.
+    bool destroyWindow(const std::string& title) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+}  // namespace ovrix::testing
