@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -116,4 +119,34 @@ TEST(CaptureFailure, TheFirstFrameThatCannotBeWrittenEndsTheRecording) {
     // The flow's Close removes the folder.
     run.cancel();
     EXPECT_TRUE(run.documents().empty()) << ::testing::PrintToString(run.documents());
+}
+
+namespace {
+void ignoreTheSignal(int) {}
+}  // namespace
+
+// A limit for one test leaves the process as it found it: a test after it that outgrows a file is
+// stopped by SIGXFSZ as before, or handled as the process chose.
+TEST(FileSizeLimit, PutsBackTheLimitAndWhatTheSignalDid) {
+    for (const sighandler_t disposition : {SIG_DFL, &ignoreTheSignal}) {
+        struct sigaction chosen {}, saved {};
+        chosen.sa_handler = disposition;
+        ::sigemptyset(&chosen.sa_mask);
+        ASSERT_EQ(::sigaction(SIGXFSZ, &chosen, &saved), 0);
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        {
+            FileSizeLimit limit(4096);
+            struct sigaction during {};
+            ::sigaction(SIGXFSZ, nullptr, &during);
+            EXPECT_EQ(during.sa_handler, SIG_IGN);
+        }
+        struct sigaction after {};
+        ::sigaction(SIGXFSZ, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, disposition);
+        rlimit limitAfter{};
+        ::getrlimit(RLIMIT_FSIZE, &limitAfter);
+        EXPECT_EQ(limitAfter.rlim_cur, before.rlim_cur);
+        ::sigaction(SIGXFSZ, &saved, nullptr);
+    }
 }
