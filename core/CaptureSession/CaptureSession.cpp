@@ -26,7 +26,7 @@ namespace {
 platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
 
 // What captures of processes that died left in `documents`, removed and said once.
-void removeLeftovers(const platform::URL& documents) {
+void removeAndSayLeftovers(const platform::URL& documents) {
     const auto removed = RecordingLeftovers::remove(documents);
     if (removed.empty()) return;
     std::string names;
@@ -168,6 +168,12 @@ void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recordi
     currentRecording_ = std::move(recording);
 }
 
+platform::Task<void> CaptureSession::removeLeftovers() {
+    return platform::runTask(controlQueue_, [] {
+        if (const auto documents = OvrixRecording::userDocumentsDirectory()) removeAndSayLeftovers(*documents);
+    });
+}
+
 platform::Task<void> CaptureSession::start() {
     ++startsRunning_;
     return platform::runTask(controlQueue_, [self = shared_from_this()] {
@@ -182,7 +188,8 @@ platform::Task<void> CaptureSession::start() {
             if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
             platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
             auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
-            if (const auto folder = recording->folderURL()) removeLeftovers(folder->deletingLastPathComponent());
+            // Again here: a process may have died since the capture was made.
+            if (const auto folder = recording->folderURL()) removeAndSayLeftovers(folder->deletingLastPathComponent());
             self->setCurrentRecording(std::move(recording));
         } catch (...) {
             mainQueue().async([self] { self->startEnded(false); });

@@ -58,6 +58,10 @@ public:
     // True when the platform has a front depth camera.
     static bool isSupported();
 
+    // Removes what captures of processes that died left in the user's documents folder
+    // (RecordingLeftovers), on the queue that start() runs on, so before any start asked for later;
+    // start() removes them again in the folder it is about to use. Says once what it removed.
+    platform::Task<void> removeLeftovers();
     platform::Task<void> start();
     // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later. Only a start leaves
     // idle: from idle, a step asked for while a start runs is started by the start's last step (or
