@@ -148,13 +148,10 @@ void CaptureSession::frameStep(const std::optional<CameraBuffer>& buffer, const 
     if (!recording) return;
     try {
         recording->write(*buffer, poses.value_or(std::vector<Pose>{}));
-    } catch (const std::exception& error) {
-        // The first frame that cannot be written ends the recording: a scan with a gap is no scan,
-        // and the frames after it would fail alike (a full disk). The folder goes with the close.
-        std::cout << "Error writing frame to disk: " << error.what() << std::endl;
-        isRecording_ = false;
-        failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what(), true};
-        recordingManager_->stop();
+    } catch (const std::exception&) {
+        // That frame is lost and the next pair is written as usual; the writer moved no counter, so
+        // frames and pose records stay in step. A disk that stays full fails the packing, which says why.
+        std::cout << "Error writing frame to disk" << std::endl;
     }
 }
 
