@@ -260,8 +260,11 @@ bool CaptureSession::startStep() {
                 try {
                     recording->prepare(*info);
                 } catch (const std::exception& error) {
-                    std::cout << "Error Starting recording" << std::endl;
-                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
+                    CaptureFailure what{CaptureSessionState::recording, recording->folderURL(), error.what()};
+                    std::cout << "Error Starting recording" << std::endl
+                              << (what.url ? what.url->path() : std::string("(no documents folder)")) << ": "
+                              << what.reason << std::endl;
+                    failure = std::move(what);
                     return false;
                 }
             }

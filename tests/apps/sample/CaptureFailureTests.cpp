@@ -29,12 +29,19 @@ TEST(CaptureFailure, ARecordingThatCannotStartIsPublishedBesideTheState) {
         if (state == S::recording) recordingBegan = run.clock().elapsed();
     });
 
+    ::testing::internal::CaptureStdout();
     const auto outcome = run.driver->runOnVirtualClock(run.clock(), 60);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->step, S::recording);
     ASSERT_TRUE(outcome.failure->url);
     EXPECT_TRUE(outcome.failure->url->path().starts_with(notAFolder.string() + "/recording_"));
     EXPECT_NE(outcome.failure->reason.find(notAFolder.string()), std::string::npos) << outcome.failure->reason;
+    // The fixed line, then where and why.
+    EXPECT_NE(printed.find("Error Starting recording\n" + outcome.failure->url->path() + ": Not a directory: " +
+                           notAFolder.string() + "\n"),
+              std::string::npos)
+        << printed;
     // Published when the step failed, not waited out: the scan ends in the recording step, at once.
     EXPECT_EQ(outcome.states.back(), S::recording);
     ASSERT_GE(recordingBegan, 0);
