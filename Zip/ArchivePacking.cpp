@@ -2,6 +2,7 @@
 // caller), each file read once into the output buffer, the CRC-32 taken on the block just read, whole
 // blocks written, and the central directory written once after the last entry.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -89,7 +90,7 @@ Copied copyCompressed(int fileDescriptor, std::int64_t size, BlockWriter& writer
 void Archive::addItems(const std::vector<PackedItem>& items, CompressionMethod compressionMethod) {
     if (accessMode_ == AccessMode::read || memoryFile_) platform::raise(ArchiveError::unwritableArchive);
     std::FILE* file = stream();
-    if (std::fflush(file) != 0) platform::raise(DataError::unwritableFile);
+    if (std::fflush(file) != 0) platform::raise(DataError::unwritableFile, std::strerror(errno));
     const int fileDescriptor = fileno(file);
     const auto [start, oldDirectorySize] = checkedCentralDirectoryRange();
     Data directory(static_cast<std::size_t>(oldDirectorySize));
@@ -197,7 +198,7 @@ void Archive::addItems(const std::vector<PackedItem>& items, CompressionMethod c
             const std::exception_ptr failure = std::current_exception();
             writer.rewind(entryStart);
             if (::ftruncate(fileDescriptor, static_cast<off_t>(entryStart)) != 0) {
-                platform::raise(DataError::unwritableFile);
+                platform::raise(DataError::unwritableFile, std::strerror(errno));
             }
             finish();
             std::rethrow_exception(failure);

@@ -1,4 +1,6 @@
 // Writing one entry's data and records, and the end records that close the archive.
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "platform/foundation/Error.hpp"
@@ -219,7 +221,8 @@ std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>
 
 void Archive::flushOrThrow() {
     std::FILE* file = stream();
-    if (std::fflush(file) != 0 || std::ferror(file) > 0) platform::raise(DataError::unwritableFile);
+    if (std::fflush(file) != 0) platform::raise(DataError::unwritableFile, std::strerror(errno));
+    if (std::ferror(file) > 0) platform::raise(DataError::unwritableFile);
 }
 
 std::uint64_t Archive::fileLength() {

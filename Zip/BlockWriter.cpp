@@ -23,7 +23,9 @@ void writeAt(int fileDescriptor, const std::uint8_t* bytes, std::size_t count, s
         }
         const ssize_t written = ::pwrite(fileDescriptor, bytes, count, static_cast<off_t>(offset));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) platform::raise(DataError::unwritableFile);
+        // The system's reason goes with the error: a full disk and a file-size limit read alike otherwise.
+        if (written < 0) platform::raise(DataError::unwritableFile, std::strerror(errno));
+        if (written == 0) platform::raise(DataError::unwritableFile);
         bytes += written;
         count -= static_cast<std::size_t>(written);
         offset += static_cast<std::uint64_t>(written);

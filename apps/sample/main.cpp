@@ -136,7 +136,6 @@ std::string describe(const ovrix::CaptureFailure& failure) {
     if (failure.step == ovrix::CaptureSessionState::processing) {
         return "The capture could not be packed into " + place + ": " + failure.reason + ".";
     }
-    if (failure.recordingBegan) return "The recording could not be written to " + place + ": " + failure.reason + ".";
     return "The recording could not start in " + place + ": " + failure.reason + ".";
 }
 

@@ -12,15 +12,12 @@ namespace ovrix {
 // can show it and be closed, instead of waiting for a step that will never come.
 struct CaptureFailure {
     // recording: the recording could not start (its folder or camera description could not be
-    // written), or a frame could not be written once it had (the recording ends there: a full disk
-    // fails every frame after); processing: no archive was made (the capture folder is left as it was).
+    // written); processing: no archive was made (the capture folder is left as it was).
     CaptureSessionState step = CaptureSessionState::recording;
     // What could not be made: the capture folder, or the archive. None without a documents folder.
     std::optional<platform::URL> url;
-    // The error's own text.
+    // The error's own text: what went wrong, with the path at fault.
     std::string reason;
-    // recording only: the recording had begun (a frame could not be written), rather than not started.
-    bool recordingBegan = false;
 
     bool operator==(const CaptureFailure&) const = default;
 };

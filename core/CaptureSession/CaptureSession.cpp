@@ -26,7 +26,7 @@ namespace {
 platform::DispatchQueue mainQueue() { return platform::DispatchQueue::main(); }
 
 // What captures of processes that died left in `documents`, removed and said once.
-void removeLeftovers(const platform::URL& documents) {
+void removeAndSayLeftovers(const platform::URL& documents) {
     const auto removed = RecordingLeftovers::remove(documents);
     if (removed.empty()) return;
     std::string names;
@@ -148,13 +148,10 @@ void CaptureSession::frameStep(const std::optional<CameraBuffer>& buffer, const 
     if (!recording) return;
     try {
         recording->write(*buffer, poses.value_or(std::vector<Pose>{}));
-    } catch (const std::exception& error) {
-        // The first frame that cannot be written ends the recording: a scan with a gap is no scan,
-        // and the frames after it would fail alike (a full disk). The folder goes with the close.
-        std::cout << "Error writing frame to disk: " << error.what() << std::endl;
-        isRecording_ = false;
-        failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what(), true};
-        recordingManager_->stop();
+    } catch (const std::exception&) {
+        // That frame is lost and the next pair is written as usual; the writer moved no counter, so
+        // frames and pose records stay in step. A disk that stays full fails the packing, which says why.
+        std::cout << "Error writing frame to disk" << std::endl;
     }
 }
 
@@ -166,6 +163,12 @@ std::shared_ptr<OvrixRecording> CaptureSession::currentRecording() const {
 void CaptureSession::setCurrentRecording(std::shared_ptr<OvrixRecording> recording) {
     std::lock_guard lock(recordingMutex_);
     currentRecording_ = std::move(recording);
+}
+
+platform::Task<void> CaptureSession::removeLeftovers() {
+    return platform::runTask(controlQueue_, [] {
+        if (const auto documents = OvrixRecording::userDocumentsDirectory()) removeAndSayLeftovers(*documents);
+    });
 }
 
 platform::Task<void> CaptureSession::start() {
@@ -182,7 +185,8 @@ platform::Task<void> CaptureSession::start() {
             if (!isSupported()) platform::raise(CaptureError::unsupportedDevice);
             platform::awaitOnMain([] { platform::device::IdleTimer::shared()->setIdleTimerDisabled(true); });
             auto recording = std::make_shared<OvrixRecording>(platform::UUID().uuidString());
-            if (const auto folder = recording->folderURL()) removeLeftovers(folder->deletingLastPathComponent());
+            // Again here: a process may have died since the capture was made.
+            if (const auto folder = recording->folderURL()) removeAndSayLeftovers(folder->deletingLastPathComponent());
             self->setCurrentRecording(std::move(recording));
         } catch (...) {
             mainQueue().async([self] { self->startEnded(false); });
@@ -256,8 +260,11 @@ bool CaptureSession::startStep() {
                 try {
                     recording->prepare(*info);
                 } catch (const std::exception& error) {
-                    std::cout << "Error Starting recording" << std::endl;
-                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
+                    CaptureFailure what{CaptureSessionState::recording, recording->folderURL(), error.what()};
+                    std::cout << "Error Starting recording" << std::endl
+                              << (what.url ? what.url->path() : std::string("(no documents folder)")) << ": "
+                              << what.reason << std::endl;
+                    failure = std::move(what);
                     return false;
                 }
             }

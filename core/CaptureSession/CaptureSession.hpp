@@ -46,9 +46,10 @@ class Pose;
 // capture on (a manager it stops reports finished, but no step follows): the state goes to idle and
 // stays there until the next start().
 //
-// A recording that cannot start, a frame that cannot be written (it ends the recording) and a
-// processing that fails are published in `failure`, beside the state; a failed capture does not move
-// on (no step starts, no continue acts) until start() clears it.
+// A recording that cannot start and a processing that fails are published in `failure`, beside the
+// state; a failed capture does not move on (no step starts, no continue acts) until start() clears
+// it. A frame that cannot be written is only said ("Error writing frame to disk"): that frame is
+// lost and the recording goes on.
 class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
 public:
     // Builds the camera session (and switches it on), the four managers and every subscription.
@@ -58,6 +59,10 @@ public:
     // True when the platform has a front depth camera.
     static bool isSupported();
 
+    // Removes what captures of processes that died left in the user's documents folder
+    // (RecordingLeftovers), on the queue that start() runs on, so before any start asked for later;
+    // start() removes them again in the folder it is about to use. Says once what it removed.
+    platform::Task<void> removeLeftovers();
     platform::Task<void> start();
     // Named for `continue(from:shouldStart:)`. Acts one main-queue turn later. Only a start leaves
     // idle: from idle, a step asked for while a start runs is started by the start's last step (or

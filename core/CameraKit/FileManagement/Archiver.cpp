@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
+#include "Zip/Data.hpp"
 #include "Zip/FileManager.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
@@ -14,6 +16,17 @@
 
 namespace ovrix {
 namespace {
+
+// The archive code says what the system answered, not which file it was writing: the archive's path
+// goes with it, as with every other error about a file.
+platform::TypedError<DataError> namingTheArchive(const platform::TypedError<DataError>& error,
+                                                 const platform::URL& destination) {
+    std::string_view reason = error.what();
+    const std::string plain = std::string(describe(error.code())) + ": ";
+    reason = reason.starts_with(plain) ? reason.substr(plain.size()) : std::string_view();
+    return platform::TypedError<DataError>(
+        error.code(), reason.empty() ? destination.path() : std::string(reason) + ": " + destination.path());
+}
 
 platform::URL pack(const platform::URL& directory, const std::string& name) {
     const auto& files = platform::FileManager::defaultManager();
@@ -26,16 +39,22 @@ platform::URL pack(const platform::URL& directory, const std::string& name) {
         throw platform::FileError(platform::FileErrorCode::fileWriteFileExists, destination.path());
     }
     const auto partial = parent.appendingPathComponent("." + name + ".zip." + platform::UUID().uuidString() + ".partial");
-    try {
-        // Private from its first byte: whoever opened it while it grew would keep reading after a chmod.
-        FileManager::zipItem(directory, partial, false, CompressionMethod::none, nullptr, 0600);
-        files.moveItem(partial.path(), destination.path());
-    } catch (...) {
+    const auto removePartial = [&] {
         try {
             if (FileManager::itemExists(partial)) files.removeItem(partial.path());
         } catch (const platform::Error&) {
             // The first failure is the one worth reporting.
         }
+    };
+    try {
+        // Private from its first byte: whoever opened it while it grew would keep reading after a chmod.
+        FileManager::zipItem(directory, partial, false, CompressionMethod::none, nullptr, 0600);
+        files.moveItem(partial.path(), destination.path());
+    } catch (const platform::TypedError<DataError>& error) {
+        removePartial();
+        throw namingTheArchive(error, destination);
+    } catch (...) {
+        removePartial();
         throw;
     }
     return destination;

@@ -30,7 +30,8 @@ public:
     // from its creation on, and renamed once complete, so a partial archive never stands at the final
     // name; a failed one is removed. Fails, as the ZIP front end does, with fileReadNoSuchFile when
     // the folder does not exist (tested first), fileWriteFileExists when something stands at the
-    // destination, or the archive code's error.
+    // destination, or the archive code's error; an archive that cannot be written (a full disk, a
+    // file-size limit) fails with the system's reason and the archive's path.
     ArchiveTask archive(const platform::URL& directory, const std::string& name) const;
     // Where archive() puts the archive of `directory`: `<parent>/<name>.zip`.
     static platform::URL destination(const platform::URL& directory, const std::string& name);

@@ -52,13 +52,18 @@ std::vector<PoseMetadata> OvrixRecording::poseInfo() const {
     return poseInfo_;
 }
 
+std::optional<platform::URL> OvrixRecording::userDocumentsDirectory() {
+    const auto candidates = platform::FileManager::defaultManager().documentDirectories();
+    if (candidates.empty()) return std::nullopt;
+    return platform::URL::fileURL(candidates.front(), true);
+}
+
 platform::URL OvrixRecording::buildRecordingPath() const {
-    std::optional<platform::URL> documents = documentsDirectory_;
-    if (!documents) {
-        const auto candidates = fileManager_.documentDirectories();
-        if (!candidates.empty()) documents = platform::URL::fileURL(candidates.front(), true);
+    const auto documents = documentsDirectory_ ? documentsDirectory_ : userDocumentsDirectory();
+    if (!documents || !documents->isFileURL()) {
+        platform::raise(CaptureError::invalidDocumentDirectory,
+                        "no documents folder: none of OVRIX_DOCUMENTS_DIR, XDG_DOCUMENTS_DIR or HOME is set");
     }
-    if (!documents || !documents->isFileURL()) platform::raise(CaptureError::invalidDocumentDirectory);
     return documents->appendingPathComponent(recordingName(), true);
 }
 
@@ -76,19 +81,17 @@ std::optional<platform::URL> OvrixRecording::archiveURL() const {
     return Archiver::destination(*folder, recordingName());
 }
 
-void OvrixRecording::createRecordingDirectory(const platform::URL& url) const {
+void OvrixRecording::createRecordingDirectory(const platform::URL& url) {
     // Missing parents get the default mode; the capture folder itself is private.
-    fileManager_.createDirectory(url.deletingLastPathComponent().path(), true);
-    fileManager_.createDirectory(url.path(), true, folderPermissions);
+    const auto documents = platform::DirectoryHandle::open(url.deletingLastPathComponent().path(), true);
+    std::lock_guard lock(claimMutex_);
+    if (claim_ && documents.holds(recordingName(), claim_->folder())) return;  // made by an earlier prepare()
+    claim_.reset();
+    claim_ = RecordingClaim::make(documents, recordingName());
 }
 
 void OvrixRecording::prepare(const CameraInfo& info) {
-    const auto folder = buildRecordingPath();
-    createRecordingDirectory(folder);
-    {
-        std::lock_guard lock(claimMutex_);
-        if (!claim_) claim_ = RecordingClaim::claim(folder.path());
-    }
+    createRecordingDirectory(buildRecordingPath());
     write(info);
 }
 

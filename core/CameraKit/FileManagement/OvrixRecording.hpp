@@ -29,8 +29,9 @@ namespace ovrix {
 // any point); finalize() and cleanUp() never overlap: a clean-up waits for a running finalize.
 //
 // From prepare() until finalize() or cleanUp() has removed it, the folder is claimed
-// (RecordingClaim): if the process dies meanwhile, the next capture's start knows the folder, and
-// any partial archive of it, for leftovers (RecordingLeftovers).
+// (RecordingClaim): it is made already claimed, so if the process dies at any point, a later
+// cleaning knows the folder, and any partial archive of it, for leftovers (RecordingLeftovers).
+// Where the file system has no directory locks or attributes the capture goes on unclaimed.
 class OvrixRecording {
 public:
     // `documentsDirectory` is where the capture goes; without one, the first of the user's document
@@ -50,7 +51,9 @@ public:
     // One record per saved frame, in save order.
     std::vector<PoseMetadata> poseInfo() const;
 
-    // Makes the folder and writes "camera.json" (again, when called again; frames stay).
+    // Makes the folder (claimed, see above) and writes "camera.json" (again, when called again;
+    // frames stay). Fails naming the path at fault: a documents path that is no directory, one
+    // where no folder may be made, a folder already standing at the capture's name.
     void prepare(const CameraInfo& info);
     // Saves the frame when this is a fourth call. A frame that cannot be encoded or written throws
     // and changes nothing: no record, no counter moves, so the next call retries the same number.
@@ -64,13 +67,16 @@ public:
     // Removes the folder when there is one.
     void cleanUp();
 
+    // The first of the user's document directories ($OVRIX_DOCUMENTS_DIR, $XDG_DOCUMENTS_DIR,
+    // $HOME/Documents); none when none is set.
+    static std::optional<platform::URL> userDocumentsDirectory();
     // Where the capture folder and its archive go; none without a documents directory. Touches no file.
     std::optional<platform::URL> folderURL() const;
     std::optional<platform::URL> archiveURL() const;
 
 private:
     platform::URL buildRecordingPath() const;
-    void createRecordingDirectory(const platform::URL& url) const;
+    void createRecordingDirectory(const platform::URL& url);
     void write(const CameraBuffer& buffer, const platform::URL& to) const;
     void write(const CameraInfo& info) const;
     void savePoseMetadata();

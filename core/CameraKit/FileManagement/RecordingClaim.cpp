@@ -1,64 +1,72 @@
 #include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include "platform/foundation/FileError.hpp"
+#include "platform/foundation/UUID.hpp"
 
 namespace ovrix {
 namespace {
 
+using platform::DirectoryHandle;
+
 constexpr const char* markName = "user.ovrix.capture";
-constexpr char markValue[] = "OvrixKit";
-
-int openFolder(const std::string& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-bool isMarked(int descriptor) {
-    char value[sizeof markValue] = {};
-    const ssize_t size = ::fgetxattr(descriptor, markName, value, sizeof value);
-    return size == static_cast<ssize_t>(std::strlen(markValue)) && std::memcmp(value, markValue, static_cast<std::size_t>(size)) == 0;
-}
+constexpr std::string_view markValue = "OvrixKit";
+constexpr mode_t folderPermissions = 0700;
+// A cleaning can take a new folder's lock in the instant between its making and its locking, and
+// then removes it (it is empty and unmarked): the maker starts again under another name.
+constexpr int attempts = 3;
 
 }  // namespace
 
-RecordingClaim RecordingClaim::claim(const std::string& folder) {
-    const int descriptor = openFolder(folder);
-    if (descriptor < 0) throw platform::PosixError(errno, folder);
-    RecordingClaim claimed(descriptor);
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) throw platform::PosixError(errno, folder);
-    // Locked before it is marked: a marked folder whose capture still runs is never free to take.
-    (void)::fsetxattr(descriptor, markName, markValue, std::strlen(markValue), 0);
-    return claimed;
+std::string RecordingClaim::temporaryName(const std::string& name) {
+    return "." + name + "." + platform::UUID().uuidString() + ".new";
 }
 
-std::optional<RecordingClaim> RecordingClaim::takeOver(const std::string& folder) {
-    const int descriptor = openFolder(folder);
-    if (descriptor < 0) return std::nullopt;
-    RecordingClaim claimed(descriptor);
-    if (!isMarked(descriptor) || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
-    return claimed;
-}
-
-RecordingClaim::RecordingClaim(RecordingClaim&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-RecordingClaim& RecordingClaim::operator=(RecordingClaim&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
+RecordingClaim RecordingClaim::make(const DirectoryHandle& documents, const std::string& name) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string temporary = temporaryName(name);
+        documents.makeDirectory(temporary, folderPermissions);
+        auto folder = documents.openDirectory(temporary);
+        if (!folder) continue;
+        const auto lock = folder->tryLock();
+        if (lock == DirectoryHandle::Lock::heldElsewhere) continue;
+        const bool locked = lock == DirectoryHandle::Lock::taken;
+        // Locked before it is marked: a marked folder whose capture still runs is never free to take.
+        const bool marked = locked && folder->setAttribute(markName, markValue);
+        if (!documents.holds(temporary, *folder)) continue;
+        try {
+            documents.rename(temporary, name);
+        } catch (const platform::PosixError& error) {
+            if (error.code() == ENOENT) continue;
+            try {
+                if (documents.holds(temporary, *folder)) documents.removeEmptyDirectory(temporary);
+            } catch (const platform::Error&) {
+                // The rename's failure is the one worth reporting.
+            }
+            throw;
+        }
+        return RecordingClaim(std::move(*folder), locked, marked);
     }
-    return *this;
+    throw platform::PosixError(EBUSY, documents.path() + "/" + name);
 }
 
-RecordingClaim::~RecordingClaim() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+std::optional<RecordingClaim> RecordingClaim::takeOver(const DirectoryHandle& documents, const std::string& name) {
+    auto folder = documents.openDirectory(name);
+    if (!folder || folder->tryLock() != DirectoryHandle::Lock::taken) return std::nullopt;
+    if (folder->attribute(markName) != markValue) return std::nullopt;
+    return RecordingClaim(std::move(*folder), true, true);
+}
+
+bool RecordingClaim::remove(const DirectoryHandle& documents, const std::string& name) const {
+    // A folder moved away from the name is no longer where leftovers are looked for: left whole.
+    if (!documents.holds(name, folder_)) return false;
+    folder_.removeContents();
+    if (!documents.holds(name, folder_)) return false;
+    documents.removeEmptyDirectory(name);
+    return true;
 }
 
 }  // namespace ovrix

@@ -1,12 +1,12 @@
 #include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
 
-#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 #include "platform/foundation/Error.hpp"
-#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/DirectoryHandle.hpp"
 
 namespace ovrix {
 namespace {
@@ -29,6 +29,17 @@ bool isCaptureFolderName(std::string_view name) {
     return name.starts_with(folderPrefix) && isUUID(name.substr(folderPrefix.size()));
 }
 
+// ".<folder>.<UUID>.new": a capture folder being made (RecordingClaim::make), as a killed process
+// may have left it.
+bool isTemporaryFolderName(std::string_view name) {
+    const std::string_view prefix = ".", suffix = ".new";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(suffix.size());
+    if (name.size() < uuidLength + 1 || name[name.size() - uuidLength - 1] != '.') return false;
+    return isUUID(name.substr(name.size() - uuidLength)) && isCaptureFolderName(name.substr(0, name.size() - uuidLength - 1));
+}
+
 // ".<folder>.zip.<UUID>.partial": the archive of <folder> while it was being packed.
 bool isPartialArchiveOf(std::string_view name, std::string_view folder) {
     const std::string_view prefix = ".", zip = ".zip.", suffix = ".partial";
@@ -42,33 +53,56 @@ bool isPartialArchiveOf(std::string_view name, std::string_view folder) {
     return isUUID(name.substr(0, uuidLength));
 }
 
+// A folder being made is empty until it has its final name. One whose lock can be taken is either
+// dead or in the instant before its maker locks it; a maker that finds it gone starts again, so an
+// empty one is removed either way. Anything in it means it is not one of ours.
+bool removeTemporaryFolder(const platform::DirectoryHandle& documents, const std::string& name) {
+    const auto folder = documents.openDirectory(name);
+    if (!folder || folder->tryLock() != platform::DirectoryHandle::Lock::taken) return false;
+    if (!documents.holds(name, *folder)) return false;
+    documents.removeEmptyDirectory(name);
+    return true;
+}
+
 }  // namespace
 
-std::vector<std::string> RecordingLeftovers::remove(const platform::URL& documents) {
-    const auto& files = platform::FileManager::defaultManager();
+std::vector<std::string> RecordingLeftovers::remove(const platform::URL& documentsURL) {
+    std::optional<platform::DirectoryHandle> documents;
     std::vector<std::string> names;
     try {
-        names = files.contentsOfDirectory(documents.path());
+        documents.emplace(platform::DirectoryHandle::open(documentsURL.path()));
+        names = documents->contents();
     } catch (const platform::Error&) {
         return {};
     }
-    std::sort(names.begin(), names.end());
     std::vector<std::string> removed;
     for (const std::string& folder : names) {
+        if (isTemporaryFolderName(folder)) {
+            try {
+                if (removeTemporaryFolder(*documents, folder)) removed.push_back(folder);
+            } catch (const platform::Error&) {
+                // Not empty, or not removable now: passed over.
+            }
+            continue;
+        }
         if (!isCaptureFolderName(folder)) continue;
         // Held until the folder is gone: nobody else takes it over meanwhile.
-        const auto claim = RecordingClaim::takeOver(documents.appendingPathComponent(folder).path());
+        const auto claim = RecordingClaim::takeOver(*documents, folder);
         if (!claim) continue;
-        try {
-            for (const std::string& name : names) {
-                if (!isPartialArchiveOf(name, folder)) continue;
-                files.removeItem(documents.appendingPathComponent(name).path());
+        for (const std::string& name : names) {
+            // A partial archive is a file; a folder of that name is somebody else's.
+            if (!isPartialArchiveOf(name, folder) || !documents->holdsRegularFile(name)) continue;
+            try {
+                documents->removeFile(name);
                 removed.push_back(name);
+            } catch (const platform::Error&) {
+                // Passed over; the folder still goes.
             }
-            files.removeItem(documents.appendingPathComponent(folder).path());
-            removed.push_back(folder);
+        }
+        try {
+            if (claim->remove(*documents, folder)) removed.push_back(folder);
         } catch (const platform::Error&) {
-            // Passed over: the next start tries again.
+            // Passed over: the next cleaning tries again.
         }
     }
     return removed;

@@ -248,8 +248,9 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
          "The recording could not start in {documents}/recording_"},
         // A frame is far smaller than this; the archive of a dozen seconds of them is not.
         {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
-        // The camera description fits, a frame does not: the first one ends the recording, said once.
-        {"frame-size limit", "small", {.fileSize = 8 << 10}, "The recording could not be written to {documents}/recording_"},
+        // The camera description fits, no frame does: each is lost, the recording runs to its end and
+        // the packing fails, naming the system's reason.
+        {"frame-size limit", "small", {.fileSize = 8 << 10}, "The capture could not be packed into {documents}/recording_"},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -267,7 +268,9 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         EXPECT_TRUE(contains(result.output, expected)) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "did not finish")) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "Archive:")) << c.name << "\n" << result.output;
-        EXPECT_LE(occurrences(result.output, "Error writing frame"), 1u) << c.name << "\n" << result.output;
+        if (c.limits.fileSize) {
+            EXPECT_TRUE(contains(result.output, "File too large")) << c.name << "\n" << result.output;
+        }
         if (fs::is_directory(documents)) {
             // The closed flow leaves nothing: no archive, no part of one, no folder.
             EXPECT_TRUE(fs::is_empty(documents)) << c.name;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
+#include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "core/CaptureSession/OvrixCaptureSession.hpp"
@@ -13,6 +14,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/Bitmap.hpp"
+#include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
 
 using namespace ovrix;
 using S = CaptureSessionState;
@@ -233,6 +235,27 @@ TEST_F(CaptureSessionTest, PreviewFramesSkipEmptyImagesAndBuffersFollowEveryPair
     clock.runUntilIdle();
     EXPECT_EQ(assignments, 2) << "a pair without a buffer is assigned too";
     EXPECT_FALSE(session->cameraBuffer.get());
+}
+
+// A flow closed before its capture starts (at the volume card) still removes what captures of
+// processes that died left: the removal starts when the controller's capture is made.
+TEST(OvrixCaptureSession, RemovesWhatDeadCapturesLeftWhenMadeBeforeAnyStart) {
+    ovrix::testing::TemporaryDocuments documents;
+    if (!ovrix::testing::marksHold(documents)) GTEST_SKIP() << "no user attributes on this file system: nothing is ever marked";
+    const std::string dead = "recording_0D1E2A3D-0000-4000-8000-000000000001";
+    (void)RecordingClaim::make(platform::DirectoryHandle::open(documents.path()), dead);
+    ::setenv("OVRIX_DOCUMENTS_DIR", documents.path().c_str(), 1);
+    platform::ManualClock clock;
+
+    ::testing::internal::CaptureStdout();
+    OvrixCaptureSession holder(CaptureSessionConfiguration{});
+    holder.leftoversRemoved.get();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ::unsetenv("OVRIX_DOCUMENTS_DIR");
+
+    EXPECT_FALSE(ovrix::testing::exists(documents / dead));
+    EXPECT_EQ(printed, "Removed what interrupted captures left in " + documents.path() + ": " + dead + "\n");
+    EXPECT_EQ(holder.session->state.get(), S::idle);
 }
 
 TEST(OvrixCaptureSession, HoldsASessionWithTheDefaultTheme) {

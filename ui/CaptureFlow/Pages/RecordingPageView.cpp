@@ -159,11 +159,10 @@ AnyView RecordingPageView::body() const {
                  });
     layers = cardAlert(layers, showPrepareAlert.binding(), [] { return AnyView(AlertRecordingPrepareContent()); },
                        nullptr);
-    // A recording that could not start, or one that could not be written once it had.
-    const auto failure = capture->failure.get();
-    const char* notice = failure && failure->recordingBegan ? "CaptureFailed.Processing.Message" : "CaptureFailed.Recording.Message";
+    // A recording that could not start.
     return cardAlert(layers, showFailure.binding(),
-                     [close = closeFlow, notice] { return AnyView(CaptureFailedAlert(notice, close)); }, nullptr);
+                     [close = closeFlow] { return AnyView(CaptureFailedAlert("CaptureFailed.Recording.Message", close)); },
+                     nullptr);
 }
 
 AnyView RecordingPageView_Previews::previews() {

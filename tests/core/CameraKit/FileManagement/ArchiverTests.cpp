@@ -6,10 +6,12 @@
 #include "RecordingTestSupport.hpp"
 #include "core/CameraKit/FileManagement/Archiver.hpp"
 #include "platform/foundation/FileError.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 namespace ovrix {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TemporaryDocuments;
 
 void makeFolder(const std::string& path) {
@@ -53,6 +55,28 @@ TEST(Archiver, RefusesAnOccupiedDestinationAndAMissingFolder) {
     // The missing folder is reported before the occupied destination.
     std::filesystem::remove_all(documents / "capture");
     EXPECT_EQ(failureOf(Archiver().archive(folder, "capture")), platform::FileErrorCode::fileReadNoSuchFile);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
+}
+
+// An archive that cannot be written says why and which: the system's reason (a file-size limit here,
+// a full disk alike) and the archive's path. No part of it is left.
+TEST(Archiver, AnArchiveThatCannotBeWrittenNamesTheSystemsReasonAndItsPath) {
+    TemporaryDocuments documents;
+    makeFolder(documents / "capture");
+    std::ofstream(documents / "capture/big.bin") << std::string(64 << 10, 'x');
+    const auto folder = platform::URL::fileURL(documents / "capture", true);
+    std::string message;
+    {
+        FileSizeLimit full(16 << 10);
+        try {
+            Archiver().archive(folder, "capture").get();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_NE(message.find(documents / "capture.zip"), std::string::npos) << message;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
 }
 

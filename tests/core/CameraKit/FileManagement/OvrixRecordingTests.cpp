@@ -9,6 +9,7 @@
 
 #include "RecordingTestSupport.hpp"
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -25,6 +26,7 @@ using testing::TemporaryDocuments;
 
 const std::string recordingId = "0F8E2D7A-1B3C-4D5E-8F90-123456789ABC";
 const std::string folderName = "recording_" + recordingId;
+const std::string otherId = "0F8E2D7A-1B3C-4D5E-8F90-123456789ABD";
 
 CameraInfo sampleInfo() { return *testing::cameraBuffer().cameraInfo(); }
 
@@ -346,6 +348,76 @@ TEST(OvrixRecording, CleanUpNeverRemovesAFolderBeingPacked) {
     } else {
         EXPECT_TRUE(folderFiles(documents.path()).empty());
     }
+}
+
+// A file system that cannot lock a directory (NFS) or keep a user attribute: the capture is written
+// and packed all the same. Its folder is not marked, so no cleaning ever takes it for a leftover,
+// whatever the file system can do by then; a folder marked before locks went missing is passed over.
+TEST(OvrixRecording, ACaptureGoesOnWhereTheFileSystemCannotLockOrMark) {
+    using testing::failing;
+    platform::DirectoryHandle::SystemCalls withoutLocks, withoutAttributes;
+    withoutLocks.lock = [](int, int) { return failing(EBADF); };
+    withoutAttributes.setAttribute = [](int, const char*, const void*, std::size_t) { return failing(ENOTSUP); };
+    const std::pair<const char*, platform::DirectoryHandle::SystemCalls> cases[] = {
+        {"no directory locks", withoutLocks},
+        {"no user attributes", withoutAttributes},
+    };
+    for (const auto& [name, calls] : cases) {
+        SCOPED_TRACE(name);
+        TemporaryDocuments documents;
+        {
+            testing::FileSystemCalls fileSystem(calls);
+            OvrixRecording finished(recordingId, documents.url());
+            ASSERT_NO_THROW(finished.prepare(sampleInfo()));
+            for (int i = 0; i < 4; ++i) finished.write(testing::cameraBuffer(), {});
+            EXPECT_TRUE(exists(finished.finalize().path()));
+
+            // One whose process died: the cleaning, now or once the file system can, leaves it.
+            OvrixRecording(otherId, documents.url()).prepare(sampleInfo());
+            EXPECT_TRUE(RecordingLeftovers::remove(documents.url()).empty());
+        }
+        EXPECT_TRUE(RecordingLeftovers::remove(documents.url()).empty());
+        EXPECT_EQ(folderFiles(documents.path()), (std::vector<std::string>{folderName + ".zip", "recording_" + otherId}));
+    }
+
+    TemporaryDocuments documents;
+    if (!testing::marksHold(documents)) return;
+    OvrixRecording(otherId, documents.url()).prepare(sampleInfo());
+    testing::FileSystemCalls lockless(withoutLocks);
+    EXPECT_TRUE(RecordingLeftovers::remove(documents.url()).empty()) << "its death cannot be proved";
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{"recording_" + otherId});
+}
+
+// A documents folder that cannot take a capture is named with what is wrong with it.
+TEST(OvrixRecording, ADocumentsFolderThatCannotTakeACaptureIsNamedWithWhatIsWrong) {
+    TemporaryDocuments scratch;
+    const std::string file = scratch / "a-file";
+    std::ofstream(file) << "x";
+    struct Case {
+        const char* name;
+        std::optional<std::string> documents;  // none: nothing names a documents folder
+        std::string message;                   // a part of the error's text
+    };
+    const Case cases[] = {
+        {"a file", file, "Not a directory: " + file},
+        {"below a file", file + "/Documents", "Not a directory: " + file},
+        {"a folder that takes no folder", "/proc/self", "Operation not supported: /proc/self"},
+        {"a folder where none may be made", "/sys", "Operation not permitted: /sys"},
+        {"none named", std::nullopt, "none of OVRIX_DOCUMENTS_DIR, XDG_DOCUMENTS_DIR or HOME is set"},
+    };
+    const std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    for (const Case& c : cases) {
+        for (const char* name : {"OVRIX_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR", "HOME"}) ::unsetenv(name);
+        if (c.documents) ::setenv("OVRIX_DOCUMENTS_DIR", c.documents->c_str(), 1);
+        try {
+            OvrixRecording(recordingId).prepare(sampleInfo());
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const platform::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+        }
+    }
+    ::unsetenv("OVRIX_DOCUMENTS_DIR");
+    if (home) ::setenv("HOME", home->c_str(), 1);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <utility>
 
+#include "platform/foundation/DirectoryHandle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
 
@@ -56,5 +60,27 @@ inline mode_t modeOf(const std::string& path) {
 }
 
 inline bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+// Whether user attributes can be set where the tests make their folders (not on every file system).
+inline bool marksHold(const TemporaryDocuments& documents) {
+    return ::setxattr(documents.path().c_str(), "user.ovrix.probe", "1", 1, 0) == 0;
+}
+
+// While this lives, the file system answers the calls it may refuse as `calls` say.
+class FileSystemCalls {
+public:
+    explicit FileSystemCalls(platform::DirectoryHandle::SystemCalls calls) {
+        platform::DirectoryHandle::install(std::move(calls));
+    }
+    ~FileSystemCalls() { platform::DirectoryHandle::install({}); }
+    FileSystemCalls(const FileSystemCalls&) = delete;
+    FileSystemCalls& operator=(const FileSystemCalls&) = delete;
+};
+
+// A failed system call: -1 with `error` in errno.
+inline int failing(int error) {
+    errno = error;
+    return -1;
+}
 
 }  // namespace ovrix::testing

@@ -179,20 +179,23 @@ TEST(RecordingPage, ARecordingThatCannotStartShowsTheFailureCardAtOnce) {
     EXPECT_EQ(failures, 1u);
 }
 
-// The disk fills up during the countdown: the first frame that cannot be written ends the recording,
-// the card says the scan could not be saved, and nothing moves on to processing.
-TEST(RecordingPage, AFrameThatCannotBeWrittenEndsTheCountdownInTheFailureCard) {
+// The disk is full for a second of the countdown: the frames of that second are lost, but the
+// countdown neither stops nor shows a failure, and the session moves on to processing on time.
+TEST(RecordingPage, AFrameThatCannotBeWrittenNeitherStopsTheCountdownNorShowsAFailure) {
     PageRig rig(personInPlace());
     rig.reach(CaptureSessionState::recording);
     rig.show(RecordingPageView(rig.sessionExpression(), rig.speech, [] {}));
     expectTimeline(rig, {{8.0, "frame, pie 0.2 | running 8 recording"}});
     {
         FileSizeLimit full(4096);
-        expectTimeline(rig, {{8.3, "failure card with Close | finished 8 recording"},
-                             {20.0, "failure card with Close | finished 8 recording"}});
+        expectTimeline(rig, {{8.3, "frame, pie 0.2 | running 8 recording"},
+                             {9.1, "frame, pie 0.3 | running 7 recording"}});
     }
-    EXPECT_TRUE(rig.host->findText(stringValue("CaptureFailed.Processing.Message")));
-    EXPECT_FALSE(rig.timeOf("state processing"));
+    expectTimeline(rig, {{15.6, "frame, pie 1.0 | running 0 recording"}});
+    rig.runUntil(16.6);
+    EXPECT_FALSE(rig.timeOf("failure recording"));
+    ASSERT_TRUE(rig.timeOf("state processing"));
+    EXPECT_NEAR(*rig.timeOf("state processing"), 16.5, 0.05);
 }
 
 // The flow closed during the countdown: the session's recording stops, the page goes back to an
