@@ -144,7 +144,7 @@ TEST(LevelingPage, FollowsATiltingPhoneFromTheCardToTheEndOfTheStep) {
 }
 
 // Closing the card asks for the first step only of a capture that was started: on a session nobody
-// started, nothing moves and no step runs.
+// started, nothing moves and no step runs, so no tilt is measured and the banner shows nothing.
 TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
     PageRig phone(tiltScene({{0, 0}}));
     phone.show(LevelingPageView(phone.sessionExpression()));
@@ -152,46 +152,63 @@ TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
     ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
     phone.runUntil(2.0);
     EXPECT_FALSE(look(phone).card);
-    EXPECT_TRUE(look(phone).banner);
+    EXPECT_FALSE(look(phone).banner);
     EXPECT_EQ(phone.session->state.get(), S::idle);
     EXPECT_EQ(phone.session->levelState.get(), OvrixState::idle);
 }
 
-// The banner shows the tilt from its first frame and follows it after, whether the phone was tilted
-// before the page came (the session's verdict then never changes) or the tilt changes mid-step. The
-// page comes on screen after the session's first verdict, as it does behind the volume check.
-TEST(LevelingPage, TheBannerShowsTheTiltFromItsFirstFrame) {
+// The banner shows measured tilt only: nothing until the step has read the phone, then that reading
+// from its first frame (never the detector's starting value, leaning back), and each change after.
+// The page comes on screen after the session's first verdict, as it does behind the volume check, so
+// the session holds that starting value when the card closes. Looked at every motion update.
+TEST(LevelingPage, TheBannerShowsOnlyMeasuredTiltFromItsFirstFrame) {
     using Level = MotionDetector::Level;
-    const std::pair<Level, double> tilts[] = {{Level::backwards, 8}, {Level::forwards, -5}, {Level::level, 0}};
-    // The tilt the phone comes from when it changes mid-step.
-    auto before = [](Level level) { return level == Level::backwards ? -5.0 : 8.0; };
-    for (const auto& [level, degrees] : tilts) {
-        for (const bool heldFromTheStart : {true, false}) {
-            SCOPED_TRACE(std::string(rawValue(level)) + (heldFromTheStart ? ", held from the start" : ", changed at 2 s"));
-            // Scene time runs 0.5 s ahead of the page's.
-            PageRig phone(heldFromTheStart ? tiltScene({{0, degrees}}) : tiltScene({{0, before(level)}, {2.5, degrees}}));
-            phone.clock().advance(0.5);
-            phone.clock().runUntilIdle();
-            phone.show(LevelingPageView(phone.sessionExpression()));
-            phone.reach(S::leveling);
-            phone.runUntil(1.0);
-            ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> tilts;  // scene time, 0.5 s ahead of the page's
+        Level before, after;                          // the tilt before and after 2 s
+    };
+    const Case cases[] = {
+        {"held level", {{0, 0}}, Level::level, Level::level},
+        {"held forwards", {{0, -5}}, Level::forwards, Level::forwards},
+        {"held back", {{0, 8}}, Level::backwards, Level::backwards},
+        {"level, then back", {{0, 0}, {2.5, 8}}, Level::level, Level::backwards},
+        {"forwards, then level", {{0, -5}, {2.5, 0}}, Level::forwards, Level::level},
+        {"back, then forwards", {{0, 8}, {2.5, -5}}, Level::backwards, Level::forwards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig phone(tiltScene(c.tilts));
+        phone.clock().advance(0.5);
+        phone.clock().runUntilIdle();
+        phone.show(LevelingPageView(phone.sessionExpression()));
+        phone.reach(S::leveling);
+        phone.runUntil(1.0);
+        ASSERT_EQ(phone.session->levelResult.get(), Level::backwards) << "the detector's starting value";
+        ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
 
-            // First frame: the verdict the session holds, never the page's blank start.
-            Seen seen = look(phone);
-            ASSERT_TRUE(seen.banner);
-            const BannerTiltContent held = BannerTiltContent::forLevel(phone.session->levelResult.get());
-            EXPECT_EQ(seen.arrow, held.direction);
-            EXPECT_EQ(seen.message, held.message.key());
-
-            const BannerTiltContent expected = BannerTiltContent::forLevel(level);
-            while (phone.now() < 3.0) {
-                phone.runUntil(phone.now() + 0.1);
-                seen = look(phone);
-                EXPECT_FALSE(seen.message.empty()) << "at " << phone.now();
+        std::optional<double> firstFrame;
+        Seen seen;
+        for (; phone.now() < 3.0; phone.runUntil(phone.now() + GatedMotion::kUpdateInterval)) {
+            seen = look(phone);
+            if (!seen.banner) {
+                EXPECT_FALSE(firstFrame) << "hidden again at " << phone.now();
+                continue;
             }
-            EXPECT_EQ(seen.arrow, expected.direction);
-            EXPECT_EQ(seen.message, expected.message.key());
+            if (!firstFrame) firstFrame = phone.now();
+            if (phone.now() < 2.0) {
+                const BannerTiltContent expected = BannerTiltContent::forLevel(c.before);
+                EXPECT_EQ(seen.arrow, expected.direction) << "at " << phone.now();
+                EXPECT_EQ(seen.message, expected.message.key()) << "at " << phone.now();
+            }
         }
+        // The step starts a turn after the card closes; its first reading comes an update later and
+        // passes the 0.1 s debounce.
+        ASSERT_TRUE(firstFrame);
+        EXPECT_GT(*firstFrame, 1.1);
+        EXPECT_LT(*firstFrame, 1.2);
+        const BannerTiltContent expected = BannerTiltContent::forLevel(c.after);
+        EXPECT_EQ(seen.arrow, expected.direction);
+        EXPECT_EQ(seen.message, expected.message.key());
     }
 }
