@@ -55,9 +55,13 @@ AnyView LevelView::body() const {
         const double y = barCentre(geometry.size.height, offset);
         return AnyView(ZStack({
             BlurView(BlurStyle::systemMaterialDark).ignoresSafeArea(),
+            // A change of verdict shows at once, where the bar goes: eased like the move, the bar's
+            // colour would lag the label, and the label, which has no place to come from, would
+            // wait at the bar's new place while the bar slid to it.
             LevelBar(isLevel ? LevelState::good : LevelState::bad)
                 .padding()
                 .position(x, y)
+                .animation(std::nullopt, isLevel)
                 .animation(Animation::easeInOut(), y),
             LevelLine().padding(),
             If(!isLevel, Text("Leveling.NotLevel", ovrixBundle())

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "PageTestSupport.hpp"
+#include "platform/combine/ObservableObject.hpp"
+#include "platform/combine/Published.hpp"
+#include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Screen.hpp"
@@ -31,6 +34,17 @@ struct ScreenOf {
         Screen::main().setBounds(bounds);
         Screen::main().setScale(scale);
     }
+};
+
+// A tilt verdict and rotation that a test changes, and the indicator that shows them.
+struct Tilt : ObservableObject {
+    Published<Level> level{*this, Level::level};
+    Published<double> rotation{*this, 0.0};
+};
+struct TiltIndicator : View<TiltIndicator> {
+    ObservedObject<Tilt> tilt;
+    explicit TiltIndicator(std::shared_ptr<Tilt> t) : tilt(std::move(t)) {}
+    AnyView body() const override { return LevelView(tilt->level.get(), tilt->rotation.get(), true); }
 };
 
 // The indicator as the leveling page feeds it, without the page's cards.
@@ -160,4 +174,63 @@ TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
     }
     EXPECT_TRUE(clamped);
     EXPECT_EQ(rotations, (std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+}
+
+
+// Frame by frame (60 a second, rendered) after a change of verdict: the bar's colour, the label and
+// the bar agree in every frame. The label is there exactly while the bar is drawn in the bad colour,
+// and it is drawn on the bar; a change between two tilted verdicts still eases the bar (and the label
+// on it) to its place.
+TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
+    struct Case {
+        const char* name;
+        Level fromLevel;
+        double fromRotation;
+        Level toLevel;
+        double toRotation;
+        bool eases;
+    };
+    const Case cases[] = {
+        {"level to forwards", Level::level, 0, Level::forwards, -6, false},
+        {"forwards to level", Level::forwards, -6, Level::level, 0, false},
+        {"level to backwards", Level::level, 1, Level::backwards, 5, false},
+        {"backwards to forwards", Level::backwards, 5, Level::forwards, -5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        auto tilt = std::make_shared<Tilt>();
+        tilt->level = c.fromLevel;
+        tilt->rotation = c.fromRotation;
+        OffscreenHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
+        host.render();
+        const AnimationEngine& engine = host.graph().animations();
+        const double middle = host.findType<LevelView>()->frame().midY();
+        auto barMidY = [&] { return engine.presentedFrame(*host.findType<LevelBar>()->children().front()).midY(); };
+        const double from = barMidY();
+
+        tilt->level = c.toLevel;
+        tilt->rotation = c.toRotation;
+        bool moved = false;
+        for (int frame = 0; frame <= 30; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const Bitmap drawn = host.render();
+            const double bar = barMidY();
+            moved = moved || (bar != from && bar != middle + c.toRotation * 9);
+            // Away from the label, the guide line and the hatch's edge.
+            const Pixel colour = drawn.pixel(60, static_cast<int>(bar + 12));
+            const bool red = colour.red > colour.green;
+            Node* label = host.find([](Node& n) {
+                const auto* text = n.view().as<Text>();
+                return text && text->key == "Leveling.NotLevel";
+            });
+            EXPECT_EQ(label != nullptr, red) << "the bar drawn " << (red ? "red" : "green");
+            if (label) {
+                EXPECT_NEAR(engine.presentedFrame(*label).midY(), bar, 0.01) << "the label rides on the bar";
+            }
+            clock.advance(1.0 / 60);
+        }
+        EXPECT_EQ(moved, c.eases);
+        EXPECT_DOUBLE_EQ(barMidY(), middle + (c.toLevel == Level::level ? 0 : c.toRotation * 9));
+    }
 }
