@@ -80,6 +80,59 @@ Seen look(PageRig& phone) {
     return seen;
 }
 
+// A text as one frame draws it: its lines, its box and the clip around it, in the page's points.
+struct DrawnText {
+    int lines = 0;
+    Rect box;
+    std::optional<Rect> clip;
+};
+
+// Every text reading `string` in a recorded frame.
+std::vector<DrawnText> drawnTexts(const DisplayList& list, const std::string& string) {
+    std::vector<AffineTransform> transforms{AffineTransform::identity()};
+    std::vector<std::optional<Rect>> clips{std::nullopt};
+    std::vector<DrawnText> found;
+    for (const DisplayItem& item : list.items()) {
+        using Kind = DisplayItem::Kind;
+        switch (item.kind) {
+            case Kind::pushTransform:
+                transforms.push_back(item.transform.concatenating(transforms.back()));
+                clips.push_back(clips.back());
+                break;
+            case Kind::pushClip: {
+                Rect clip = item.path.boundingRect().applying(transforms.back());
+                if (const auto& outer = clips.back()) {
+                    const double x0 = std::max(clip.minX(), outer->minX()), y0 = std::max(clip.minY(), outer->minY());
+                    const double x1 = std::min(clip.maxX(), outer->maxX()), y1 = std::min(clip.maxY(), outer->maxY());
+                    clip = Rect(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+                }
+                transforms.push_back(transforms.back());
+                clips.push_back(clip);
+                break;
+            }
+            case Kind::pushLayer:
+            case Kind::pushShadow:
+            case Kind::pushProjection:
+            case Kind::pushMask:
+                transforms.push_back(transforms.back());
+                clips.push_back(clips.back());
+                break;
+            case Kind::pop:
+                transforms.pop_back();
+                clips.pop_back();
+                break;
+            case Kind::text:
+                if (item.text->text() == string) {
+                    found.push_back({item.text->lineCount(),
+                                     Rect(item.origin, item.text->size()).applying(transforms.back()), clips.back()});
+                }
+                break;
+            default: break;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 // The page on a capture that starts at once, its card closed at 1 s, on a phone leaning back, then
@@ -210,5 +263,36 @@ TEST(LevelingPage, TheBannerShowsOnlyMeasuredTiltFromItsFirstFrame) {
         const BannerTiltContent expected = BannerTiltContent::forLevel(c.after);
         EXPECT_EQ(seen.arrow, expected.direction);
         EXPECT_EQ(seen.message, expected.message.key());
+    }
+}
+
+// Frame by frame (every motion update) through the banner's change from level to forwards, as the
+// card grows to take the arrow: the message is drawn in the lines it has at rest, whole inside the
+// card, in every frame.
+TEST(LevelingPage, TheBannersMessageIsDrawnWholeWhileTheBannerChanges) {
+    PageRig phone(tiltScene({{0, 0}, {2.0, -6}}));
+    phone.show(LevelingPageView(phone.sessionExpression()));
+    phone.reach(S::leveling);
+    phone.runUntil(1.0);
+    ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+    phone.runUntil(1.9);
+    ASSERT_EQ(look(phone).message, "Leveling.Level");
+
+    const std::string message = stringValue(LocalizedStringKey("Leveling.TowardsYou"));
+    std::vector<std::pair<double, DrawnText>> frames;
+    while (phone.now() < 3.0) {
+        phone.runUntil(phone.now() + GatedMotion::kUpdateInterval);
+        for (const DrawnText& text : drawnTexts(phone.host->record(), message)) frames.push_back({phone.now(), text});
+    }
+    ASSERT_EQ(look(phone).message, "Leveling.TowardsYou");
+    const std::vector<DrawnText> atRest = drawnTexts(phone.host->record(), message);
+    ASSERT_EQ(atRest.size(), 1u);
+    ASSERT_GT(frames.size(), 10u);
+    for (const auto& [time, text] : frames) {
+        SCOPED_TRACE("at " + std::to_string(time));
+        EXPECT_EQ(text.lines, atRest[0].lines);
+        ASSERT_TRUE(text.clip);
+        EXPECT_GE(text.box.minY(), text.clip->minY() - 0.5);
+        EXPECT_LE(text.box.maxY(), text.clip->maxY() + 0.5) << "cut at the card's edge";
     }
 }
