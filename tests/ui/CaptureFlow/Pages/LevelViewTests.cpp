@@ -47,6 +47,9 @@ struct TiltIndicator : View<TiltIndicator> {
     AnyView body() const override { return LevelView(tilt->level.get(), tilt->rotation.get(), true); }
 };
 
+// Where a node was drawn last (the bar is moved by a drawing offset), vertically.
+double drawnMidY(const Node& node) { return node.frame().center().applying(node.drawTransform).y; }
+
 // The indicator as the leveling page feeds it, without the page's cards.
 struct Indicator : View<Indicator> {
     ObservedObject<CaptureSession> session;
@@ -125,25 +128,26 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
         SCOPED_TRACE(c.window->name + " " + std::string(rawValue(c.level)) + " " + std::to_string(c.rotation));
         ManualClock clock;
         OffscreenHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
+        host.render();
         const Rect view = host.findType<LevelView>()->frame();
         Node* bar = host.findType<LevelBar>();
         ASSERT_TRUE(bar);
-        EXPECT_DOUBLE_EQ(bar->frame().midY() - view.midY(), c.barOffset);
+        const double barMidY = drawnMidY(*bar);
+        EXPECT_DOUBLE_EQ(barMidY - view.midY(), c.barOffset);
         EXPECT_DOUBLE_EQ(bar->frame().height(), LevelBar::kHeight);
         if (c.window->size.height >= LevelBar::kHeight) {
-            EXPECT_GE(bar->frame().minY(), view.minY());
-            EXPECT_LE(bar->frame().maxY(), view.maxY());
+            EXPECT_GE(barMidY - LevelBar::kHeight / 2, view.minY());
+            EXPECT_LE(barMidY + LevelBar::kHeight / 2, view.maxY());
         }
         const bool level = c.level == Level::level;
         EXPECT_EQ(bar->view().as<LevelBar>()->state, level ? LevelState::good : LevelState::bad);
+        EXPECT_EQ(drawsText(host, "NOT LEVEL"), !level);
         Node* label = host.find([](Node& n) {
             const auto* text = n.view().as<Text>();
             return text && text->key == "Leveling.NotLevel";
         });
-        EXPECT_EQ(label != nullptr, !level);
-        if (label) {
-            EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY());
-        }
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(drawnMidY(*label), barMidY) << "the label rides on the bar";
         EXPECT_EQ(host.findType<AnimatedProgressCheckmarkView>() != nullptr, level && c.displayCheckmark);
     }
 }
@@ -169,8 +173,14 @@ TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
         const double room = (height - LevelBar::kHeight) / 2;
         const double expected = std::min(rotation * 9, room);
         clamped = clamped || rotation * 9 > room;
-        ASSERT_DOUBLE_EQ(phone.host->findType<LevelBar>()->frame().midY(), height / 2 + expected) << phone.now();
+        // Where the view places the bar, and, once it has eased there, where it is drawn.
+        const auto* indicator = phone.host->findType<LevelView>()->view().as<LevelView>();
+        ASSERT_DOUBLE_EQ(LevelView::barCentre(height, indicator->adjustedVerticalRotation()), height / 2 + expected)
+            << phone.now();
         rotations.insert(rotation);
+        phone.host->render();
+        if (phone.host->graph().animations().isAnimating()) continue;
+        ASSERT_DOUBLE_EQ(drawnMidY(*phone.host->findType<LevelBar>()), height / 2 + expected) << phone.now();
     }
     EXPECT_TRUE(clamped);
     EXPECT_EQ(rotations, (std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
@@ -191,9 +201,9 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
         bool eases;
     };
     const Case cases[] = {
-        {"level to forwards", Level::level, 0, Level::forwards, -6, false},
-        {"forwards to level", Level::forwards, -6, Level::level, 0, false},
-        {"level to backwards", Level::level, 1, Level::backwards, 5, false},
+        {"level to forwards", Level::level, 0, Level::forwards, -6, true},
+        {"forwards to level", Level::forwards, -6, Level::level, 0, true},
+        {"level to backwards", Level::level, 1, Level::backwards, 5, true},
         {"backwards to forwards", Level::backwards, 5, Level::forwards, -5, true},
     };
     for (const Case& c : cases) {
@@ -204,9 +214,8 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
         tilt->rotation = c.fromRotation;
         OffscreenHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
         host.render();
-        const AnimationEngine& engine = host.graph().animations();
         const double middle = host.findType<LevelView>()->frame().midY();
-        auto barMidY = [&] { return engine.presentedFrame(*host.findType<LevelBar>()->children().front()).midY(); };
+        auto barMidY = [&] { return drawnMidY(*host.findType<LevelBar>()->children().front()); };
         const double from = barMidY();
 
         tilt->level = c.toLevel;
@@ -220,14 +229,13 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
             // Away from the label, the guide line and the hatch's edge.
             const Pixel colour = drawn.pixel(60, static_cast<int>(bar + 12));
             const bool red = colour.red > colour.green;
+            EXPECT_EQ(drawsText(host, "NOT LEVEL"), red) << "the bar drawn " << (red ? "red" : "green");
             Node* label = host.find([](Node& n) {
                 const auto* text = n.view().as<Text>();
                 return text && text->key == "Leveling.NotLevel";
             });
-            EXPECT_EQ(label != nullptr, red) << "the bar drawn " << (red ? "red" : "green");
-            if (label) {
-                EXPECT_NEAR(engine.presentedFrame(*label).midY(), bar, 0.01) << "the label rides on the bar";
-            }
+            ASSERT_TRUE(label);
+            EXPECT_NEAR(drawnMidY(*label), bar, 0.01) << "the label rides on the bar";
             clock.advance(1.0 / 60);
         }
         EXPECT_EQ(moved, c.eases);

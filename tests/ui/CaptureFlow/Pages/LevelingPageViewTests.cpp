@@ -51,7 +51,7 @@ struct Seen {
     bool banner = false;
     std::optional<Arrow> arrow;
     std::string message;
-    double barOffset = 0;  // the bar's centre below the middle of the page, as laid out
+    double barOffset = 0;  // the bar's centre below the middle of the page, where the view places it
     bool good = false;
     bool notLevelLabel = false;
     bool checkmark = false;
@@ -69,13 +69,13 @@ Seen look(PageRig& phone) {
     Node* bar = host.findType<LevelBar>();
     Node* view = host.findType<LevelView>();
     if (bar && view) {
-        seen.barOffset = bar->frame().midY() - view->frame().midY();
+        const Rect page = view->frame();
+        seen.barOffset =
+            LevelView::barCentre(page.height(), view->view().as<LevelView>()->adjustedVerticalRotation()) -
+            page.height() / 2;
         seen.good = bar->view().as<LevelBar>()->state == LevelState::good;
     }
-    if (Node* label = phone.textWithKey("Leveling.NotLevel")) {
-        seen.notLevelLabel = true;
-        EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY()) << "the label rides on the bar";
-    }
+    seen.notLevelLabel = drawsText(host, "NOT LEVEL");
     seen.checkmark = host.findType<AnimatedProgressCheckmarkView>() != nullptr;
     return seen;
 }
