@@ -69,6 +69,7 @@ CaptureSession::~CaptureSession() {
     levelStateCancelable_.cancel();
     levelResultCancelable_.cancel();
     verticalRotationCancelable_.cancel();
+    measuredLevelResultCancelable_.cancel();
     levelManager_->stop();
     positionResultCancelable_.cancel();
     positionStateCancelable_.cancel();
@@ -127,6 +128,8 @@ void CaptureSession::setupForwarders() {
         levelManager_->pub_levelState().removeDuplicates().receive(main).weakAssign(&CaptureSession::levelResult, weak);
     verticalRotationCancelable_ = levelManager_->pub_verticalRotation().removeDuplicates().receive(main).weakAssign(
         &CaptureSession::verticalRotation, weak);
+    measuredLevelResultCancelable_ = levelManager_->pub_measuredLevelState().removeDuplicates().receive(main).weakAssign(
+        &CaptureSession::measuredLevelResult, weak);
     positionResultCancelable_ =
         positionManager_->pub_positionResult().receive(main).weakAssign(&CaptureSession::positioningResult, weak);
     positionStateCancelable_ = positionManager_->pub_state().receive(main).removeDuplicates().weakAssign(
@@ -369,5 +372,6 @@ template class platform::Published<ovrix::CameraPermissionStatus>;
 template class platform::Published<std::optional<platform::URL>>;
 template class platform::Published<ovrix::OvrixState>;
 template class platform::Published<ovrix::MotionDetector::Level>;
+template class platform::Published<std::optional<ovrix::MotionDetector::Level>>;
 template class platform::Published<std::optional<ovrix::DetectionFeedback>>;
 template class platform::Published<std::optional<ovrix::CaptureFailure>>;

@@ -94,6 +94,9 @@ public:
     platform::Published<OvrixState> levelState{*this, OvrixState::idle};
     platform::Published<MotionDetector::Level> levelResult{*this, MotionDetector::Level::level};
     platform::Published<double> verticalRotation{*this, 0.0};
+    // The leveling step's verdict once the phone has been measured in it: none from the step's start
+    // until its first reading has passed the debounce. `levelResult` holds a placeholder until then.
+    platform::Published<std::optional<MotionDetector::Level>> measuredLevelResult{*this};
     platform::Published<std::optional<DetectionFeedback>> positioningResult{*this};
     platform::Published<OvrixState> positioningState{*this, OvrixState::idle};
     platform::Published<std::optional<DetectionFeedback>> posingResult{*this};
@@ -112,6 +115,9 @@ public:
     platform::AnyPublisher<OvrixState> pub_levelState() const { return levelState.publisher(); }
     platform::AnyPublisher<MotionDetector::Level> pub_levelResult() const { return levelResult.publisher(); }
     platform::AnyPublisher<double> pub_verticalRotation() const { return verticalRotation.publisher(); }
+    platform::AnyPublisher<std::optional<MotionDetector::Level>> pub_measuredLevelResult() const {
+        return measuredLevelResult.publisher();
+    }
     platform::AnyPublisher<std::optional<DetectionFeedback>> pub_positioningResult() const {
         return positioningResult.publisher();
     }
@@ -168,6 +174,7 @@ private:
     platform::AnyCancellable levelStateCancelable_;
     platform::AnyCancellable levelResultCancelable_;
     platform::AnyCancellable verticalRotationCancelable_;
+    platform::AnyCancellable measuredLevelResultCancelable_;
     platform::AnyCancellable positionResultCancelable_;
     platform::AnyCancellable positionStateCancelable_;
     platform::AnyCancellable posingResultCancelable_;
@@ -187,5 +194,6 @@ extern template class platform::Published<ovrix::CameraPermissionStatus>;
 extern template class platform::Published<std::optional<platform::URL>>;
 extern template class platform::Published<ovrix::OvrixState>;
 extern template class platform::Published<ovrix::MotionDetector::Level>;
+extern template class platform::Published<std::optional<ovrix::MotionDetector::Level>>;
 extern template class platform::Published<std::optional<ovrix::DetectionFeedback>>;
 extern template class platform::Published<std::optional<ovrix::CaptureFailure>>;

@@ -1,5 +1,7 @@
 #include "core/StateManagers/LevelManager.hpp"
 
+#include <atomic>
+
 namespace ovrix {
 
 LevelManager::LevelManager(double waitTime, double maximumTiltDegrees)
@@ -32,11 +34,24 @@ LevelManager::~LevelManager() {
     motionDetector_->stop();
     levelStateCancelable_.cancel();
     verticalRotationCancelable_.cancel();
+    measurementCancelable_.cancel();
     if (checkTimer_) checkTimer_->invalidate();
     checkTimer_.reset();
 }
 
 void LevelManager::start() {
+    measuredLevelState_.set(std::nullopt);
+    // The value the detector holds now comes at once and is no reading of this step; everything it
+    // publishes after is. Repeats dropped and debounced as the verdict is, so both settle together.
+    auto current = std::make_shared<std::atomic<bool>>(true);
+    measurementCancelable_ = motionDetector_->pub_level()
+                                 .filter([current](MotionDetector::Level) { return !current->exchange(false); })
+                                 .receive(platform::DispatchQueue::main())
+                                 .removeDuplicates()
+                                 .debounce(0.1, platform::DispatchQueue::main())
+                                 .sink([weak = weak_from_this()](MotionDetector::Level level) {
+                                     if (auto self = weak.lock()) self->measuredLevelState_.set(level);
+                                 });
     motionDetector_->start();
     state_.set(OvrixState::running);
     check();

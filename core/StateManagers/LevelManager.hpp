@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/MotionKit/MotionDetector.hpp"
 #include "core/StateManagers/OvrixStateManager.hpp"
@@ -24,6 +25,13 @@ public:
     platform::AnyPublisher<MotionDetector::Level> pub_levelState() const { return levelState_.publisher(); }
     double verticalRotation() const { return verticalRotation_.get(); }
     platform::AnyPublisher<double> pub_verticalRotation() const { return verticalRotation_.publisher(); }
+    // The debounced verdict of this step's own readings: none from start() until the first of them
+    // has passed the debounce. `levelState` holds the detector's starting value (or what an earlier
+    // step left) until a reading changes it; this says whether the phone was measured at all.
+    std::optional<MotionDetector::Level> measuredLevelState() const { return measuredLevelState_.get(); }
+    platform::AnyPublisher<std::optional<MotionDetector::Level>> pub_measuredLevelState() const {
+        return measuredLevelState_.publisher();
+    }
 
     void start() override;
     void stop() override;
@@ -39,9 +47,11 @@ private:
     const std::shared_ptr<MotionDetector> motionDetector_;
     platform::AnyCancellable levelStateCancelable_;
     platform::AnyCancellable verticalRotationCancelable_;
+    platform::AnyCancellable measurementCancelable_;
     platform::Published<double> verticalRotation_{*this, 0.0};
     platform::Published<MotionDetector::Level> levelState_{*this, MotionDetector::Level::level};
     platform::Published<OvrixState> state_{*this, OvrixState::idle};
+    platform::Published<std::optional<MotionDetector::Level>> measuredLevelState_{*this};
 };
 
 }  // namespace ovrix

@@ -125,8 +125,9 @@ cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter
 // A template image's mask as the target's pixels see it, kept once the same image is drawn at the same
 // place a second time: a still picture over a changing backdrop then costs a plain mask a frame
 // instead of a filtered one, and one that moves (a card sliding in) costs what it did. The mask is
-// sampled in the target's own pixel coordinates, with the same transform and clip to the image's
-// rectangle, so its values are those the filtered drawing takes.
+// sampled in the target's own pixel coordinates with the same transform, over the whole pixels the
+// image's rectangle touches, so its values are those the filtered drawing takes; the clip to the
+// rectangle is left to the drawing, which applies it to either mask alike.
 class SampledMasks {
 public:
     struct Key {
@@ -170,7 +171,16 @@ public:
                                key.transform[3], key.transform[4], key.transform[5]};
         cairo_set_matrix(cr, &m);
         cairo_rectangle(cr, key.dest[0], key.dest[1], key.dest[2], key.dest[3]);
+        // Clipped here too, a pixel the rectangle's edge crosses would take its coverage twice.
+        double x0, y0, x1, y1;
+        cairo_identity_matrix(cr);
+        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_new_path(cr);
+        const double ox = key.deviceOffset[0], oy = key.deviceOffset[1];
+        const double left = std::floor(x0 + ox) - ox, top = std::floor(y0 + oy) - oy;
+        cairo_rectangle(cr, left, top, std::ceil(x1 + ox) - ox - left, std::ceil(y1 + oy) - oy - top);
         cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_mask(cr, pattern);
         cairo_destroy(cr);

@@ -199,9 +199,20 @@ Size Text::sizeThatFits(Node& node, ProposedSize proposal) const {
 
 void Text::draw(Node& node, DisplayListBuilder& builder) const {
     const Rect& f = node.frame();
-    auto l = layout(node, f.size.width + 0.001);
+    // While its frame animates, a text keeps the lines of its laid-out frame: wrapped again to the
+    // width on the way, it could take more lines than the frame on the way has room for, and a card
+    // around it would cut them. It sits in the frame on the way as its lines sit in their box.
+    const Rect& laidOut = node.hasPreviousLayout ? node.previousLayoutFrame : f;
+    auto l = layout(node, laidOut.size.width + 0.001);
+    Point origin = f.origin;
+    if (laidOut.size.width != f.size.width || laidOut.size.height != f.size.height) {
+        const TextAlignment alignment = node.environment().get<MultilineTextAlignmentKey>();
+        const double share = alignment == TextAlignment::leading ? 0 : alignment == TextAlignment::center ? 0.5 : 1;
+        origin = {f.minX() + (f.size.width - laidOut.size.width) * share,
+                  f.minY() + (f.size.height - laidOut.size.height) / 2};
+    }
     Paint paint = builder.foregroundColor(node);
-    builder.text(l, f.origin, paint);
+    builder.text(l, origin, paint);
 }
 
 void Text::describe(const Node& node, std::string& out) const { out += " \"" + displayedString(node.environment()) + "\""; }

@@ -70,7 +70,8 @@ protected:
             if (manager->state() != OvrixState::running) continue;
             source->permit(1);
             const double vertical = gravity == screenUp ? 90 : 0;
-            const std::size_t expected = vertical == lastVertical ? 1 : 2;
+            // The verdict, the step's own reading, and the rotation when it changed.
+            const std::size_t expected = vertical == lastVertical ? 2 : 3;
             while (platform::RunLoop::main().pendingBlockCount() < expected) std::this_thread::yield();
             lastVertical = vertical;
             clock.runUntilIdle();
@@ -115,6 +116,31 @@ TEST_F(LevelManagerTest, FinishesWaitTimePlusTheDebounceAfterThePhoneBecomesLeve
     EXPECT_EQ(manager->state(), OvrixState::finished);
     EXPECT_EQ(states, (std::vector<OvrixState>{OvrixState::idle, OvrixState::running, OvrixState::finished}));
     // Consecutive equal verdicts were delivered once each.
+    EXPECT_EQ(levels, (std::vector<Level>{Level::level, Level::backwards, Level::level}));
+}
+
+// What the step has measured: nothing from each start until its first reading has passed the 0.1 s
+// debounce, also when that reading repeats the verdict held before (the detector's starting value,
+// leaning back, or the last step's level), which the verdict itself never hears again.
+TEST_F(LevelManagerTest, TheMeasuredVerdictIsNoneUntilTheStepsFirstReadingHasPassedTheDebounce) {
+    clock.advance(0.2);
+    ASSERT_EQ(manager->levelState(), Level::backwards);
+    EXPECT_EQ(manager->measuredLevelState(), std::nullopt);
+    start();
+    hold(screenUp, 0.1);  // the first reading at 0.02 s
+    EXPECT_EQ(manager->measuredLevelState(), std::nullopt);
+    hold(screenUp, 0.02);
+    EXPECT_EQ(manager->measuredLevelState(), Level::backwards);
+    hold(upright, 0.2);
+    EXPECT_EQ(manager->measuredLevelState(), Level::level);
+    manager->stop();
+    EXPECT_EQ(manager->measuredLevelState(), Level::level);
+    start();
+    EXPECT_EQ(manager->measuredLevelState(), std::nullopt);
+    hold(upright, 0.1);
+    EXPECT_EQ(manager->measuredLevelState(), std::nullopt);
+    hold(upright, 0.02);
+    EXPECT_EQ(manager->measuredLevelState(), Level::level);
     EXPECT_EQ(levels, (std::vector<Level>{Level::level, Level::backwards, Level::level}));
 }
 

@@ -401,6 +401,22 @@ Bitmap softMask(double inset) {
     return mask.makeBitmap();
 }
 
+// A mask opaque to its edges: where its rectangle is not on whole pixels, the clip to that rectangle
+// alone makes the edge.
+Bitmap solidMask() {
+    Canvas mask(33, 21);
+    mask.fill(Path::rect({0, 0, 33, 21}), Color::black());
+    return mask.makeBitmap();
+}
+
+// How many bytes two drawings differ by.
+std::size_t differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+}
+
 struct TemplateScene {
     const Bitmap* image;
     Rect rect;
@@ -432,7 +448,7 @@ std::vector<std::uint8_t> drawnFirst(const TemplateScene& scene) {
 // its mask is kept), then `after`, which must come out as it does on a thread that never drew
 // `before` (there the filtered mask is drawn straight).
 TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
-    const Bitmap wide = softMask(2), narrow = softMask(5);
+    const Bitmap wide = softMask(2), narrow = softMask(5), solid = solidMask();
     const Rect place(3.1, 2.7, 25.3, 16.1);
     struct Case {
         const char* name;
@@ -446,11 +462,13 @@ TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
         {"another image of the same size", {&wide, place, red, blue}, {&narrow, place, red, blue}},
         {"then within a layer", {&wide, place, red, blue}, {&wide, place, red, blue, true}},
         {"within a layer, then outside", {&wide, place, red, blue, true}, {&wide, place, red, blue}},
+        {"opaque to its edges at fractional places", {&solid, place, red, blue}, {&solid, place, red, Color::white()}},
+        {"opaque to its edges, within a layer", {&solid, place, red, blue, true}, {&solid, place, red, blue, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drawn(c.before);
         drawn(c.before);
-        EXPECT_EQ(drawn(c.after), drawnFirst(c.after));
+        EXPECT_EQ(differingBytes(drawn(c.after), drawnFirst(c.after)), 0u);
     }
 }

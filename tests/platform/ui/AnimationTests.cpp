@@ -4,10 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
 
@@ -471,4 +474,54 @@ TEST(Animation, APlainWriteThenAnAnimatedOneJumpsAndThenAnimates) {
     host.update();
     shown->set(true);
     EXPECT_NEAR(angle(), -90, 1e-9);
+}
+
+// A text whose frame animates (a new, longer message in a column of fixed width) is drawn with the
+// lines of its new layout at every moment, centred in its frame on the way as its centred lines are:
+// wrapped again to the width on the way, it took more lines than that frame holds.
+TEST(Animation, ATextKeepsItsLaidOutLinesWhileItsFrameAnimates) {
+    ManualClock clock;
+    const std::string longer = "Tilt the top away from you";
+    struct Message : View<Message> {
+        State<int> which{0};
+        std::shared_ptr<State<int>> out;
+        explicit Message(std::shared_ptr<State<int>> o) : out(std::move(o)) {}
+        AnyView body() const override {
+            *out = which;
+            return VStack({Text::verbatim(*which == 0 ? "Level" : "Tilt the top away from you")})
+                .multilineTextAlignment(TextAlignment::center)
+                .frame(120, 300);
+        }
+    };
+    auto which = std::make_shared<State<int>>(0);
+    OffscreenHost host(Message(which), {200, 400});
+    ASSERT_NE(host.findText("Level"), nullptr);
+    withAnimation(Animation::linear(1), [&] { which->set(1); });
+    host.update();
+    Node* node = host.findText(longer);
+    ASSERT_NE(node, nullptr);
+    const Rect laidOut = node->frame();
+    auto drawn = [&] {
+        for (const DisplayItem& item : host.record().items()) {
+            if (item.kind == DisplayItem::Kind::text && item.text->text() == longer) return item;
+        }
+        return DisplayItem{};
+    };
+    std::vector<std::pair<DisplayItem, Rect>> frames;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        frames.push_back({drawn(), host.graph().animations().presentedFrame(*node)});
+        clock.advance(0.25);
+    }
+    clock.advance(0.25);
+    const DisplayItem atRest = drawn();
+    ASSERT_TRUE(atRest.text);
+    EXPECT_EQ(atRest.origin, laidOut.origin);
+    for (const auto& [item, shown] : frames) {
+        SCOPED_TRACE(shown.width());
+        ASSERT_LT(shown.width(), laidOut.width() - 1);
+        ASSERT_TRUE(item.text);
+        EXPECT_EQ(item.text->lineCount(), atRest.text->lineCount());
+        EXPECT_NEAR(item.origin.x + item.text->size().width / 2, shown.midX(), 1e-9);
+        EXPECT_NEAR(item.origin.y + item.text->size().height / 2, shown.midY(), 1e-9);
+    }
 }

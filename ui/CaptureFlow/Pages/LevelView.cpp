@@ -52,20 +52,29 @@ AnyView LevelView::body() const {
     const Font labelFont = theme->bodyFont().withWeight(FontWeight::medium);
     return GeometryReader([=](const GeometryProxy& geometry) {
         const double x = geometry.size.width / 2;
+        const double middle = geometry.size.height / 2;
         const double y = barCentre(geometry.size.height, offset);
         return AnyView(ZStack({
             BlurView(BlurStyle::systemMaterialDark).ignoresSafeArea(),
+            // The bar and the label are drawn at their place by an offset from the middle, which
+            // eases; the colour and the label follow the verdict at once. The label is always there,
+            // seen only while not level, so that it rides on the bar from a change's first frame.
             LevelBar(isLevel ? LevelState::good : LevelState::bad)
+                .animation(std::nullopt, isLevel)
                 .padding()
-                .position(x, y)
+                .position(x, middle)
+                .offset(0, y - middle)
                 .animation(Animation::easeInOut(), y),
             LevelLine().padding(),
-            If(!isLevel, Text("Leveling.NotLevel", ovrixBundle())
-                             .font(labelFont)
-                             .foregroundColor(Color::white())
-                             .textCase(TextCase::uppercase)
-                             .position(x, y)
-                             .animation(Animation::easeInOut(), y)),
+            Text("Leveling.NotLevel", ovrixBundle())
+                .font(labelFont)
+                .foregroundColor(Color::white())
+                .textCase(TextCase::uppercase)
+                .opacity(isLevel ? 0 : 1)
+                .animation(std::nullopt, isLevel)
+                .position(x, middle)
+                .offset(0, y - middle)
+                .animation(Animation::easeInOut(), y),
             If(showCheckmark, AnimatedProgressCheckmarkView(0.15, 0, 3.0)),
         }));
     });

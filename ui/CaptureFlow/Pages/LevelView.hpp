@@ -12,7 +12,9 @@ namespace ovrix {
 // of vertical rotation away from it (down for a phone leaning back), easing into place. The bar takes
 // the success colour while level and the error colour otherwise; an upper-case "not level" label rides
 // on it while the phone is not level, and while it is level and the step runs a checkmark fills over
-// 3 seconds in the middle. Everything follows from the three inputs; the view keeps no state.
+// 3 seconds in the middle. A change between level and not level moves the bar at once, with its
+// colour, the label and the checkmark, so they never disagree; the bar eases between tilts. Everything
+// follows from the three inputs; the view keeps no state.
 struct LevelView : platform::View<LevelView> {
     static constexpr double kMaxAcceptableTilt = 3;
     static constexpr double kMinAcceptableTilt = -3;

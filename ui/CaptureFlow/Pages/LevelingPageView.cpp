@@ -25,6 +25,8 @@ AnyView LevelingPageView::body() const {
     AnyView view = LevelView(capture.levelResult.get(), capture.verticalRotation.get(),
                              capture.levelState.get() == OvrixState::running);
     view = view.onChange(capture.levelResult.get(), [page](const Level& level) { page.handle(level); });
+    view = view.onChange(capture.measuredLevelResult.get(),
+                         [page](const std::optional<Level>& level) { page.measured(level); });
     view = view.onChange(*showAlert, [page](const bool& isShown) { page.alertChanged(isShown); });
     view = view.onAppear([showAlert = showAlert] { showAlert.set(true); });
     view = cardBanner(view, showBanner.binding(),
@@ -46,12 +48,18 @@ void LevelingPageView::show(Level level) const {
     message.set(banner.message);
 }
 
+void LevelingPageView::measured(const std::optional<Level>& level) const {
+    if (!level || *showAlert || *showBanner) return;
+    show(*level);
+    showBanner.set(true);
+}
+
 void LevelingPageView::alertChanged(bool isShown) const {
     if (isShown) return;
-    // The banner comes in with the verdict the session holds now: a phone that was tilted before the
-    // page was built, and stays so, changes no verdict that the change handler would hear.
-    show(session.get()->levelResult.get());
-    showBanner.set(true);
+    // The banner comes with the first measured verdict, as that verdict: until the step has measured
+    // the phone, the session's verdict is the detector's starting value, and a phone that stays
+    // tilted the same way never changes it for the change handler to hear.
+    measured(session.get()->measuredLevelResult.get());
     // After the current view update. Whether the capture's start has made leveling current yet is
     // decided there; the session starts the step once, either way. A page that comes back in a later
     // step starts nothing.

@@ -17,10 +17,11 @@ namespace ovrix {
 // the leveling instruction card. Each time the page comes on screen the card is presented; only its
 // own button closes it. Closing it shows the banner and, one main-queue turn later, starts the
 // leveling step (or asks the session to leave idle and start it, while the capture's start has not
-// yet made leveling current). The banner comes in showing the tilt verdict the session holds then, and
-// every change of the verdict after sets its arrow and message, with the level haptic when the phone
-// becomes level. The page speaks nothing and never moves the
-// session on: the session leaves leveling by itself once the phone has stayed level.
+// yet made leveling current). The banner comes in once the step has measured the phone, showing that
+// verdict (nothing before it: never the detector's starting value), and every change of the verdict
+// sets its arrow and message, with the level haptic when the phone becomes level. The page speaks
+// nothing and never moves the session on: the session leaves leveling by itself once the phone has
+// stayed level.
 class LevelingPageView : public platform::View<LevelingPageView> {
 public:
     // `session` is evaluated once, when the page is first installed; later page values do not
@@ -36,6 +37,9 @@ private:
     void alertChanged(bool isShown) const;
     // Sets the banner's arrow and message for a verdict.
     void show(MotionDetector::Level level) const;
+    // The step's measured verdict, once there is one: brings the banner in with it after the card
+    // has closed.
+    void measured(const std::optional<MotionDetector::Level>& level) const;
 
     platform::State<bool> showAlert{false};
     platform::State<bool> showBanner{false};

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "PageTestSupport.hpp"
+#include "platform/combine/ObservableObject.hpp"
+#include "platform/combine/Published.hpp"
+#include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/ObservedObject.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Screen.hpp"
@@ -32,6 +35,20 @@ struct ScreenOf {
         Screen::main().setScale(scale);
     }
 };
+
+// A tilt verdict and rotation that a test changes, and the indicator that shows them.
+struct Tilt : ObservableObject {
+    Published<Level> level{*this, Level::level};
+    Published<double> rotation{*this, 0.0};
+};
+struct TiltIndicator : View<TiltIndicator> {
+    ObservedObject<Tilt> tilt;
+    explicit TiltIndicator(std::shared_ptr<Tilt> t) : tilt(std::move(t)) {}
+    AnyView body() const override { return LevelView(tilt->level.get(), tilt->rotation.get(), true); }
+};
+
+// Where a node was drawn last (the bar is moved by a drawing offset), vertically.
+double drawnMidY(const Node& node) { return node.frame().center().applying(node.drawTransform).y; }
 
 // The indicator as the leveling page feeds it, without the page's cards.
 struct Indicator : View<Indicator> {
@@ -111,25 +128,26 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
         SCOPED_TRACE(c.window->name + " " + std::string(rawValue(c.level)) + " " + std::to_string(c.rotation));
         ManualClock clock;
         OffscreenHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
+        host.render();
         const Rect view = host.findType<LevelView>()->frame();
         Node* bar = host.findType<LevelBar>();
         ASSERT_TRUE(bar);
-        EXPECT_DOUBLE_EQ(bar->frame().midY() - view.midY(), c.barOffset);
+        const double barMidY = drawnMidY(*bar);
+        EXPECT_DOUBLE_EQ(barMidY - view.midY(), c.barOffset);
         EXPECT_DOUBLE_EQ(bar->frame().height(), LevelBar::kHeight);
         if (c.window->size.height >= LevelBar::kHeight) {
-            EXPECT_GE(bar->frame().minY(), view.minY());
-            EXPECT_LE(bar->frame().maxY(), view.maxY());
+            EXPECT_GE(barMidY - LevelBar::kHeight / 2, view.minY());
+            EXPECT_LE(barMidY + LevelBar::kHeight / 2, view.maxY());
         }
         const bool level = c.level == Level::level;
         EXPECT_EQ(bar->view().as<LevelBar>()->state, level ? LevelState::good : LevelState::bad);
+        EXPECT_EQ(drawsText(host, "NOT LEVEL"), !level);
         Node* label = host.find([](Node& n) {
             const auto* text = n.view().as<Text>();
             return text && text->key == "Leveling.NotLevel";
         });
-        EXPECT_EQ(label != nullptr, !level);
-        if (label) {
-            EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY());
-        }
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(drawnMidY(*label), barMidY) << "the label rides on the bar";
         EXPECT_EQ(host.findType<AnimatedProgressCheckmarkView>() != nullptr, level && c.displayCheckmark);
     }
 }
@@ -155,9 +173,72 @@ TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
         const double room = (height - LevelBar::kHeight) / 2;
         const double expected = std::min(rotation * 9, room);
         clamped = clamped || rotation * 9 > room;
-        ASSERT_DOUBLE_EQ(phone.host->findType<LevelBar>()->frame().midY(), height / 2 + expected) << phone.now();
+        // Where the view places the bar, and, once it has eased there, where it is drawn.
+        const auto* indicator = phone.host->findType<LevelView>()->view().as<LevelView>();
+        ASSERT_DOUBLE_EQ(LevelView::barCentre(height, indicator->adjustedVerticalRotation()), height / 2 + expected)
+            << phone.now();
         rotations.insert(rotation);
+        phone.host->render();
+        if (phone.host->graph().animations().isAnimating()) continue;
+        ASSERT_DOUBLE_EQ(drawnMidY(*phone.host->findType<LevelBar>()), height / 2 + expected) << phone.now();
     }
     EXPECT_TRUE(clamped);
     EXPECT_EQ(rotations, (std::set<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+}
+
+
+// Frame by frame (60 a second, rendered) after a change of verdict: the bar's colour, the label and
+// the bar agree in every frame. The label is there exactly while the bar is drawn in the bad colour,
+// and it is drawn on the bar; a change between two tilted verdicts still eases the bar (and the label
+// on it) to its place.
+TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
+    struct Case {
+        const char* name;
+        Level fromLevel;
+        double fromRotation;
+        Level toLevel;
+        double toRotation;
+        bool eases;
+    };
+    const Case cases[] = {
+        {"level to forwards", Level::level, 0, Level::forwards, -6, true},
+        {"forwards to level", Level::forwards, -6, Level::level, 0, true},
+        {"level to backwards", Level::level, 1, Level::backwards, 5, true},
+        {"backwards to forwards", Level::backwards, 5, Level::forwards, -5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        auto tilt = std::make_shared<Tilt>();
+        tilt->level = c.fromLevel;
+        tilt->rotation = c.fromRotation;
+        OffscreenHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
+        host.render();
+        const double middle = host.findType<LevelView>()->frame().midY();
+        auto barMidY = [&] { return drawnMidY(*host.findType<LevelBar>()->children().front()); };
+        const double from = barMidY();
+
+        tilt->level = c.toLevel;
+        tilt->rotation = c.toRotation;
+        bool moved = false;
+        for (int frame = 0; frame <= 30; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const Bitmap drawn = host.render();
+            const double bar = barMidY();
+            moved = moved || (bar != from && bar != middle + c.toRotation * 9);
+            // Away from the label, the guide line and the hatch's edge.
+            const Pixel colour = drawn.pixel(60, static_cast<int>(bar + 12));
+            const bool red = colour.red > colour.green;
+            EXPECT_EQ(drawsText(host, "NOT LEVEL"), red) << "the bar drawn " << (red ? "red" : "green");
+            Node* label = host.find([](Node& n) {
+                const auto* text = n.view().as<Text>();
+                return text && text->key == "Leveling.NotLevel";
+            });
+            ASSERT_TRUE(label);
+            EXPECT_NEAR(drawnMidY(*label), bar, 0.01) << "the label rides on the bar";
+            clock.advance(1.0 / 60);
+        }
+        EXPECT_EQ(moved, c.eases);
+        EXPECT_DOUBLE_EQ(barMidY(), middle + (c.toLevel == Level::level ? 0 : c.toRotation * 9));
+    }
 }

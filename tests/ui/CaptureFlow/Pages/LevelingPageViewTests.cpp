@@ -51,7 +51,7 @@ struct Seen {
     bool banner = false;
     std::optional<Arrow> arrow;
     std::string message;
-    double barOffset = 0;  // the bar's centre below the middle of the page, as laid out
+    double barOffset = 0;  // the bar's centre below the middle of the page, where the view places it
     bool good = false;
     bool notLevelLabel = false;
     bool checkmark = false;
@@ -69,15 +69,68 @@ Seen look(PageRig& phone) {
     Node* bar = host.findType<LevelBar>();
     Node* view = host.findType<LevelView>();
     if (bar && view) {
-        seen.barOffset = bar->frame().midY() - view->frame().midY();
+        const Rect page = view->frame();
+        seen.barOffset =
+            LevelView::barCentre(page.height(), view->view().as<LevelView>()->adjustedVerticalRotation()) -
+            page.height() / 2;
         seen.good = bar->view().as<LevelBar>()->state == LevelState::good;
     }
-    if (Node* label = phone.textWithKey("Leveling.NotLevel")) {
-        seen.notLevelLabel = true;
-        EXPECT_DOUBLE_EQ(label->frame().midY(), bar->frame().midY()) << "the label rides on the bar";
-    }
+    seen.notLevelLabel = drawsText(host, "NOT LEVEL");
     seen.checkmark = host.findType<AnimatedProgressCheckmarkView>() != nullptr;
     return seen;
+}
+
+// A text as one frame draws it: its lines, its box and the clip around it, in the page's points.
+struct DrawnText {
+    int lines = 0;
+    Rect box;
+    std::optional<Rect> clip;
+};
+
+// Every text reading `string` in a recorded frame.
+std::vector<DrawnText> drawnTexts(const DisplayList& list, const std::string& string) {
+    std::vector<AffineTransform> transforms{AffineTransform::identity()};
+    std::vector<std::optional<Rect>> clips{std::nullopt};
+    std::vector<DrawnText> found;
+    for (const DisplayItem& item : list.items()) {
+        using Kind = DisplayItem::Kind;
+        switch (item.kind) {
+            case Kind::pushTransform:
+                transforms.push_back(item.transform.concatenating(transforms.back()));
+                clips.push_back(clips.back());
+                break;
+            case Kind::pushClip: {
+                Rect clip = item.path.boundingRect().applying(transforms.back());
+                if (const auto& outer = clips.back()) {
+                    const double x0 = std::max(clip.minX(), outer->minX()), y0 = std::max(clip.minY(), outer->minY());
+                    const double x1 = std::min(clip.maxX(), outer->maxX()), y1 = std::min(clip.maxY(), outer->maxY());
+                    clip = Rect(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+                }
+                transforms.push_back(transforms.back());
+                clips.push_back(clip);
+                break;
+            }
+            case Kind::pushLayer:
+            case Kind::pushShadow:
+            case Kind::pushProjection:
+            case Kind::pushMask:
+                transforms.push_back(transforms.back());
+                clips.push_back(clips.back());
+                break;
+            case Kind::pop:
+                transforms.pop_back();
+                clips.pop_back();
+                break;
+            case Kind::text:
+                if (item.text->text() == string) {
+                    found.push_back({item.text->lineCount(),
+                                     Rect(item.origin, item.text->size()).applying(transforms.back()), clips.back()});
+                }
+                break;
+            default: break;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -144,7 +197,7 @@ TEST(LevelingPage, FollowsATiltingPhoneFromTheCardToTheEndOfTheStep) {
 }
 
 // Closing the card asks for the first step only of a capture that was started: on a session nobody
-// started, nothing moves and no step runs.
+// started, nothing moves and no step runs, so no tilt is measured and the banner shows nothing.
 TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
     PageRig phone(tiltScene({{0, 0}}));
     phone.show(LevelingPageView(phone.sessionExpression()));
@@ -152,46 +205,94 @@ TEST(LevelingPage, ClosingTheCardOfACaptureThatWasNeverStartedStartsNothing) {
     ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
     phone.runUntil(2.0);
     EXPECT_FALSE(look(phone).card);
-    EXPECT_TRUE(look(phone).banner);
+    EXPECT_FALSE(look(phone).banner);
     EXPECT_EQ(phone.session->state.get(), S::idle);
     EXPECT_EQ(phone.session->levelState.get(), OvrixState::idle);
 }
 
-// The banner shows the tilt from its first frame and follows it after, whether the phone was tilted
-// before the page came (the session's verdict then never changes) or the tilt changes mid-step. The
-// page comes on screen after the session's first verdict, as it does behind the volume check.
-TEST(LevelingPage, TheBannerShowsTheTiltFromItsFirstFrame) {
+// The banner shows measured tilt only: nothing until the step has read the phone, then that reading
+// from its first frame (never the detector's starting value, leaning back), and each change after.
+// The page comes on screen after the session's first verdict, as it does behind the volume check, so
+// the session holds that starting value when the card closes. Looked at every motion update.
+TEST(LevelingPage, TheBannerShowsOnlyMeasuredTiltFromItsFirstFrame) {
     using Level = MotionDetector::Level;
-    const std::pair<Level, double> tilts[] = {{Level::backwards, 8}, {Level::forwards, -5}, {Level::level, 0}};
-    // The tilt the phone comes from when it changes mid-step.
-    auto before = [](Level level) { return level == Level::backwards ? -5.0 : 8.0; };
-    for (const auto& [level, degrees] : tilts) {
-        for (const bool heldFromTheStart : {true, false}) {
-            SCOPED_TRACE(std::string(rawValue(level)) + (heldFromTheStart ? ", held from the start" : ", changed at 2 s"));
-            // Scene time runs 0.5 s ahead of the page's.
-            PageRig phone(heldFromTheStart ? tiltScene({{0, degrees}}) : tiltScene({{0, before(level)}, {2.5, degrees}}));
-            phone.clock().advance(0.5);
-            phone.clock().runUntilIdle();
-            phone.show(LevelingPageView(phone.sessionExpression()));
-            phone.reach(S::leveling);
-            phone.runUntil(1.0);
-            ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> tilts;  // scene time, 0.5 s ahead of the page's
+        Level before, after;                          // the tilt before and after 2 s
+    };
+    const Case cases[] = {
+        {"held level", {{0, 0}}, Level::level, Level::level},
+        {"held forwards", {{0, -5}}, Level::forwards, Level::forwards},
+        {"held back", {{0, 8}}, Level::backwards, Level::backwards},
+        {"level, then back", {{0, 0}, {2.5, 8}}, Level::level, Level::backwards},
+        {"forwards, then level", {{0, -5}, {2.5, 0}}, Level::forwards, Level::level},
+        {"back, then forwards", {{0, 8}, {2.5, -5}}, Level::backwards, Level::forwards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig phone(tiltScene(c.tilts));
+        phone.clock().advance(0.5);
+        phone.clock().runUntilIdle();
+        phone.show(LevelingPageView(phone.sessionExpression()));
+        phone.reach(S::leveling);
+        phone.runUntil(1.0);
+        ASSERT_EQ(phone.session->levelResult.get(), Level::backwards) << "the detector's starting value";
+        ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
 
-            // First frame: the verdict the session holds, never the page's blank start.
-            Seen seen = look(phone);
-            ASSERT_TRUE(seen.banner);
-            const BannerTiltContent held = BannerTiltContent::forLevel(phone.session->levelResult.get());
-            EXPECT_EQ(seen.arrow, held.direction);
-            EXPECT_EQ(seen.message, held.message.key());
-
-            const BannerTiltContent expected = BannerTiltContent::forLevel(level);
-            while (phone.now() < 3.0) {
-                phone.runUntil(phone.now() + 0.1);
-                seen = look(phone);
-                EXPECT_FALSE(seen.message.empty()) << "at " << phone.now();
+        std::optional<double> firstFrame;
+        Seen seen;
+        for (; phone.now() < 3.0; phone.runUntil(phone.now() + GatedMotion::kUpdateInterval)) {
+            seen = look(phone);
+            if (!seen.banner) {
+                EXPECT_FALSE(firstFrame) << "hidden again at " << phone.now();
+                continue;
             }
-            EXPECT_EQ(seen.arrow, expected.direction);
-            EXPECT_EQ(seen.message, expected.message.key());
+            if (!firstFrame) firstFrame = phone.now();
+            if (phone.now() < 2.0) {
+                const BannerTiltContent expected = BannerTiltContent::forLevel(c.before);
+                EXPECT_EQ(seen.arrow, expected.direction) << "at " << phone.now();
+                EXPECT_EQ(seen.message, expected.message.key()) << "at " << phone.now();
+            }
         }
+        // The step starts a turn after the card closes; its first reading comes an update later and
+        // passes the 0.1 s debounce.
+        ASSERT_TRUE(firstFrame);
+        EXPECT_GT(*firstFrame, 1.1);
+        EXPECT_LT(*firstFrame, 1.2);
+        const BannerTiltContent expected = BannerTiltContent::forLevel(c.after);
+        EXPECT_EQ(seen.arrow, expected.direction);
+        EXPECT_EQ(seen.message, expected.message.key());
+    }
+}
+
+// Frame by frame (every motion update) through the banner's change from level to forwards, as the
+// card grows to take the arrow: the message is drawn in the lines it has at rest, whole inside the
+// card, in every frame.
+TEST(LevelingPage, TheBannersMessageIsDrawnWholeWhileTheBannerChanges) {
+    PageRig phone(tiltScene({{0, 0}, {2.0, -6}}));
+    phone.show(LevelingPageView(phone.sessionExpression()));
+    phone.reach(S::leveling);
+    phone.runUntil(1.0);
+    ASSERT_TRUE(phone.tapText("Leveling.Button.LevelPhone"));
+    phone.runUntil(1.9);
+    ASSERT_EQ(look(phone).message, "Leveling.Level");
+
+    const std::string message = stringValue(LocalizedStringKey("Leveling.TowardsYou"));
+    std::vector<std::pair<double, DrawnText>> frames;
+    while (phone.now() < 3.0) {
+        phone.runUntil(phone.now() + GatedMotion::kUpdateInterval);
+        for (const DrawnText& text : drawnTexts(phone.host->record(), message)) frames.push_back({phone.now(), text});
+    }
+    ASSERT_EQ(look(phone).message, "Leveling.TowardsYou");
+    const std::vector<DrawnText> atRest = drawnTexts(phone.host->record(), message);
+    ASSERT_EQ(atRest.size(), 1u);
+    ASSERT_GT(frames.size(), 10u);
+    for (const auto& [time, text] : frames) {
+        SCOPED_TRACE("at " + std::to_string(time));
+        EXPECT_EQ(text.lines, atRest[0].lines);
+        ASSERT_TRUE(text.clip);
+        EXPECT_GE(text.box.minY(), text.clip->minY() - 0.5);
+        EXPECT_LE(text.box.maxY(), text.clip->maxY() + 0.5) << "cut at the card's edge";
     }
 }

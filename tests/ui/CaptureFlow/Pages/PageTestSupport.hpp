@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -33,6 +34,7 @@
 #include "platform/motion/MotionSource.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TextsOnScreen.hpp"
 #include "platform/ui/Text.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
@@ -46,6 +48,14 @@ inline void PrintTo(MotionDetector::Level level, std::ostream* out) { *out << ra
 }  // namespace ovrix
 
 namespace ovrix::testing {
+
+// Whether what the host draws now reads `shown` (a text drawn at least half opaque, in sight).
+inline bool drawsText(platform::OffscreenHost& host, const std::string& shown) {
+    std::vector<std::string> texts;
+    platform::appendTextsShown(host.record(), platform::ProjectiveTransform(),
+                               platform::Rect{{0, 0}, host.graph().size()}, texts);
+    return std::find(texts.begin(), texts.end(), shown) != texts.end();
+}
 
 // Someone standing in front of the phone for `keyframes`, each held until the next one (the
 // simulated phone upright, the camera allowed): a scene whose verdicts change at known moments.
