@@ -66,7 +66,7 @@ double alphaOf(const Paint& paint) {
     return 1;  // a gradient: taken as opaque
 }
 
-// Calls `shown(index, box)` for each text item of `list` that counts, with its box in window points
+// Calls `shown(index, box, levels)` for each text item of `list` that counts, with its box in window points
 // and the levels open round it.
 template <class Shown>
 void walkTextsShown(const DisplayList& list, const ProjectiveTransform& toWindow, const Rect& visible, Shown&& shown) {
