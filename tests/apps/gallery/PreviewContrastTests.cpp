@@ -82,10 +82,7 @@ bool looksLike(const Pixel& a, const Pixel& b) {
 
 // The text's colour as drawn (the median of the pixels its glyphs cover whole) against the pixels round
 // its glyphs, in `frame`: the ratio nine in ten of those pixels give at least.
-std::optional<Measure> measure(const Bitmap& frame, const ShownText& text, Size windowSize) {
-    Canvas canvas = Canvas::ofSize(windowSize, kScale);
-    Renderer().render(text.glyphs, canvas);
-    const Bitmap glyphs = canvas.makeBitmap();
+std::optional<Measure> measure(const Bitmap& frame, const ShownText& text) {
     const int w = frame.pixelWidth(), h = frame.pixelHeight();
     const int x0 = std::max(0, static_cast<int>(std::floor(text.box.minX() * kScale)) - kRing);
     const int y0 = std::max(0, static_cast<int>(std::floor(text.box.minY() * kScale)) - kRing);
@@ -93,10 +90,21 @@ std::optional<Measure> measure(const Bitmap& frame, const ShownText& text, Size 
     const int y1 = std::min(h, static_cast<int>(std::ceil(text.box.maxY() * kScale)) + kRing);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
     const int bw = x1 - x0, bh = y1 - y0;
+    // The glyphs alone, on a canvas only as large as the part of the frame looked at.
+    DisplayList alone;
+    DisplayItem place;
+    place.kind = DisplayItem::Kind::pushTransform;
+    place.transform = AffineTransform::translation(-x0 / kScale, -y0 / kScale);
+    alone.items().push_back(place);
+    alone.items().insert(alone.items().end(), text.glyphs.items().begin(), text.glyphs.items().end());
+    alone.items().push_back(DisplayItem{});  // its pop
+    Canvas canvas(bw, bh, kScale);
+    Renderer().render(alone, canvas);
+    const Bitmap glyphs = canvas.makeBitmap();
     // Near: some glyph pixel lies within kRing (a square dilation, one direction at a time).
     std::vector<std::uint8_t> inked(bw * bh), across(bw * bh), near(bw * bh);
     for (int y = 0; y < bh; ++y) {
-        for (int x = 0; x < bw; ++x) inked[y * bw + x] = glyphs.pixel(x0 + x, y0 + y).alpha > 0;
+        for (int x = 0; x < bw; ++x) inked[y * bw + x] = glyphs.pixel(x, y).alpha > 0;
     }
     for (int y = 0; y < bh; ++y) {
         for (int x = 0; x < bw; ++x) {
@@ -116,7 +124,7 @@ std::optional<Measure> measure(const Bitmap& frame, const ShownText& text, Size 
     std::vector<Pixel> ground;
     for (int y = 0; y < bh; ++y) {
         for (int x = 0; x < bw; ++x) {
-            const std::uint8_t coverage = glyphs.pixel(x0 + x, y0 + y).alpha;
+            const std::uint8_t coverage = glyphs.pixel(x, y).alpha;
             if (coverage == 255) ink.push_back(frame.pixel(x0 + x, y0 + y));
             if (coverage == 0 && near[y * bw + x]) ground.push_back(frame.pixel(x0 + x, y0 + y));
         }
@@ -136,26 +144,32 @@ std::optional<Measure> measure(const Bitmap& frame, const ShownText& text, Size 
     return Measure{ratio(inkLuminance, luminance(*worst)), inkPixel, *worst, expected && !looksLike(*expected, inkPixel)};
 }
 
-}  // namespace
-
-// Every text a preview shows, light and dark, reads against what lies under it: the framework's own
-// texts and a host's plain texts in the framework's containers alike. A text under a veil or a card
-// is not meant to be read then, and is passed over.
-TEST(PreviewContrast, EveryTextOfEveryPreviewReadsInBothAppearances) {
+// Every text the previews of `scheme` show, measured; the number measured.
+int expectEveryTextReads(ColorScheme scheme) {
     int measured = 0;
     for (const auto& entry : gallery::catalogue()) {
-        if (!entry.designTimePreview) continue;
+        if (!entry.designTimePreview || entry.colorScheme != scheme) continue;
         ManualClock clock;
         auto window = gallery::offscreenWindow(entry);
         const Bitmap frame = gallery::drawUntilPoster(entry, *window, clock, kScale);
         for (const ShownText& text : shownTextsWithPlaces(*window)) {
             if (isDisabledTitle(entry.name, text.text)) continue;
-            const auto m = measure(frame, text, entry.size);
+            const auto m = measure(frame, text);
             if (!m || m->coveredOver) continue;
             ++measured;
             EXPECT_GE(m->contrast, kReadable) << entry.name << ": \"" << text.text << "\" " << hex(m->ink) << " on "
                                               << hex(m->ground) << ", " << m->contrast << ":1";
         }
     }
-    EXPECT_GT(measured, 100);
+    return measured;
 }
+
+}  // namespace
+
+// Every text a preview shows reads against what lies under it, in each appearance (two suites, so
+// that they run side by side): the framework's own texts and a host's plain texts in the
+// framework's containers alike. A text under a veil or a card is not meant to be read then, and is
+// passed over.
+TEST(PreviewContrastLight, EveryTextOfEveryPreviewReads) { EXPECT_GT(expectEveryTextReads(ColorScheme::light), 60); }
+
+TEST(PreviewContrastDark, EveryTextOfEveryPreviewReads) { EXPECT_GT(expectEveryTextReads(ColorScheme::dark), 45); }
