@@ -65,7 +65,8 @@ std::vector<Entry> catalogue() {
                            .posterTime = preview.posterTime,
                            .colorScheme = preview.colorScheme,
                            .touches = preview.touches,
-                           .designTimePreview = true});
+                           .designTimePreview = true,
+                           .canvasColor = preview.canvasColor});
     }
     return entries;
 }
@@ -73,7 +74,8 @@ std::vector<Entry> catalogue() {
 std::shared_ptr<ViewController> controllerFor(const Entry& entry, Size windowSize) {
     DesignTimePreview::setOverride(entry.designTimePreview);
     const bool dark = entry.colorScheme == ColorScheme::dark;
-    AnyView view = ZStack({ColorView(dark ? Color::black() : Color::white()).ignoresSafeArea(), entry.make()});
+    const Color canvas = entry.canvasColor.value_or(dark ? Color::black() : Color::white());
+    AnyView view = ZStack({ColorView(canvas).ignoresSafeArea(), entry.make()});
     if (!(entry.size == windowSize)) {
         view = ZStack({ColorView(Color::systemGray()).ignoresSafeArea(), view.frame(entry.size.width, entry.size.height)});
     }

@@ -16,15 +16,6 @@ namespace {
 
 constexpr double kStillFps = 30;
 
-// The entry in a window of its own that is not on screen.
-std::shared_ptr<Window> offscreenWindow(const Entry& entry) {
-    auto window = std::make_shared<Window>(Rect{{}, entry.size});
-    window->safeAreaInsets = entry.safeArea;
-    window->backgroundColor = Color::white();
-    window->setRootViewController(controllerFor(entry, entry.size));
-    return window;
-}
-
 // Moves the manual clock on, sending the entry's touches to its window as their times come.
 class TouchScript {
 public:
@@ -70,6 +61,14 @@ Bitmap render(Window& window, double scale) {
 
 }  // namespace
 
+std::shared_ptr<Window> offscreenWindow(const Entry& entry) {
+    auto window = std::make_shared<Window>(Rect{{}, entry.size});
+    window->safeAreaInsets = entry.safeArea;
+    window->backgroundColor = Color::white();
+    window->setRootViewController(controllerFor(entry, entry.size));
+    return window;
+}
+
 int Recording::frameCount() const { return std::max(1, static_cast<int>(std::lround(seconds * fps))); }
 
 FrameSequence::FrameSequence(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -96,22 +95,27 @@ void recordOffscreen(const Entry& entry, const Recording& recording, double scal
     std::printf("%s: %d frames\n", frames.folder().c_str(), frames.count());
 }
 
-std::filesystem::path renderStill(const Entry& entry, const std::filesystem::path& folder, double scale) {
-    ManualClock clock;
-    auto window = offscreenWindow(entry);
-    TouchScript script(entry, *window, clock);
+Bitmap drawUntilPoster(const Entry& entry, Window& window, ManualClock& clock, double scale) {
+    TouchScript script(entry, window, clock);
     // Drawn from time 0 at 30 frames a second, as on screen: changes of state show in the next frame.
     const int frames = static_cast<int>(std::floor(entry.posterTime * kStillFps));
     for (int k = 0; k <= frames; ++k) {
         if (k > 0) script.advance(1 / kStillFps);
         if (entry.settle) entry.settle(clock);
-        render(*window, scale);
+        render(window, scale);
     }
     script.advance(entry.posterTime - frames / kStillFps);
     if (entry.settle) entry.settle(clock);
+    return render(window, scale);
+}
+
+std::filesystem::path renderStill(const Entry& entry, const std::filesystem::path& folder, double scale) {
+    ManualClock clock;
+    auto window = offscreenWindow(entry);
+    const Bitmap still = drawUntilPoster(entry, *window, clock, scale);
     std::filesystem::create_directories(folder);
     auto path = folder / (entry.name + ".png");
-    render(*window, scale).writePNG(path);
+    still.writePNG(path);
     return path;
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Catalogue.hpp"
+#include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Bitmap.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace gallery {
 
@@ -33,8 +35,15 @@ private:
 // recording comes out on every run. Frames go to <folder>/<entry name>/.
 void recordOffscreen(const Entry& entry, const Recording& recording, double scale);
 
-// The entry's still picture at its poster time, drawn as on screen from time 0 at 30 frames a
-// second, as <folder>/<entry name>.png.
+// The entry in a window of its own size and safe area, not on screen.
+std::shared_ptr<platform::Window> offscreenWindow(const Entry& entry);
+
+// The window (showing the entry) drawn as on screen from time 0 at 30 frames a second on `clock`, up
+// to the entry's poster time: the picture then, at `scale` pixels per point.
+platform::Bitmap drawUntilPoster(const Entry& entry, platform::Window& window, platform::ManualClock& clock,
+                                 double scale);
+
+// The entry's still picture at its poster time (drawUntilPoster), as <folder>/<entry name>.png.
 std::filesystem::path renderStill(const Entry& entry, const std::filesystem::path& folder, double scale);
 
 }  // namespace gallery

@@ -55,7 +55,9 @@ struct Color {
     static constexpr Color systemPink() { return rgb8(255, 45, 85); }
     static constexpr Color systemYellow() { return rgb8(255, 204, 0); }
     static constexpr Color systemTeal() { return rgb8(48, 176, 199); }
-    static constexpr Color systemBlue() { return rgb8(0, 122, 255); }
+    // A shade darker than the phone platform's: it reads at 4.5:1 as text on white and on black, and
+    // so does white text on it (the default button's title, a preview's blue page).
+    static constexpr Color systemBlue() { return rgb8(0, 112, 240); }
     static constexpr Color systemGreen() { return rgb8(52, 199, 89); }
     static constexpr Color systemOrange() { return rgb8(255, 149, 0); }
     static constexpr Color systemGray() { return rgb8(142, 142, 147); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ struct PreviewTouch {
 };
 
 // A design-time preview: a named view the gallery renders (a phone-sized screen by default), in the
-// light appearance or the dark one (named colours resolve in it; the screen behind is white or black).
-// Its still is taken `posterTime` seconds after it is shown (once what it animates on appearing has
-// settled).
+// light appearance or the dark one (named colours resolve in it). It stands on `canvasColor`, by
+// default the screen's colour (white, black in the dark): a view made to lie on a card is shown on
+// the card's colour, one made to lie over the camera's picture on black. Its still is taken
+// `posterTime` seconds after it is shown (once what it animates on appearing has settled).
 struct Preview {
     std::string name;
     Closure<AnyView()> make;
@@ -28,6 +30,7 @@ struct Preview {
     ColorScheme colorScheme = ColorScheme::light;
     double posterTime = 0;
     std::vector<PreviewTouch> touches{};
+    std::optional<Color> canvasColor{};
 };
 
 // The previews a module registers (from an explicit registration function it exports, so that a

@@ -25,4 +25,19 @@ std::vector<std::string> textsOnScreen(Window& window);
 void appendTextsShown(const DisplayList& list, const ProjectiveTransform& toWindow, const Rect& visible,
                       std::vector<std::string>& out);
 
+// A text that counts by that rule, with where it lies: its box in window points and a drawing of its
+// glyphs alone, opaque, in window points, through the transforms and clips it is drawn with (what
+// lies under it is what the window shows round those glyphs).
+struct ShownText {
+    std::string text;
+    Rect box;
+    DisplayList glyphs;
+    Paint paint;         // as recorded (named colours resolved)
+    double opacity = 1;  // of the groups round it
+};
+
+// The texts of the window's hosted trees that count, in drawing order (classic views the trees embed
+// are not read). Main thread.
+std::vector<ShownText> shownTextsWithPlaces(Window& window);
+
 }  // namespace platform

@@ -56,7 +56,7 @@ TEST(Bitmap, CopiesShareImmutablePixelsAcrossThreads) {
     std::atomic<int> matches = 0;
     for (int i = 0; i < 4; ++i) {
         readers.emplace_back([copy = b, &matches] {
-            if (copy.pixel(63, 63) == (Pixel{0, 122, 255, 255})) ++matches;
+            if (copy.pixel(63, 63) == (Pixel{0, 112, 240, 255})) ++matches;
         });
     }
     for (auto& t : readers) t.join();

@@ -152,7 +152,7 @@ TEST(Canvas, TemplateImageTakesTheTintWhereItHasPixels) {
     Canvas canvas(40, 40);
     canvas.drawTemplateImage(icon, {0, 0, 40, 40}, Color::systemBlue(), ImageFilter::fast);
     auto image = canvas.makeBitmap();
-    EXPECT_TRUE(pixelNear(image, 10, 20, Pixel{0, 122, 255, 255}));
+    EXPECT_TRUE(pixelNear(image, 10, 20, Pixel{0, 112, 240, 255}));
     EXPECT_TRUE(pixelNear(image, 30, 20, kTransparent));
 }
 

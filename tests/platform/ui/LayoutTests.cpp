@@ -129,7 +129,7 @@ TEST(Layout, SafeAreaInsetsAreIgnoredOnlyWhereAsked) {
                      EdgeInsets{47, 0, 34, 0}),
               "VStack (0,47 390x763)\n"
               "  IgnoresSafeArea (0,0 390x424.5)\n"
-              "    Color rgba(0,0.478,1,1) (0,0 390x424.5)\n"
+              "    Color rgba(0,0.439,0.941,1) (0,0 390x424.5)\n"
               "  Color rgba(1,0.231,0.188,1) (0,432.5 390x377.5)\n");
 }
 

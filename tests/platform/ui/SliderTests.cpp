@@ -84,7 +84,7 @@ TEST(Slider, FillsTheTrackUpToTheThumb) {
     Bitmap image = f.host.render();
     auto at = [&](double x) { return image.pixel(int(x * 2), 20 * 2); };
     Pixel fill = at(60), track = at(240), thumb = at(150);
-    EXPECT_EQ(fill.blue, 255);  // the tint
+    EXPECT_EQ(fill.blue, 240);  // the tint
     EXPECT_LT(fill.red, 10);
     EXPECT_LT(track.alpha, 80);  // the light track
     EXPECT_GT(track.alpha, 30);

@@ -30,7 +30,8 @@ void registerPagePreviews() {
     registry.add({.name = "PosingPageView_Previews", .make = PosingPageView_Previews::previews, .posterTime = kPresented});
     // "Get ready", over blue.
     registry.add({.name = "RecordingPageView_Previews", .make = RecordingPageView_Previews::previews, .posterTime = 3.5});
-    registry.add({.name = "DebugOverlay_Previews", .make = DebugOverlay_Previews::previews});
+    // Made to lie over the camera's picture: on black.
+    registry.add({.name = "DebugOverlay_Previews", .make = DebugOverlay_Previews::previews, .canvasColor = platform::Color::black()});
 }
 
 }  // namespace ovrix
