@@ -1,13 +1,11 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_PRIMITIVE_HPP
-#define PLATFORM_UI_PRIMITIVE_HPP
+#pragma once
 #include <cstddef>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/ui/AnimatableData.hpp"
+#include "platform/ui/AnyView.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
 
 namespace platform {
@@ -128,4 +126,3 @@ bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
     template class Shape<Type>
 
 }  // namespace platform
-#endif  // PLATFORM_UI_PRIMITIVE_HPP

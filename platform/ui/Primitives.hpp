@@ -1,10 +1,9 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_PRIMITIVES_HPP
-#define PLATFORM_UI_PRIMITIVES_HPP
+#pragma once
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/Primitive.hpp"
 
 namespace platform {
 
@@ -160,4 +159,3 @@ PLATFORM_UI_PRIMITIVE_ELSEWHERE(Spacer);
 PLATFORM_UI_PRIMITIVE_ELSEWHERE(Divider);
 
 }  // namespace platform
-#endif  // PLATFORM_UI_PRIMITIVES_HPP

@@ -1,7 +1,4 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_SHAPES_HPP
-#define PLATFORM_UI_SHAPES_HPP
+#pragma once
 #include <array>
 #include <memory>
 #include <string>
@@ -9,6 +6,7 @@
 
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
+#include "platform/ui/Primitive.hpp"
 
 namespace platform {
 
@@ -219,4 +217,3 @@ PLATFORM_UI_SHAPE_ELSEWHERE(Capsule);
 PLATFORM_UI_SHAPE_ELSEWHERE(TrimmedShape);
 
 }  // namespace platform
-#endif  // PLATFORM_UI_SHAPES_HPP

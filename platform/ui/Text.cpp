@@ -221,6 +221,5 @@ bool Text::hitsContent(const Node& node, Point p) const { return node.frame().co
 
 PLATFORM_UI_PRIMITIVE_HERE(Text);
 
-PLATFORM_UI_MODIFIER_HERE(AccessibilityLabelModifier);
 
 }  // namespace platform

@@ -51,6 +51,10 @@ private:
 
 PLATFORM_UI_PRIMITIVE_ELSEWHERE(Text);
 
-}  // namespace platform
+template <class Self>
+template <class Label>
+AnyView ViewModifiers<Self>::accessibilityLabel(const Label& label) const {
+    return ui_detail::modify::accessibilityLabel(erased(), Text(label));
+}
 
-#include "platform/ui/AccessibilityLabel.hpp"
+}  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/ui/ContentModifier.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace platform {
@@ -19,11 +20,5 @@ public:
 };
 
 PLATFORM_UI_MODIFIER_ELSEWHERE(AccessibilityLabelModifier);
-
-template <class Self>
-template <class Label>
-AnyView ViewModifiers<Self>::accessibilityLabel(const Label& label) const {
-    return AnyView(AccessibilityLabelModifier(erased(), Text(label)));
-}
 
 }  // namespace platform

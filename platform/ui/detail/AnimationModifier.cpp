@@ -1,4 +1,6 @@
-#include "platform/ui/AnimationModifiers.hpp"
+#include "platform/ui/detail/AnimationModifier.hpp"
+
+#include <cstdint>
 
 #include "platform/ui/Node.hpp"
 #include "platform/ui/ViewGraph.hpp"
@@ -26,6 +28,5 @@ bool AnimationModifier::appliesNow(Node& node) const {
 }
 
 PLATFORM_UI_MODIFIER_HERE(AnimationModifier);
-PLATFORM_UI_MODIFIER_HERE(TransitionModifier);
 
 }  // namespace platform

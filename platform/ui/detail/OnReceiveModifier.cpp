@@ -1,14 +1,8 @@
-#include "platform/ui/EventModifiers.hpp"
+#include "platform/ui/detail/OnReceiveModifier.hpp"
+
+#include "platform/ui/Node.hpp"
 
 namespace platform {
-
-OnChangeModifier::OnChangeModifier(AnyView content, std::unique_ptr<const ui_detail::ChangeHandler> handler)
-    : ContentModifier(std::move(content)), handler(std::move(handler)) {}
-
-void OnChangeModifier::update(Node& node, const ViewStorage& previous) const {
-    const auto& old = static_cast<const ui_detail::ViewStorageOf<OnChangeModifier>&>(previous).value;
-    if (handler->changedFrom(*old.handler)) queueLifecycleEvent(node, [handler = handler] { handler->run(); });
-}
 
 OnReceiveModifier::OnReceiveModifier(AnyView content, std::unique_ptr<const ui_detail::ReceiveHandler> handler)
     : ContentModifier(std::move(content)), handler(std::move(handler)) {}
@@ -31,12 +25,6 @@ const ui_detail::ReceiveHandler& ui_detail::receiveHandlerIn(const ViewStorage& 
     return *static_cast<const ViewStorageOf<OnReceiveModifier>&>(storage).value.handler;
 }
 
-PLATFORM_UI_MODIFIER_HERE(OnAppearModifier);
-PLATFORM_UI_MODIFIER_HERE(OnDisappearModifier);
-PLATFORM_UI_MODIFIER_HERE(GestureModifier);
-PLATFORM_UI_MODIFIER_HERE(ContentShapeModifier);
-PLATFORM_UI_MODIFIER_HERE(AccessibilityIdentifierModifier);
-PLATFORM_UI_MODIFIER_HERE(OnChangeModifier);
 PLATFORM_UI_MODIFIER_HERE(OnReceiveModifier);
 
 }  // namespace platform
