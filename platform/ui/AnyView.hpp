@@ -39,7 +39,8 @@ enum class TextAlignment;
 enum class TextCase;
 class Text;
 
-// Every view value derives from this, through View<Self> (composite) or PrimitiveView<Self>.
+// Every view value derives from this, through View<Self> (composite), PrimitiveView<Self> (a primitive
+// that says itself how it lays out and draws) or PrimitiveValue<Self> (the runtime's own primitives).
 class ViewBase {
 public:
     virtual ~ViewBase() = default;
@@ -104,6 +105,8 @@ public:
     // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime.md.
     std::optional<std::size_t> explicitIdentity() const { return explicitIdentity_; }
     std::size_t branch() const { return branch_; }
+    // The view value, as its own type or (a primitive of the runtime) as the runtime's class for it.
+    const ViewBase& value() const { return *value_; }
 
 protected:
     ViewStorage() = default;
@@ -111,6 +114,7 @@ protected:
     ViewStorage& operator=(const ViewStorage&) = delete;
 
     const std::type_info* type_ = nullptr;
+    const ViewBase* value_ = nullptr;
     const Primitive* primitive_ = nullptr;
     const CompositeViewBase* composite_ = nullptr;
     ui_detail::PropertyLayout* layout_ = nullptr;
@@ -268,6 +272,11 @@ protected:
 };
 
 namespace ui_detail {
+// The erased storage of a value: its own type's (Primitive.hpp), or made by the runtime's library for
+// its own primitives (PLATFORM_UI_VALUE_ELSEWHERE).
+template <class V>
+std::shared_ptr<const ViewStorage> erase(V&& value);
+
 template <class V>
 concept EqualityComparable = requires(const V& a, const V& b) {
     { a == b } -> std::convertible_to<bool>;
@@ -311,12 +320,12 @@ private:
 
 template <class V>
     requires std::derived_from<V, ViewBase>
-AnyView::AnyView(V view) : storage_(ui_detail::ViewStorageOf<V>::make(std::move(view))) {}
+AnyView::AnyView(V view) : storage_(ui_detail::erase<V>(std::move(view))) {}
 
 template <class V>
 const V* AnyView::as() const {
     if (storage_->type() != typeid(V)) return nullptr;
-    return &static_cast<const ui_detail::ViewStorageOf<V>&>(*storage_).value;
+    return &static_cast<const V&>(storage_->value());
 }
 
 template <class Self>

@@ -59,10 +59,22 @@ public:
     }
 };
 
+// Base of the runtime's own primitive views (Text, Image, stacks, ...): the value a screen builds,
+// its fields and the queries screens use. What the runtime asks of it is a class private to the
+// runtime (platform/ui/detail/<Type>Primitive), made when the value is erased.
+template <class Self>
+class PrimitiveValue : public ViewBase, public ViewModifiers<Self> {};
+
 namespace ui_detail {
 
 template <class V>
+std::shared_ptr<const ViewStorage> erase(V&& value) {
+    return ViewStorageOf<V>::make(std::move(value));
+}
+
+template <class V>
 ViewStorageOf<V>::ViewStorageOf(V&& v) : value(std::move(v)) {
+    value_ = &value;
     if constexpr (requires(const V& x) { x.identityType(); }) {
         type_ = &value.identityType();  // a view erased further inside stands for its inner type
     } else {
@@ -118,6 +130,17 @@ bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
 #define PLATFORM_UI_PRIMITIVE_HERE(Type) \
     PLATFORM_UI_STORAGE_HERE(Type);      \
     template class PrimitiveView<Type>
+// A primitive value of the runtime (PrimitiveValue) whose storage holds the runtime's private class for
+// it: _ELSEWHERE after the type in its header, _HERE in the private class's source file.
+#define PLATFORM_UI_VALUE_ELSEWHERE(Type) \
+    template <>                           \
+    std::shared_ptr<const ViewStorage> ui_detail::erase<Type>(Type && value)
+#define PLATFORM_UI_VALUE_HERE(Type, Behaviour)                                      \
+    template <>                                                                      \
+    std::shared_ptr<const ViewStorage> ui_detail::erase<Type>(Type && value) {       \
+        return ui_detail::ViewStorageOf<Behaviour>::make(Behaviour(std::move(value))); \
+    }                                                                                \
+    PLATFORM_UI_STORAGE_HERE(Behaviour)
 #define PLATFORM_UI_SHAPE_ELSEWHERE(Type)    \
     PLATFORM_UI_PRIMITIVE_ELSEWHERE(Type); \
     extern template class Shape<Type>

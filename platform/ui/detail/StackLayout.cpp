@@ -1,4 +1,4 @@
-#include "platform/ui/Stacks.hpp"
+#include "platform/ui/detail/StackLayout.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "platform/ui/Node.hpp"
 #include "platform/ui/Primitives.hpp"
 
-namespace platform {
+namespace platform::ui_detail {
 
 namespace {
 double along(Size s, Axis axis) { return axis == Axis::horizontal ? s.width : s.height; }
@@ -94,15 +94,4 @@ void StackLayout::place(Node& node, const Rect& frame) const {
     }
 }
 
-Size ZStack::sizeThatFits(Node& node, ProposedSize proposal) const {
-    for (Node* kid : node.layoutChildren()) kid->stackAxis.reset();
-    return node.overlaySizeThatFits(proposal);
-}
-
-void ZStack::place(Node& node, const Rect& frame) const { node.placeOverlay(frame, alignment); }
-
-PLATFORM_UI_PRIMITIVE_HERE(HStack);
-PLATFORM_UI_PRIMITIVE_HERE(VStack);
-PLATFORM_UI_PRIMITIVE_HERE(ZStack);
-
-}  // namespace platform
+}  // namespace platform::ui_detail

@@ -1,4 +1,4 @@
-#include "platform/ui/GeometryReader.hpp"
+#include "platform/ui/detail/GeometryReaderPrimitive.hpp"
 
 #include <algorithm>
 
@@ -30,15 +30,17 @@ GeometryProxy proxyFor(Node& node, const Rect& frame) {
 }
 }  // namespace
 
-void GeometryReader::childrenFor(Node& node, std::vector<AnyView>& out) const {
+namespace ui_detail {
+
+void GeometryReaderPrimitive::childrenFor(Node& node, std::vector<AnyView>& out) const {
     // Before the first layout the content is built for a zero size; placing builds it again.
     const auto& state = node.primitiveState<ReaderState>();
     out.push_back(content(state.proxy.value_or(GeometryProxy{})));
 }
 
-Size GeometryReader::sizeThatFits(Node&, ProposedSize proposal) const { return proposal.replacingUnspecified(); }
+Size GeometryReaderPrimitive::sizeThatFits(Node&, ProposedSize proposal) const { return proposal.replacingUnspecified(); }
 
-void GeometryReader::place(Node& node, const Rect& frame) const {
+void GeometryReaderPrimitive::place(Node& node, const Rect& frame) const {
     auto& state = node.primitiveState<ReaderState>();
     GeometryProxy proxy = proxyFor(node, frame);
     if (state.proxy != proxy) {
@@ -59,6 +61,8 @@ void GeometryReader::place(Node& node, const Rect& frame) const {
     }
 }
 
-PLATFORM_UI_PRIMITIVE_HERE(GeometryReader);
+}  // namespace ui_detail
+
+PLATFORM_UI_VALUE_HERE(GeometryReader, ui_detail::GeometryReaderPrimitive);
 
 }  // namespace platform
