@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -44,18 +45,27 @@ public:
     virtual std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData&) const { return nullptr; }
 };
 
-// Base of primitive views: `struct Text : PrimitiveView<Text> { ... }`.
+namespace ui_detail {
+// A copy of `view` showing `values`, when its type can show them (`setAnimatableValues`); else null.
+template <class Self>
+std::shared_ptr<const Primitive> animatedCopy(const Self& view, const AnimatableData& values) {
+    if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
+        auto copy = std::make_shared<Self>(view);
+        copy->setAnimatableValues(values);
+        return copy;
+    } else {
+        return nullptr;
+    }
+}
+}  // namespace ui_detail
+
+// Base of primitive views that say themselves how they lay out and draw:
+// `struct CardFrame : ContentModifier<CardFrame> { ... }`, custom shapes, representables.
 template <class Self>
 class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {
 public:
     std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData& values) const override {
-        if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
-            auto copy = std::make_shared<Self>(static_cast<const Self&>(*this));
-            copy->setAnimatableValues(values);
-            return copy;
-        } else {
-            return nullptr;
-        }
+        return ui_detail::animatedCopy(static_cast<const Self&>(*this), values);
     }
 };
 

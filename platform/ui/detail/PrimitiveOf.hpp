@@ -15,13 +15,7 @@ public:
     explicit PrimitiveOf(Value value) : Value(std::move(value)) {}
     const std::type_info& identityType() const { return typeid(Value); }
     std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData& values) const override {
-        if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
-            auto copy = std::make_shared<Self>(static_cast<const Self&>(*this));
-            copy->setAnimatableValues(values);
-            return copy;
-        } else {
-            return nullptr;
-        }
+        return animatedCopy(static_cast<const Self&>(*this), values);
     }
 };
 
