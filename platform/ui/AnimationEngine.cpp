@@ -5,6 +5,9 @@
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/Node.hpp"
 #include "platform/ui/ViewGraph.hpp"
+#include "platform/ui/detail/AnimationModifier.hpp"
+#include "platform/ui/detail/EnvironmentWriter.hpp"
+#include "platform/ui/detail/TransitionModifier.hpp"
 
 namespace platform {
 

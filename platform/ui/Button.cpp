@@ -23,16 +23,6 @@ AnyView DefaultButtonStyle::makeBody(const ButtonStyleConfiguration& configurati
 
 Button::Button(const std::string& titleKey, Closure<void()> action) : action(std::move(action)), label(Text(titleKey)) {}
 
-void Button::childrenFor(Node& node, std::vector<AnyView>& out) const {
-    auto style = node.environment().get<ButtonStyleKey>();
-    ButtonStyleConfiguration configuration{label, node.primitiveState<ButtonState>().pressed};
-    if (style) {
-        out.push_back(style->makeBody(configuration));
-    } else {
-        out.push_back(DefaultButtonStyle().makeBody(configuration));
-    }
-}
-
 void Button::setPressed(Node& node, bool pressed) {
     auto& state = node.primitiveState<ButtonState>();
     if (state.pressed == pressed) return;
@@ -50,7 +40,5 @@ void Button::trigger(Node& node) {
 }
 
 AnyView Label(AnyView title, AnyView icon) { return HStack({std::move(icon), std::move(title)}); }
-
-PLATFORM_UI_PRIMITIVE_HERE(Button);
 
 }  // namespace platform

@@ -28,14 +28,12 @@ public:
 };
 
 // Runs its action once per tap on its drawn label, unless disabled (`isEnabled` false).
-class Button : public PrimitiveView<Button> {
+class Button : public PrimitiveValue<Button> {
 public:
     Button(Closure<void()> action, AnyView label) : action(std::move(action)), label(std::move(label)) {}
     // A label of a localized key, looked up like Text.
     Button(const std::string& titleKey, Closure<void()> action);
 
-    std::string name() const override { return "Button"; }
-    void childrenFor(Node& node, std::vector<AnyView>& out) const override;
     bool sameLayout(const Button&) const { return true; }
 
     // Host side: press state and the tap.
@@ -50,6 +48,6 @@ public:
 // A title beside an icon, in a row.
 AnyView Label(AnyView title, AnyView icon);
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Button);
+PLATFORM_UI_VALUE_ELSEWHERE(Button);
 
 }  // namespace platform

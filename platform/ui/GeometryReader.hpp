@@ -20,16 +20,12 @@ struct GeometryProxy {
 
 // Takes all the space offered and builds its content from its own size; the content sits at its
 // top-leading corner.
-class GeometryReader : public PrimitiveView<GeometryReader> {
+class GeometryReader : public PrimitiveValue<GeometryReader> {
 public:
     explicit GeometryReader(Closure<AnyView(const GeometryProxy&)> content) : content(std::move(content)) {}
-    std::string name() const override { return "GeometryReader"; }
-    void childrenFor(Node& node, std::vector<AnyView>& out) const override;
-    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
-    void place(Node& node, const Rect& frame) const override;
     Closure<AnyView(const GeometryProxy&)> content;
 };
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(GeometryReader);
+PLATFORM_UI_VALUE_ELSEWHERE(GeometryReader);
 
 }  // namespace platform

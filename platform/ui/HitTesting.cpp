@@ -2,6 +2,9 @@
 
 #include "platform/ui/Node.hpp"
 #include "platform/ui/Shapes.hpp"
+#include "platform/ui/detail/ClipModifier.hpp"
+#include "platform/ui/detail/ContentShapeModifier.hpp"
+#include "platform/ui/detail/MaskModifier.hpp"
 
 namespace platform {
 

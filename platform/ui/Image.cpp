@@ -4,8 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/ui/DisplayList.hpp"
-#include "platform/ui/Node.hpp"
 
 namespace platform {
 
@@ -40,8 +38,6 @@ std::shared_ptr<const Image::Asset> loadAsset(const std::string& name, const Bun
     return asset;
 }
 
-// Large pictures (a camera frame) are scaled with the fast filter: bilinear costs most of a frame.
-constexpr double kLargePixelCount = 500'000;
 }  // namespace
 
 Image::Image(std::string name, std::optional<Bundle> bundle)
@@ -77,33 +73,5 @@ Image Image::interpolation(ImageFilter f) const {
 }
 
 Size Image::naturalSize() const { return asset ? asset->size : Size{}; }
-
-Size Image::sizeThatFits(Node&, ProposedSize proposal) const {
-    if (!isResizable) return naturalSize();
-    return proposal.replacingUnspecified(naturalSize());
-}
-
-void Image::draw(Node& node, DisplayListBuilder& builder) const {
-    if (!asset) return;
-    const Rect& f = node.frame();
-    Paint foreground = builder.foregroundColor(node);
-    const Paint* tint = mode == RenderingMode::templateMode ? &foreground : nullptr;
-    if (asset->svg) {
-        builder.svg(asset->svg, f, tint);
-        return;
-    }
-    if (asset->bitmap.isEmpty()) return;
-    double pixels = double(asset->bitmap.pixelWidth()) * double(asset->bitmap.pixelHeight());
-    ImageFilter chosen = filter.value_or(pixels > kLargePixelCount ? ImageFilter::fast : ImageFilter::bilinear);
-    builder.image(asset->bitmap, f, chosen, tint);
-}
-
-void Image::describe(const Node&, std::string& out) const {
-    if (asset && !asset->name.empty()) out += " \"" + asset->name + "\"";
-}
-
-bool Image::hitsContent(const Node& node, Point p) const { return node.frame().contains(p); }
-
-PLATFORM_UI_PRIMITIVE_HERE(Image);
 
 }  // namespace platform

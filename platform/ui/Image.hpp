@@ -13,7 +13,7 @@ namespace platform {
 // A picture: a bundle asset ("<name>.svg", else "<name>.png"), or a Bitmap. Drawn at its natural
 // point size unless `resizable()`, then stretched to its frame. A template image is drawn as a mask
 // in the foreground colour.
-class Image : public PrimitiveView<Image> {
+class Image : public PrimitiveValue<Image> {
 public:
     enum class RenderingMode { original, templateMode };
 
@@ -31,12 +31,6 @@ public:
     Image interpolation(ImageFilter filter) const;
 
     Size naturalSize() const;
-    std::string name() const override { return "Image"; }
-    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
-    void describe(const Node& node, std::string& out) const override;
-    bool hitsContent(const Node& node, Point p) const override;
     bool sameLayout(const Image& o) const { return isResizable == o.isResizable && naturalSize() == o.naturalSize(); }
 
     struct Asset {
@@ -51,6 +45,6 @@ public:
     std::optional<ImageFilter> filter;
 };
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Image);
+PLATFORM_UI_VALUE_ELSEWHERE(Image);
 
 }  // namespace platform

@@ -1,5 +1,35 @@
 #include "platform/ui/Modifiers.hpp"
 
+#include "platform/ui/Shapes.hpp"
+#include "platform/ui/TapGesture.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/detail/AccessibilityIdentifierModifier.hpp"
+#include "platform/ui/detail/AccessibilityLabelModifier.hpp"
+#include "platform/ui/detail/AnimationModifier.hpp"
+#include "platform/ui/detail/AspectRatioModifier.hpp"
+#include "platform/ui/detail/ClipModifier.hpp"
+#include "platform/ui/detail/ContentShapeModifier.hpp"
+#include "platform/ui/detail/DecorationModifier.hpp"
+#include "platform/ui/detail/EnvironmentRestriction.hpp"
+#include "platform/ui/detail/FixedSizeModifier.hpp"
+#include "platform/ui/detail/FlexFrameModifier.hpp"
+#include "platform/ui/detail/FrameModifier.hpp"
+#include "platform/ui/detail/GestureModifier.hpp"
+#include "platform/ui/detail/IgnoresSafeAreaModifier.hpp"
+#include "platform/ui/detail/LayerModifier.hpp"
+#include "platform/ui/detail/MaskModifier.hpp"
+#include "platform/ui/detail/OffsetModifier.hpp"
+#include "platform/ui/detail/OnAppearModifier.hpp"
+#include "platform/ui/detail/OnChangeModifier.hpp"
+#include "platform/ui/detail/OnDisappearModifier.hpp"
+#include "platform/ui/detail/OnReceiveModifier.hpp"
+#include "platform/ui/detail/PaddingModifier.hpp"
+#include "platform/ui/detail/PositionModifier.hpp"
+#include "platform/ui/detail/Rotation3DModifier.hpp"
+#include "platform/ui/detail/ShadowModifier.hpp"
+#include "platform/ui/detail/TransformModifier.hpp"
+#include "platform/ui/detail/TransitionModifier.hpp"
+
 namespace platform::ui_detail::modify {
 
 AnyView frame(AnyView content, std::optional<double> width, std::optional<double> height, Alignment alignment) {
@@ -114,6 +144,9 @@ AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask includin
 }
 AnyView accessibilityIdentifier(AnyView content, std::string identifier) {
     return AnyView(AccessibilityIdentifierModifier(std::move(content), std::move(identifier)));
+}
+AnyView accessibilityLabel(AnyView content, Text label) {
+    return AnyView(AccessibilityLabelModifier(std::move(content), std::move(label)));
 }
 AnyView animation(AnyView content, std::optional<Animation> animation, std::shared_ptr<const WatchedValue> watched) {
     return AnyView(AnimationModifier(std::move(content), std::move(animation), std::move(watched)));

@@ -1,19 +1,24 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/functional/Closure.hpp"
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_MODIFIERS_HPP
-#define PLATFORM_UI_MODIFIERS_HPP
-#include <cmath>
+#pragma once
+// The modifier methods of every view (ViewModifiers, declared in AnyView.hpp): each forwards, on the
+// view erased, to a function of Modifiers.cpp that makes the modifier view. The templates among them
+// make their handlers and environment writers here, so they include those private classes.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/ui/AnimationModifiers.hpp"
-#include "platform/ui/DrawingModifiers.hpp"
-#include "platform/ui/EnvironmentModifiers.hpp"
-#include "platform/ui/EventModifiers.hpp"
-#include "platform/ui/LayoutModifiers.hpp"
+#include "platform/functional/Closure.hpp"
+#include "platform/ui/Animation.hpp"
+#include "platform/ui/AnyView.hpp"
+#include "platform/ui/EnvironmentValues.hpp"
+#include "platform/ui/FlexFrame.hpp"
+#include "platform/ui/Gesture.hpp"
 #include "platform/ui/Primitives.hpp"
-#include "platform/ui/Shapes.hpp"
+#include "platform/ui/detail/ChangeHandler.hpp"
+#include "platform/ui/detail/EnvironmentTransform.hpp"
+#include "platform/ui/detail/EnvironmentWriter.hpp"
+#include "platform/ui/detail/ReceiveHandler.hpp"
+#include "platform/ui/detail/WatchedValue.hpp"
 
 namespace platform {
 
@@ -57,6 +62,7 @@ AnyView onTapGesture(AnyView content, int count, Closure<void()> action);
 AnyView contentShape(AnyView content, const AnyShape& shape);
 AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
 AnyView accessibilityIdentifier(AnyView content, std::string identifier);
+AnyView accessibilityLabel(AnyView content, Text label);
 AnyView animation(AnyView content, std::optional<Animation> animation,
                   std::shared_ptr<const WatchedValue> watched);
 AnyView transition(AnyView content, const AnyTransition& transition);
@@ -290,4 +296,3 @@ AnyView ViewModifiers<Self>::transition(const AnyTransition& transition) const {
 }
 
 }  // namespace platform
-#endif  // PLATFORM_UI_MODIFIERS_HPP

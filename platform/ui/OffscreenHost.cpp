@@ -5,6 +5,8 @@
 #include "platform/ui/HitTesting.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TreeDump.hpp"
+#include "platform/ui/detail/AccessibilityIdentifierModifier.hpp"
+#include "platform/ui/detail/AccessibilityLabelModifier.hpp"
 
 namespace platform {
 

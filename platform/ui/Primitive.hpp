@@ -1,13 +1,12 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_PRIMITIVE_HPP
-#define PLATFORM_UI_PRIMITIVE_HPP
+#pragma once
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/ui/AnimatableData.hpp"
+#include "platform/ui/AnyView.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
 
 namespace platform {
@@ -46,25 +45,46 @@ public:
     virtual std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData&) const { return nullptr; }
 };
 
-// Base of primitive views: `struct Text : PrimitiveView<Text> { ... }`.
+namespace ui_detail {
+// A copy of `view` showing `values`, when its type can show them (`setAnimatableValues`); else null.
+template <class Self>
+std::shared_ptr<const Primitive> animatedCopy(const Self& view, const AnimatableData& values) {
+    if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
+        auto copy = std::make_shared<Self>(view);
+        copy->setAnimatableValues(values);
+        return copy;
+    } else {
+        return nullptr;
+    }
+}
+}  // namespace ui_detail
+
+// Base of primitive views that say themselves how they lay out and draw:
+// `struct CardFrame : ContentModifier<CardFrame> { ... }`, custom shapes, representables.
 template <class Self>
 class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {
 public:
     std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData& values) const override {
-        if constexpr (requires(Self& s) { s.setAnimatableValues(values); }) {
-            auto copy = std::make_shared<Self>(static_cast<const Self&>(*this));
-            copy->setAnimatableValues(values);
-            return copy;
-        } else {
-            return nullptr;
-        }
+        return ui_detail::animatedCopy(static_cast<const Self&>(*this), values);
     }
 };
+
+// Base of the runtime's own primitive views (Text, Image, stacks, ...): the value a screen builds,
+// its fields and the queries screens use. What the runtime asks of it is a class private to the
+// runtime (platform/ui/detail/<Type>Primitive), made when the value is erased.
+template <class Self>
+class PrimitiveValue : public ViewBase, public ViewModifiers<Self> {};
 
 namespace ui_detail {
 
 template <class V>
+std::shared_ptr<const ViewStorage> erase(V&& value) {
+    return ViewStorageOf<V>::make(std::move(value));
+}
+
+template <class V>
 ViewStorageOf<V>::ViewStorageOf(V&& v) : value(std::move(v)) {
+    value_ = &value;
     if constexpr (requires(const V& x) { x.identityType(); }) {
         type_ = &value.identityType();  // a view erased further inside stands for its inner type
     } else {
@@ -120,6 +140,17 @@ bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
 #define PLATFORM_UI_PRIMITIVE_HERE(Type) \
     PLATFORM_UI_STORAGE_HERE(Type);      \
     template class PrimitiveView<Type>
+// A primitive value of the runtime (PrimitiveValue) whose storage holds the runtime's private class for
+// it: _ELSEWHERE after the type in its header, _HERE in the private class's source file.
+#define PLATFORM_UI_VALUE_ELSEWHERE(Type) \
+    template <>                           \
+    std::shared_ptr<const ViewStorage> ui_detail::erase<Type>(Type && value)
+#define PLATFORM_UI_VALUE_HERE(Type, Behaviour)                                      \
+    template <>                                                                      \
+    std::shared_ptr<const ViewStorage> ui_detail::erase<Type>(Type && value) {       \
+        return ui_detail::ViewStorageOf<Behaviour>::make(Behaviour(std::move(value))); \
+    }                                                                                \
+    PLATFORM_UI_STORAGE_HERE(Behaviour)
 #define PLATFORM_UI_SHAPE_ELSEWHERE(Type)    \
     PLATFORM_UI_PRIMITIVE_ELSEWHERE(Type); \
     extern template class Shape<Type>
@@ -128,4 +159,3 @@ bool ViewStorageOf<V>::sameValue(const ViewStorage& a, const ViewStorage& b) {
     template class Shape<Type>
 
 }  // namespace platform
-#endif  // PLATFORM_UI_PRIMITIVE_HPP

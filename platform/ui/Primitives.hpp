@@ -1,47 +1,31 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_PRIMITIVES_HPP
-#define PLATFORM_UI_PRIMITIVES_HPP
+#pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Primitive.hpp"
+
 namespace platform {
 
 // Nothing: no size, no spacing in a stack, no drawing.
-class EmptyView : public PrimitiveView<EmptyView> {
+class EmptyView : public PrimitiveValue<EmptyView> {
 public:
-    std::string name() const override { return "EmptyView"; }
-    bool isTransparent() const override { return true; }
     bool operator==(const EmptyView&) const { return true; }
 };
 
 // A colour as a view: fills the space it is offered.
-class ColorView : public PrimitiveView<ColorView> {
+class ColorView : public PrimitiveValue<ColorView> {
 public:
     explicit ColorView(Color color) : color(color) {}
-    std::string name() const override { return "Color"; }
-    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
-    void describe(const Node&, std::string& out) const override;
-    bool hitsContent(const Node& node, Point p) const override;
     bool operator==(const ColorView&) const = default;
-    void animatableValues(AnimatableData& out) const override { out.push(color); }
-    void setAnimatableValues(const AnimatableData& v) { color = v.colorAt(0); }
     Color color;
 };
 
 // A gradient as a view: fills the space it is offered.
-class GradientView : public PrimitiveView<GradientView> {
+class GradientView : public PrimitiveValue<GradientView> {
 public:
     explicit GradientView(LinearGradient g) : linear(std::move(g)) {}
     explicit GradientView(AngularGradient g) : angular(std::move(g)) {}
-    std::string name() const override { return linear ? "LinearGradient" : "AngularGradient"; }
-    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
-    bool hitsContent(const Node& node, Point p) const override;
     bool operator==(const GradientView& o) const {
         return linear.has_value() == o.linear.has_value() && angular.has_value() == o.angular.has_value() &&
                (!linear || (linear->gradient == o.linear->gradient && linear->startPoint == o.linear->startPoint &&
@@ -54,22 +38,16 @@ public:
 };
 
 // Several views without a container of their own: a stack lays them out as its own children.
-class Group : public PrimitiveView<Group> {
+class Group : public PrimitiveValue<Group> {
 public:
     Group(std::vector<AnyView> content) : content(std::move(content)) {}
-    std::string name() const override { return "Group"; }
-    bool isTransparent() const override { return true; }
-    void children(std::vector<AnyView>& out) const override { out.insert(out.end(), content.begin(), content.end()); }
     std::vector<AnyView> content;
 };
 
 // One branch of a conditional: each branch number is its own identity, even for views of one type.
-class BranchView : public PrimitiveView<BranchView> {
+class BranchView : public PrimitiveValue<BranchView> {
 public:
     BranchView(std::size_t branch, AnyView content) : branch(branch), content(std::move(content)) {}
-    std::string name() const override { return "Branch" + std::to_string(branch); }
-    bool isTransparent() const override { return true; }
-    void children(std::vector<AnyView>& out) const override { out.push_back(content); }
     std::size_t branchIndex() const { return branch; }
     std::size_t branch;
     AnyView content;
@@ -82,15 +60,11 @@ AnyView IfElse(bool condition, const AnyView& whenTrue, const AnyView& whenFalse
 AnyView Switch(std::size_t caseIndex, const AnyView& view);
 
 // A view with an explicit identity (`.id(x)`, `ForEach` elements): a new value is a new view.
-class IdentifiedView : public PrimitiveView<IdentifiedView> {
+class IdentifiedView : public PrimitiveValue<IdentifiedView> {
 public:
     IdentifiedView(std::size_t identity, std::string label, AnyView content)
         : identity(identity), label(std::move(label)), content(std::move(content)) {}
-    std::string name() const override { return "Id"; }
-    bool isTransparent() const override { return true; }
-    void children(std::vector<AnyView>& out) const override { out.push_back(content); }
     std::size_t identityHash() const { return identity; }
-    void describe(const Node&, std::string& out) const override { out += " " + label; }
     std::size_t identity;
     std::string label;
     AnyView content;
@@ -128,36 +102,27 @@ AnyView ForEach(const Collection& data, Make make) {
 }
 
 // Takes the free length along its stack's axis, at least `minLength`; draws nothing.
-class Spacer : public PrimitiveView<Spacer> {
+class Spacer : public PrimitiveValue<Spacer> {
 public:
     explicit Spacer(std::optional<double> minLength = std::nullopt) : minLength(minLength) {}
-    std::string name() const override { return "Spacer"; }
-    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
-    void place(Node&, const Rect&) const override {}
-    void draw(Node&, DisplayListBuilder&) const override {}
     bool operator==(const Spacer&) const = default;
     double length() const { return minLength.value_or(kDefaultSpacerMinLength); }
     std::optional<double> minLength;
 };
 
 // A thin line across its stack's axis.
-class Divider : public PrimitiveView<Divider> {
+class Divider : public PrimitiveValue<Divider> {
 public:
-    std::string name() const override { return "Divider"; }
-    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
     bool operator==(const Divider&) const { return true; }
 };
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(EmptyView);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(ColorView);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(GradientView);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Group);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(BranchView);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(IdentifiedView);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Spacer);
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Divider);
+PLATFORM_UI_VALUE_ELSEWHERE(EmptyView);
+PLATFORM_UI_VALUE_ELSEWHERE(ColorView);
+PLATFORM_UI_VALUE_ELSEWHERE(GradientView);
+PLATFORM_UI_VALUE_ELSEWHERE(Group);
+PLATFORM_UI_VALUE_ELSEWHERE(BranchView);
+PLATFORM_UI_VALUE_ELSEWHERE(IdentifiedView);
+PLATFORM_UI_VALUE_ELSEWHERE(Spacer);
+PLATFORM_UI_VALUE_ELSEWHERE(Divider);
 
 }  // namespace platform
-#endif  // PLATFORM_UI_PRIMITIVES_HPP

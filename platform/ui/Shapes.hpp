@@ -1,7 +1,4 @@
-// Part of View.hpp, which includes it at its end (hence the guard after the include).
-#include "platform/ui/View.hpp"
-#ifndef PLATFORM_UI_SHAPES_HPP
-#define PLATFORM_UI_SHAPES_HPP
+#pragma once
 #include <array>
 #include <memory>
 #include <string>
@@ -9,6 +6,7 @@
 
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
+#include "platform/ui/Primitive.hpp"
 
 namespace platform {
 
@@ -71,21 +69,13 @@ private:
 class TrimmedShape;
 
 // A shape view filled, stroked or stroked inside its outline.
-class ShapeView : public PrimitiveView<ShapeView> {
+class ShapeView : public PrimitiveValue<ShapeView> {
 public:
     enum class Mode { fill, stroke, strokeBorder };
     ShapeView(AnyShape shape, ShapeStyle style, Mode mode, StrokeStyle stroke = {}, std::string shapeName = "Shape")
         : shape(std::move(shape)), style(std::move(style)), mode(mode), strokeStyle(std::move(stroke)),
           shapeName(std::move(shapeName)) {}
-    std::string name() const override { return shapeName; }
-    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
-    bool hitsContent(const Node& node, Point p) const override;
     bool sameLayout(const ShapeView&) const { return true; }
-    // A plain colour and the shape's own data animate.
-    void animatableValues(AnimatableData& out) const override;
-    void setAnimatableValues(const AnimatableData& v);
     // The path filled or stroked in the view's own rectangle.
     Path outline(const Rect& local) const;
 
@@ -96,6 +86,12 @@ public:
     std::string shapeName;
 };
 
+namespace ui_detail {
+// A shape view's drawing and hit test on a node, shared by ShapeView and every Shape.
+void drawShape(const ShapeView& view, Node& node, DisplayListBuilder& builder);
+bool shapeHits(const ShapeView& view, const Node& node, Point p);
+}  // namespace ui_detail
+
 // Base of shapes: `struct Checkmark : Shape<Checkmark> { Path path(const Rect&) const override; }`.
 // As a view a shape fills the proposed size with the foreground style.
 template <class Self>
@@ -104,8 +100,12 @@ public:
     std::string name() const override { return ui_detail::typeName(typeid(Self)); }
     Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
     void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override { asView(ForegroundStyle{}, ShapeView::Mode::fill).draw(node, builder); }
-    bool hitsContent(const Node& node, Point p) const override { return asView(ForegroundStyle{}, ShapeView::Mode::fill).hitsContent(node, p); }
+    void draw(Node& node, DisplayListBuilder& builder) const override {
+        ui_detail::drawShape(asView(ForegroundStyle{}, ShapeView::Mode::fill), node, builder);
+    }
+    bool hitsContent(const Node& node, Point p) const override {
+        return ui_detail::shapeHits(asView(ForegroundStyle{}, ShapeView::Mode::fill), node, p);
+    }
     bool sameLayout(const Self&) const { return true; }
     void animatableValues(AnimatableData& out) const override { appendShapeValues(out); }
     void setAnimatableValues(const AnimatableData& v) {
@@ -210,7 +210,7 @@ TrimmedShape Shape<Self>::trim(double from, double to) const {
     return TrimmedShape(AnyShape(static_cast<const Self&>(*this)), from, to);
 }
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(ShapeView);
+PLATFORM_UI_VALUE_ELSEWHERE(ShapeView);
 PLATFORM_UI_SHAPE_ELSEWHERE(Rectangle);
 PLATFORM_UI_SHAPE_ELSEWHERE(RoundedRectangle);
 PLATFORM_UI_SHAPE_ELSEWHERE(Circle);
@@ -219,4 +219,3 @@ PLATFORM_UI_SHAPE_ELSEWHERE(Capsule);
 PLATFORM_UI_SHAPE_ELSEWHERE(TrimmedShape);
 
 }  // namespace platform
-#endif  // PLATFORM_UI_SHAPES_HPP

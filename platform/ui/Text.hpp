@@ -14,7 +14,7 @@ namespace platform {
 // main bundle unless one is given; a key without entry shows itself) or verbatim. Font, colour,
 // multi-line alignment and text case (by the environment's locale) come from the environment. Wraps
 // to the proposed width, between words, never hyphenating a word it has to break.
-class Text : public PrimitiveView<Text> {
+class Text : public PrimitiveValue<Text> {
 public:
     explicit Text(std::string key, std::optional<Bundle> bundle = std::nullopt)
         : key(std::move(key)), bundle(std::move(bundle)) {}
@@ -29,12 +29,6 @@ public:
     // The string shown in `env` (text case applied).
     std::string displayedString(const EnvironmentValues& env) const;
 
-    std::string name() const override { return "Text"; }
-    Size sizeThatFits(Node& node, ProposedSize proposal) const override;
-    void place(Node&, const Rect&) const override {}
-    void draw(Node& node, DisplayListBuilder& builder) const override;
-    void describe(const Node& node, std::string& out) const override;
-    bool hitsContent(const Node& node, Point p) const override;
     bool sameLayout(const Text& o) const {
         return key == o.key && isVerbatim == o.isVerbatim && argument == o.argument && sameBundle(o);
     }
@@ -46,11 +40,14 @@ public:
 
 private:
     bool sameBundle(const Text& o) const;
-    std::shared_ptr<const TextLayout> layout(Node& node, std::optional<double> width) const;
 };
 
-PLATFORM_UI_PRIMITIVE_ELSEWHERE(Text);
+PLATFORM_UI_VALUE_ELSEWHERE(Text);
+
+template <class Self>
+template <class Label>
+AnyView ViewModifiers<Self>::accessibilityLabel(const Label& label) const {
+    return ui_detail::modify::accessibilityLabel(erased(), Text(label));
+}
 
 }  // namespace platform
-
-#include "platform/ui/AccessibilityLabel.hpp"

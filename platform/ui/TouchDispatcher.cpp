@@ -4,6 +4,7 @@
 
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Node.hpp"
+#include "platform/ui/detail/GestureModifier.hpp"
 
 namespace platform {
 

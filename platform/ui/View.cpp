@@ -133,7 +133,7 @@ void ViewStorage::bindProperties(Node& node) const {
 
 AnyView::AnyView() {
     static const std::shared_ptr<const ViewStorage> empty =
-        ui_detail::ViewStorageOf<EmptyView>::make(EmptyView());
+        ui_detail::erase<EmptyView>(EmptyView());
     storage_ = empty;
 }
 AnyView::AnyView(const AnyView& other) = default;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/ui/detail/ModifierSupport.hpp"
+#include "platform/ui/detail/ReceiveHandler.hpp"
 
 namespace platform {
 

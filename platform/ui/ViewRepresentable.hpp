@@ -46,6 +46,52 @@ inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {
     if (auto* hosting = dynamic_cast<HostingView*>(embedding.lock().get())) hosting->addEmbeddedView(view);
 }
 
+// What both representable forms share: the bridged view fills the space it is offered, sits on the
+// node's frame, is drawn there and takes touches where it allows them; it is made once per identity
+// and updated with every new value. `Form` makes it (`makeBridged`) and updates it (`updateBridged`).
+template <class Self, class Form, class Coordinator>
+class BridgedRepresentable : public PrimitiveView<Self>, public BridgedPrimitive {
+public:
+    using Context = RepresentableContext<Coordinator>;
+
+    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
+    void place(Node& node, const Rect& frame) const override { placeBridgedView(node, frame); }
+    void draw(Node& node, DisplayListBuilder& builder) const override { drawBridgedView(node, builder); }
+    void mount(Node& node) const override { ensureMade(node); }
+    void update(Node& node, const ViewStorage&) const override {
+        if (ensureMade(node)) return;
+        Context context = contextOf(node);
+        form().updateBridged(node, context);
+    }
+    std::shared_ptr<PlatformView> bridgedView(Node& node) const override {
+        return node.primitiveState<RepresentableStorage>().view;
+    }
+    bool hitsContent(const Node& node, Point) const override {
+        auto& view = const_cast<Node&>(node).primitiveState<RepresentableStorage>().view;
+        return view && view->isUserInteractionEnabled;
+    }
+
+protected:
+    const Self& self() const { return static_cast<const Self&>(*this); }
+
+private:
+    const Form& form() const { return static_cast<const Form&>(*this); }
+    static Context contextOf(Node& node) {
+        auto& storage = node.primitiveState<RepresentableStorage>();
+        return {std::static_pointer_cast<Coordinator>(storage.coordinator), node.environment()};
+    }
+    // Makes coordinator and view (then updates) the first time; true when it did.
+    bool ensureMade(Node& node) const {
+        auto& storage = node.primitiveState<RepresentableStorage>();
+        if (storage.made) return false;
+        storage.made = true;
+        storage.coordinator = makeCoordinatorOf<Self, Coordinator>(self());
+        Context context = contextOf(node);
+        form().makeBridged(node, storage, context);
+        return true;
+    }
+};
+
 }  // namespace ui_detail
 
 // Puts a classic view into a declarative tree. `Self` provides
@@ -54,53 +100,28 @@ inline void embed(Node& node, const std::shared_ptr<PlatformView>& view) {
 // and may provide `std::shared_ptr<Coordinator> makeCoordinator() const` (called first, once).
 // The view fills the space it is offered and is released with the identity.
 template <class Self, class V, class Coordinator = NoCoordinator>
-class ViewRepresentable : public PrimitiveView<Self>, public BridgedPrimitive {
+class ViewRepresentable
+    : public ui_detail::BridgedRepresentable<Self, ViewRepresentable<Self, V, Coordinator>, Coordinator> {
 public:
     using Context = RepresentableContext<Coordinator>;
 
     std::string name() const override { return "ViewRepresentable"; }
-    Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
-    void place(Node& node, const Rect& frame) const override { ui_detail::placeBridgedView(node, frame); }
-    void draw(Node& node, DisplayListBuilder& builder) const override { ui_detail::drawBridgedView(node, builder); }
-    void mount(Node& node) const override { ensureMade(node); }
-    void update(Node& node, const ViewStorage&) const override {
-        if (ensureMade(node)) return;
-        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
-        Context context = contextOf(node);
-        self().updateView(static_cast<V&>(*storage.view), context);
-    }
-    std::shared_ptr<PlatformView> bridgedView(Node& node) const override {
-        return node.primitiveState<ui_detail::RepresentableStorage>().view;
-    }
-    bool hitsContent(const Node& node, Point) const override {
-        auto& view = const_cast<Node&>(node).primitiveState<ui_detail::RepresentableStorage>().view;
-        return view && view->isUserInteractionEnabled;
-    }
 
     // The classic view this identity shows, once made (tests).
     static std::shared_ptr<V> viewOf(Node& node) {
         return std::static_pointer_cast<V>(node.primitiveState<ui_detail::RepresentableStorage>().view);
     }
 
-private:
-    const Self& self() const { return static_cast<const Self&>(*this); }
-    static Context contextOf(Node& node) {
-        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
-        return {std::static_pointer_cast<Coordinator>(storage.coordinator), node.environment()};
-    }
-    // Makes coordinator and view (then updates) the first time; true when it did.
-    bool ensureMade(Node& node) const {
-        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
-        if (storage.made) return false;
-        storage.made = true;
-        storage.coordinator = ui_detail::makeCoordinatorOf<Self, Coordinator>(self());
-        Context context = contextOf(node);
-        std::shared_ptr<V> view = self().makeView(context);
+    void makeBridged(Node& node, ui_detail::RepresentableStorage& storage, Context& context) const {
+        std::shared_ptr<V> view = this->self().makeView(context);
         if (!view) view = std::make_shared<V>();
         storage.view = view;
         ui_detail::embed(node, view);
-        self().updateView(*view, context);
-        return true;
+        this->self().updateView(*view, context);
+    }
+    void updateBridged(Node& node, Context& context) const {
+        auto& storage = node.primitiveState<ui_detail::RepresentableStorage>();
+        this->self().updateView(static_cast<V&>(*storage.view), context);
     }
 };
 

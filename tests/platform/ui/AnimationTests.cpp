@@ -13,6 +13,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/detail/TransformModifier.hpp"
 
 using namespace platform;
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/View.hpp"
 
+
 namespace ovrix {
 
 // A flexible frame whose minimum width never exceeds the width offered: a card asks for at least
@@ -19,10 +20,6 @@ public:
     bool sameLayout(const CardFrame& other) const { return bounds == other.bounds; }
 
     platform::FlexFrame bounds;
-
-private:
-    // The plain flexible frame for this proposal: the minimum width capped at the offered width.
-    platform::FlexFrameModifier frameFor(std::optional<double> offeredWidth) const;
 };
 
 }  // namespace ovrix

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/DrawingModifiers.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "tests/ui/Components/Icons/IconTesting.hpp"
 #include "ui/Components/BannerContent/Recording/AlertRecordingPrepareContent.hpp"
 #include "ui/Components/Card/OvrixCardAlert.hpp"
+#include "platform/ui/detail/Rotation3DModifier.hpp"
 
 using namespace platform;
 using namespace ovrix;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/detail/TransformModifier.hpp"
 
 namespace ovrix::testing {
 
