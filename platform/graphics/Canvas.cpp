@@ -16,6 +16,7 @@
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
 #include "platform/graphics/GraphicsError.hpp"
+#include "platform/graphics/KeptTemplateMasks.hpp"
 #include "platform/graphics/ProjectiveResampler.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
@@ -121,90 +122,6 @@ cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     return pattern;
 }
-
-// A template image's mask as the target's pixels see it, kept once the same image is drawn at the same
-// place a second time: a still picture over a changing backdrop then costs a plain mask a frame
-// instead of a filtered one, and one that moves (a card sliding in) costs what it did. The mask is
-// sampled in the target's own pixel coordinates with the same transform, over the whole pixels the
-// image's rectangle touches, so its values are those the filtered drawing takes; the clip to the
-// rectangle is left to the drawing, which applies it to either mask alike.
-class SampledMasks {
-public:
-    struct Key {
-        const std::uint8_t* pixels;
-        int width, height;
-        ImageFilter filter;
-        std::array<double, 6> transform;
-        std::array<double, 4> dest;
-        std::array<double, 2> deviceOffset;
-        int right, bottom;  // in the target's pixels, where the mask ends
-        bool operator==(const Key&) const = default;
-    };
-
-    static SampledMasks& ofThisThread() {
-        thread_local SampledMasks masks;
-        return masks;
-    }
-
-    // The mask for `key`, made with `pattern` when `key` was asked for lately and is not kept; null
-    // the first time (the caller draws the filtered mask itself) or when it cannot be made.
-    cairo_surface_t* mask(const Key& key, const Bitmap& image, cairo_pattern_t* pattern) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->key == key) {
-                std::rotate(kept_.begin(), it, it + 1);
-                return kept_.front().surface.get();
-            }
-        }
-        // A frame draws a few templates (icons, an illustration): each is remembered among the last asked.
-        const auto asked = std::find(asked_.begin(), asked_.end(), key);
-        if (asked == asked_.end()) {
-            if (asked_.size() == kAsked) asked_.pop_back();
-            asked_.insert(asked_.begin(), key);
-            return nullptr;
-        }
-        asked_.erase(asked);
-        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, key.right, key.bottom));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-        cairo_surface_set_device_offset(surface.get(), key.deviceOffset[0], key.deviceOffset[1]);
-        cairo_t* cr = cairo_create(surface.get());
-        const cairo_matrix_t m{key.transform[0], key.transform[1], key.transform[2],
-                               key.transform[3], key.transform[4], key.transform[5]};
-        cairo_set_matrix(cr, &m);
-        cairo_rectangle(cr, key.dest[0], key.dest[1], key.dest[2], key.dest[3]);
-        // Clipped here too, a pixel the rectangle's edge crosses would take its coverage twice.
-        double x0, y0, x1, y1;
-        cairo_identity_matrix(cr);
-        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
-        cairo_new_path(cr);
-        const double ox = key.deviceOffset[0], oy = key.deviceOffset[1];
-        const double left = std::floor(x0 + ox) - ox, top = std::floor(y0 + oy) - oy;
-        cairo_rectangle(cr, left, top, std::ceil(x1 + ox) - ox - left, std::ceil(y1 + oy) - oy - top);
-        cairo_clip(cr);
-        cairo_set_matrix(cr, &m);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_mask(cr, pattern);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface.get());
-        if (kept_.size() == kKept) kept_.pop_back();
-        kept_.insert(kept_.begin(), Entry{key, image, std::move(surface)});
-        return kept_.front().surface.get();
-    }
-
-private:
-    static constexpr std::size_t kKept = 4;
-    struct SurfaceRelease {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
-    using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-    struct Entry {
-        Key key;
-        Bitmap image;  // holds the pixels the key names
-        Surface surface;
-    };
-    std::vector<Entry> kept_;
-    static constexpr std::size_t kAsked = 16;
-    std::vector<Key> asked_;  // their pixels may have gone: they only decide what to keep
-};
 
 Rect fitted(const Rect& rect, Size image, ContentMode mode) {
     Rect r = rect.standardized();
@@ -764,11 +681,11 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
             const int right = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(x1 + ox)));
             const int bottom = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(y1 + oy)));
             if (x1 > x0 && y1 > y0 && right > 0 && bottom > 0) {
-                const SampledMasks::Key key{image.data(), image.pixelWidth(), image.pixelHeight(), filter,
-                                            {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
-                                            {dest.minX(), dest.minY(), dest.width(), dest.height()},
-                                            {ox, oy}, right, bottom};
-                sampled = SampledMasks::ofThisThread().mask(key, image, pattern);
+                const KeptTemplateMasks::Key key{image.data(), image.pixelWidth(), image.pixelHeight(), filter,
+                                                 {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
+                                                 {dest.minX(), dest.minY(), dest.width(), dest.height()},
+                                                 {ox, oy}, right, bottom};
+                sampled = KeptTemplateMasks::ofThisThread().mask(key, image, pattern);
             }
         }
         if (sampled) {
