@@ -1,9 +1,9 @@
 #include "platform/dispatch/ManualClock.hpp"
 
+#include "platform/dispatch/PendingWork.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 
 #include <cassert>
-#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -19,21 +19,13 @@ public:
 
     WorkId schedule(TimePoint deadline, std::function<void()> fire) override {
         std::lock_guard lock(mutex_);
-        const WorkId id = nextId_++;
-        work_.emplace(std::make_pair(deadline, id), std::move(fire));
-        deadlines_.emplace(id, deadline);
-        return id;
+        return pending_.add(deadline, std::move(fire));
     }
 
     void cancel(WorkId id) override {
         std::function<void()> dropped;
         std::lock_guard lock(mutex_);
-        auto found = deadlines_.find(id);
-        if (found == deadlines_.end()) return;
-        auto entry = work_.find(std::make_pair(found->second, id));
-        dropped = std::move(entry->second);
-        work_.erase(entry);
-        deadlines_.erase(found);
+        dropped = pending_.remove(id);
     }
 
     // Moves time to the earliest work due by `target` and takes everything due at that moment, in
@@ -41,14 +33,9 @@ public:
     std::vector<std::function<void()>> takeNextDue(TimePoint target) {
         std::lock_guard lock(mutex_);
         std::vector<std::function<void()>> due;
-        if (work_.empty() || work_.begin()->first.first > target) return due;
-        if (work_.begin()->first.first > now_) now_ = work_.begin()->first.first;
-        while (!work_.empty() && work_.begin()->first.first <= now_) {
-            auto first = work_.begin();
-            due.push_back(std::move(first->second));
-            deadlines_.erase(first->first.second);
-            work_.erase(first);
-        }
+        if (pending_.empty() || pending_.nextDeadline() > target) return due;
+        if (pending_.nextDeadline() > now_) now_ = pending_.nextDeadline();
+        while (!pending_.empty() && pending_.nextDeadline() <= now_) due.push_back(pending_.takeFirst());
         return due;
     }
 
@@ -58,11 +45,10 @@ public:
     }
 
     void dropAll() {
-        std::map<std::pair<TimePoint, WorkId>, std::function<void()>> dropped;
+        PendingWork::Table dropped;
         {
             std::lock_guard lock(mutex_);
-            dropped.swap(work_);
-            deadlines_.clear();
+            dropped = pending_.takeAll();
         }
     }
 
@@ -71,9 +57,7 @@ public:
 private:
     mutable std::mutex mutex_;
     TimePoint now_{};
-    std::map<std::pair<TimePoint, WorkId>, std::function<void()>> work_;
-    std::map<WorkId, TimePoint> deadlines_;
-    WorkId nextId_ = 1;
+    PendingWork pending_;
 };
 
 ManualClock::ManualClock() : source_(std::make_shared<Source>()) {

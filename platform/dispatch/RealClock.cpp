@@ -27,9 +27,7 @@ Clock::WorkId RealClock::schedule(TimePoint deadline, std::function<void()> fire
     WorkId id;
     {
         std::lock_guard lock(mutex_);
-        id = nextId_++;
-        work_.emplace(std::make_pair(deadline, id), std::move(fire));
-        deadlines_.emplace(id, deadline);
+        id = pending_.add(deadline, std::move(fire));
         if (!thread_.joinable()) {
             thread_ = std::thread([this] {
                 pthread_setname_np(pthread_self(), "platform.clock");
@@ -44,30 +42,22 @@ Clock::WorkId RealClock::schedule(TimePoint deadline, std::function<void()> fire
 void RealClock::cancel(WorkId id) {
     std::function<void()> dropped;  // destroyed outside the lock: it may own anything
     std::lock_guard lock(mutex_);
-    auto found = deadlines_.find(id);
-    if (found == deadlines_.end()) return;
-    auto entry = work_.find(std::make_pair(found->second, id));
-    dropped = std::move(entry->second);
-    work_.erase(entry);
-    deadlines_.erase(found);
+    dropped = pending_.remove(id);
 }
 
 void RealClock::serve() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (work_.empty()) {
+        if (pending_.empty()) {
             changed_.wait(lock);
             continue;
         }
-        auto first = work_.begin();
-        const TimePoint deadline = first->first.first;
+        const TimePoint deadline = pending_.nextDeadline();
         if (now() < deadline) {
             changed_.wait_until(lock, deadline);
             continue;
         }
-        auto fire = std::move(first->second);
-        deadlines_.erase(first->first.second);
-        work_.erase(first);
+        auto fire = pending_.takeFirst();
         lock.unlock();
         fire();
         fire = nullptr;

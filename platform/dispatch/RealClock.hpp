@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/dispatch/PendingWork.hpp"
 
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 namespace platform {
 
@@ -30,10 +29,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Ordered by deadline, then by the order of scheduling.
-    std::map<std::pair<TimePoint, WorkId>, std::function<void()>> work_;
-    std::map<WorkId, TimePoint> deadlines_;
-    WorkId nextId_ = 1;
+    PendingWork pending_;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -20,14 +20,8 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
-
-namespace ovrix {
-
-// States by name in test messages.
-inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
-
-}  // namespace ovrix
 
 namespace ovrix::testing {
 

@@ -39,10 +39,10 @@
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
+#include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix {
-inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
 inline void PrintTo(OvrixState state, std::ostream* out) { *out << rawValue(state); }
 inline void PrintTo(MotionDetector::Level level, std::ostream* out) { *out << rawValue(level); }
 }  // namespace ovrix

@@ -24,6 +24,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
 #include "ui/CaptureFlow/OvrixSessionView.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
@@ -34,10 +35,6 @@
 #include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
 #include "ui/CaptureFlow/Pages/VolumePageView.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
-
-namespace ovrix {
-inline void PrintTo(CaptureSessionState state, std::ostream* out) { *out << rawValue(state); }
-}  // namespace ovrix
 
 namespace ovrix::testing {
 
