@@ -25,6 +25,7 @@
 #include "apps/sample/FlowRun.hpp"
 #include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
@@ -40,10 +41,10 @@ namespace {
 // The background pool at another size for as long as this lives.
 class PoolSize {
 public:
-    explicit PoolSize(unsigned threads) : before_(platform::DispatchQueue::globalThreadCount()) {
-        if (threads > 0) platform::DispatchQueue::setGlobalThreadCount(threads);
+    explicit PoolSize(unsigned threads) : before_(platform::globalThreadCount()) {
+        if (threads > 0) platform::setGlobalThreadCount(threads);
     }
-    ~PoolSize() { platform::DispatchQueue::setGlobalThreadCount(before_); }
+    ~PoolSize() { platform::setGlobalThreadCount(before_); }
     PoolSize(const PoolSize&) = delete;
     PoolSize& operator=(const PoolSize&) = delete;
 
