@@ -89,6 +89,22 @@ function(ovrix_module target)
   set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_PKGS ${M_PKGS})
 endfunction()
 
+# ovrix_support(<target> DEPS targets...)
+# What tests, benchmarks and the programs in apps/ share beside the framework (testing/): a static
+# library from every .cpp below the current folder, never part of the installed package, and not
+# built at all with OVRIX_FRAMEWORK_ONLY.
+function(ovrix_support target)
+  if(OVRIX_FRAMEWORK_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${S_DEPS})
+  ovrix_use_pch(${target} std ${S_DEPS})
+endfunction()
+
 # ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets... [TIMEOUT seconds] [EACH_CASE])
 # One GoogleTest program from every .cpp below the folders. Each test suite is a CTest test
 # `<name>.<Suite>` labelled <label> (most cases take less time than starting a process, above all
