@@ -66,12 +66,17 @@ function(ovrix_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM ovrix_pch_${kind})
 endfunction()
 
-# ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...] [EXCLUDE file names...])
+# ovrix_module(<target> [DEPS targets...] [PKGS pkg-config names...] [EXCLUDE file names...]
+#              [LIBRARY OvrixKit|Simulator])
 # A static library from every .cpp below the current folder (but the excluded ones). Headers are
 # included by their path from the project root: #include "platform/foundation/FileError.hpp".
-# Its objects are part of the installed package's one library (cmake/Package.cmake).
+# Its objects are part of one of the installed package's libraries (cmake/Package.cmake): the
+# framework's (the default) or the simulated phone's.
 function(ovrix_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PKGS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "LIBRARY" "DEPS;PKGS;EXCLUDE" ${ARGN})
+  if(NOT M_LIBRARY)
+    set(M_LIBRARY OvrixKit)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(name IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${name}$")
@@ -85,8 +90,24 @@ function(ovrix_module target)
     target_link_libraries(${target} PUBLIC PkgConfig::${id})
   endforeach()
   ovrix_use_pch(${target} std ${target} ${M_DEPS})
-  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_MODULES ${target})
-  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_PKGS ${M_PKGS})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_MODULES_${M_LIBRARY} ${target})
+  set_property(GLOBAL APPEND PROPERTY OVRIX_PACKAGE_PKGS_${M_LIBRARY} ${M_PKGS})
+endfunction()
+
+# ovrix_support(<target> DEPS targets...)
+# What tests, benchmarks and the programs in apps/ share beside the framework (testing/): a static
+# library from every .cpp below the current folder, never part of the installed package, and not
+# built at all with OVRIX_FRAMEWORK_ONLY.
+function(ovrix_support target)
+  if(OVRIX_FRAMEWORK_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${S_DEPS})
+  ovrix_use_pch(${target} std ${S_DEPS})
 endfunction()
 
 # ovrix_tests(<name> LABEL <label> DIR <folder>... DEPS targets... [TIMEOUT seconds] [EACH_CASE])

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "apps/sample/ScanDriver.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/AnyCancellable.hpp"
@@ -11,11 +10,12 @@
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
+#include "testing/scan/ScanDriver.hpp"
+#include "ui/CaptureFlow/Pages/LevelView.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
 #include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
 #include "ui/Components/Overlays/RecordingOverlay.hpp"
 #include "ui/Components/Overlays/ViewFinder.hpp"
-#include "ui/CaptureFlow/Pages/LevelView.hpp"
 
 using namespace platform;
 using ovrix::CaptureSession;
@@ -85,7 +85,7 @@ CaptureSample::CaptureSample(std::string scene, MakeScreen makeScreen)
 CaptureSample::~CaptureSample() = default;
 
 CaptureSample::Screen CaptureSample::stepOverlays(const std::shared_ptr<CaptureSession>& session) {
-    return {StepOverlay(session), std::make_shared<ovrix::sample::ScanDriver>(session, nullptr)};
+    return {StepOverlay(session), std::make_shared<ovrix::scan::ScanDriver>(session, nullptr)};
 }
 
 AnyView CaptureSample::make() {

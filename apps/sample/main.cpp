@@ -20,14 +20,14 @@
 #include <system_error>
 #include <vector>
 
-#include "apps/sample/FlowRun.hpp"
 #include "apps/sample/SignalWatch.hpp"
-#include "apps/sample/Stage.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "testing/scan/FlowRun.hpp"
+#include "testing/scan/Stage.hpp"
 
 namespace {
 
@@ -149,11 +149,11 @@ bool hasDisplay() {
 // The window when there is a display and one was not declined, else a window off screen. A display
 // that is named but cannot be opened throws (WindowHostError): it is the person's to mend, or to
 // decline with --headless, for a scripted scan without a window is not what they asked for.
-std::unique_ptr<ovrix::sample::Stage> makeStage(const Options& options) {
+std::unique_ptr<ovrix::scan::Stage> makeStage(const Options& options) {
     if (!options.headless && !options.record && hasDisplay()) {
-        return std::make_unique<ovrix::sample::WindowStage>(options.scale.value_or(0));
+        return std::make_unique<ovrix::scan::WindowStage>(options.scale.value_or(0));
     }
-    return std::make_unique<ovrix::sample::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
+    return std::make_unique<ovrix::scan::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
 
 // Where the capture stood when the host closed the flow.
@@ -168,9 +168,9 @@ std::string seconds(double value) {
     return text.str();
 }
 
-int report(const ovrix::sample::FlowOutcome& outcome, std::optional<double> limit, std::optional<int> signal) {
+int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit, std::optional<int> signal) {
     using ovrix::CameraPermissionStatus;
-    using ovrix::sample::HostEnding;
+    using ovrix::scan::HostEnding;
     // The flow's own close ends in idle: the state it was closed in is the one before.
     std::string lastState = "idle";
     for (auto state = outcome.states.rbegin(); state != outcome.states.rend(); ++state) {
@@ -218,7 +218,7 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
     platform::sim::SimulatedDevice phone(scene);
     auto stage = makeStage(options);
 
-    const bool headless = dynamic_cast<ovrix::sample::OffscreenStage*>(stage.get()) != nullptr;
+    const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
     std::cout << "Scene \"" << scene.name << "\" on the " << (clock ? "virtual" : "real") << " clock, "
               << (headless ? "headless" : "in a window") << "\n";
     const auto began = std::chrono::steady_clock::now();
@@ -228,17 +228,17 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
         if (!options.quiet) std::cout << std::fixed << std::setprecision(2) << std::setw(7) << time << "s  " << line << "\n";
     };
     const bool scripted = headless || options.scripted;
-    ovrix::sample::FlowRunOptions flow{
+    ovrix::scan::FlowRunOptions flow{
         .scriptedPerson = scripted,
         // A person at the window takes the time they need.
         .timeout = options.timeout ? options.timeout : scripted ? std::optional(scene.duration + 60) : std::nullopt,
         .recordTo = options.record,
         .fps = options.fps,
     };
-    auto flowRun = std::make_shared<ovrix::sample::FlowRun>(*stage, clock ? &*clock : nullptr, flow, print);
+    auto flowRun = std::make_shared<ovrix::scan::FlowRun>(*stage, clock ? &*clock : nullptr, flow, print);
     signals.onSignal([weak = std::weak_ptr(flowRun)](int signal) {
         if (auto run = weak.lock()) {
-            using ovrix::sample::HostEnding;
+            using ovrix::scan::HostEnding;
             run->end(signal == SIGINT ? HostEnding::interrupted : signal == SIGHUP ? HostEnding::hungUp : HostEnding::terminated);
         }
     });

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/sample/ScanDriver.hpp"
 #include "core/CameraKit/FileManagement/Archiver.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "testing/scan/ScanDriver.hpp"
 
 namespace {
 
@@ -44,7 +44,7 @@ void fullCapture(benchmark::State& state) {
         platform::ManualClock clock;
         platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene("good-capture"));
         auto session = ovrix::CaptureSession::make(ovrix::CaptureSessionConfiguration());
-        ovrix::sample::ScanDriver driver(session, nullptr);
+        ovrix::scan::ScanDriver driver(session, nullptr);
         const auto outcome = driver.runOnVirtualClock(clock, 60);
         if (!outcome.archive) state.SkipWithError("the capture did not finish");
         virtualSeconds = outcome.seconds;

@@ -21,12 +21,12 @@
 #include <optional>
 #include <vector>
 
-#include "apps/sample/FlowRun.hpp"
-#include "apps/sample/Stage.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "testing/scan/FlowRun.hpp"
+#include "testing/scan/Stage.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -80,11 +80,11 @@ double percentile(std::vector<double> values, double p) {
 
 // An offscreen window like the sample's that, once the flow reaches the moment, draws the
 // benchmark's frames and then ends the run (as a person closing the window).
-class PageStage final : public ovrix::sample::Stage {
+class PageStage final : public ovrix::scan::Stage {
 public:
     PageStage(ManualClock& clock, const Moment& moment, Pictures pictures, benchmark::State& state)
         : clock_(clock), moment_(moment), pictures_(pictures), state_(state),
-          window_(ovrix::sample::makeOffscreenPhoneWindow()),
+          window_(ovrix::scan::makeOffscreenPhoneWindow()),
           onTheWay_(Canvas::ofSize(WindowHostOptions{}.size, 1)),
           canvas_(Canvas::ofSize(WindowHostOptions{}.size, kScale)) {}
     Window& window() override { return *window_; }
@@ -163,7 +163,7 @@ void run(benchmark::State& state, Pictures pictures) {
         ManualClock clock;
         sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
         PageStage stage(clock, moment, pictures, state);
-        auto flow = std::make_shared<ovrix::sample::FlowRun>(stage, &clock, ovrix::sample::FlowRunOptions{}, nullptr);
+        auto flow = std::make_shared<ovrix::scan::FlowRun>(stage, &clock, ovrix::scan::FlowRunOptions{}, nullptr);
         flow->run();
         if (!stage.reached) state.SkipWithError("the flow ended before the moment");
     }

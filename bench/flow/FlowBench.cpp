@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/FlowRun.hpp"
-#include "apps/sample/Stage.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/PageViewController.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
+#include "testing/scan/FlowRun.hpp"
+#include "testing/scan/Stage.hpp"
 
 namespace {
 
@@ -53,10 +53,10 @@ struct Frame {
 };
 
 // An offscreen window like the sample's, which traces each frame it draws while a camera page shows.
-class TimedStage final : public ovrix::sample::Stage {
+class TimedStage final : public ovrix::scan::Stage {
 public:
     TimedStage(double scale, ManualClock& clock)
-        : clock_(clock), window_(ovrix::sample::makeOffscreenPhoneWindow()),
+        : clock_(clock), window_(ovrix::scan::makeOffscreenPhoneWindow()),
           canvas_(Canvas::ofSize(WindowHostOptions{}.size, scale)) {}
     Window& window() override { return *window_; }
     bool serve() override {
@@ -148,7 +148,7 @@ void wholeFlow(benchmark::State& state) {
         auto report = [&stage](const std::string& line) {
             if (line.rfind("state: ", 0) == 0) stage.showPage(line.substr(7));
         };
-        auto run = std::make_shared<ovrix::sample::FlowRun>(stage, &clock, ovrix::sample::FlowRunOptions{}, report);
+        auto run = std::make_shared<ovrix::scan::FlowRun>(stage, &clock, ovrix::scan::FlowRunOptions{}, report);
         const auto outcome = run->run();
         if (!outcome.archive || !outcome.dismissed) state.SkipWithError("the flow did not finish");
         virtualSeconds = outcome.seconds;

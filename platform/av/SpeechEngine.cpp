@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/av/EspeakSpeechEngine.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
+#include "platform/av/SilentSpeechEngine.hpp"
 
 namespace platform::av {
 
@@ -20,7 +20,7 @@ std::shared_ptr<SpeechEngine> SpeechEngine::shared() {
             sharedEngine = std::make_shared<EspeakSpeechEngine>();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "speech: %s; prompts stay silent\n", error.what());
-            sharedEngine = std::make_shared<RecordingSpeechEngine>();
+            sharedEngine = std::make_shared<SilentSpeechEngine>();
         }
     }
     return sharedEngine;

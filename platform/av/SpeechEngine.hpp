@@ -23,8 +23,8 @@ public:
     virtual std::vector<SpeechSynthesisVoice> voices() = 0;
     virtual SynthesizedSpeech synthesize(const SpeechUtterance& utterance) = 0;
 
-    // The process-wide engine: espeak-ng (a recording engine that makes silence if espeak-ng cannot
-    // start). Tests replace it with a recording engine of their own.
+    // The process-wide engine: espeak-ng (the silent engine if espeak-ng cannot start). Tests replace
+    // it with a recording engine of their own.
     static std::shared_ptr<SpeechEngine> shared();
     static void setShared(std::shared_ptr<SpeechEngine> engine);
 };

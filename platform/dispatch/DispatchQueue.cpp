@@ -1,5 +1,6 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 
+#include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 
 #include <algorithm>
@@ -242,8 +243,8 @@ void DispatchQueue::sync(const std::function<void()>& block) const {
 
 bool DispatchQueue::isCurrent() const { return backend_->isCurrent(); }
 
-unsigned DispatchQueue::globalThreadCount() { return BackgroundPool::shared().threadCount(); }
+unsigned globalThreadCount() { return BackgroundPool::shared().threadCount(); }
 
-void DispatchQueue::setGlobalThreadCount(unsigned threads) { BackgroundPool::shared().setThreadCount(threads); }
+void setGlobalThreadCount(unsigned threads) { BackgroundPool::shared().setThreadCount(threads); }
 
 }  // namespace platform

@@ -25,13 +25,9 @@ public:
 
     // Served by RunLoop::main() on the main thread.
     static DispatchQueue main();
-    // The process's pool of background threads (concurrent); `qos` is kept as a hint.
+    // The process's pool of background threads (concurrent, clamp(cores, 2, 4) of them); `qos` is
+    // kept as a hint.
     static DispatchQueue global(QualityOfService qos = QualityOfService::unspecified);
-    // How many threads serve the pool: clamp(cores, 2, 4), or what a test set. Tests size it to run
-    // the same work on 1, 2 or 4 threads; 0 sets the default again. A smaller size takes effect as
-    // the threads beyond it finish their blocks.
-    static unsigned globalThreadCount();
-    static void setGlobalThreadCount(unsigned threads);
 
     const std::string& label() const;
     QualityOfService qos() const;

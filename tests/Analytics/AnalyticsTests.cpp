@@ -2,7 +2,7 @@
 
 #include "Analytics/Analytics.hpp"
 #include "Analytics/Version.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
 
 using namespace ovrix;
 using platform::analytics::Properties;

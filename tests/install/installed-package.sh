@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installed package as a host developer meets it. Each step is a CTest test (tests/install):
-#   installed-package.sh install SOURCE BUILD WORK     installs BUILD into "WORK/installed prefix" and
-#                                                     moves it to "WORK/moved prefix"
+#   installed-package.sh install SOURCE BUILD WORK     installs BUILD into "WORK/installed prefix",
+#                                                     moves it to "WORK/moved prefix" and checks the
+#                                                     libraries
 #   installed-package.sh hosts SOURCE WORK             builds docs/host.md's host against the moved
 #                                                     prefix, through CMake and pkg-config, and runs it
 #   installed-package.sh headers SOURCE WORK HEADER... compiles each installed header alone
 #   installed-package.sh shared SOURCE BUILD WORK SETTINGS...
-#                                                     builds the framework alone as a shared library in
+#                                                     builds the package alone as shared libraries in
 #                                                     BUILD (CMake SETTINGS as the tested build's), then
 #                                                     installs, moves and hosts as above
 # The hosts see no pkg-config file but the package's own: they need nothing else of the dependencies.
@@ -29,6 +30,32 @@ install_and_move() {  # install_and_move BUILD WORK
   if grep -rIl -- "$work/installed prefix" "$work/moved prefix"; then
     fail "these installed files name the prefix they were installed into"
   fi
+}
+
+# The installed libraries hold the framework and the simulated phone, and nothing made for tests: no
+# library defines a class of testing/ (named as its headers are), and the framework's defines nothing
+# of the simulated phone, which is a library of its own.
+check_libraries() {  # check_libraries PREFIX
+  local lib="$1/lib" library symbols found names
+  names=$(find "$source_dir/testing" -name '*.hpp' -printf '%f\n' | sed 's/\.hpp$//' | sort -u | paste -sd '|')
+  [ -n "$names" ] || fail "no headers found in $source_dir/testing"
+  for name in OvrixKit OvrixKitSimulator; do
+    library=$(find "$lib" -maxdepth 1 \( -name "lib$name.a" -o -name "lib$name.so.*.*.*" \) | head -1)
+    [ -n "$library" ] || fail "no library $name installed in $lib"
+    case "$library" in
+      *.so.*) symbols=$(nm -D -C --defined-only "$library") ;;
+      *) symbols=$(nm -C --defined-only "$library" 2>/dev/null) ;;
+    esac
+    found=$(grep -oE "[[:alnum:]_:]*::($names)::" <<<"$symbols" | sed 's/::$//' | sort -u || true)
+    [ -z "$found" ] || fail "$(basename "$library") defines what only tests use:"$'\n'"$found"
+    if [ "$name" = OvrixKit ]; then
+      found=$(grep -oE " platform::sim::[[:alnum:]_]+" <<<"$symbols" | sort -u || true)
+      [ -z "$found" ] || fail "$(basename "$library") defines the simulated phone's:"$'\n'"$found"
+    else
+      grep -qE " platform::sim::SimulatedDevice::SimulatedDevice\(" <<<"$symbols" ||
+        fail "$(basename "$library") does not define the simulated phone"
+    fi
+  done
 }
 
 # Every block of docs/host.md fenced as ```<language> <file> goes, in order, to DIR/<file>.
@@ -87,6 +114,7 @@ hosts() {  # hosts WORK: the host built through find_package and through pkg-con
 case "$step" in
   install)
     install_and_move "$1" "$2"
+    check_libraries "$2/moved prefix"
     ;;
   hosts)
     hosts "$1"
@@ -116,15 +144,21 @@ case "$step" in
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
     cmake --build "$build" --parallel 2 >/dev/null
     install_and_move "$build" "$work"
-    soname="libOvrixKit.so.${version%.*}"
-    readelf -d "$work/moved prefix/lib/libOvrixKit.so.$version" | grep -qF "Library soname: [$soname]" ||
-      fail "libOvrixKit.so.$version has not the soname $soname"
+    for name in OvrixKit OvrixKitSimulator; do
+      soname="lib$name.so.${version%.*}"
+      readelf -d "$work/moved prefix/lib/lib$name.so.$version" | grep -qF "Library soname: [$soname]" ||
+        fail "lib$name.so.$version has not the soname $soname"
+    done
     [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
+    check_libraries "$work/moved prefix"
     hosts "$work"
     for program in "$work/host/cmake-build/host" "$work/host/host"; do
-      readelf -d "$program" | grep -qF "Shared library: [$soname]" || fail "$program does not use $soname"
+      for name in OvrixKit OvrixKitSimulator; do
+        soname="lib$name.so.${version%.*}"
+        readelf -d "$program" | grep -qF "Shared library: [$soname]" || fail "$program does not use $soname"
+      done
     done
-    echo "the framework built alone as $soname; the host of docs/host.md ran against it"
+    echo "the package built alone as shared libraries; the host of docs/host.md ran against them"
     ;;
   *)
     fail "installed-package.sh: unknown step $step"

@@ -10,11 +10,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
 #include "platform/av/SpeechEngine.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
 
 namespace ovrix::testing {
 

@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/ScanDriver.hpp"
-#include "tests/apps/sample/ArchiveChecks.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+<<<<<<< HEAD
 #include "tests/support/CaptureSessionStatePrinting.hpp"
+=======
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "testing/scan/ScanDriver.hpp"
+#include "tests/apps/sample/ArchiveChecks.hpp"
+>>>>>>> h39-package
 #include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix::testing {
@@ -77,7 +80,7 @@ public:
     std::shared_ptr<platform::device::RecordingIdleTimer> idleTimer =
         std::make_shared<platform::device::RecordingIdleTimer>();
     std::shared_ptr<CaptureSession> session;
-    std::optional<sample::ScanDriver> driver;
+    std::optional<scan::ScanDriver> driver;
     std::optional<platform::Task<void>> started;
 
 private:

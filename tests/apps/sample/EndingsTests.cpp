@@ -22,10 +22,11 @@
 
 #include <SDL.h>
 
-#include "apps/sample/FlowRun.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "testing/scan/FlowRun.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
@@ -40,10 +41,10 @@ namespace {
 // The background pool at another size for as long as this lives.
 class PoolSize {
 public:
-    explicit PoolSize(unsigned threads) : before_(platform::DispatchQueue::globalThreadCount()) {
-        if (threads > 0) platform::DispatchQueue::setGlobalThreadCount(threads);
+    explicit PoolSize(unsigned threads) : before_(platform::globalThreadCount()) {
+        if (threads > 0) platform::setGlobalThreadCount(threads);
     }
-    ~PoolSize() { platform::DispatchQueue::setGlobalThreadCount(before_); }
+    ~PoolSize() { platform::setGlobalThreadCount(before_); }
     PoolSize(const PoolSize&) = delete;
     PoolSize& operator=(const PoolSize&) = delete;
 
@@ -199,7 +200,7 @@ void windowClosed(const Moment& moment) {
                                              std::vector<platform::av::SpeechSynthesisVoice>{{"us", "Voice", "en-US", {}}}, 0.1),
                                          platform::av::AudioMixer::makeSilent()});
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    sample::WindowStage stage;
+    scan::WindowStage stage;
 
     std::vector<std::string> heard;
     std::optional<double> closedAt;
@@ -213,13 +214,13 @@ void windowClosed(const Moment& moment) {
             SDL_PushEvent(&quit);
         });
     };
-    sample::FlowRunOptions options;
+    scan::FlowRunOptions options;
     options.timeout = 90;
-    auto run = std::make_shared<sample::FlowRun>(stage, &clock, options, report);
+    auto run = std::make_shared<scan::FlowRun>(stage, &clock, options, report);
     const auto outcome = run->run();
 
     ASSERT_TRUE(closedAt) << "never reached: " << moment.after;
-    EXPECT_EQ(outcome.ending, sample::HostEnding::windowClosed);
+    EXPECT_EQ(outcome.ending, scan::HostEnding::windowClosed);
     // The close is heard at the next frame, and the ending takes no time of the flow's.
     EXPECT_LE(clock.elapsed() - *closedAt, 2 * (1.0 / 30) + 1e-9);
     EXPECT_TRUE(outcome.captureReleased);

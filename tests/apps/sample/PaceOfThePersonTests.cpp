@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/FlowRun.hpp"
-#include "apps/sample/Stage.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "testing/scan/FlowRun.hpp"
+#include "testing/scan/Stage.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/support/PhoneFakes.hpp"
 
@@ -57,13 +57,13 @@ TEST_P(PaceOfThePerson, TheRecordingHoldsATurnAtAnyPace) {
                      std::make_shared<platform::device::RecordingIdleTimer>(),
                      PhoneFakes::Screens{voice, platform::av::AudioMixer::makeSilent()});
     platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene(pace.scene));
-    sample::OffscreenStage stage(0.5);
-    sample::FlowRunOptions options;
+    scan::OffscreenStage stage(0.5);
+    scan::FlowRunOptions options;
     options.reactionTime = pace.reactionTime;
     options.voiceOff = pace.voiceOff;
     options.endWithArchive = true;  // what is checked is in the archive
     options.timeout = 300;
-    auto run = std::make_shared<sample::FlowRun>(stage, &clock, options, nullptr);
+    auto run = std::make_shared<scan::FlowRun>(stage, &clock, options, nullptr);
     const auto outcome = run->run();
     ASSERT_TRUE(outcome.archive) << "the scan did not finish";
     if (pace.voiceOff) {

@@ -7,13 +7,13 @@
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "core/CaptureSession/OvrixCaptureSession.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/CaptureDevice.hpp"
-#include "platform/av/ScriptedFrameSource.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/Bitmap.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/ScriptedFrameSource.hpp"
 #include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
 
 using namespace ovrix;

@@ -9,7 +9,7 @@
 #include "core/MotionKit/MotionDetector.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/motion/MotionError.hpp"
-#include "platform/motion/ScriptedMotionSource.hpp"
+#include "testing/doubles/ScriptedMotionSource.hpp"
 
 using ovrix::MotionDetector;
 using Level = MotionDetector::Level;

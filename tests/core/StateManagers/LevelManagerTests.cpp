@@ -8,7 +8,7 @@
 #include "core/StateManagers/LevelManager.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
-#include "platform/motion/ScriptedMotionSource.hpp"
+#include "testing/doubles/ScriptedMotionSource.hpp"
 
 using namespace ovrix;
 using Level = MotionDetector::Level;

@@ -9,8 +9,8 @@
 #include "platform/av/CaptureDeviceInput.hpp"
 #include "platform/av/CaptureSession.hpp"
 #include "platform/av/CaptureVideoDataOutput.hpp"
-#include "platform/av/ScriptedFrameSource.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "testing/doubles/ScriptedFrameSource.hpp"
 
 using namespace platform::av;
 

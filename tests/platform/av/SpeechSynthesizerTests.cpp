@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/av/EspeakSpeechEngine.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
 
 using namespace platform::av;
 

@@ -1,4 +1,5 @@
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Task.hpp"
@@ -17,7 +18,9 @@
 #include <vector>
 
 using platform::DispatchQueue;
+using platform::globalThreadCount;
 using platform::ManualClock;
+using platform::setGlobalThreadCount;
 
 TEST(SerialQueue, RunsBlocksOneAtATimeInQueueingOrderOnItsOwnThread) {
     DispatchQueue queue("Vision Queue", platform::QualityOfService::userInitiated);
@@ -148,10 +151,10 @@ TEST(Task, ManyOperationsFinishWhileTheMainThreadWaits) {
 // Tests size the pool to run work on 1, 2 or 4 threads: at most that many blocks run at once, and
 // that many do.
 TEST(GlobalQueue, RunsAsManyBlocksAtOnceAsThePoolHasThreads) {
-    const unsigned before = DispatchQueue::globalThreadCount();
+    const unsigned before = globalThreadCount();
     for (const unsigned threads : {1u, 2u, 4u}) {
-        DispatchQueue::setGlobalThreadCount(threads);
-        EXPECT_EQ(DispatchQueue::globalThreadCount(), threads);
+        setGlobalThreadCount(threads);
+        EXPECT_EQ(globalThreadCount(), threads);
         std::mutex mutex;
         std::condition_variable changed;
         unsigned running = 0, most = 0, finished = 0;
@@ -173,7 +176,7 @@ TEST(GlobalQueue, RunsAsManyBlocksAtOnceAsThePoolHasThreads) {
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return finished == blocks; }));
         EXPECT_EQ(most, threads);
     }
-    DispatchQueue::setGlobalThreadCount(0);
-    EXPECT_EQ(DispatchQueue::globalThreadCount(), std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
-    DispatchQueue::setGlobalThreadCount(before);
+    setGlobalThreadCount(0);
+    EXPECT_EQ(globalThreadCount(), std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    setGlobalThreadCount(before);
 }

@@ -6,7 +6,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/motion/MotionError.hpp"
 #include "platform/motion/MotionManager.hpp"
-#include "platform/motion/ScriptedMotionSource.hpp"
+#include "testing/doubles/ScriptedMotionSource.hpp"
 
 using namespace platform::motion;
 

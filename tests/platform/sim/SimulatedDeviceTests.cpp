@@ -9,7 +9,6 @@
 #include "platform/av/CaptureDepthDataOutput.hpp"
 #include "platform/av/CaptureSession.hpp"
 #include "platform/av/CaptureVideoDataOutput.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SystemVolume.hpp"
@@ -21,6 +20,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;

@@ -5,8 +5,8 @@
 
 #include "platform/vision/ImageGeometry.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
-#include "platform/vision/ScriptedBodyPoseDetector.hpp"
 #include "platform/vision/VisionError.hpp"
+#include "testing/doubles/ScriptedBodyPoseDetector.hpp"
 
 namespace platform::vision {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/av/AudioMixer.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Other/LocalizedBodyError.hpp"

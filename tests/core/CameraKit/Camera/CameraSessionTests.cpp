@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
-#include "platform/device/DeviceOrientation.hpp"
+#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
 #include "platform/av/IntrinsicMatrix.hpp"
-#include "core/CameraKit/FileManagement/OvrixRecording.hpp"
+#include "platform/device/DeviceOrientation.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
-#include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
-#include "platform/vision/ScriptedBodyPoseDetector.hpp"
+#include "testing/doubles/ScriptedBodyPoseDetector.hpp"
+#include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
 
 namespace ovrix {
 namespace {

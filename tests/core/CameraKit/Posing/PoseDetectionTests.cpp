@@ -6,7 +6,7 @@
 #include "PoseTestSupport.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CameraKit/Posing/Approval/DetectionFeedbackGenerator.hpp"
-#include "platform/vision/ScriptedBodyPoseDetector.hpp"
+#include "testing/doubles/ScriptedBodyPoseDetector.hpp"
 
 namespace ovrix {
 namespace {

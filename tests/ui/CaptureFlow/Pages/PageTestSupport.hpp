@@ -21,11 +21,9 @@
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
@@ -34,13 +32,15 @@
 #include "platform/motion/MotionSource.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/OffscreenHost.hpp"
-#include "platform/ui/TextsOnScreen.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TextsOnScreen.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "tests/support/CaptureSessionStatePrinting.hpp"
+#include "tests/support/PhoneFakes.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
-#include "tests/support/CaptureSessionStatePrinting.hpp"
-#include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix {
 inline void PrintTo(OvrixState state, std::ostream* out) { *out << rawValue(state); }

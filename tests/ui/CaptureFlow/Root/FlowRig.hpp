@@ -13,17 +13,20 @@
 #include <thread>
 #include <vector>
 
-#include "apps/sample/HostedTrees.hpp"
-#include "apps/sample/Stage.hpp"
 #include "core/CameraKit/Camera/CameraSession.hpp"
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
 #include "platform/av/AudioMixer.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
+#include "platform/ui/ButtonsOnScreen.hpp"
+#include "platform/ui/HostingController.hpp"
+#include "platform/ui/Window.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "testing/scan/IconButtons.hpp"
+#include "testing/scan/Stage.hpp"
 #include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
 #include "ui/CaptureFlow/OvrixSessionView.hpp"
@@ -116,9 +119,9 @@ public:
         if (scene) phone_.emplace(std::move(*scene));
         if (stage == Stage::window) {
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            stage_ = std::make_unique<sample::WindowStage>();
+            stage_ = std::make_unique<scan::WindowStage>();
         } else {
-            stage_ = std::make_unique<sample::OffscreenStage>(0.5);
+            stage_ = std::make_unique<scan::OffscreenStage>(0.5);
         }
         host = std::make_shared<HostLog>();
         controller = OvrixSessionViewController::make(
@@ -161,23 +164,23 @@ public:
     }
 
     // The button showing the key's text, when a touch would reach it now.
-    std::optional<sample::PressableButton> button(const std::string& key) {
-        return sample::buttonWithText(window(), stringValue(platform::LocalizedStringKey(key)));
+    std::optional<platform::Point> button(const std::string& key) {
+        return platform::buttonPoint(window(), stringValue(platform::LocalizedStringKey(key)));
     }
     // Presses it once it can be pressed (cards slide in); false when it never could within `seconds`.
     bool press(const std::string& key, double seconds = 5) {
-        std::optional<sample::PressableButton> found;
+        std::optional<platform::Point> found;
         if (!stepUntil([&] { return (found = button(key)).has_value(); }, seconds)) return false;
-        sample::press(window(), *found);
+        platform::tap(window(), *found);
         settle();
         return true;
     }
-    std::optional<sample::PressableButton> closeButton() { return sample::closeButton(window()); }
+    std::optional<platform::Point> closeButton() { return scan::closeButtonPoint(window()); }
     // Taps the close button `times` times in one turn.
     bool pressClose(int times = 1) {
         const auto close = closeButton();
         if (!close) return false;
-        for (int i = 0; i < times; ++i) sample::press(window(), *close);
+        for (int i = 0; i < times; ++i) platform::tap(window(), *close);
         settle();
         return true;
     }
@@ -186,7 +189,7 @@ public:
     std::optional<int> page() {
         std::optional<int> shown;
         int count = 0;
-        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostedTrees(window())) {
             if (auto index = pageOf(tree->host())) {
                 shown = index;
                 ++count;
@@ -197,7 +200,7 @@ public:
     // The first view of type V shown in any tree, or null.
     template <class V>
     platform::Node* find() {
-        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostedTrees(window())) {
             if (platform::Node* node = tree->host().findType<V>()) return node;
         }
         return nullptr;
@@ -205,7 +208,7 @@ public:
     // Whether a view of type V is shown in any tree.
     template <class V>
     bool shows() {
-        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostedTrees(window())) {
             if (tree->host().findType<V>()) return true;
         }
         return false;
@@ -214,7 +217,7 @@ public:
     // Whether a view of type V is drawn inside the window (a bottom sheet waits below its edge).
     template <class V>
     bool showsOnScreen() {
-        for (platform::HostingView* tree : sample::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostedTrees(window())) {
             platform::Node* node = tree->host().findType<V>();
             if (!node) continue;
             const platform::Point centre = node->frame().center().applying(node->drawTransform) + tree->originIn(&window());
@@ -325,7 +328,7 @@ private:
 
     std::optional<platform::sim::SimulatedDevice> phone_;
     PhoneFakes fakes_;
-    std::unique_ptr<sample::Stage> stage_;
+    std::unique_ptr<scan::Stage> stage_;
 };
 
 }  // namespace ovrix::testing

@@ -9,8 +9,8 @@
 
 #include "ContentTesting.hpp"
 #include "platform/av/AudioMixer.hpp"
-#include "platform/av/RecordingSpeechEngine.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Components/BannerContent/CameraPermissionBanner.hpp"
 #include "ui/Components/BannerContent/Leveling/AlertLevelingContent.hpp"

@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "apps/sample/ScriptedPerson.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Window.hpp"
+#include "testing/scan/ScriptedPerson.hpp"
 
-using namespace ovrix::sample;
+using namespace ovrix::scan;
 using namespace platform;
 
 // The scripted person presses a button once it has been in sight for the reaction time, counted from

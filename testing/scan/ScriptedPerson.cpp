@@ -1,8 +1,9 @@
-#include "apps/sample/ScriptedPerson.hpp"
+#include "testing/scan/ScriptedPerson.hpp"
 
-#include "apps/sample/HostedTrees.hpp"
+#include "platform/ui/ButtonsOnScreen.hpp"
+#include "testing/scan/IconButtons.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 using namespace platform;
 
@@ -20,27 +21,27 @@ bool ScriptedPerson::look() {
     const TimePoint now = Clock::current()->now();
     const auto trees = hostedTrees(window_);
     for (const auto& text : texts_) {
-        const auto button = buttonWithText(window_, trees, text);
-        if (!button) continue;
+        const auto point = buttonPoint(window_, trees, text);
+        if (!point) continue;
         // Read from when it shows, also right after a press (a press forgets what was in sight, so
         // the next one comes a reaction time after it at the soonest).
         if (!sighting_ || sighting_->text != text) sighting_ = Sighting{text, now};
-        return secondsBetween(sighting_->since, now) >= reactionTime_ && pressNow(*button);
+        return secondsBetween(sighting_->since, now) >= reactionTime_ && pressNow(*point, "\"" + text + "\"");
     }
     sighting_.reset();
     return false;
 }
 
 bool ScriptedPerson::pressAudioButton() {
-    const auto button = audioButton(window_);
-    return button && pressNow(*button);
+    const auto point = audioButtonPoint(window_);
+    return point && pressNow(*point, "the audio button");
 }
 
-bool ScriptedPerson::pressNow(const PressableButton& button) {
-    press(window_, button);
+bool ScriptedPerson::pressNow(Point point, const std::string& name) {
+    tap(window_, point);
     sighting_.reset();
-    if (report_) report_("  pressed " + button.name);
+    if (report_) report_("  pressed " + name);
     return true;
 }
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -8,7 +8,7 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 // Tells, one line per event, what a capture session sees while it runs: the tilt verdicts, the
 // framing and stance verdicts, and the recording's countdown. Lives on the main thread.
@@ -20,4 +20,4 @@ private:
     std::vector<platform::AnyCancellable> subscriptions_;
 };
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/SpeechEngine.hpp"
+#include "platform/av/SilentSpeechEngine.hpp"
 #include "platform/dispatch/Clock.hpp"
 
 namespace platform::av {
@@ -18,13 +18,11 @@ struct SpokenUtterance {
     TimePoint time;
 };
 
-// A stand-in engine for tests: it records what it is asked to speak and makes silence of a fixed
-// length per word, with word starts, so the synthesizer's queue, timing and word-boundary stop behave
-// as with real speech. Its voice list is whatever the test gives it.
-class RecordingSpeechEngine : public SpeechEngine {
+// A stand-in engine for tests: it records what it is asked to speak and speaks it as the silent
+// engine does, so the synthesizer's queue, timing and word-boundary stop behave as with real speech.
+// Its voice list is whatever the test gives it.
+class RecordingSpeechEngine : public SilentSpeechEngine {
 public:
-    static constexpr int sampleRate = 16000;
-
     explicit RecordingSpeechEngine(std::vector<SpeechSynthesisVoice> voices = {}, double secondsPerWord = 0.25);
 
     std::vector<SpeechSynthesisVoice> voices() override;
@@ -37,7 +35,6 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<SpeechSynthesisVoice> voices_;
-    double secondsPerWord_;
     std::vector<SpokenUtterance> spoken_;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/motion/ScriptedMotionSource.hpp"
+#include "testing/doubles/ScriptedMotionSource.hpp"
 
 namespace platform::motion {
 

@@ -1,8 +1,8 @@
-#include "apps/sample/SessionProgress.hpp"
+#include "testing/scan/SessionProgress.hpp"
 
 #include "platform/dispatch/DispatchQueue.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 namespace {
 
@@ -31,4 +31,4 @@ SessionProgress::SessionProgress(const std::shared_ptr<CaptureSession>& session,
     }));
 }
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -9,9 +9,9 @@
 #include "platform/ui/Window.hpp"
 #include "platform/ui/WindowHost.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
-// Where the sample shows the flow: a phone-sized window, on screen or not, whose main run loop the
+// Where a host shows the flow: a phone-sized window, on screen or not, whose main run loop the
 // stage serves.
 class Stage {
 public:
@@ -65,4 +65,4 @@ private:
     platform::Canvas canvas_;
 };
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/HostedTrees.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/graphics/Geometry.hpp"
 #include "platform/ui/Window.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 // Someone who holds the phone and presses what the flow asks them to: a button showing one of the
 // given texts, once it has been in sight for a moment (a person reads before pressing). Presses are
@@ -31,7 +31,7 @@ private:
         std::string text;
         platform::TimePoint since;
     };
-    bool pressNow(const PressableButton& button);
+    bool pressNow(platform::Point point, const std::string& name);
 
     platform::Window& window_;
     std::vector<std::string> texts_;
@@ -40,4 +40,4 @@ private:
     std::optional<Sighting> sighting_;
 };
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

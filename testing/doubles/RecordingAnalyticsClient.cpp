@@ -1,4 +1,4 @@
-#include "platform/analytics/RecordingAnalyticsClient.hpp"
+#include "testing/doubles/RecordingAnalyticsClient.hpp"
 
 namespace platform::analytics {
 

@@ -1,9 +1,9 @@
-#include "apps/sample/Stage.hpp"
+#include "testing/scan/Stage.hpp"
 
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 using namespace platform;
 
@@ -61,4 +61,4 @@ Bitmap OffscreenStage::frame() {
     return canvas_.makeBitmap();
 }
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -1,11 +1,9 @@
-#include "platform/av/RecordingSpeechEngine.hpp"
-
-#include <sstream>
+#include "testing/doubles/RecordingSpeechEngine.hpp"
 
 namespace platform::av {
 
 RecordingSpeechEngine::RecordingSpeechEngine(std::vector<SpeechSynthesisVoice> voices, double secondsPerWord)
-    : voices_(std::move(voices)), secondsPerWord_(secondsPerWord) {}
+    : SilentSpeechEngine(secondsPerWord), voices_(std::move(voices)) {}
 
 std::vector<SpeechSynthesisVoice> RecordingSpeechEngine::voices() {
     std::lock_guard lock(mutex_);
@@ -18,15 +16,7 @@ void RecordingSpeechEngine::setVoices(std::vector<SpeechSynthesisVoice> voices) 
 }
 
 SynthesizedSpeech RecordingSpeechEngine::synthesize(const SpeechUtterance& utterance) {
-    std::istringstream words(utterance.speechString);
-    std::size_t count = 0;
-    for (std::string word; words >> word;) ++count;
-
-    const auto framesPerWord = static_cast<std::size_t>(secondsPerWord_ * sampleRate);
-    SynthesizedSpeech speech;
-    for (std::size_t i = 0; i < count; ++i) speech.wordStarts.push_back(i * framesPerWord);
-    speech.audio = std::make_shared<SoundBuffer>(std::vector<float>(count * framesPerWord, 0.0f), 1, sampleRate);
-
+    SynthesizedSpeech speech = SilentSpeechEngine::synthesize(utterance);
     std::lock_guard lock(mutex_);
     spoken_.push_back({utterance.speechString, utterance.voice, utterance.rate, Clock::current()->now()});
     return speech;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/SessionProgress.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "testing/scan/SessionProgress.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 // Does for a capture session what the capture flow's pages do, without any screen: starts each step
 // when it begins, continues once the step's manager has finished, and reports what happens.
@@ -51,4 +51,4 @@ private:
     std::vector<platform::AnyCancellable> subscriptions_;
 };
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -1,4 +1,4 @@
-#include "platform/vision/ScriptedBodyPoseDetector.hpp"
+#include "testing/doubles/ScriptedBodyPoseDetector.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "apps/sample/ScanDriver.hpp"
+#include "testing/scan/ScanDriver.hpp"
 
 #include <chrono>
 
@@ -6,7 +6,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 ScanDriver::ScanDriver(std::shared_ptr<CaptureSession> session, std::function<void(const std::string&)> report)
     : session_(std::move(session)), report_(std::move(report)), progress_(session_, report_) {
@@ -97,4 +97,4 @@ ScanDriver::Outcome ScanDriver::runOnRealClock(double timeout) {
     return outcome_;
 }
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -1,4 +1,4 @@
-#include "apps/sample/FlowRun.hpp"
+#include "testing/scan/FlowRun.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/OvrixThemeConfiguration.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 using namespace platform;
 
@@ -199,4 +199,4 @@ void FlowRun::letGo() {
     captureSubscriptions_.clear();
 }
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "apps/sample/ScriptedPerson.hpp"
-#include "apps/sample/SessionProgress.hpp"
-#include "apps/sample/Stage.hpp"
 #include "core/CaptureSession/CaptureFailure.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "testing/scan/ScriptedPerson.hpp"
+#include "testing/scan/SessionProgress.hpp"
+#include "testing/scan/Stage.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewControllerDelegate.hpp"
 
-namespace ovrix::sample {
+namespace ovrix::scan {
 
 struct FlowRunOptions {
     // Someone presses what the flow asks for (else only the mouse does).
@@ -106,4 +106,4 @@ private:
     int framesRecorded_ = 0;
 };
 
-}  // namespace ovrix::sample
+}  // namespace ovrix::scan

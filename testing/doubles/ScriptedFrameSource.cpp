@@ -1,4 +1,4 @@
-#include "platform/av/ScriptedFrameSource.hpp"
+#include "testing/doubles/ScriptedFrameSource.hpp"
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/ExifDictionary.hpp"
