@@ -5,8 +5,9 @@
 //
 // It also traces the frames the window draws on the camera pages: the median and 95th percentile of
 // each frame's wall time and of the main thread's CPU time, and what the slowest twentieth (by wall
-// time) did beyond compositing: a kept picture made, a backdrop blur, a text laid out, an SVG
-// rendered, content seen through a projection, a page turn under way, or other threads running
+// time) did beyond compositing: a kept picture made, a picture of content in motion made, a
+// backdrop blur, a text laid out, an SVG rendered, content seen through a projection (resampled), a
+// page turn under way, or other threads running
 // while it was drawn (the process used CPU beside the main thread's). With OVRIX_FRAME_TRACE=FILE
 // every frame of the last run is written there, one line each. And how long the simulated person's
 // glance at what such a frame shows takes (the texts on screen, read a few times a second).
@@ -78,7 +79,7 @@ public:
         f.othersMs = std::max(0.0, processMs - cpuMs);
         f.did = {after.keptPicturesMade - before.keptPicturesMade, after.backdropBlurs - before.backdropBlurs,
                  after.textLayouts - before.textLayouts, after.svgRenderings - before.svgRenderings,
-                 after.projections - before.projections};
+                 after.projections - before.projections, after.picturesMadeInMotion - before.picturesMadeInMotion};
         f.pageTurn = f.at - pageSince <= PageViewController::turnDuration;
         frames.push_back(f);
         const auto glanced = std::chrono::steady_clock::now();
@@ -124,12 +125,14 @@ double percentile(std::vector<double> values, double p) {
 void writeTrace(const std::vector<Frame>& frames, const char* path) {
     FILE* out = std::fopen(path, "w");
     if (!out) return;
-    std::fprintf(out, "page,at,wallMs,cpuMs,othersMs,keptPicturesMade,backdropBlurs,textLayouts,svgRenderings,projections,pageTurn\n");
+    std::fprintf(out, "page,at,wallMs,cpuMs,othersMs,keptPicturesMade,backdropBlurs,textLayouts,svgRenderings,projections,pageTurn,"
+                      "picturesMadeInMotion\n");
     for (const Frame& f : frames) {
-        std::fprintf(out, "%s,%.3f,%.3f,%.3f,%.3f,%llu,%llu,%llu,%llu,%llu,%d\n", f.page.c_str(), f.at, f.wallMs, f.cpuMs, f.othersMs,
+        std::fprintf(out, "%s,%.3f,%.3f,%.3f,%.3f,%llu,%llu,%llu,%llu,%llu,%d,%llu\n", f.page.c_str(), f.at, f.wallMs, f.cpuMs, f.othersMs,
                      static_cast<unsigned long long>(f.did.keptPicturesMade), static_cast<unsigned long long>(f.did.backdropBlurs),
                      static_cast<unsigned long long>(f.did.textLayouts), static_cast<unsigned long long>(f.did.svgRenderings),
-                     static_cast<unsigned long long>(f.did.projections), f.pageTurn ? 1 : 0);
+                     static_cast<unsigned long long>(f.did.projections), f.pageTurn ? 1 : 0,
+                     static_cast<unsigned long long>(f.did.picturesMadeInMotion));
     }
     std::fclose(out);
 }
@@ -170,11 +173,12 @@ void wholeFlow(benchmark::State& state) {
     state.counters["glanceP95Us"] = percentile(glanceUs, 0.95);
     // The slowest twentieth, by what each did (a frame may count under several).
     const double slow = percentile(wall, 0.95);
-    double count = 0, kept = 0, blur = 0, text = 0, svg = 0, projection = 0, turn = 0, others = 0;
+    double count = 0, kept = 0, moving = 0, blur = 0, text = 0, svg = 0, projection = 0, turn = 0, others = 0;
     for (const Frame& f : frames) {
         if (f.wallMs < slow) continue;
         ++count;
         kept += f.did.keptPicturesMade > 0;
+        moving += f.did.picturesMadeInMotion > 0;
         blur += f.did.backdropBlurs > 0;
         text += f.did.textLayouts > 0;
         svg += f.did.svgRenderings > 0;
@@ -184,6 +188,7 @@ void wholeFlow(benchmark::State& state) {
     }
     state.counters["slowFrames"] = count;
     state.counters["slowWithKeptPictureMade"] = kept;
+    state.counters["slowWithPictureMadeInMotion"] = moving;
     state.counters["slowWithBlur"] = blur;
     state.counters["slowWithTextLaidOut"] = text;
     state.counters["slowWithSvgRendered"] = svg;

@@ -113,6 +113,19 @@ public:
     // times) is not drawn; a picture seen edge-on draws nothing.
     void drawProjected(const std::function<void(Canvas&)>& content, const ProjectiveTransform& projection,
                        const Rect& bounds);
+    // The resolution (pixels a point) drawProjected draws the flat picture of `bounds` at, here and
+    // now: the device's, finer (up to twice) where the projection magnifies. 0 when nothing would be
+    // drawn (an affine projection, nothing in front of the eye or in the clip, edge-on).
+    double projectedPictureScale(const ProjectiveTransform& projection, const Rect& bounds) const;
+    // drawProjected from a flat picture drawn beforehand: `flat` holds `bounds` (its top-left pixel
+    // at the rectangle's top-left) at its own scale. Only for a projection that is not affine.
+    void drawProjectedPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds);
+    // Composites another canvas's pixels mapped onto this one's by `pictureToPixels` (its pixels to
+    // this canvas's top-left pixels), with `opacity` and `mode`, within the clip: filtered
+    // bilinearly, and through a box filter where it shrinks the picture below three quarters (no
+    // aliasing however small). A mapping without inverse draws nothing.
+    void drawPicture(const Canvas& picture, const AffineTransform& pictureToPixels, double opacity = 1,
+                     BlendMode mode = BlendMode::normal);
     // Blurs what has been drawn in the rectangle's pixel bounds (for a backdrop blur); the clip does not
     // apply. `radius` is in points; sigma = radius / 2. Wide blurs are computed at a reduced resolution.
     // With a `tint`, the rectangle is then filled with it (as fill() does): over whole pixels inside

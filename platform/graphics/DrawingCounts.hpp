@@ -12,6 +12,7 @@ struct DrawingCounts {
     std::uint64_t textLayouts = 0;       // texts laid out (Pango)
     std::uint64_t svgRenderings = 0;     // SVG documents rendered (librsvg)
     std::uint64_t projections = 0;       // content seen through a plane projection (resampled)
+    std::uint64_t picturesMadeInMotion = 0;  // content in motion drawn into a picture kept while it moves
 
     // The calling thread's counts.
     static DrawingCounts& ofThisThread();

@@ -312,8 +312,14 @@ void recordAnimated(DisplayListBuilder& builder, Node& node, NodeAnimations& a) 
         }
     }
 
-    const bool moved = !(transform == AffineTransform::identity());
-    if (moved) builder.pushTransform(transform);
+    // A view going through a transition is the same view scaled, moved or faded: it may be drawn
+    // from a picture of it in place.
+    const bool moved = !a.effects.empty() || !(transform == AffineTransform::identity());
+    if (!a.effects.empty()) {
+        builder.pushMotion(transform, AffineTransform::identity(), &node);
+    } else if (moved) {
+        builder.pushTransform(transform);
+    }
     if (opacity < 1) builder.pushLayer(opacity);
     builder.recordNode(node, shown.get());
     if (opacity < 1) builder.pop();

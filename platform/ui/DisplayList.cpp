@@ -32,11 +32,13 @@ void DisplayListBuilder::recordNode(Node& node, const Primitive* drawAs) {
     node.drawTransform = currentTransform();
     if (maskContentDepth_ == 0 && ghostDepth_ == 0) drawn_.push_back(&node);
     const Node* outer = std::exchange(drawing_, &node);
+    const Node* outerAnimated = std::exchange(animated_, drawAs ? &node : nullptr);
     if (const auto* p = drawAs ? drawAs : node.primitive()) {
         p->draw(node, *this);
     } else {
         recordChildren(node);
     }
+    animated_ = outerAnimated;
     drawing_ = outer;
 }
 
@@ -94,6 +96,20 @@ void DisplayListBuilder::pushTransform(const AffineTransform& transform) {
     pushes_.push_back(DisplayItem::Kind::pushTransform);
 }
 
+std::uint64_t DisplayListBuilder::moment() const {
+    // Never 0: an item in motion always tells its moment.
+    return static_cast<std::uint64_t>(time_.time_since_epoch().count()) | (std::uint64_t{1} << 63);
+}
+
+void DisplayListBuilder::pushMotion(const AffineTransform& transform, const AffineTransform& resting, const void* source) {
+    pushTransform(transform);
+    DisplayItem& item = list_.items().back();
+    item.inMotion = true;
+    item.resting = resting;
+    item.drawingSource = source;
+    item.drawingVersion = moment();
+}
+
 void DisplayListBuilder::pushClip(const Path& path, FillRule rule) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::pushClip;
@@ -110,6 +126,14 @@ void DisplayListBuilder::pushLayer(double opacity, BlendMode mode) {
     item.blendMode = mode;
     list_.items().push_back(std::move(item));
     pushes_.push_back(DisplayItem::Kind::pushLayer);
+}
+
+void DisplayListBuilder::pushFade(double opacity, const void* source) {
+    pushLayer(opacity);
+    DisplayItem& item = list_.items().back();
+    item.inMotion = true;
+    item.drawingSource = source;
+    item.drawingVersion = moment();
 }
 
 void DisplayListBuilder::pushShadow(Color color, double radius, Size offset) {

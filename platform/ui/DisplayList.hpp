@@ -69,6 +69,12 @@ struct DisplayItem {
     const void* drawingSource = nullptr;
     std::uint64_t drawingVersion = 0;
     bool readsBackdrop = false;
+    // A transform or layer in motion: what it holds stays the same while its transform (here, and
+    // `resting` at rest) or its opacity is animated, so it may be drawn from a picture of it at rest.
+    // `drawingSource` then names the moving view from one frame to the next, and `drawingVersion`
+    // the moment the recording shows (recorded again at the same moment, the same).
+    bool inMotion = false;
+    AffineTransform resting;
 };
 
 // The drawing of one frame, in points, ready to replay on a canvas.
@@ -97,6 +103,9 @@ public:
     void endGhost() { --ghostDepth_; }
     // The time animations are shown at: the clock's when the recording began.
     TimePoint time() const { return time_; }
+    // True while `node` is drawn by a copy of its primitive showing animated values: its own
+    // primitive (node.primitive()) then holds the values at rest.
+    bool showsAnimatedValues(const Node& node) const { return animated_ == &node; }
     // The foreground colour leaves paint with: an animating one when set, else their environment's.
     Color foregroundColor(const Node& node) const;
     // Sets (nullopt: clears) the animating foreground colour; returns the one it replaces.
@@ -104,8 +113,13 @@ public:
 
     // Transforms map the node's layout space to its parent's drawing space.
     void pushTransform(const AffineTransform& transform);
+    // A transform being animated towards `resting` (the one it has when the animation ends) around
+    // content that stays the same meanwhile; `source` names the moving view.
+    void pushMotion(const AffineTransform& transform, const AffineTransform& resting, const void* source);
     void pushClip(const Path& path, FillRule rule = FillRule::nonZero);
     void pushLayer(double opacity, BlendMode mode = BlendMode::normal);
+    // A layer whose opacity is being animated around content that stays the same meanwhile.
+    void pushFade(double opacity, const void* source);
     void pushShadow(Color color, double radius, Size offset);
     // What follows, drawn within `bounds` (which should leave a margin around it), seen through
     // `projection`. An affine projection is recorded as a transform. Hit testing maps points through
@@ -138,10 +152,12 @@ public:
 
 private:
     Color resolved(const Color& color) const;
+    std::uint64_t moment() const;
     Paint resolved(const Paint& paint) const;
 
     std::vector<Node*> drawn_;
     const Node* drawing_ = nullptr;
+    const Node* animated_ = nullptr;
     int maskContentDepth_ = 0;
     int ghostDepth_ = 0;
     TimePoint time_;

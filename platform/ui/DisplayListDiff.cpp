@@ -118,9 +118,10 @@ private:
 bool sameDrawing(const DisplayItem& a, const DisplayItem& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
-        case Kind::pushTransform: return a.transform == b.transform;
+        case Kind::pushTransform:
+            return a.transform == b.transform && a.inMotion == b.inMotion && (!a.inMotion || a.resting == b.resting);
         case Kind::pushClip: return a.rule == b.rule && a.path == b.path;
-        case Kind::pushLayer: return a.opacity == b.opacity && a.blendMode == b.blendMode;
+        case Kind::pushLayer: return a.opacity == b.opacity && a.blendMode == b.blendMode && a.inMotion == b.inMotion;
         case Kind::pushShadow: return a.radius == b.radius && a.offset == b.offset && samePaint(a.paint, b.paint);
         case Kind::pushProjection: return a.projection == b.projection && a.rect == b.rect;
         case Kind::pushMask:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "platform/graphics/TextLayout.hpp"
 #include "platform/ui/DisplayListTree.hpp"
@@ -265,6 +266,8 @@ void Renderer::render(const DisplayList& list, Canvas& canvas) {
     const auto& items = list.items();
     coveredBefore_ = cover(tree, canvas).value_or(0);
     kept_.beginFrame();
+    motion_.beginFrame();
+    resting_ = canvas.transformToPixels();
     std::size_t i = 0;
     while (i < items.size()) {
         i = run(tree, i, canvas);
@@ -455,12 +458,16 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
     switch (item.kind) {
         case Kind::pop:
         case Kind::maskContent: return i;
-        case Kind::pushTransform:
+        case Kind::pushTransform: {
             canvas.save();
             canvas.concatenate(item.transform);
-            i = run(tree, i + 1, canvas);
+            const AffineTransform outerResting = resting_;
+            resting_ = (item.inMotion ? item.resting : item.transform).concatenating(resting_);
+            i = item.inMotion && drawMoving(tree, i, canvas) ? tree.end(i) : run(tree, i + 1, canvas);
+            resting_ = outerResting;
             canvas.restore();
             return i;
+        }
         case Kind::pushClip:
             canvas.save();
             canvas.clip(item.path, item.rule);
@@ -468,6 +475,7 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             canvas.restore();
             return i;
         case Kind::pushLayer: {
+            if (item.inMotion && drawMoving(tree, i, canvas)) return tree.end(i);
             // A compositing group alone in a group adds nothing: its content is drawn in the outer one.
             std::size_t content = i;
             while (groups_ == Groups::bounded) {
@@ -515,10 +523,18 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             canvas.endTransparencyLayer();
             canvas.restore();
             return i;
-        case Kind::pushProjection:
-            // The content may not be drawn at all (edge-on).
-            canvas.drawProjected([&](Canvas& c) { run(tree, i + 1, c); }, item.projection, item.rect);
+        case Kind::pushProjection: {
+            // The content may not be drawn at all (edge-on). Drawn into another canvas, what moves
+            // inside it is drawn as it is.
+            auto content = [&](Canvas& c) {
+                ++motionOff_;
+                run(tree, i + 1, c);
+                --motionOff_;
+            };
+            const bool kept = motionOff_ == 0 && !drawingKept_ && groups_ == Groups::bounded && motion_.drawProjected(tree, i, canvas, content);
+            if (!kept) canvas.drawProjected(content, item.projection, item.rect);
             return tree.end(i);
+        }
         case Kind::pushMask: {
             const std::size_t end = tree.end(i);
             std::size_t marker = end;
@@ -551,6 +567,21 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             break;
     }
     return i;
+}
+
+bool Renderer::drawMoving(const DisplayListTree& tree, std::size_t push, Canvas& canvas) {
+    if (motionOff_ > 0 || drawingKept_ || groups_ != Groups::bounded || push < coveredBefore_) return false;
+    const auto moving = MotionPictures::movingContent(tree, push);
+    if (!moving) return false;
+    // Drawn alone into the picture: the opacity of a layer round a lone leaf goes to the picture.
+    const double leafOpacity = std::exchange(leafOpacity_, 1);
+    ++motionOff_;
+    const bool drawn = motion_.drawMoving(tree, moving->push, tree[push].drawingSource, tree[push].drawingVersion, resting_,
+                                          moving->opacity * leafOpacity, canvas,
+                                          [&](Canvas& picture) { run(tree, moving->push + 1, picture); });
+    --motionOff_;
+    leafOpacity_ = leafOpacity;
+    return drawn;
 }
 
 void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {

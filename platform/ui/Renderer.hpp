@@ -6,6 +6,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/KeptGroups.hpp"
+#include "platform/ui/MotionPictures.hpp"
 
 namespace platform {
 
@@ -21,6 +22,10 @@ class DisplayListTree;
 //
 // A large group drawn alike two frames running is kept as a picture (KeptGroups) and composited from
 // it while it stays the same: a veil over a live camera picture is not drawn again for every picture.
+//
+// Content in motion (a transform or layer recorded in motion: a transition, an animated scale, offset
+// or opacity) is drawn from a picture of it at rest, and a turned view from a flat picture of it
+// (MotionPictures): while it only moves, what it holds is drawn once.
 class Renderer {
 public:
     enum class Groups { bounded, wholeCanvas };
@@ -31,6 +36,7 @@ public:
     bool paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const;
     void setGroups(Groups groups) { groups_ = groups; }
     const KeptGroups& keptGroups() const { return kept_; }
+    MotionPictures& motionPictures() { return motion_; }
 
 private:
     // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then
@@ -64,12 +70,17 @@ private:
     // `areas` (none: the clip); false when it is not kept.
     bool drawKept(const DisplayListTree& tree, std::size_t push, double opacity, BlendMode mode,
                   const std::optional<std::vector<Rect>>& areas, Canvas& canvas);
+    // Draws the push in motion at `push` from a picture (MotionPictures); false when it is drawn as usual.
+    bool drawMoving(const DisplayListTree& tree, std::size_t push, Canvas& canvas);
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
 
     Groups groups_ = Groups::bounded;
     KeptGroups kept_;
     bool drawingKept_ = false;  // a kept picture is being drawn: nothing inside it is kept apart
+    MotionPictures motion_;
+    AffineTransform resting_;  // the current space → pixels, with every transform in motion at rest
+    int motionOff_ = 0;        // drawing into a picture: what moves inside it is drawn as it is
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };

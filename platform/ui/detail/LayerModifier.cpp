@@ -23,7 +23,11 @@ void LayerModifier::draw(Node& node, DisplayListBuilder& builder) const {
         builder.recordChildren(node);
         return;
     }
-    builder.pushLayer(opacity, mode);
+    if (kind == Kind::opacity && builder.showsAnimatedValues(node)) {
+        builder.pushFade(opacity, &node);  // what it holds stays the same while it fades
+    } else {
+        builder.pushLayer(opacity, mode);
+    }
     builder.recordChildren(node);
     builder.pop();
 }

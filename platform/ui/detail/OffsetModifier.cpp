@@ -9,7 +9,13 @@ namespace platform {
 using ui_detail::number;
 
 void OffsetModifier::draw(Node& node, DisplayListBuilder& builder) const {
-    builder.pushTransform(AffineTransform::translation(offset.width, offset.height));
+    const AffineTransform t = AffineTransform::translation(offset.width, offset.height);
+    // Animated, what it holds stays the same: it may be drawn from a picture of it at rest.
+    if (const auto* resting = builder.showsAnimatedValues(node) ? dynamic_cast<const OffsetModifier*>(node.primitive()) : nullptr) {
+        builder.pushMotion(t, AffineTransform::translation(resting->offset.width, resting->offset.height), &node);
+    } else {
+        builder.pushTransform(t);
+    }
     builder.recordChildren(node);
     builder.pop();
 }

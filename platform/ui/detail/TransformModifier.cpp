@@ -8,14 +8,24 @@ namespace platform {
 
 using ui_detail::number;
 
-void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
-    Point a = node.frame().point(anchor);
+AffineTransform TransformModifier::transformIn(const Rect& frame) const {
+    Point a = frame.point(anchor);
     // Into the anchor's space, scale and turn there, and back.
-    AffineTransform t = AffineTransform::translation(-a.x, -a.y)
-                            .concatenating(AffineTransform::scale(scaleX, scaleY))
-                            .concatenating(AffineTransform::rotation(rotation))
-                            .concatenating(AffineTransform::translation(a.x, a.y));
-    builder.pushTransform(t);
+    return AffineTransform::translation(-a.x, -a.y)
+        .concatenating(AffineTransform::scale(scaleX, scaleY))
+        .concatenating(AffineTransform::rotation(rotation))
+        .concatenating(AffineTransform::translation(a.x, a.y));
+}
+
+void TransformModifier::draw(Node& node, DisplayListBuilder& builder) const {
+    const AffineTransform t = transformIn(node.frame());
+    // Animated, what it holds stays the same: it may be drawn from a picture of it at rest.
+    const auto* resting = builder.showsAnimatedValues(node) ? dynamic_cast<const TransformModifier*>(node.primitive()) : nullptr;
+    if (resting) {
+        builder.pushMotion(t, resting->transformIn(node.frame()), &node);
+    } else {
+        builder.pushTransform(t);
+    }
     builder.recordChildren(node);
     builder.pop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/graphics/AffineTransform.hpp"
 #include "platform/ui/ContentModifier.hpp"
 
 namespace platform {
@@ -24,6 +25,9 @@ public:
         scaleX = v.at(1);
         scaleY = v.at(2);
     }
+    // Layout space → the parent's drawing space, for a view laid out in `frame`.
+    AffineTransform transformIn(const Rect& frame) const;
+
     Angle rotation;
     double scaleX;
     double scaleY;

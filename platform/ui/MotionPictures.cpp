@@ -1,0 +1,213 @@
+#include "platform/ui/MotionPictures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/DrawingCounts.hpp"
+#include "platform/ui/DisplayListDiff.hpp"
+#include "platform/ui/DisplayListTree.hpp"
+
+namespace platform {
+
+namespace {
+
+using Kind = DisplayItem::Kind;
+
+bool sameLinearPart(const AffineTransform& x, const AffineTransform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
+}
+
+std::size_t bytesOf(const PixelRect& r) { return static_cast<std::size_t>(r.area()) * 4; }
+
+// A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
+// a new one is drawn this much finer than needed, so that a turn's changing magnification does not
+// ask for a new one every frame.
+constexpr double kFinerAtMost = 2;
+constexpr double kFinerWhenNew = 1.25;
+
+}  // namespace
+
+std::optional<MotionPictures::Moving> MotionPictures::movingContent(const DisplayListTree& tree, std::size_t push) {
+    Moving moving{push, 1};
+    if (tree[push].kind == Kind::pushLayer) moving.opacity = tree[push].opacity;
+    // A transform around a fading layer is one motion: the layer's content, composited faded.
+    auto inside = tree.children(push + 1, tree.end(push));
+    if (tree[push].kind == Kind::pushTransform && inside.size() == 1 && tree[inside[0]].kind == Kind::pushLayer &&
+        tree[inside[0]].blendMode == BlendMode::normal) {
+        moving = {inside[0], tree[inside[0]].opacity};
+        inside = tree.children(moving.push + 1, tree.end(moving.push));
+    }
+    if (!tree.isWellFormed() || inside.empty() || !(moving.opacity >= 0 && moving.opacity <= 1)) return std::nullopt;
+    if (tree[moving.push].kind == Kind::pushLayer && tree[moving.push].blendMode != BlendMode::normal) return std::nullopt;
+    // Only what draws the same on its own: no drawing the list does not show, no layer that
+    // changes what lies under it; and only what costs more to draw than to composite.
+    std::size_t leaves = 0;
+    bool costly = false;
+    for (std::size_t k = moving.push + 1; k < tree.end(moving.push); ++k) {
+        const DisplayItem& item = tree[k];
+        switch (item.kind) {
+            case Kind::custom: return std::nullopt;
+            case Kind::pushLayer:
+                if (item.blendMode != BlendMode::normal) return std::nullopt;
+                break;
+            case Kind::fill:
+                ++leaves;
+                costly = costly || !std::holds_alternative<Color>(item.paint);
+                break;
+            case Kind::stroke:
+            case Kind::text:
+            case Kind::image:
+            case Kind::svg:
+                ++leaves;
+                costly = true;
+                break;
+            case Kind::pushShadow:
+            case Kind::pushMask:
+            case Kind::pushProjection: costly = true; break;
+            default: break;
+        }
+    }
+    constexpr std::size_t kFewLeaves = 4;
+    if (!costly && leaves <= kFewLeaves) return std::nullopt;
+    return moving;
+}
+
+bool MotionPictures::sameContent(const std::vector<DisplayItem>& content, const DisplayListTree& tree, std::size_t push) {
+    const std::size_t count = tree.end(push) - push - 1;
+    if (content.size() != count) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!sameDrawing(content[k], tree[push + 1 + k])) return false;
+    }
+    return true;
+}
+
+std::vector<DisplayItem> MotionPictures::contentOf(const DisplayListTree& tree, std::size_t push) {
+    const auto first = tree.items().begin() + static_cast<std::ptrdiff_t>(push + 1);
+    return std::vector<DisplayItem>(first, tree.items().begin() + static_cast<std::ptrdiff_t>(tree.end(push)));
+}
+
+void MotionPictures::release(Kept& k) {
+    if (k.picture) bytes_ -= bytesOf(k.pixels);
+    k.picture.reset();
+}
+
+bool MotionPictures::makeRoom(std::size_t bytes, const Kept* keep) {
+    if (bytes > mostBytes_) return false;
+    while (bytes_ + bytes > mostBytes_) {
+        Kept* oldest = nullptr;
+        for (Kept& k : kept_) {
+            if (k.picture && &k != keep && (!oldest || k.lastFrame < oldest->lastFrame)) oldest = &k;
+        }
+        if (!oldest) return false;
+        release(*oldest);
+    }
+    return true;
+}
+
+void MotionPictures::beginFrame() {
+    // What was not drawn in the frame before has stopped moving, or gone.
+    for (Kept& k : kept_) {
+        if (k.lastFrame < frame_) release(k);
+    }
+    std::erase_if(kept_, [this](const Kept& k) { return k.lastFrame < frame_; });
+    ++frame_;
+}
+
+std::size_t MotionPictures::keptCount() const {
+    return static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), [](const Kept& k) { return k.picture != nullptr; }));
+}
+
+bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, const void* source, std::uint64_t moment,
+                                const AffineTransform& restingToPixels, double opacity, Canvas& canvas,
+                                const std::function<void(Canvas&)>& draw) {
+    if (!source || push >= tree.items().size() || tree.end(push) >= tree.items().size()) return false;
+    if (!restingToPixels.isFinite() || !restingToPixels.isInvertible()) return false;
+    const double scale = canvas.scale();
+    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.source == source; });
+    if (found == kept_.end()) {
+        // Seen once: drawn as it is. Content that changes as it moves (laid out anew, something inside
+        // animating too) never gets a picture it would not use.
+        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment});
+        return false;
+    }
+    Kept& k = *found;
+    k.lastFrame = frame_;
+    if (k.moment == moment) {
+        if (!k.picture) return false;  // the same moment drawn again: as it was drawn then
+    } else {
+        k.moment = moment;
+        if (k.scale != scale || !sameLinearPart(k.restingToPixels, restingToPixels) || !sameContent(k.content, tree, push)) {
+            release(k);
+            k.content = contentOf(tree, push);
+            k.restingToPixels = restingToPixels;
+            k.scale = scale;
+            return false;
+        }
+    }
+    if (!k.picture) {
+        // All of it as it is at rest, whatever the clip: later frames show any part of it. What lies
+        // far off the canvas at rest is left out.
+        const int w = canvas.pixelWidth(), h = canvas.pixelHeight();
+        const PixelRect bounds = tree.childrenExtent(push, {restingToPixels, PixelRect{-w, -h, 2 * w, 2 * h}}, scale);
+        if (bounds.isEmpty() || !makeRoom(bytesOf(bounds), &k)) return false;
+        k.picture = std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale);
+        k.pixels = bounds;
+        k.restingToPixels = restingToPixels;
+        bytes_ += bytesOf(bounds);
+        Canvas& picture = *k.picture;
+        picture.save();
+        picture.concatenate(restingToPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
+                                .concatenating(AffineTransform::scale(1 / scale, 1 / scale)));
+        draw(picture);
+        picture.restore();
+        ++DrawingCounts::ofThisThread().picturesMadeInMotion;
+    }
+    // Picture pixels → the pixels at rest when it was drawn → the content's space → where it is now.
+    const AffineTransform pictureToPixels = AffineTransform::translation(k.pixels.x0, k.pixels.y0)
+                                                .concatenating(*k.restingToPixels.inverted())
+                                                .concatenating(canvas.transformToPixels());
+    canvas.drawPicture(*k.picture, pictureToPixels, opacity);
+    return true;
+}
+
+bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push, Canvas& canvas, const std::function<void(Canvas&)>& draw) {
+    if (push >= tree.items().size() || tree.end(push) >= tree.items().size()) return false;
+    const DisplayItem& group = tree[push];
+    const double needed = canvas.projectedPictureScale(group.projection, group.rect);
+    if (!(needed > 0)) return false;
+    const Rect source = group.rect.standardized();
+    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+        return !k.source && k.bounds == group.rect && sameContent(k.content, tree, push);
+    });
+    if (found == kept_.end()) {
+        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0});
+        found = kept_.end() - 1;
+    }
+    Kept& k = *found;
+    k.lastFrame = frame_;
+    if (k.picture && !(k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost)) release(k);
+    if (!k.picture) {
+        // The first picture of a content at the resolution asked for: a turn that stands still is
+        // drawn as it would be without keeping it. A later one a little finer.
+        const bool first = k.scale == needed;
+        double flatScale = first ? needed : needed * kFinerWhenNew;
+        constexpr double kMaximumPixels = 16e6;
+        flatScale = std::min(flatScale, std::sqrt(kMaximumPixels / std::max(1.0, source.width() * source.height())));
+        flatScale = std::max(flatScale, needed);
+        const int width = static_cast<int>(std::ceil(source.width() * flatScale));
+        const int height = static_cast<int>(std::ceil(source.height() * flatScale));
+        const PixelRect pixels{0, 0, width, height};
+        if (width <= 0 || height <= 0 || width >= 32768 || height >= 32768 || !makeRoom(bytesOf(pixels), &k)) return false;
+        k.picture = std::make_unique<Canvas>(width, height, flatScale);
+        k.pixels = pixels;
+        k.scale = flatScale;
+        bytes_ += bytesOf(pixels);
+        k.picture->translate(-source.minX(), -source.minY());
+        draw(*k.picture);
+        ++DrawingCounts::ofThisThread().picturesMadeInMotion;
+    }
+    canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
+    return true;
+}
+
+}  // namespace platform
