@@ -146,7 +146,7 @@ void DisplayListBuilder::pushShadow(Color color, double radius, Size offset) {
     pushes_.push_back(DisplayItem::Kind::pushShadow);
 }
 
-void DisplayListBuilder::pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor) {
+void DisplayListBuilder::pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor, bool inMotion) {
     if (projection.isAffine()) {
         pushTransform(projection.affine());
         return;
@@ -155,6 +155,7 @@ void DisplayListBuilder::pushProjection(const ProjectiveTransform& projection, c
     item.kind = DisplayItem::Kind::pushProjection;
     item.projection = projection;
     item.rect = bounds;
+    item.inMotion = inMotion;
     list_.items().push_back(std::move(item));
     // Hit testing and the nodes' drawn geometry work with affine maps: the best one near the anchor.
     AffineTransform tangent = projection.tangent(anchor).value_or(AffineTransform::scale(0, 0));

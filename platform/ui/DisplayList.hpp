@@ -69,8 +69,9 @@ struct DisplayItem {
     const void* drawingSource = nullptr;
     std::uint64_t drawingVersion = 0;
     bool readsBackdrop = false;
-    // A transform or layer in motion: what it holds stays the same while its transform (here, and
-    // `resting` at rest) or its opacity is animated, so it may be drawn from a picture of it at rest.
+    // A transform, layer or projection in motion: what it holds stays the same while its transform
+    // (here, and `resting` at rest), opacity or projection is animated, so it may be drawn from a
+    // picture of it at rest (a projection's: one a little finer than it is seen at).
     // `drawingSource` then names the moving view from one frame to the next, and `drawingVersion`
     // the moment the recording shows (recorded again at the same moment, the same).
     bool inMotion = false;
@@ -123,8 +124,9 @@ public:
     void pushShadow(Color color, double radius, Size offset);
     // What follows, drawn within `bounds` (which should leave a margin around it), seen through
     // `projection`. An affine projection is recorded as a transform. Hit testing maps points through
-    // the projection's tangent at `anchor`.
-    void pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor);
+    // the projection's tangent at `anchor`. `inMotion`: the projection is being animated around
+    // content that stays the same meanwhile.
+    void pushProjection(const ProjectiveTransform& projection, const Rect& bounds, Point anchor, bool inMotion = false);
     void pushMask();
     void beginMaskContent();
     void pop();

@@ -123,7 +123,7 @@ bool sameDrawing(const DisplayItem& a, const DisplayItem& b) {
         case Kind::pushClip: return a.rule == b.rule && a.path == b.path;
         case Kind::pushLayer: return a.opacity == b.opacity && a.blendMode == b.blendMode && a.inMotion == b.inMotion;
         case Kind::pushShadow: return a.radius == b.radius && a.offset == b.offset && samePaint(a.paint, b.paint);
-        case Kind::pushProjection: return a.projection == b.projection && a.rect == b.rect;
+        case Kind::pushProjection: return a.projection == b.projection && a.rect == b.rect && a.inMotion == b.inMotion;
         case Kind::pushMask:
         case Kind::maskContent:
         case Kind::pop: return true;

@@ -185,12 +185,14 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     }
     Kept& k = *found;
     k.lastFrame = frame_;
-    if (k.picture && !(k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost)) release(k);
+    // At rest, the picture is the one asked for: a turn that stands still is drawn as it would be
+    // without keeping it. In motion, one a little finer serves while the magnification changes.
+    const bool fits = group.inMotion ? k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost : k.scale == needed;
+    if (k.picture && !fits) release(k);
     if (!k.picture) {
-        // The first picture of a content at the resolution asked for: a turn that stands still is
-        // drawn as it would be without keeping it. A later one a little finer.
-        const bool first = k.scale == needed;
-        double flatScale = first ? needed : needed * kFinerWhenNew;
+        // The first picture of a motion at the resolution asked for (the same as without keeping it).
+        const bool exact = k.scale == needed || !group.inMotion;
+        double flatScale = exact ? needed : needed * kFinerWhenNew;
         constexpr double kMaximumPixels = 16e6;
         flatScale = std::min(flatScale, std::sqrt(kMaximumPixels / std::max(1.0, source.width() * source.height())));
         flatScale = std::max(flatScale, needed);

@@ -21,7 +21,7 @@ void Rotation3DModifier::draw(Node& node, DisplayListBuilder& builder) const {
     // Strokes and antialiasing reach a little past the frames; the picture is cut at its bounds.
     constexpr double kMargin = 8;
     builder.pushProjection(projection(node.frame()), subtreeFrames(node).insetBy(-kMargin, -kMargin),
-                           node.frame().point(anchor));
+                           node.frame().point(anchor), builder.showsAnimatedValues(node));
     builder.recordChildren(node);
     builder.pop();
 }

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dispatch/ManualClock.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
+#include "platform/ui/AnyTransition.hpp"
+#include "platform/ui/DisplayListTree.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/MotionPictures.hpp"
+#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/Primitives.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Shapes.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/Transaction.hpp"
+
+using namespace platform;
+
+namespace {
+
+constexpr Size kSize{240, 300};
+constexpr double kScale = 3;
+
+// A bundle holding "drawing", a small illustration (librsvg draws it every time it is drawn).
+const Bundle& bundle() {
+    static const Bundle b = [] {
+        auto folder = std::filesystem::temp_directory_path() / "ui-motion-pictures";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "drawing.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+            <circle cx="40" cy="40" r="30" fill="#3060E0"/>
+            <path d="M10 70 L50 10 L90 70 Z" fill="none" stroke="#E04020" stroke-width="4"/></svg>)";
+        return Bundle(folder.string());
+    }();
+    return b;
+}
+
+// An alert card: a bordered rounded rectangle round a title and an illustration.
+AnyView card() {
+    return VStack(HorizontalAlignment::center, 8,
+                  {Text::verbatim("Hold still").font(Font::title()), Image("drawing", bundle()).resizable().frame(100, 80)})
+        .padding(16)
+        .background(RoundedRectangle(14).fill(Color{0.95, 0.95, 1, 1}))
+        .overlay(RoundedRectangle(14).stroke(Color{0.2, 0.3, 0.9, 1}, 2));
+}
+
+// How a frame drawn from pictures differs from the same frame drawn as vectors: the mean difference
+// of a byte, and the share of pixels with a component more than 24 levels apart (edges resampled).
+struct Difference {
+    double mean = 0;
+    double farShare = 0;
+    int largest = 0;
+};
+
+Difference difference(const Bitmap& a, const Bitmap& b) {
+    Difference d;
+    long long sum = 0, far = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            int most = 0;
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = static_cast<std::size_t>(y) * a.bytesPerRow() + static_cast<std::size_t>(x) * 4 + c;
+                const int delta = std::abs(int(a.data()[i]) - int(b.data()[i]));
+                sum += delta;
+                most = std::max(most, delta);
+            }
+            far += most > 24;
+            d.largest = std::max(d.largest, most);
+        }
+    }
+    const double pixels = static_cast<double>(a.pixelWidth()) * a.pixelHeight();
+    d.mean = static_cast<double>(sum) / (pixels * 4);
+    d.farShare = static_cast<double>(far) / pixels;
+    return d;
+}
+
+// The host's last recording drawn as it is, every motion drawn as vectors, by a renderer of its own.
+Bitmap vectorDrawing(const OffscreenHost& host) {
+    DisplayList list = host.lastRecording();
+    for (auto& item : list.items()) item.inMotion = false;
+    Canvas canvas = Canvas::ofSize(kSize, kScale);
+    Renderer().render(list, canvas);
+    return canvas.makeBitmap();
+}
+
+// The current frame drawn whole by the host (its renderer, so from its pictures).
+Bitmap fullFrame(OffscreenHost& host) {
+    Canvas canvas = Canvas::ofSize(kSize, kScale);
+    host.renderInto(canvas);
+    return canvas.makeBitmap();
+}
+
+// A white screen that shows `content(on)`; `on` flips in the test.
+struct Screen : View<Screen> {
+    std::function<AnyView(bool)> content;
+    std::shared_ptr<State<bool>> flag;
+    State<bool> on{false};
+    Screen(std::function<AnyView(bool)> c, std::shared_ptr<State<bool>> f) : content(std::move(c)), flag(std::move(f)) {}
+    AnyView body() const override {
+        *flag = on;
+        return ZStack({ColorView(Color::white()), content(*on)});
+    }
+};
+
+struct Motion {
+    std::uint64_t svgRenderings = 0;  // by the host's frames
+    std::uint64_t picturesMade = 0;
+    Difference worst;                 // of a frame in motion against its vector drawing
+};
+
+// Flips the screen's flag under `animation` and draws the frames of the motion at 30 a second; each
+// drawn in part is the same as drawn whole, and the frame at rest after it is the same as a fresh
+// drawing of it.
+Motion animate(const std::function<AnyView(bool)>& content, const Animation& animation, int frames) {
+    ManualClock clock;
+    auto flag = std::make_shared<State<bool>>(false);
+    OffscreenHost host(Screen(content, flag), kSize, kScale);
+    host.render();
+    withAnimation(animation, [&] { flag->set(true); });
+    Motion run;
+    DrawingCounts& counts = DrawingCounts::ofThisThread();
+    for (int frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        clock.advance(1 / 30.0);
+        const DrawingCounts before = counts;
+        const Bitmap shown = host.render();
+        run.svgRenderings += counts.svgRenderings - before.svgRenderings;
+        run.picturesMade += counts.picturesMadeInMotion - before.picturesMadeInMotion;
+        EXPECT_EQ(difference(shown, fullFrame(host)).largest, 0);
+        const Difference d = difference(shown, vectorDrawing(host));
+        if (d.mean > run.worst.mean) run.worst.mean = d.mean;
+        run.worst.farShare = std::max(run.worst.farShare, d.farShare);
+    }
+    clock.advance(5);
+    const Bitmap resting = host.render();
+    const auto& items = host.lastRecording().items();
+    EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const DisplayItem& i) { return i.inMotion; }));
+    EXPECT_EQ(difference(resting, vectorDrawing(host)).largest, 0) << "at rest, the same as a fresh drawing";
+    return run;
+}
+
+// Within what resampling a picture changes: edges land a fraction of a pixel apart.
+void expectCloseToVectors(const Difference& d) {
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.farShare, 0.03);
+}
+
+}  // namespace
+
+// A card scaling and fading in, moving, scaling and fading: its illustration (and the rest of it) is
+// drawn as it is in the first frame, into a picture at rest in the second, then only composited.
+TEST(MotionPictures, ContentInMotionIsDrawnOnceAtRest) {
+    struct Case {
+        const char* name;
+        std::function<AnyView(bool)> content;
+    };
+    const Case cases[] = {
+        {"transition", [](bool on) { return AnyView(If(on, card().transition(AnyTransition::scale(0.8).combined(AnyTransition::opacity())))); }},
+        {"scale", [](bool on) { return card().scaleEffect(on ? 1.0 : 0.6); }},
+        {"scale up", [](bool on) { return card().scaleEffect(on ? 1.3 : 1.0); }},
+        {"offset", [](bool on) { return card().offset(on ? 40 : -40, on ? 10 : 0); }},
+        {"opacity", [](bool on) { return card().opacity(on ? 1.0 : 0.2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Motion run = animate(c.content, Animation::easeInOut(0.35), 12);
+        // As it is in the first frame, into its picture in the second, as it is again at rest
+        // (today: in every frame).
+        EXPECT_LE(run.svgRenderings, 3u);
+        EXPECT_EQ(run.picturesMade, 1u);
+        expectCloseToVectors(run.worst);
+    }
+}
+
+// A card whose content changes as it moves (its text with the flag) is drawn as it is: no picture is
+// made that would not be used.
+TEST(MotionPictures, ContentThatChangesAsItMovesIsDrawnAsItIs) {
+    auto content = [](bool on) {
+        return AnyView(VStack({Text::verbatim(on ? "Now" : "Soon"), Image("drawing", bundle()).resizable().frame(100, 80)})
+                           .scaleEffect(on ? 1.0 : 0.6)
+                           .animation(Animation::linear(0.35)));
+    };
+    const Motion run = animate(content, Animation::linear(0.35), 12);
+    EXPECT_EQ(run.picturesMade, 0u);
+    EXPECT_EQ(run.worst.mean, 0);
+}
+
+// A turning card is resampled from a flat picture of it kept while it turns: drawn a few times, not
+// in every frame (first at the resolution asked for, finer ones as the turn magnifies it more, and the
+// one asked for at rest).
+TEST(MotionPictures, ATurnedViewIsResampledFromAKeptFlatPicture) {
+    auto content = [](bool on) {
+        return card().rotation3DEffect(Angle::degrees(on ? 70 : 0), Vector3{0, 1, 0});
+    };
+    const Motion run = animate(content, Animation::easeInOut(0.5), 15);
+    EXPECT_LE(run.svgRenderings, 4u);
+    expectCloseToVectors(run.worst);
+}
+
+// The pictures stay within their budget, the one used longest ago making way, and are let go when
+// the motion ends.
+TEST(MotionPictures, PicturesStayWithinTheirBudget) {
+    // Views in motion, each a stroked square.
+    int views[4];
+    MotionPictures pictures;
+    Canvas canvas(400, 300);
+    auto draw = [&](int which, std::uint64_t moment, double size = 100) {
+        std::vector<DisplayItem> items(3);
+        items[0].kind = DisplayItem::Kind::pushTransform;
+        items[0].inMotion = true;
+        items[1].kind = DisplayItem::Kind::stroke;
+        items[1].path = Path::rect({10, 10, size, size});
+        const DisplayListTree tree(items);
+        return pictures.drawMoving(tree, 0, &views[which], moment, AffineTransform::identity(), 1, canvas,
+                                   [&](Canvas& c) { c.stroke(items[1].path, Color::black()); });
+    };
+    // The size of one picture, then room for two.
+    pictures.beginFrame();
+    EXPECT_FALSE(draw(0, 1));  // seen first: drawn as it is
+    pictures.beginFrame();
+    EXPECT_TRUE(draw(0, 2));
+    const std::size_t one = pictures.keptBytes();
+    ASSERT_GT(one, 100u * 100 * 4);
+    pictures.setMostBytes(2 * one + one / 2);
+    for (std::uint64_t moment = 3; moment <= 6; ++moment) {
+        SCOPED_TRACE(moment);
+        pictures.beginFrame();
+        for (int which = 0; which < 3; ++which) EXPECT_EQ(draw(which, moment), which == 0 || moment > 3) << which;
+        EXPECT_LE(pictures.keptBytes(), pictures.mostBytes());
+        EXPECT_EQ(pictures.keptCount(), moment > 3 ? 2u : 1u);
+    }
+    // Larger than the whole budget: drawn as it is.
+    pictures.beginFrame();
+    EXPECT_FALSE(draw(3, 7, 250));
+    pictures.beginFrame();
+    EXPECT_FALSE(draw(3, 8, 250));
+    EXPECT_LE(pictures.keptBytes(), pictures.mostBytes());
+    // The motion ended: let go.
+    pictures.beginFrame();
+    pictures.beginFrame();
+    EXPECT_EQ(pictures.keptBytes(), 0u);
+    EXPECT_EQ(pictures.keptCount(), 0u);
+}
