@@ -63,7 +63,10 @@ PixelRect DisplayListTree::extent(std::size_t i, const Context& context, double 
     switch (item.kind) {
         case Kind::pushTransform: {
             Context inner{item.transform.concatenating(context.toPixels), context.clip};
-            return childrenExtent(i, inner, scale);
+            const PixelRect reach = childrenExtent(i, inner, scale);
+            if (!item.inMotion || reach.isEmpty()) return reach;
+            // Drawn from a picture, resampled: the filter reaches a pixel further.
+            return PixelRect{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1}.intersection(context.clip);
         }
         case Kind::pushClip: return childrenExtent(i, clipped(context, item.path), scale);
         case Kind::pushLayer: return isUnbounded(item.blendMode) ? context.clip : childrenExtent(i, context, scale);

@@ -25,6 +25,112 @@ std::size_t bytesOf(const PixelRect& r) { return static_cast<std::size_t>(r.area
 constexpr double kFinerAtMost = 2;
 constexpr double kFinerWhenNew = 1.25;
 
+// How far content has moved as a whole, in its own space: a view laid out anew at another place
+// (its frame animating) is the same drawing moved. Every point drawn, taken through the transforms
+// around it (which may carry the move themselves, or hold content that does), lies the same distance
+// away; transforms keep their scale and turn. Points may differ from the moved ones by rounding.
+class Move {
+public:
+    Size by() const { return {dx_, dy_}; }
+
+    bool item(const DisplayItem& a, const DisplayItem& b) {
+        if (a.kind != b.kind) return false;
+        switch (a.kind) {
+            case Kind::pushTransform: {
+                if (a.inMotion != b.inMotion || !sameLinearPart(a.transform, b.transform) ||
+                    (a.inMotion && !sameLinearPart(a.resting, b.resting))) {
+                    return false;
+                }
+                spaces_.push_back({a.transform.concatenating(spaces_.back().first), b.transform.concatenating(spaces_.back().second)});
+                return true;
+            }
+            case Kind::pushClip:
+                spaces_.push_back(spaces_.back());
+                return a.rule == b.rule && path(a.path, b.path);
+            case Kind::pushLayer:
+            case Kind::pushShadow:
+            case Kind::pushMask:
+                spaces_.push_back(spaces_.back());
+                return sameDrawing(a, b);
+            case Kind::pop:
+                if (spaces_.size() > 1) spaces_.pop_back();
+                return true;
+            case Kind::fill: return a.rule == b.rule && paint(a.paint, b.paint) && path(a.path, b.path);
+            case Kind::stroke: return a.stroke == b.stroke && paint(a.paint, b.paint) && path(a.path, b.path);
+            case Kind::text: return a.text == b.text && paint(a.paint, b.paint) && point(a.origin, b.origin);
+            case Kind::image:
+            case Kind::svg: {
+                if (!(a.rect.size == b.rect.size) || !point(a.rect.origin, b.rect.origin)) return false;
+                if (a.templateImage && !paint(a.paint, b.paint)) return false;
+                DisplayItem moved = a;
+                moved.rect = b.rect;
+                moved.paint = b.paint;
+                return sameDrawing(moved, b);
+            }
+            case Kind::pushProjection:  // seen through a projection: not followed
+            default: return sameDrawing(a, b);
+        }
+    }
+
+private:
+    bool point(Point a, Point b) {
+        const Point x = a.applying(spaces_.back().first), y = b.applying(spaces_.back().second);
+        if (!known_) {
+            dx_ = y.x - x.x;
+            dy_ = y.y - x.y;
+            known_ = true;
+            return std::isfinite(dx_) && std::isfinite(dy_);
+        }
+        return std::abs(x.x + dx_ - y.x) <= kNear && std::abs(x.y + dy_ - y.y) <= kNear;
+    }
+    bool path(const Path& a, const Path& b) {
+        const auto& x = a.elements();
+        const auto& y = b.elements();
+        if (x.size() != y.size()) return false;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            if (x[k].kind != y[k].kind) return false;
+            const int count = x[k].kind == Path::ElementKind::cubicCurve  ? 3
+                              : x[k].kind == Path::ElementKind::quadCurve ? 2
+                              : x[k].kind == Path::ElementKind::close     ? 0
+                                                                          : 1;
+            for (int p = 0; p < count; ++p) {
+                if (!point(x[k].points[p], y[k].points[p])) return false;
+            }
+        }
+        return true;
+    }
+    bool paint(const Paint& a, const Paint& b) {
+        if (a.index() != b.index()) return false;
+        if (const auto* c = std::get_if<Color>(&a)) return *c == std::get<Color>(b);
+        if (const auto* l = std::get_if<LinearGradientPaint>(&a)) {
+            const auto& m = std::get<LinearGradientPaint>(b);
+            return l->gradient == m.gradient && l->drawsBeforeStart == m.drawsBeforeStart && l->drawsAfterEnd == m.drawsAfterEnd &&
+                   point(l->start, m.start) && point(l->end, m.end);
+        }
+        const auto& g = std::get<AngularGradientPaint>(a);
+        const auto& h = std::get<AngularGradientPaint>(b);
+        return g.gradient == h.gradient && g.startAngle == h.startAngle && g.endAngle == h.endAngle && point(g.center, h.center);
+    }
+
+    static constexpr double kNear = 1e-6;
+    // Each level's space → the content's, before and now.
+    std::vector<std::pair<AffineTransform, AffineTransform>> spaces_{{AffineTransform::identity(), AffineTransform::identity()}};
+    double dx_ = 0, dy_ = 0;
+    bool known_ = false;
+};
+
+// True when the push at `push` holds `content` moved as a whole (`by`, in the content's space).
+bool movedContent(const std::vector<DisplayItem>& content, const DisplayListTree& tree, std::size_t push, Size& by) {
+    const std::size_t count = tree.end(push) - push - 1;
+    if (content.size() != count) return false;
+    Move move;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!move.item(content[k], tree[push + 1 + k])) return false;
+    }
+    by = move.by();
+    return true;
+}
+
 }  // namespace
 
 std::optional<MotionPictures::Moving> MotionPictures::movingContent(const DisplayListTree& tree, std::size_t push) {
@@ -127,7 +233,7 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
     if (found == kept_.end()) {
         // Seen once: drawn as it is. Content that changes as it moves (laid out anew, something inside
         // animating too) never gets a picture it would not use.
-        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment});
+        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment, {}});
         return false;
     }
     Kept& k = *found;
@@ -136,13 +242,17 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
         if (!k.picture) return false;  // the same moment drawn again: as it was drawn then
     } else {
         k.moment = moment;
-        if (k.scale != scale || !sameLinearPart(k.restingToPixels, restingToPixels) || !sameContent(k.content, tree, push)) {
+        Size moved;
+        if (k.scale != scale || !sameLinearPart(k.restingToPixels, restingToPixels) || !movedContent(k.content, tree, push, moved)) {
             release(k);
             k.content = contentOf(tree, push);
             k.restingToPixels = restingToPixels;
             k.scale = scale;
             return false;
         }
+        // The same, perhaps moved: a new picture is drawn from the content as it is now.
+        if (!k.picture && !(moved == Size{})) k.content = contentOf(tree, push);
+        k.moved = k.picture ? moved : Size{};
     }
     if (!k.picture) {
         // All of it as it is at rest, whatever the clip: later frames show any part of it. What lies
@@ -162,9 +272,11 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
         picture.restore();
         ++DrawingCounts::ofThisThread().picturesMadeInMotion;
     }
-    // Picture pixels → the pixels at rest when it was drawn → the content's space → where it is now.
+    // Picture pixels → the pixels at rest when it was drawn → the content's space, moved as the
+    // content has since → where it is now.
     const AffineTransform pictureToPixels = AffineTransform::translation(k.pixels.x0, k.pixels.y0)
                                                 .concatenating(*k.restingToPixels.inverted())
+                                                .concatenating(AffineTransform::translation(k.moved.width, k.moved.height))
                                                 .concatenating(canvas.transformToPixels());
     canvas.drawPicture(*k.picture, pictureToPixels, opacity);
     return true;
@@ -180,7 +292,7 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         return !k.source && k.bounds == group.rect && sameContent(k.content, tree, push);
     });
     if (found == kept_.end()) {
-        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0});
+        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0, {}});
         found = kept_.end() - 1;
     }
     Kept& k = *found;

@@ -23,8 +23,9 @@ class DisplayListTree;
 //
 // A picture is made when a view in motion holds the same content at two moments running (the
 // times its recordings show), and lives while it does: one not used in a frame is let go (the motion
-// ended). A view whose content changes as it moves (laid out anew, something inside it animating
-// too) is drawn as usual; what moves inside it may have pictures of its own. The same moment drawn
+// ended). Content moved as a whole (the view laid out at another place as its frame animates) is the
+// same picture moved. A view whose content changes otherwise as it moves (laid out anew, something
+// inside it animating too) is drawn as usual; what moves inside it may have pictures of its own. The same moment drawn
 // again (a damaged frame and a full one) draws the same pixels. Together the pictures hold at most
 // `mostBytes()`; the one used longest ago makes way.
 class MotionPictures {
@@ -78,6 +79,7 @@ private:
         std::unique_ptr<Canvas> picture;  // none while the content changes
         std::uint64_t lastFrame = 0;
         std::uint64_t moment = 0;  // of the recording it was last drawn from
+        Size moved;                // how far the content has moved since the picture was drawn
     };
     static bool sameContent(const std::vector<DisplayItem>& content, const DisplayListTree& tree, std::size_t push);
     static std::vector<DisplayItem> contentOf(const DisplayListTree& tree, std::size_t push);

@@ -157,8 +157,9 @@ void expectCloseToVectors(const Difference& d) {
 
 }  // namespace
 
-// A card scaling and fading in, moving, scaling and fading: its illustration (and the rest of it) is
-// drawn as it is in the first frame, into a picture at rest in the second, then only composited.
+// A card scaling and fading in, moving, scaling (laid out at another place meanwhile) and fading: its
+// illustration (and the rest of it) is drawn as it is in the first frame, into a picture at rest in
+// the second, then only composited.
 TEST(MotionPictures, ContentInMotionIsDrawnOnceAtRest) {
     struct Case {
         const char* name;
@@ -170,6 +171,8 @@ TEST(MotionPictures, ContentInMotionIsDrawnOnceAtRest) {
         {"scale up", [](bool on) { return card().scaleEffect(on ? 1.3 : 1.0); }},
         {"offset", [](bool on) { return card().offset(on ? 40 : -40, on ? 10 : 0); }},
         {"opacity", [](bool on) { return card().opacity(on ? 1.0 : 0.2); }},
+        // Laid out lower as it scales: the same drawing moved.
+        {"scale, moving down", [](bool on) { return card().scaleEffect(on ? 1.0 : 0.6).padding(Edges::top, on ? 60 : 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
