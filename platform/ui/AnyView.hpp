@@ -102,7 +102,7 @@ public:
     bool equals(const ViewStorage& other) const {
         return sameValue_ && *other.type_ == *type_ && sameValue_(*this, other);
     }
-    // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime.md.
+    // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime/values-and-identity.md.
     std::optional<std::size_t> explicitIdentity() const { return explicitIdentity_; }
     std::size_t branch() const { return branch_; }
     // The view value, as its own type or (a primitive of the runtime) as the runtime's class for it.
@@ -223,7 +223,7 @@ public:
     template <class Label = Text>
     AnyView accessibilityLabel(const Label& label) const;
 
-    // Animation (docs/ui-runtime.md §8): every change inside, or only those that come with a change
+    // Animation (docs/ui-runtime/animation.md): every change inside, or only those that come with a change
     // of `value`; how the view enters and leaves inside an animated change.
     AnyView animation(std::optional<Animation> animation) const;
     template <class Value>
