@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dispatch/Clock.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/PlatformView.hpp"
@@ -49,7 +50,17 @@ protected:
 private:
     void treeChanged();
 
+    // What the last hit test found, for the touch the window begins there right after it: the tree
+    // is hit-tested once per touch. It stands only for that point, instant and tree.
+    struct LastHit {
+        Point point;
+        TimePoint time;
+        std::weak_ptr<NodeToken> node;
+    };
+    Node* lastHitAt(Point point);
+
     OffscreenHost host_;
+    std::optional<LastHit> lastHit_;
     EnvironmentValues environment_;
     Renderer renderer_;
     std::optional<DisplayList> drawn_;  // the list the last drawing drew

@@ -11,7 +11,7 @@
 namespace platform {
 
 OffscreenHost::OffscreenHost(AnyView root, Size size, double scale, EdgeInsets safeArea)
-    : graph_(std::move(root)), scale_(scale), touches_([this](Point p) { return hitTest(p); }) {
+    : graph_(std::move(root)), scale_(scale) {
     graph_.setSize(size, safeArea);
 }
 
@@ -186,7 +186,17 @@ Node* OffscreenHost::hitTest(Point point) {
 }
 
 void OffscreenHost::touchDown(Point point) {
-    touches_.touchDown(point);
+    // The held touch goes first: what its cancel changes is in the tree the new one is tested against.
+    if (touches_.isTracking()) touches_.touchCancel();
+    touchDown(point, hitTest(point));
+}
+
+void OffscreenHost::touchDown(Point point, Node* hit) {
+    if (touches_.isTracking()) {
+        touches_.touchCancel();
+        if (graph_.needsUpdate()) hit = hitTest(point);
+    }
+    touches_.touchDown(point, hit);
     update();
 }
 

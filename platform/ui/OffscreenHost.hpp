@@ -71,6 +71,9 @@ public:
     // routed to the gestures and buttons there (TouchDispatcher). Gesture times come from the
     // current clock: tests advance a ManualClock between the calls.
     void touchDown(Point point);
+    // A touch that begins on `hit`, what hitTest(point) gave just before (a hosting view hit-tests
+    // once per touch). A held touch is cancelled first; when that changes the tree, it is tested again.
+    void touchDown(Point point, Node* hit);
     void touchMove(Point point);
     // True when a gesture or button recognized the touch.
     bool touchUp(Point point);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Path.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/DragGesture.hpp"
 #include "platform/ui/GestureState.hpp"
@@ -93,6 +95,17 @@ struct PressLog : ButtonStyle {
     AnyView makeBody(const ButtonStyleConfiguration& c) const override {
         pressed->push_back(c.isPressed);
         return c.label;
+    }
+};
+
+// A square that counts the hit tests asking whether a touch lands on it.
+struct CountedSquare : Shape<CountedSquare> {
+    std::shared_ptr<int> asked;
+    explicit CountedSquare(std::shared_ptr<int> asked) : asked(std::move(asked)) {}
+    Path path(const Rect& rect) const override { return Path::rect(rect); }
+    bool hitsContent(const Node& node, Point point) const override {
+        ++*asked;
+        return Shape::hitsContent(node, point);
     }
 };
 
@@ -403,6 +416,36 @@ TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     host.touchCancel();
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(pressed->back());
+}
+
+// The window's hit test finds the view a touch goes to, and the tree's gestures take the touch from
+// what that test found there: one hit test per touch. What was found before the tree changed is
+// not taken for a touch that begins after.
+TEST(Gestures, AWindowHitTestsATouchOnceAndTheTreeTakesWhatItFound) {
+    ManualClock clock;
+    auto asked = std::make_shared<int>(0);
+    auto log = std::make_shared<std::string>();
+    auto button = [&](const char* name) { return Button([log, name] { *log += name; }, CountedSquare(asked).frame(100, 100)); };
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 200});
+    auto hosting = std::make_shared<HostingController>(ZStack({button("a")}));
+    window->setRootViewController(hosting);
+    window->makeKeyAndVisible();
+    Canvas canvas(200, 200);
+    window->render(canvas);  // laid out at the window's size
+    *asked = 0;
+
+    window->sendTouch(Window::TouchPhase::began, {100, 100});
+    window->sendTouch(Window::TouchPhase::ended, {100, 100});
+    EXPECT_EQ(*log, "a");
+    EXPECT_EQ(*asked, 1);
+
+    HostingView& view = hosting->hostingView();
+    ASSERT_EQ(view.hitTest({100, 100}), &view);
+    hosting->setRootView(ZStack({button("a"), button("b")}));  // b now lies over a
+    view.touchesBegan({100, 100});
+    view.touchesEnded({100, 100});
+    EXPECT_EQ(*log, "ab");
+    Application::shared().removeWindow(*window);
 }
 
 TEST(Gestures, APointerTouchReachesTheWindowAtMostOncePerFrame) {
