@@ -111,6 +111,7 @@ private:
         return controller ? controller->captureSession() : nullptr;
     }
     void drawIfNeeded(Canvas& canvas, bool animationsDraw = true) {
+        window_->update();
         if (!window_->needsDisplay() && !(animationsDraw && window_->isAnimating())) return;
         window_->clearNeedsDisplay();
         window_->render(canvas);

@@ -61,6 +61,7 @@ public:
     Window& window() override { return *window_; }
     bool serve() override {
         RunLoop::main().drain();
+        window_->update();
         if (!window_->needsDisplay() && !window_->isAnimating()) return true;
         const DrawingCounts before = DrawingCounts::ofThisThread();
         const auto began = std::chrono::steady_clock::now();

@@ -307,17 +307,22 @@ TEST(CameraPreview, ThePicturePublishedAgainDrawsNothingAndANewOneOnlyThePreview
     auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
     window->setRootViewController(std::make_shared<HostingController>(screen));
     window->makeKeyAndVisible();
-    for (int frame = 0; frame < 3 && window->needsDisplay(); ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
+        window->update();
+        if (!window->needsDisplay()) break;
         window->clearNeedsDisplay();
         window->render(canvas);
         clock.runUntilIdle();
     }
+    window->update();
     ASSERT_FALSE(window->needsDisplay());
     session->rawFrame = second;
     clock.runUntilIdle();
+    window->update();
     EXPECT_FALSE(window->needsDisplay());
     session->rawFrame = first;
     clock.runUntilIdle();
+    window->update();
     EXPECT_TRUE(window->needsDisplay());
     Application::shared().removeWindow(*window);
 }
