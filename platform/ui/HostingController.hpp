@@ -6,9 +6,9 @@
 
 #include "platform/dispatch/Clock.hpp"
 #include "platform/ui/DisplayList.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/PlatformView.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -28,7 +28,7 @@ public:
     // Tells the hosted tree which view shows it (done by the first drawing or touch at the latest).
     void attach();
     // The hosted tree, brought up to date (tests inspect it).
-    OffscreenHost& host() { return host_; }
+    TreeHost& host() { return host_; }
 
     // Classic views shown inside the hosted tree; they keep frames coming while they animate.
     void addEmbeddedView(std::weak_ptr<PlatformView> view);
@@ -59,7 +59,7 @@ private:
     };
     Node* lastHitAt(Point point);
 
-    OffscreenHost host_;
+    TreeHost host_;
     std::optional<LastHit> lastHit_;
     EnvironmentValues environment_;
     Renderer renderer_;

@@ -71,7 +71,7 @@ Pixel at(const Bitmap& b, double x, double y) { return b.pixel(static_cast<int>(
 
 TEST(Bridging, ControllerRepresentableMakesOnceUpdatesOnEveryValueAndReleasesWithItsIdentity) {
     auto log = std::make_shared<CallLog>();
-    OffscreenHost host(Wrapped(log, 1).environment<LabelKey>(std::string("themed")), {100, 100});
+    TreeHost host(Wrapped(log, 1).environment<LabelKey>(std::string("themed")), {100, 100});
     host.update();
     Node* node = host.findType<Wrapped>();
     ASSERT_NE(node, nullptr);

@@ -15,13 +15,13 @@
 #include "platform/ui/DragGesture.hpp"
 #include "platform/ui/GestureState.hpp"
 #include "platform/ui/HostingController.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/TapGesture.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TouchPacer.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
@@ -114,7 +114,7 @@ struct CountedSquare : Shape<CountedSquare> {
 TEST(Gestures, DragReportsTranslationLocationAndTimeAndResetsItsStateOnEndAndCancel) {
     ManualClock clock;
     auto log = std::make_shared<DragLog>();
-    OffscreenHost host(DragProbe(log, 10), {200, 200});  // the square spans 50…150
+    TreeHost host(DragProbe(log, 10), {200, 200});  // the square spans 50…150
     const TimePoint start = clock.now();
 
     host.touchDown({60, 60});
@@ -165,7 +165,7 @@ TEST(Gestures, ChangesStartOnceTheFingerHasMovedTheMinimumDistance) {
     for (const auto& c : cases) {
         ManualClock clock;
         auto log = std::make_shared<DragLog>();
-        OffscreenHost host(DragProbe(log, c.minimumDistance), {200, 200});
+        TreeHost host(DragProbe(log, c.minimumDistance), {200, 200});
         host.touchDown({80, 100});
         if (c.minimumDistance == 0) {
             EXPECT_NE(host.findText("active"), nullptr);
@@ -192,7 +192,7 @@ TEST(Gestures, LocalAndGlobalCoordinateSpacesInsideAnOffsetContainer) {
     };
     for (const auto& c : cases) {
         auto log = std::make_shared<DragLog>();
-        OffscreenHost host(VStack({ColorView(blue).frame(100, 100).gesture(logged(DragGesture(0, c.space), log))}).offset(30, 40),
+        TreeHost host(VStack({ColorView(blue).frame(100, 100).gesture(logged(DragGesture(0, c.space), log))}).offset(30, 40),
                            {200, 200});
         host.touchDown({90, 100});
         host.touchUp({95, 120});
@@ -205,7 +205,7 @@ TEST(Gestures, LocalAndGlobalCoordinateSpacesInsideAnOffsetContainer) {
 
 TEST(Gestures, AViewThatFollowsTheFingerGetsTheFingersTranslation) {
     auto log = std::make_shared<DragLog>();
-    OffscreenHost host(Follower(log), {200, 200});  // laid out at 80…120
+    TreeHost host(Follower(log), {200, 200});  // laid out at 80…120
     host.touchDown({100, 100});
     for (double x : {110.0, 130.0, 160.0}) host.touchMove({x, 100});
     host.touchUp({160, 100});
@@ -219,7 +219,7 @@ TEST(Gestures, AViewThatFollowsTheFingerGetsTheFingersTranslation) {
 
 TEST(Gestures, ActionsComeFromTheLatestEvaluationAndARemovedViewEndsItsTouchQuietly) {
     auto seen = std::make_shared<std::vector<int>>();
-    OffscreenHost host(Counter(seen), {200, 200});
+    TreeHost host(Counter(seen), {200, 200});
     host.touchDown({100, 100});
     for (double y : {110.0, 120.0, 130.0, 140.0}) host.touchMove({100, y});  // removed after the third change
     EXPECT_FALSE(host.touchUp({100, 150}));
@@ -247,7 +247,7 @@ TEST(HitTesting, ViewsAreHitWhereTheyAreDrawnAndClipsHideWhatTheyCutAway) {
     };
     for (const auto& c : cases) {
         int taps = 0;
-        OffscreenHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
+        TreeHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
         EXPECT_TRUE(host.tap(c.hit)) << c.name;
         EXPECT_FALSE(host.tap(c.miss)) << c.name;
         EXPECT_EQ(taps, 1) << c.name;
@@ -259,7 +259,7 @@ TEST(HitTesting, AStrokedShapeIsHitOnItsLineOnly) {
     for (bool inside : {false, true}) {
         auto log = std::make_shared<std::string>();
         AnyView line = inside ? RoundedRectangle(16).strokeBorder(blue, 4) : RoundedRectangle(16).stroke(blue, 4);
-        OffscreenHost host(Button([log] { *log += "button "; }, ColorView(white).frame(100, 100))  // 50…150
+        TreeHost host(Button([log] { *log += "button "; }, ColorView(white).frame(100, 100))  // 50…150
                                .overlay(line.onTapGesture([log] { *log += "line "; })),
                            {200, 200});
         EXPECT_TRUE(host.tap(Point{100, 100}));
@@ -282,7 +282,7 @@ TEST(HitTesting, AContentShapeIsWhereTheViewTakesTouches) {
     };
     for (const auto& c : cases) {
         int taps = 0;
-        OffscreenHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
+        TreeHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
         EXPECT_TRUE(host.tap(c.hit)) << c.name;
         EXPECT_FALSE(host.tap(c.miss)) << c.name;
         EXPECT_EQ(taps, 1) << c.name;
@@ -292,7 +292,7 @@ TEST(HitTesting, AContentShapeIsWhereTheViewTakesTouches) {
 TEST(HitTesting, TransparentAreasEmptyStacksAndViewsWithoutHitTestingLetTapsThrough) {
     auto log = std::make_shared<std::string>();
     auto tapper = [log](const char* name) { return [log, name] { *log += name; }; };
-    OffscreenHost host(ZStack({
+    TreeHost host(ZStack({
                            ColorView(blue).onTapGesture(tapper("base ")),
                            ZStack({}).frame(200, 200).onTapGesture(tapper("empty ")),
                            ColorView(Color::clear()).onTapGesture(tapper("clear ")),
@@ -306,7 +306,7 @@ TEST(HitTesting, TransparentAreasEmptyStacksAndViewsWithoutHitTestingLetTapsThro
 
 TEST(Gestures, ControlsInsideWinAndDisabledOnesLetTheContainerHaveTheTap) {
     auto log = std::make_shared<std::string>();
-    OffscreenHost host(VStack({
+    TreeHost host(VStack({
                            Button([log] { *log += "go "; }, Text::verbatim("Go")),
                            Button([log] { *log += "off "; }, Text::verbatim("Off")).disabled(true),
                            Text::verbatim("card"),
@@ -336,7 +336,7 @@ TEST(Gestures, DoubleTapNeedsTwoTapsCloseInTimeAndPlace) {
     for (const auto& c : cases) {
         ManualClock clock;
         int fired = 0;
-        OffscreenHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
+        TreeHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
         EXPECT_FALSE(host.tap(Point{100, 100})) << c.name;
         clock.advance(c.pause);
         host.tap(c.second);
@@ -345,7 +345,7 @@ TEST(Gestures, DoubleTapNeedsTwoTapsCloseInTimeAndPlace) {
     // A third quick tap starts a new series.
     ManualClock clock;
     int fired = 0;
-    OffscreenHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
+    TreeHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
     for (int i = 0; i < 3; ++i) {
         host.tap(Point{100, 100});
         clock.advance(0.1);
@@ -372,7 +372,7 @@ TEST(Gestures, ADragOnAContainerCoexistsWithItsButtonAsItsMaskSays) {
         auto drag = DragGesture(10).onChanged([log](const DragGesture::Value&) {
                                        if (log->find("drag") == std::string::npos) *log += "drag ";
                                    }).onEnded([log](const DragGesture::Value&) { *log += "end "; });
-        OffscreenHost host(VStack({Button([log] { *log += "go "; }, ColorView(blue).frame(60, 60)).buttonStyle(style)})
+        TreeHost host(VStack({Button([log] { *log += "go "; }, ColorView(blue).frame(60, 60)).buttonStyle(style)})
                                .padding(20)
                                .background(white)
                                .gesture(drag, c.mask),
@@ -397,7 +397,7 @@ TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     int taps = 0;
     PressLog style;
     auto pressed = style.pressed;
-    OffscreenHost host(Button([&taps] { ++taps; }, ColorView(blue).frame(60, 60)).buttonStyle(style), {200, 200});
+    TreeHost host(Button([&taps] { ++taps; }, ColorView(blue).frame(60, 60)).buttonStyle(style), {200, 200});
     // The button spans 70…130; the press reaches 20 points beyond.
     host.touchDown({128, 100});
     host.touchMove({145, 100});  // just off its edge: still pressed

@@ -316,7 +316,7 @@ private:
         }
         if (afterStep) afterStep();
     }
-    static std::optional<int> pageOf(platform::OffscreenHost& tree) {
+    static std::optional<int> pageOf(platform::TreeHost& tree) {
         if (tree.findType<VolumePageView>()) return 0;
         if (tree.findType<LevelingPageView>()) return 1;
         if (tree.findType<PositioningPageView>()) return 2;

@@ -17,7 +17,7 @@
 #include "platform/sim/SimulatedDevice.hpp"
 #include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/ObservedObject.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
@@ -99,7 +99,7 @@ struct Leveling {
     sim::SimulatedDevice device;
     std::shared_ptr<SteppedMotion> motion;
     std::shared_ptr<CaptureSession> session = CaptureSession::make(CaptureSessionConfiguration());
-    OffscreenHost host{applyTheme(LevelIndicator(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0}};
+    TreeHost host{applyTheme(LevelIndicator(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0}};
 
     explicit Leveling(sim::Scene scene)
         : device(std::move(scene)), motion(std::make_shared<SteppedMotion>(motion::MotionSource::installed())) {

@@ -16,12 +16,13 @@
 
 namespace platform {
 
-// Hosts a root view without a window: lays it out at a size, scale and safe-area insets, renders it
-// to a Bitmap, finds views, taps them, and dumps the laid-out tree. Every query first brings the
-// tree up to date (state changes, layout, lifecycle events).
-class OffscreenHost {
+// Hosts one declarative tree, the one a HostingView shows on screen, or one alone (tests): lays it
+// out at a size, scale and safe-area insets, renders it to a Bitmap, finds views, taps them, and
+// dumps the laid-out tree. Every query first brings the tree up to date (state changes, layout,
+// lifecycle events).
+class TreeHost {
 public:
-    explicit OffscreenHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
+    explicit TreeHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
 
     ViewGraph& graph() { return graph_; }
     void setRootView(AnyView root) { graph_.setRootView(std::move(root)); }
