@@ -71,7 +71,7 @@ SimulatedDevice::SimulatedDevice(Scene scene)
         });
     // A person with the phone's voice off reads the same cues on its screen.
     if (!scene_->cues().empty()) {
-        reader_ = std::make_unique<ScreenReader>([timeline = timeline_, clock, start](const std::string& text) {
+        eyes_ = std::make_unique<PersonsEyes>([timeline = timeline_, clock, start](const std::string& text) {
             timeline->hear(text, platform::secondsOf(clock->now() - start));
         });
     }
@@ -85,7 +85,7 @@ SimulatedDevice::SimulatedDevice(Scene scene)
 
 SimulatedDevice::~SimulatedDevice() {
     hearing_.cancel();
-    reader_.reset();
+    eyes_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
     if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
         platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());

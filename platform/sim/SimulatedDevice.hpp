@@ -7,11 +7,11 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/sim/PersonsEyes.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneMotionSource.hpp"
-#include "platform/sim/ScreenReader.hpp"
 
 namespace platform::av {
 class SimulatedVolumeBackend;
@@ -23,7 +23,7 @@ namespace platform::sim {
 // (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
 // output volume are the scene's. The scene's time starts when the device is made, on the current
 // clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
-// (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (ScreenReader):
+// (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (PersonsEyes):
 // keyframes cued by words come when the words are first said or shown, whichever comes first.
 class SimulatedDevice {
 public:
@@ -67,7 +67,7 @@ private:
     std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
     std::shared_ptr<platform::Timer> volumeTimer_;
     platform::AnyCancellable hearing_;
-    std::unique_ptr<ScreenReader> reader_;  // only for a scene that waits for words
+    std::unique_ptr<PersonsEyes> eyes_;  // only for a scene that waits for words
 };
 
 }  // namespace platform::sim

@@ -313,6 +313,6 @@ TEST(SimulatedDevice, APersonTurnsWhenTheScreenShowsTheCue) {
     const auto read = device.timeline().heardAt("Turn now");
     ASSERT_TRUE(read);
     EXPECT_GE(*read, 5.05);
-    EXPECT_LE(*read, 5.05 + ScreenReader::glanceInterval);
+    EXPECT_LE(*read, 5.05 + PersonsEyes::glanceInterval);
     EXPECT_DOUBLE_EQ(device.timeline().stateAt(*read + 10.5).people.at(0).turn, 360);
 }
