@@ -156,7 +156,7 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
 // back between 6 and 16 degrees): the bar follows every rotation the session publishes, 9 points a
 // degree, in a window short enough for the view's own bound to hold it at the largest tilts.
 TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
-    sim::Scene scene = sim::SimulatedDevice::shippedScene("never-level");
+    sim::Scene scene = sim::SimulatedWorld::shippedScene("never-level");
     scene.permission = sim::ScenePermission::denied;  // only the motion sensor feeds the capture
     PageRig phone(std::move(scene));
     const double height = 300;

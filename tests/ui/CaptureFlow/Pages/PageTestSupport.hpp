@@ -30,7 +30,7 @@
 #include "platform/foundation/CaseMapping.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/motion/MotionSource.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
 #include "platform/ui/TreeHost.hpp"
@@ -374,7 +374,7 @@ private:
     }
 
     PhoneFakes fakes_;
-    std::optional<platform::sim::SimulatedDevice> phone_;
+    std::optional<platform::sim::SimulatedWorld> phone_;
     std::shared_ptr<ShutteredCamera> shutter_;
     std::vector<platform::AnyCancellable> subscriptions_;
     std::vector<std::pair<double, std::string>> events_;

@@ -19,7 +19,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/ButtonsOnScreen.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Window.hpp"
@@ -103,7 +103,7 @@ public:
 
     // The paced scene the sample host plays, with the given changes.
     static platform::sim::Scene scene(const std::function<void(platform::sim::Scene&)>& change = {}) {
-        auto scene = platform::sim::SimulatedDevice::shippedScene("guided-capture");
+        auto scene = platform::sim::SimulatedWorld::shippedScene("guided-capture");
         if (change) change(scene);
         return scene;
     }
@@ -326,7 +326,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<platform::sim::SimulatedDevice> phone_;
+    std::optional<platform::sim::SimulatedWorld> phone_;
     PhoneFakes fakes_;
     std::unique_ptr<scan::Stage> stage_;
 };

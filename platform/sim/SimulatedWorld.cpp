@@ -1,4 +1,4 @@
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ constexpr int volumeSteps = 16;
 
 }  // namespace
 
-Scene SimulatedDevice::shippedScene(std::string_view name) {
+Scene SimulatedWorld::shippedScene(std::string_view name) {
     const auto& bundle = platform::Bundle::framework();
     const std::string path = bundle.bundlePath() + "/scenes/" + std::string(name) + ".json";
     if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
@@ -38,7 +38,7 @@ Scene SimulatedDevice::shippedScene(std::string_view name) {
     return Scene::load(path);
 }
 
-SimulatedDevice::SimulatedDevice(Scene scene)
+SimulatedWorld::SimulatedWorld(Scene scene)
     : scene_(std::make_shared<const Scene>(std::move(scene))),
       timeline_(std::make_shared<SceneTimeline>(scene_)),
       clock_(platform::Clock::current()),
@@ -83,7 +83,7 @@ SimulatedDevice::SimulatedDevice(Scene scene)
     }
 }
 
-SimulatedDevice::~SimulatedDevice() {
+SimulatedWorld::~SimulatedWorld() {
     hearing_.cancel();
     eyes_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
@@ -96,11 +96,11 @@ SimulatedDevice::~SimulatedDevice() {
     platform::av::CameraAuthorization::reset();
 }
 
-double SimulatedDevice::sceneTime() const { return sceneTime(clock_->now()); }
+double SimulatedWorld::sceneTime() const { return sceneTime(clock_->now()); }
 
-double SimulatedDevice::sceneTime(platform::TimePoint time) const { return platform::secondsOf(time - start_); }
+double SimulatedWorld::sceneTime(platform::TimePoint time) const { return platform::secondsOf(time - start_); }
 
-void SimulatedDevice::followVolume() {
+void SimulatedWorld::followVolume() {
     std::weak_ptr<platform::av::SimulatedVolumeBackend> weakVolume = volume_;
     const auto timeline = timeline_;
     const auto clock = clock_;
