@@ -189,7 +189,7 @@ public:
     std::optional<int> page() {
         std::optional<int> shown;
         int count = 0;
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (auto index = pageOf(tree->host())) {
                 shown = index;
                 ++count;
@@ -200,7 +200,7 @@ public:
     // The first view of type V shown in any tree, or null.
     template <class V>
     platform::Node* find() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (platform::Node* node = tree->host().findType<V>()) return node;
         }
         return nullptr;
@@ -208,7 +208,7 @@ public:
     // Whether a view of type V is shown in any tree.
     template <class V>
     bool shows() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (tree->host().findType<V>()) return true;
         }
         return false;
@@ -217,7 +217,7 @@ public:
     // Whether a view of type V is drawn inside the window (a bottom sheet waits below its edge).
     template <class V>
     bool showsOnScreen() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             platform::Node* node = tree->host().findType<V>();
             if (!node) continue;
             const platform::Point centre = node->frame().center().applying(node->drawTransform) + tree->originIn(&window());
