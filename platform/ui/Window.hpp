@@ -43,7 +43,8 @@ public:
     // above whether their drawing changed, which brings their trees up to date (their pending
     // changes, the actions those run). A host that never calls it leaves those trees where they are.
     void update();
-    // Whether the host should draw a frame, as of the last update() and what asked since.
+    // Whether the host should draw a frame, as of the last update() and the requests since; asking
+    // changes nothing.
     bool needsDisplay() const { return needsDisplay_; }
     void clearNeedsDisplay();
     // Called when the window asks for a frame (the host wakes up).
