@@ -12,17 +12,17 @@ class HostingView;
 class Node;
 class Window;
 
-// Every declarative tree a window shows, back to front: the hosting views in its view hierarchy, and
-// the trees of views bridged into them (a page view controller's pages) after the tree that holds
-// them. Main thread.
-std::vector<HostingView*> hostedTrees(Window& window);
+// The hosting views of every declarative tree a window shows, back to front: those in its view
+// hierarchy, and those of views bridged into their trees (a page view controller's pages) after the
+// one that holds them. Main thread.
+std::vector<HostingView*> hostingViews(Window& window);
 
 // Where to touch the frontmost button labelled `text` (a Button holding a Text that shows it) so
 // that the touch reaches that button now, in window points: none when no such button is in sight
 // or something covers it. It goes by what each tree drew last, so a window that is not on screen
 // must have been drawn. Main thread.
 std::optional<Point> buttonPoint(Window& window, const std::string& text);
-// The same among `trees` (hostedTrees(window), looked up once for several texts).
+// The same among `trees` (hostingViews(window), looked up once for several texts).
 std::optional<Point> buttonPoint(Window& window, const std::vector<HostingView*>& trees, const std::string& text);
 
 // Where to touch the button that holds `node` (a node of `tree`), when a touch there reaches it now.

@@ -4,10 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dispatch/Clock.hpp"
 #include "platform/ui/DisplayList.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/PlatformView.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -27,7 +28,7 @@ public:
     // Tells the hosted tree which view shows it (done by the first drawing or touch at the latest).
     void attach();
     // The hosted tree, brought up to date (tests inspect it).
-    OffscreenHost& host() { return host_; }
+    TreeHost& host() { return host_; }
 
     // Classic views shown inside the hosted tree; they keep frames coming while they animate.
     void addEmbeddedView(std::weak_ptr<PlatformView> view);
@@ -49,7 +50,17 @@ protected:
 private:
     void treeChanged();
 
-    OffscreenHost host_;
+    // What the last hit test found, for the touch the window begins there right after it: the tree
+    // is hit-tested once per touch. It stands only for that point, instant and tree.
+    struct LastHit {
+        Point point;
+        TimePoint time;
+        std::weak_ptr<NodeToken> node;
+    };
+    Node* lastHitAt(Point point);
+
+    TreeHost host_;
+    std::optional<LastHit> lastHit_;
     EnvironmentValues environment_;
     Renderer renderer_;
     std::optional<DisplayList> drawn_;  // the list the last drawing drew

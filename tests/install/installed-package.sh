@@ -52,7 +52,7 @@ check_libraries() {  # check_libraries PREFIX
       found=$(grep -oE " platform::sim::[[:alnum:]_]+" <<<"$symbols" | sort -u || true)
       [ -z "$found" ] || fail "$(basename "$library") defines the simulated phone's:"$'\n'"$found"
     else
-      grep -qE " platform::sim::SimulatedDevice::SimulatedDevice\(" <<<"$symbols" ||
+      grep -qE " platform::sim::SimulatedWorld::SimulatedWorld\(" <<<"$symbols" ||
         fail "$(basename "$library") does not define the simulated phone"
     fi
   done
