@@ -17,13 +17,10 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/sim/SimulatedDevice.hpp"
-<<<<<<< HEAD
-#include "tests/support/CaptureSessionStatePrinting.hpp"
-=======
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
 #include "testing/scan/ScanDriver.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
->>>>>>> h39-package
+#include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
 
 namespace ovrix::testing {
