@@ -67,7 +67,10 @@ public:
     AnyGesture(G gesture) : body_(std::make_shared<G>(std::move(gesture))) {}
 
     const GestureBody& body() const { return *body_; }
-    std::type_index type() const { return typeid(*body_); }
+    std::type_index type() const {
+        const GestureBody& body = *body_;
+        return typeid(body);
+    }
 
 private:
     std::shared_ptr<const GestureBody> body_;

@@ -17,7 +17,6 @@ public:
 class ColorView : public PrimitiveValue<ColorView> {
 public:
     explicit ColorView(Color color) : color(color) {}
-    bool operator==(const ColorView&) const = default;
     Color color;
 };
 
@@ -105,7 +104,6 @@ AnyView ForEach(const Collection& data, Make make) {
 class Spacer : public PrimitiveValue<Spacer> {
 public:
     explicit Spacer(std::optional<double> minLength = std::nullopt) : minLength(minLength) {}
-    bool operator==(const Spacer&) const = default;
     double length() const { return minLength.value_or(kDefaultSpacerMinLength); }
     std::optional<double> minLength;
 };
