@@ -7,6 +7,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
@@ -25,7 +26,7 @@ namespace platform::sim {
 // clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
 // (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (ScreenReader):
 // keyframes cued by words come when the words are first said or shown, whichever comes first.
-class SimulatedDevice {
+class OVRIX_API SimulatedDevice {
 public:
     explicit SimulatedDevice(Scene scene);
     // Puts back no camera, no motion sensor and no body-pose service.

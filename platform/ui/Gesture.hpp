@@ -4,6 +4,7 @@
 #include <typeindex>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
@@ -27,7 +28,7 @@ class GestureBody;
 
 // Follows one touch for one gesture. The dispatcher hands every event the gesture's latest value, so
 // actions see the closures of the latest evaluation.
-class GestureRecognizer {
+class OVRIX_API GestureRecognizer {
 public:
     enum class Phase {
         possible,    // still watching
@@ -53,7 +54,7 @@ protected:
 };
 
 // A gesture value: what a view attaches with `.gesture(...)`.
-class GestureBody {
+class OVRIX_API GestureBody {
 public:
     virtual ~GestureBody() = default;
     virtual std::unique_ptr<GestureRecognizer> makeRecognizer() const = 0;

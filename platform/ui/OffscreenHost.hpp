@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
@@ -19,7 +20,7 @@ namespace platform {
 // Hosts a root view without a window: lays it out at a size, scale and safe-area insets, renders it
 // to a Bitmap, finds views, taps them, and dumps the laid-out tree. Every query first brings the
 // tree up to date (state changes, layout, lifecycle events).
-class OffscreenHost {
+class OVRIX_API OffscreenHost {
 public:
     explicit OffscreenHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/ui/Gesture.hpp"
 
@@ -19,7 +20,7 @@ struct NodeToken;
 // cancelled, for good, when the touch goes more than `buttonPressMargin` outside the button's frame
 // (as drawn when the touch began). Disabled gestures and buttons, and those inside a gesture whose
 // mask leaves out its subviews, take no part.
-class TouchDispatcher {
+class OVRIX_API TouchDispatcher {
 public:
     static constexpr double buttonPressMargin = 20;
 
