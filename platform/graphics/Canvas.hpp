@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/BlendMode.hpp"
@@ -37,7 +38,7 @@ struct Shadow {
 // refused: they draw nothing and leave the canvas as it was, and `refusedCalls()` counts them. A
 // transform that squashes the plane (scale 0) is accepted and draws nothing until the state is restored.
 // A canvas is used from one thread at a time.
-class Canvas {
+class OVRIX_API Canvas {
 public:
     // Throws TypedError<GraphicsError>::invalidSize for negative or oversized dimensions or a bad scale.
     Canvas(int pixelWidth, int pixelHeight, double scale = 1);

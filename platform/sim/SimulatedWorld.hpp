@@ -7,6 +7,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/sim/PersonsEyes.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
@@ -26,7 +27,7 @@ namespace platform::sim {
 // what the phone says (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show
 // (PersonsEyes): keyframes cued by words come when the words are first said or shown, whichever
 // comes first.
-class SimulatedWorld {
+class OVRIX_API SimulatedWorld {
 public:
     explicit SimulatedWorld(Scene scene);
     // Puts back no camera, no motion sensor and no body-pose service.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/PlatformView.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -19,7 +20,7 @@ namespace platform {
 // drawn under them; where nothing of the root is drawn, touches pass through. A change of the tree
 // asks the window for a frame only when it changes what the view draws (checked on the main queue
 // after the change): a body evaluated again to the same drawing costs no frame.
-class HostingView : public PlatformView {
+class OVRIX_API HostingView : public PlatformView {
 public:
     explicit HostingView(AnyView root, Rect frame = {});
 
@@ -69,7 +70,7 @@ private:
 };
 
 // A view controller whose view is a HostingView filling it.
-class HostingController : public ViewController {
+class OVRIX_API HostingController : public ViewController {
 public:
     explicit HostingController(AnyView rootView);
 
@@ -88,7 +89,7 @@ private:
 };
 
 // The view that shows the tree a representable belongs to (so a bridged view finds its window).
-struct EmbeddingViewKey {
+struct OVRIX_API EmbeddingViewKey {
     using Value = std::weak_ptr<PlatformView>;
     static Value defaultValue() { return {}; }
 };

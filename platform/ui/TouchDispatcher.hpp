@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/ui/Gesture.hpp"
 
@@ -17,7 +18,7 @@ struct NodeToken;
 // so a control or tap inside a tappable or draggable container wins a tap, while a drag on the
 // container cancels the press of a button it started on. Disabled gestures, and those inside a
 // gesture whose mask leaves out its subviews, take no part.
-class TouchDispatcher {
+class OVRIX_API TouchDispatcher {
 public:
     TouchDispatcher();
     ~TouchDispatcher();

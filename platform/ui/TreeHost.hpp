@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
@@ -20,7 +21,7 @@ namespace platform {
 // out at a size, scale and safe-area insets, renders it to a Bitmap, finds views, taps them, and
 // dumps the laid-out tree. Every query first brings the tree up to date (state changes, layout,
 // lifecycle events).
-class TreeHost {
+class OVRIX_API TreeHost {
 public:
     explicit TreeHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/PlatformView.hpp"
 
 namespace platform {
@@ -12,7 +13,7 @@ class ViewController;
 
 // A top-level view. Windows are listed by the application in the order they were shown; at most one
 // is key. Views laid over the key window (window-level overlays) are plain subviews added last.
-class Window : public PlatformView {
+class OVRIX_API Window : public PlatformView {
 public:
     explicit Window(Rect frame = {});
     ~Window() override;
@@ -60,7 +61,7 @@ private:
 };
 
 // The process's windows.
-class Application {
+class OVRIX_API Application {
 public:
     // The address of the app's own page in the system settings.
     static constexpr const char* openSettingsURLString = "app-settings://";
