@@ -12,11 +12,11 @@ class Node;
 struct NodeToken;
 
 // Routes one touch at a time to the gestures of the views around the view hit where it went down
-// (GestureOwner: gestures attached to views, and controls' own, such as a button's press), innermost
-// first. Recognition is exclusive: the first recognizer that takes the touch (a drag past its minimum
+// (GestureOwner: gestures attached to views, and controls' own, such as a press), innermost first.
+// Recognition is exclusive: the first recognizer that takes the touch (a drag past its minimum
 // distance, a tap or a press lifting) cancels the others, and at the same moment the innermost wins,
 // so a control or tap inside a tappable or draggable container wins a tap, while a drag on the
-// container cancels the press of a button it started on. Disabled gestures, and those inside a
+// container cancels the press of a control it started on. Disabled gestures, and those inside a
 // gesture whose mask leaves out its subviews, take no part.
 class OVRIX_API TouchDispatcher {
 public:
@@ -30,7 +30,7 @@ public:
     // one first; a host that hit-tests after that cancel cancels it itself (touchCancel).
     void touchDown(Point point, Node* hit);
     void touchMove(Point point);
-    // True when a gesture or button recognized the touch.
+    // True when a gesture recognized the touch.
     bool touchUp(Point point);
     void touchCancel();
     // True when the touch going on met at least one enabled gesture.
