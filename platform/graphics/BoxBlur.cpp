@@ -358,18 +358,31 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
 }
 
 void BoxBlur::tintPixels(std::uint8_t* pixels, std::size_t count, const std::uint8_t* tint) {
-    const std::uint32_t keep = 255u - tint[3];
-    for (std::size_t i = 0; i < count * 4; ++i) {
-        const std::uint32_t t = pixels[i] * keep + 128;
-        pixels[i] = static_cast<std::uint8_t>(std::min(255u, tint[i % 4] + ((t + (t >> 8)) >> 8)));
+    // In 16-bit lanes (byte × keep + 128 stays below 2¹⁶), the tint's bytes laid out for 16 at a time.
+    const auto keep = static_cast<std::uint16_t>(255 - tint[3]);
+    std::uint16_t laid[16];
+    for (std::size_t k = 0; k < 16; ++k) laid[k] = tint[k % 4];
+    auto one = [keep](std::uint8_t byte, std::uint16_t add) {
+        const auto t = static_cast<std::uint16_t>(byte * keep + 128);
+        return static_cast<std::uint8_t>(std::min<std::uint16_t>(255, static_cast<std::uint16_t>(add + ((t + (t >> 8)) >> 8))));
+    };
+    const std::size_t n = count * 4;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (std::size_t k = 0; k < 16; ++k) pixels[i + k] = one(pixels[i + k], laid[k]);
     }
+    for (; i < n; ++i) pixels[i] = one(pixels[i], laid[i % 4]);
+}
+
+int BoxBlur::reduction(double sigma) {
+    if (!(sigma >= 0.5) || !std::isfinite(sigma)) return 1;
+    return std::max(1, std::min(8, static_cast<int>(std::min(sigma, 1000.0) / 4)));
 }
 
 void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma, const std::uint8_t* tint) {
     if (width <= 0 || height <= 0) return;
     const bool blurs = sigma >= 0.5 && std::isfinite(sigma);
-    sigma = std::min(sigma, 1000.0);
-    const int factor = blurs ? std::min(8, static_cast<int>(sigma / 4)) : 1;
+    const int factor = reduction(sigma);
     if (factor < 2) {
         if (blurs) apply(pixels, width, height, stride, 4, sigma);
         for (int y = 0; tint && y < height; ++y) tintPixels(pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(width), tint);
@@ -399,13 +412,24 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
             for (int c = 0; c < 4; ++c) out[bx * 4 + c] = mean(sum[c]);
         }
     }
+    blurReducedInto(low.data(), factor, pixels, width, height, stride, sigma, tint);
+}
+
+void BoxBlur::blurReducedInto(std::uint8_t* low, int factor, std::uint8_t* pixels, int width, int height, int stride,
+                              double sigma, const std::uint8_t* tint) {
+    if (width <= 0 || height <= 0 || factor < 1) return;
+    sigma = std::min(sigma, 1000.0);
+    const int lw = (width + factor - 1) / factor;
+    const int lh = (height + factor - 1) / factor;
+    const std::size_t lowStride = static_cast<std::size_t>(lw) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
 
     // The averaging and the bilinear scaling blur too (variances (f² − 1) ÷ 12 and f² ÷ 6 pixels²): the
     // reduced blur makes up the rest.
     const double f = factor;
     const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
-    apply(low.data(), lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
-    if (tint) tintPixels(low.data(), static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh), tint);
+    apply(low, lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
+    if (tint) tintPixels(low, static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh), tint);
 
     const std::vector<Tap> columns = tapsOf(width, lw, factor), rows = tapsOf(height, lh, factor);
     // Reduced rows scaled up across, the two a full row lies between kept while they serve, with the terms
