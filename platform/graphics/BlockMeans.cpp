@@ -1,5 +1,7 @@
 #include "platform/graphics/BlockMeans.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -145,12 +147,21 @@ std::vector<std::uint8_t> meansOf(const Bitmap& picture, const std::vector<Block
             std::uint32_t total[4] = {0, 0, 0, 0};
             const Sum* from = &sums[static_cast<std::size_t>(c.first - c0) * 4];
             const std::uint32_t* weights = c.weights.data();
-            for (std::size_t k = 0; k < c.weights.size(); ++k, from += 4) {
-                const std::uint32_t w = weights[k];
-                total[0] += w * from[0];
-                total[1] += w * from[1];
-                total[2] += w * from[2];
-                total[3] += w * from[3];
+            if constexpr (sizeof(Sum) == 2) {
+                // A pixel's four sums in one register: 16 bits hold the block's (at most 64 × 255).
+                __m128i sum = _mm_setzero_si128();
+                for (std::size_t k = 0; k < c.weights.size(); ++k, from += 4) {
+                    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+                    sum = _mm_add_epi16(sum, _mm_mullo_epi16(four, _mm_set1_epi16(static_cast<short>(weights[k]))));
+                }
+                alignas(16) std::uint16_t lanes[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+                for (std::size_t ch = 0; ch < 4; ++ch) total[ch] = lanes[ch];
+            } else {
+                for (std::size_t k = 0; k < c.weights.size(); ++k, from += 4) {
+                    const std::uint32_t w = weights[k];
+                    for (std::size_t ch = 0; ch < 4; ++ch) total[ch] += w * from[ch];
+                }
             }
             const std::uint32_t count = c.pixels * r.pixels;
             if (unit == 1) {
