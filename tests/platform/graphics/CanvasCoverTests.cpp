@@ -168,7 +168,8 @@ TEST(CanvasCover, WhatComesAfterAHeldPictureGivesThePixelsOfDrawingItAtOnce) {
 // A camera's picture under a dimming and a material over the whole screen (a phone at 3×): the blur
 // works from the picture at its reduced size, so neither it nor the dimming is drawn at the screen's
 // size and the material sets each pixel once (the plain way: the picture, the dimming, the blur
-// reading and setting every pixel). It looks the same: a blur of a blur, within a few levels.
+// reading and setting every pixel). It looks the same: within a level of 255, where a pixel's centre
+// falls on the canvas's rounding of a boundary between two picture pixels.
 TEST(CanvasCover, AMaterialOverAHeldPictureDrawsNothingItHides) {
     const Bitmap picture = scene(240, 427);
     for (double scale : {1.0, 3.0}) {
@@ -190,8 +191,7 @@ TEST(CanvasCover, AMaterialOverAHeldPictureDrawsNothingItHides) {
         EXPECT_EQ(passes[0], 1u);
         EXPECT_EQ(passes[1], 4u);
         const Levels apart = levelsApart(held.makeBitmap(), plain.makeBitmap());
-        EXPECT_LE(apart.worst, 3);
-        EXPECT_LE(apart.mean, 0.5);
-        std::cout << "worst " << apart.worst << " mean " << apart.mean << "\n";
+        EXPECT_LE(apart.worst, 1);
+        EXPECT_LE(apart.mean, 0.01);
     }
 }
