@@ -27,7 +27,7 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
@@ -114,6 +114,7 @@ private:
         return controller ? controller->captureSession() : nullptr;
     }
     void drawIfNeeded(Canvas& canvas, bool animationsDraw = true) {
+        window_->update();
         if (!window_->needsDisplay() && !(animationsDraw && window_->isAnimating())) return;
         window_->clearNeedsDisplay();
         window_->render(canvas);
@@ -175,7 +176,7 @@ void run(benchmark::State& state, Pictures pictures) {
     ::setenv("OVRIX_DOCUMENTS_DIR", documents.c_str(), 1);
     {
         ManualClock clock;
-        sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
+        sim::SimulatedWorld phone(sim::SimulatedWorld::shippedScene("good-capture"));
         PageStage stage(clock, moment, pictures, state);
         auto flow = std::make_shared<ovrix::scan::FlowRun>(stage, &clock, ovrix::scan::FlowRunOptions{}, nullptr);
         flow->run();

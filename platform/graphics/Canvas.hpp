@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/BlendMode.hpp"
@@ -44,7 +45,7 @@ struct Shadow {
 // (BlockMeans) and sets every pixel once, and what it hides is never drawn. Anything else that draws
 // or reads the pixels (makeBitmap, another canvas compositing this one) draws what was held first,
 // exactly as it would have been drawn.
-class Canvas {
+class OVRIX_API Canvas {
 public:
     // Throws TypedError<GraphicsError>::invalidSize for negative or oversized dimensions or a bad scale.
     Canvas(int pixelWidth, int pixelHeight, double scale = 1);

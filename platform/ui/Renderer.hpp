@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/KeptGroups.hpp"
@@ -21,7 +22,7 @@ class DisplayListTree;
 //
 // A large group drawn alike two frames running is kept as a picture (KeptGroups) and composited from
 // it while it stays the same: a veil over a live camera picture is not drawn again for every picture.
-class Renderer {
+class OVRIX_API Renderer {
 public:
     enum class Groups { bounded, wholeCanvas };
 

@@ -13,9 +13,9 @@
 #include "platform/graphics/DrawingCounts.hpp"
 #include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/ObservedObject.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/CaptureFlow/Pages/LevelView.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
 #include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
@@ -133,7 +133,7 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->name + " " + std::string(rawValue(c.level)) + " " + std::to_string(c.rotation));
         ManualClock clock;
-        OffscreenHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
+        TreeHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
         host.render();
         const Rect view = host.findType<LevelView>()->frame();
         Node* bar = host.findType<LevelBar>();
@@ -162,7 +162,7 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
 // back between 6 and 16 degrees): the bar follows every rotation the session publishes, 9 points a
 // degree, in a window short enough for the view's own bound to hold it at the largest tilts.
 TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
-    sim::Scene scene = sim::SimulatedDevice::shippedScene("never-level");
+    sim::Scene scene = sim::SimulatedWorld::shippedScene("never-level");
     scene.permission = sim::ScenePermission::denied;  // only the motion sensor feeds the capture
     PageRig phone(std::move(scene));
     const double height = 300;
@@ -218,7 +218,7 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
         auto tilt = std::make_shared<Tilt>();
         tilt->level = c.fromLevel;
         tilt->rotation = c.fromRotation;
-        OffscreenHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
+        TreeHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
         host.render();
         const double middle = host.findType<LevelView>()->frame().midY();
         auto barMidY = [&] { return drawnMidY(*host.findType<LevelBar>()->children().front()); };
@@ -275,7 +275,7 @@ TEST(LevelView, OverTheCameraDrawsNothingItsMaterialHides) {
     auto session = CaptureSession::make(CaptureSessionConfiguration());
     clock.runUntilIdle();
     session->rawFrame = cameraPicture();
-    OffscreenHost host(ZStack({CameraPreview(session), LevelView(Level::forwards, -2, false)}), {390, 844}, 3, {47, 0, 34, 0});
+    TreeHost host(ZStack({CameraPreview(session), LevelView(Level::forwards, -2, false)}), {390, 844}, 3, {47, 0, 34, 0});
     host.render();
 
     Canvas held = Canvas::ofSize({390, 844}, 3), plain = Canvas::ofSize({390, 844}, 3);
