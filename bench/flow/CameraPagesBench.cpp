@@ -10,7 +10,9 @@
 // Each case draws a few frames first (pictures the renderer keeps are made then), then 60 measured
 // ones; besides Google Benchmark's mean it reports the median and 95th percentile of the main
 // thread's CPU time a frame. Under `valgrind --tool=callgrind --instr-atstart=no` only the measured
-// frames are counted.
+// frames are counted. With OVRIX_BENCH_FRAMES=DIR the last frame is drawn once more and written to
+// DIR/<case>.png, and drawn the plain way (every drawing made at once, Canvas::setHoldsCovers(false))
+// to DIR/<case>-plain.png: the two to compare.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/CaptureSession/CaptureSession.hpp"
@@ -141,8 +144,19 @@ private:
             cpu.push_back(threadMilliseconds() - began);
         }
         CALLGRIND_STOP_INSTRUMENTATION;
+        if (const char* dir = std::getenv("OVRIX_BENCH_FRAMES")) writeLastFrame(dir);
         state_.counters["cpuMedianMs"] = percentile(cpu, 0.5);
         state_.counters["cpuP95Ms"] = percentile(cpu, 0.95);
+    }
+    void writeLastFrame(const fs::path& dir) {
+        fs::create_directories(dir);
+        const std::string name = "page-" + std::to_string(&moment_ - kMoments) + (pictures_ == Pictures::fresh ? "-new" : "-same");
+        for (bool plain : {false, true}) {
+            Canvas canvas = Canvas::ofSize(WindowHostOptions{}.size, kScale);
+            canvas.setHoldsCovers(!plain);
+            window_->render(canvas);
+            canvas.makeBitmap().writePNG(dir / (name + (plain ? "-plain.png" : ".png")));
+        }
     }
     ManualClock& clock_;
     const Moment& moment_;

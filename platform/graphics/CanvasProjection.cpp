@@ -23,6 +23,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
         return;
     }
     if (!drawable()) return;
+    drawHeld();
     if (projection.isAffine()) {
         save();
         concatenate(projection.affine());
@@ -68,6 +69,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
     Canvas layer(layerWidth, layerHeight, layerScale);
     layer.translate(-source.minX(), -source.minY());
     content(layer);
+    layer.drawHeld();
     cairo_surface_flush(layer.impl_->surface);
     // Each device pixel taken back to the picture's plane and sampled there.
     cairo_surface_t* seen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);

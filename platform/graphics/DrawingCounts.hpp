@@ -12,6 +12,9 @@ struct DrawingCounts {
     std::uint64_t textLayouts = 0;       // texts laid out (Pango)
     std::uint64_t svgRenderings = 0;     // SVG documents rendered (librsvg)
     std::uint64_t projections = 0;       // content seen through a plane projection (resampled)
+    // Passes over every pixel of a canvas: a picture or a fill over all of it, a blur of all of it
+    // (reading them, setting them).
+    std::uint64_t wholeCanvasPasses = 0;
 
     // The calling thread's counts.
     static DrawingCounts& ofThisThread();
