@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/foundation/Export.hpp"
+
 // The framework's version, for the preprocessor. The build reads it from here, so the CMake package,
 // the pkg-config file and the shared library carry the same numbers.
 #define OVRIX_VERSION_MAJOR 1
@@ -14,7 +16,7 @@
 namespace ovrix {
 
 // The framework's own version and build number.
-struct Version {
+struct OVRIX_API Version {
     std::uint64_t major = 0;
     std::uint64_t minor = 0;
     std::uint64_t patch = 0;

@@ -31,7 +31,7 @@ set(OVRIX_API_HEADERS
   platform/graphics/Bitmap.hpp
 )
 set(OVRIX_SIMULATOR_API_HEADERS
-  platform/sim/SimulatedDevice.hpp
+  platform/sim/SimulatedWorld.hpp
   platform/sim/Scene.hpp
 )
 

@@ -6,7 +6,7 @@
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/combine/AnyCancellable.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
@@ -66,13 +66,13 @@ struct StepOverlay : View<StepOverlay> {
 }  // namespace
 
 struct CaptureSample::Run {
-    explicit Run(const std::string& scene) : phone(sim::SimulatedDevice::shippedScene(scene)) {
+    explicit Run(const std::string& scene) : phone(sim::SimulatedWorld::shippedScene(scene)) {
         // Without the recording page nothing says "Turn now"; the person is told as the page would.
         prompt = session->pub_recordingState().sink([this](ovrix::OvrixState state) {
             if (state == ovrix::OvrixState::running) phone.hear("Turn now");
         });
     }
-    sim::SimulatedDevice phone;
+    sim::SimulatedWorld phone;
     std::shared_ptr<CaptureSession> session = CaptureSession::make(ovrix::CaptureSessionConfiguration());
     std::shared_ptr<void> companion;
     std::optional<Task<void>> start;

@@ -6,7 +6,7 @@
 
 #include "core/CameraKit/Camera/CameraSession.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
@@ -52,7 +52,7 @@ struct FinishedStep : View<FinishedStep> {
 }  // namespace
 
 struct PageSample::Run {
-    sim::SimulatedDevice phone{sim::SimulatedDevice::shippedScene("good-capture")};
+    sim::SimulatedWorld phone{sim::SimulatedWorld::shippedScene("good-capture")};
     std::shared_ptr<CaptureSession> session = CaptureSession::make(ovrix::CaptureSessionConfiguration());
     std::optional<Task<void>> start;
     bool recording = false;

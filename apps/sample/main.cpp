@@ -25,7 +25,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
 
@@ -128,7 +128,7 @@ bool isSceneFile(const std::string& argument) { return argument.find_first_of("/
 
 platform::sim::Scene loadScene(const std::string& argument) {
     if (isSceneFile(argument)) return platform::sim::Scene::load(argument);
-    return platform::sim::SimulatedDevice::shippedScene(argument);
+    return platform::sim::SimulatedWorld::shippedScene(argument);
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -215,7 +215,7 @@ int run(const Options& options, ovrix::sample::SignalWatch& signals) {
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
     const platform::sim::Scene scene = loadScene(options.scene);
-    platform::sim::SimulatedDevice phone(scene);
+    platform::sim::SimulatedWorld phone(scene);
     auto stage = makeStage(options);
 
     const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;

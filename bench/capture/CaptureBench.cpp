@@ -13,7 +13,7 @@
 #include "platform/graphics/JpegCodec.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/ScanDriver.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ void fullCapture(benchmark::State& state) {
     std::uintmax_t archiveBytes = 0;
     for (auto _ : state) {
         platform::ManualClock clock;
-        platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene("good-capture"));
+        platform::sim::SimulatedWorld phone(platform::sim::SimulatedWorld::shippedScene("good-capture"));
         auto session = ovrix::CaptureSession::make(ovrix::CaptureSessionConfiguration());
         ovrix::scan::ScanDriver driver(session, nullptr);
         const auto outcome = driver.runOnVirtualClock(clock, 60);

@@ -10,7 +10,9 @@
 // Each case draws a few frames first (pictures the renderer keeps are made then), then 60 measured
 // ones; besides Google Benchmark's mean it reports the median and 95th percentile of the main
 // thread's CPU time a frame. Under `valgrind --tool=callgrind --instr-atstart=no` only the measured
-// frames are counted.
+// frames are counted. With OVRIX_BENCH_FRAMES=DIR the last frame is drawn once more and written to
+// DIR/<case>.png, and drawn the plain way (every drawing made at once, Canvas::setHoldsCovers(false))
+// to DIR/<case>-plain.png: the two to compare.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -19,12 +21,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
@@ -111,6 +114,7 @@ private:
         return controller ? controller->captureSession() : nullptr;
     }
     void drawIfNeeded(Canvas& canvas, bool animationsDraw = true) {
+        window_->update();
         if (!window_->needsDisplay() && !(animationsDraw && window_->isAnimating())) return;
         window_->clearNeedsDisplay();
         window_->render(canvas);
@@ -140,8 +144,19 @@ private:
             cpu.push_back(threadMilliseconds() - began);
         }
         CALLGRIND_STOP_INSTRUMENTATION;
+        if (const char* dir = std::getenv("OVRIX_BENCH_FRAMES")) writeLastFrame(dir);
         state_.counters["cpuMedianMs"] = percentile(cpu, 0.5);
         state_.counters["cpuP95Ms"] = percentile(cpu, 0.95);
+    }
+    void writeLastFrame(const fs::path& dir) {
+        fs::create_directories(dir);
+        const std::string name = "page-" + std::to_string(&moment_ - kMoments) + (pictures_ == Pictures::fresh ? "-new" : "-same");
+        for (bool plain : {false, true}) {
+            Canvas canvas = Canvas::ofSize(WindowHostOptions{}.size, kScale);
+            canvas.setHoldsCovers(!plain);
+            window_->render(canvas);
+            canvas.makeBitmap().writePNG(dir / (name + (plain ? "-plain.png" : ".png")));
+        }
     }
     ManualClock& clock_;
     const Moment& moment_;
@@ -161,7 +176,7 @@ void run(benchmark::State& state, Pictures pictures) {
     ::setenv("OVRIX_DOCUMENTS_DIR", documents.c_str(), 1);
     {
         ManualClock clock;
-        sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
+        sim::SimulatedWorld phone(sim::SimulatedWorld::shippedScene("good-capture"));
         PageStage stage(clock, moment, pictures, state);
         auto flow = std::make_shared<ovrix::scan::FlowRun>(stage, &clock, ovrix::scan::FlowRunOptions{}, nullptr);
         flow->run();

@@ -25,7 +25,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/PageViewController.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
 #include "testing/scan/FlowRun.hpp"
@@ -62,6 +62,7 @@ public:
     Window& window() override { return *window_; }
     bool serve() override {
         RunLoop::main().drain();
+        window_->update();
         if (!window_->needsDisplay() && !window_->isAnimating()) return true;
         const DrawingCounts before = DrawingCounts::ofThisThread();
         const auto began = std::chrono::steady_clock::now();
@@ -146,7 +147,7 @@ void wholeFlow(benchmark::State& state) {
     std::vector<double> glanceUs;
     for (auto _ : state) {
         ManualClock clock;
-        sim::SimulatedDevice phone(sim::SimulatedDevice::shippedScene("good-capture"));
+        sim::SimulatedWorld phone(sim::SimulatedWorld::shippedScene("good-capture"));
         TimedStage stage(static_cast<double>(state.range(0)), clock);
         auto report = [&stage](const std::string& line) {
             if (line.rfind("state: ", 0) == 0) stage.showPage(line.substr(7));

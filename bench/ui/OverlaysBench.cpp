@@ -9,9 +9,9 @@
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
 #include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
@@ -33,7 +33,7 @@ struct OverlaysPage {
     std::shared_ptr<ovrix::CaptureSession> session;
     Bitmap pictures[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
     Bitmap poses[2] = {gallery::skeletonOverlay(0), gallery::skeletonOverlay(1)};
-    std::unique_ptr<OffscreenHost> host;
+    std::unique_ptr<TreeHost> host;
     Canvas window = Canvas::ofSize(kPhone, kScale);
 
     explicit OverlaysPage(Layers layers = Layers::page) {
@@ -47,7 +47,7 @@ struct OverlaysPage {
             If(all || layers == Layers::viewfinder, ovrix::ViewFinder()),
             If(all || layers == Layers::levelBar, VStack({ovrix::LevelBar(ovrix::LevelState::bad).padding(), Spacer()})),
         });
-        host = std::make_unique<OffscreenHost>(page, kPhone, kScale, kPhoneSafeArea);
+        host = std::make_unique<TreeHost>(page, kPhone, kScale, kPhoneSafeArea);
         host->renderChangesInto(window);
     }
     // As the capture session publishes a camera frame: its picture, then its pose overlay.

@@ -14,8 +14,8 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/graphics/Canvas.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/CaptureFlow/Pages/RecordingPageView.hpp"
 #include "ui/Components/Camera/CameraPreview.hpp"
@@ -35,7 +35,7 @@ struct RecordingScreen {
     std::shared_ptr<ovrix::SpeechSynthesizer> speech;
     Bitmap pictures[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
     Bitmap poses[2] = {gallery::skeletonOverlay(0), gallery::skeletonOverlay(1)};
-    std::unique_ptr<OffscreenHost> host;
+    std::unique_ptr<TreeHost> host;
     Canvas window = Canvas::ofSize(kPhone, kScale);
     int frame = 0;
     int count = 10;
@@ -50,7 +50,7 @@ struct RecordingScreen {
         session->state = ovrix::CaptureSessionState::recording;
         publish();
         AnyView page = ovrix::RecordingPageView([s = session] { return s; }, speech);
-        host = std::make_unique<OffscreenHost>(ZStack({ovrix::CameraPreview(session), withPage ? page : AnyView()}),
+        host = std::make_unique<TreeHost>(ZStack({ovrix::CameraPreview(session), withPage ? page : AnyView()}),
                                                kPhone, kScale, kPhoneSafeArea);
         host->graph().updateOnMainQueue();
         // Card, "get ready", "spin"; the recording runs from there, and the countdown comes 1.5 s later.

@@ -7,10 +7,10 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/HostingController.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/VisualEffectView.hpp"
 #include "platform/ui/WindowHost.hpp"
 
@@ -23,11 +23,11 @@ struct Fixture {
     std::shared_ptr<gallery::FakeSession> session = std::make_shared<gallery::FakeSession>();
     Bitmap frames[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
     Bitmap overlays[2] = {gallery::skeletonOverlay(0), gallery::skeletonOverlay(1)};
-    std::unique_ptr<OffscreenHost> host;
+    std::unique_ptr<TreeHost> host;
     Fixture() {
         session->frame = frames[0];
         session->overlay = overlays[0];
-        host = std::make_unique<OffscreenHost>(gallery::cameraScreen(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+        host = std::make_unique<TreeHost>(gallery::cameraScreen(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
         host->render();
     }
     std::size_t nodeCount() {
@@ -103,7 +103,7 @@ BENCHMARK(BM_UpdateAndRecordOnly)->Unit(benchmark::kMicrosecond);
 void BM_FirstFrame(benchmark::State& state) {
     Fixture f;
     for (auto _ : state) {
-        OffscreenHost host(gallery::cameraScreen(f.session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+        TreeHost host(gallery::cameraScreen(f.session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
         benchmark::DoNotOptimize(host.render());
     }
 }
@@ -148,7 +148,7 @@ AnyView dots(bool pulse) {
 // (1): the runtime's share (evaluation, layout, display list) at 60 frames per second.
 void BM_RecordWithTwentyAnimators(benchmark::State& state) {
     ManualClock clock;
-    OffscreenHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    TreeHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
     host.render();
     for (auto _ : state) {
         clock.advance(1.0 / 60);
@@ -161,7 +161,7 @@ BENCHMARK(BM_RecordWithTwentyAnimators)->Arg(0)->Arg(1)->Unit(benchmark::kMicros
 // The same frames rasterized.
 void BM_FrameWithTwentyAnimators(benchmark::State& state) {
     ManualClock clock;
-    OffscreenHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    TreeHost host(dots(state.range(0) == 0), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
     host.render();
     for (auto _ : state) {
         clock.advance(1.0 / 60);
@@ -193,7 +193,7 @@ AnyView smallViews(int kind) {
 
 void BM_TenSmallViews(benchmark::State& state) {
     ManualClock clock;
-    OffscreenHost host(smallViews(static_cast<int>(state.range(0))), Size{390, 844}, 3);
+    TreeHost host(smallViews(static_cast<int>(state.range(0))), Size{390, 844}, 3);
     Canvas canvas = Canvas::ofSize({390, 844}, 3);
     for (auto _ : state) host.renderInto(canvas);
 }
@@ -206,7 +206,7 @@ void BM_CameraPageFrame(benchmark::State& state) {
     auto session = std::make_shared<gallery::FakeSession>();
     Bitmap frames[2] = {gallery::cameraPicture(0), gallery::cameraPicture(1)};
     session->frame = frames[0];
-    OffscreenHost host(bench::cameraPage(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
+    TreeHost host(bench::cameraPage(session), Size{390, 844}, 3, EdgeInsets{47, 0, 34, 0});
     Canvas canvas = Canvas::ofSize({390, 844}, 3);
     host.renderChangesInto(canvas);
     int i = 0;

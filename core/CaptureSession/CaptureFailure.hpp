@@ -4,13 +4,14 @@
 #include <string>
 
 #include "core/CaptureSession/CaptureSessionState.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/URL.hpp"
 
 namespace ovrix {
 
 // Why a capture cannot go on, published by the capture session beside its state so that the flow
 // can show it and be closed, instead of waiting for a step that will never come.
-struct CaptureFailure {
+struct OVRIX_API CaptureFailure {
     // recording: the recording could not start (its folder or camera description could not be
     // written); processing: no archive was made (the capture folder is left as it was).
     CaptureSessionState step = CaptureSessionState::recording;

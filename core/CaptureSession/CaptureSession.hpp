@@ -19,6 +19,7 @@
 #include "platform/combine/Published.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Task.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/Bitmap.hpp"
 
@@ -50,7 +51,7 @@ class Pose;
 // state; a failed capture does not move on (no step starts, no continue acts) until start() clears
 // it. A frame that cannot be written is only said ("Error writing frame to disk"): that frame is
 // lost and the recording goes on.
-class CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
+class OVRIX_API CaptureSession : public platform::ObservableObject, public std::enable_shared_from_this<CaptureSession> {
 public:
     // Builds the camera session (and switches it on), the four managers and every subscription.
     static std::shared_ptr<CaptureSession> make(CaptureSessionConfiguration configuration);

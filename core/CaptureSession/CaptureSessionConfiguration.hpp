@@ -3,11 +3,12 @@
 #include <optional>
 
 #include "core/CameraKit/Posing/Detection/PoseTheme.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace ovrix {
 
 // The only configuration a capture session takes: the theme of the pose overlay.
-struct CaptureSessionConfiguration {
+struct OVRIX_API CaptureSessionConfiguration {
     PoseTheme poseTheme;
 
     // No theme gives the default overlay theme.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace ovrix {
 
 // The steps of one guided scan, in the order a capture goes through them. Raw values are the case
@@ -18,12 +20,12 @@ enum class CaptureSessionState {
     finished,
 };
 
-std::string_view rawValue(CaptureSessionState state);
+OVRIX_API std::string_view rawValue(CaptureSessionState state);
 // Case-sensitive, whole text; no value for any other text.
-std::optional<CaptureSessionState> captureSessionStateFromRawValue(std::string_view text);
+OVRIX_API std::optional<CaptureSessionState> captureSessionStateFromRawValue(std::string_view text);
 // All seven states in declaration order (`allCases`).
-std::vector<CaptureSessionState> allCaptureSessionStates();
+OVRIX_API std::vector<CaptureSessionState> allCaptureSessionStates();
 // A fresh queue of states still to come: all seven, idle first (`initialList`).
-std::vector<CaptureSessionState> captureSessionInitialList();
+OVRIX_API std::vector<CaptureSessionState> captureSessionInitialList();
 
 }  // namespace ovrix

@@ -10,6 +10,7 @@
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/motion/DeviceMotion.hpp"
 #include "platform/motion/MotionManager.hpp"
 
@@ -19,7 +20,7 @@ namespace ovrix {
 // backward tilt, both in whole degrees, and a verdict on whether the phone stands upright. Values are
 // written on the detector's own serial "DeviceMotionQueue", so two updates never overlap; subscribers
 // receive them there. Create it with std::make_shared: running updates keep it alive until stop().
-class MotionDetector : public platform::ObservableObject, public std::enable_shared_from_this<MotionDetector> {
+class OVRIX_API MotionDetector : public platform::ObservableObject, public std::enable_shared_from_this<MotionDetector> {
 public:
     enum class Level {
         backwards,  // the vertical rotation is above the tolerance
@@ -59,10 +60,10 @@ private:
     platform::Published<Level> level_{*this, Level::backwards};
 };
 
-std::string_view rawValue(MotionDetector::Level level);
+OVRIX_API std::string_view rawValue(MotionDetector::Level level);
 // Case-sensitive, whole text; no value for any other text.
-std::optional<MotionDetector::Level> motionDetectorLevelFromRawValue(std::string_view text);
+OVRIX_API std::optional<MotionDetector::Level> motionDetectorLevelFromRawValue(std::string_view text);
 // backwards, forwards, level (`allCases`).
-std::vector<MotionDetector::Level> allMotionDetectorLevels();
+OVRIX_API std::vector<MotionDetector::Level> allMotionDetectorLevels();
 
 }  // namespace ovrix

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace ovrix {
 
 // The state of one step manager: idle until started, running while its step runs, finished once
@@ -14,10 +16,10 @@ enum class OvrixState {
     finished,
 };
 
-std::string_view rawValue(OvrixState state);
+OVRIX_API std::string_view rawValue(OvrixState state);
 // Case-sensitive, whole text; no value for any other text.
-std::optional<OvrixState> ovrixStateFromRawValue(std::string_view text);
+OVRIX_API std::optional<OvrixState> ovrixStateFromRawValue(std::string_view text);
 // idle, running, finished (`allCases`).
-std::vector<OvrixState> allOvrixStates();
+OVRIX_API std::vector<OvrixState> allOvrixStates();
 
 }  // namespace ovrix

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform::av {
 
 // The camera permission as the system reports it. Values outside the four named ones can occur (a
@@ -10,7 +12,7 @@ enum class AuthorizationStatus : int { notDetermined = 0, restricted = 1, denied
 
 // The system's record of the camera permission. The simulated phone sets it from its scene; a test
 // sets it directly. Thread-safe.
-class CameraAuthorization {
+class OVRIX_API CameraAuthorization {
 public:
     static AuthorizationStatus status();
     static void setStatus(AuthorizationStatus status);

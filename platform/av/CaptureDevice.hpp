@@ -13,6 +13,7 @@
 #include "platform/av/CaptureFrameSource.hpp"
 #include "platform/av/MediaTime.hpp"
 #include "platform/av/MediaType.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
@@ -31,7 +32,7 @@ struct CaptureDeviceDescription;
 
 // A camera. Devices are found with `defaultDevice`; their settings change only while the device is
 // locked for configuration. Thread-safe.
-class CaptureDevice {
+class OVRIX_API CaptureDevice {
 public:
     enum class Position { unspecified = 0, back = 1, front = 2 };
     enum class DeviceType { builtInWideAngleCamera, builtInDepthCamera };
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-struct CaptureDeviceDescription {
+struct OVRIX_API CaptureDeviceDescription {
     std::string uniqueID = "camera";
     std::string localizedName = "Camera";
     CaptureDevice::DeviceType deviceType = CaptureDevice::DeviceType::builtInDepthCamera;

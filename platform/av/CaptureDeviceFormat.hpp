@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/av/MediaTime.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
@@ -20,7 +21,7 @@ struct FrameRateRange {
 // One format a device can capture in: its pixel format code and dimensions (landscape, as the
 // sensor reads), the frame rates it allows and, for a video format, the depth formats that can go
 // with it.
-struct CaptureDeviceFormat {
+struct OVRIX_API CaptureDeviceFormat {
     std::uint32_t mediaSubType = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -9,6 +9,7 @@
 #include "platform/av/SampleBuffer.hpp"
 #include "platform/av/VideoOrientation.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
@@ -27,7 +28,7 @@ struct FrameRequest {
 
 // One frame: the video sample and the depth frame taken with it, each of which can be reported as
 // dropped or be missing.
-struct CapturedFrame {
+struct OVRIX_API CapturedFrame {
     std::shared_ptr<const SampleBuffer> video;
     bool videoDropped = false;
     std::shared_ptr<const DepthData> depth;
@@ -36,7 +37,7 @@ struct CapturedFrame {
 
 // The hardware behind a capture device: the simulated depth camera, or a test's own source. Called
 // on the session's frame thread, one frame at a time.
-class CaptureFrameSource {
+class OVRIX_API CaptureFrameSource {
 public:
     virtual ~CaptureFrameSource() = default;
     virtual CapturedFrame captureFrame(const FrameRequest& request) = 0;

@@ -6,11 +6,13 @@
 #include <span>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform::av {
 
 // A camera's 3×3 intrinsic matrix of 32-bit floats, column by column: K = [[fx, 0, px], [0, fy, py],
 // [0, 0, 1]] in rows, so column 0 is (fx, 0, 0), column 1 (0, fy, 0) and column 2 (px, py, 1).
-struct IntrinsicMatrix {
+struct OVRIX_API IntrinsicMatrix {
     static constexpr std::size_t attachmentSize = 48;
 
     std::array<std::array<float, 3>, 3> columns{};

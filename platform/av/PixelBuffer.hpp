@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/av/MediaType.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 
 namespace platform::av {
@@ -28,6 +29,6 @@ private:
 };
 
 // The image of a pixel buffer, sharing its pixels; nothing when the conversion fails.
-std::optional<platform::Bitmap> createImageFromPixelBuffer(const PixelBuffer& buffer);
+OVRIX_API std::optional<platform::Bitmap> createImageFromPixelBuffer(const PixelBuffer& buffer);
 
 }  // namespace platform::av

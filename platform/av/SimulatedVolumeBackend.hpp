@@ -3,12 +3,13 @@
 #include <mutex>
 
 #include "platform/av/VolumeBackend.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
 // The output volume of the simulated device: a number the scene, the tests and the sample app's
 // "hardware buttons" move.
-class SimulatedVolumeBackend : public VolumeBackend {
+class OVRIX_API SimulatedVolumeBackend : public VolumeBackend {
 public:
     static constexpr int buttonSteps = 16;
 

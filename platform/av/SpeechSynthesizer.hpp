@@ -6,6 +6,7 @@
 #include "platform/combine/AnyPublisher.hpp"
 #include "platform/av/SpeechEngine.hpp"
 #include "platform/av/SpeechUtterance.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
@@ -57,7 +58,7 @@ public:
     // is given (before a voice still speaking reaches it): the prompts an app gives the person in front
     // of the phone, told to whoever listens outside the app (the simulated person follows them; a host
     // may print them). An app shows a prompt as it asks for it to be said, so a person acts on it then.
-    static platform::AnyPublisher<std::string> pub_spoken();
+    OVRIX_API static platform::AnyPublisher<std::string> pub_spoken();
 
     struct State;
 

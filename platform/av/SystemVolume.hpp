@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/av/VolumeBackend.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform {
 class DispatchQueue;
@@ -39,7 +40,7 @@ private:
 // The system output volume as a service. Reads are synchronous. A set is applied on the main queue at
 // least 0.01 s later, sets keep their call order, and the backend reports the new value. Observers
 // hear of new values only, on the service's own notification thread (never the main one), in order.
-class SystemVolume {
+class OVRIX_API SystemVolume {
 public:
     // The process-wide service. Its backend is the simulated volume, or, when OVRIX_VOLUME_BACKEND=pulse,
     // the desktop sound server's default output (falling back to the simulated volume if unreachable).

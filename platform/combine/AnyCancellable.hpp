@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 
 namespace platform {
 
 // Something that can be stopped: a subscription or a timer connection.
-class Cancellable {
+class OVRIX_API Cancellable {
 public:
     virtual ~Cancellable() = default;
     virtual void cancel() = 0;
@@ -15,7 +16,7 @@ public:
 
 // The handle of a subscription. Releasing it, replacing it or calling cancel() ends the
 // subscription; cancelling twice does nothing. Move-only.
-class AnyCancellable final : public Cancellable {
+class OVRIX_API AnyCancellable final : public Cancellable {
 public:
     AnyCancellable() = default;
     explicit AnyCancellable(Closure<void()> cancel) : cancel_(std::move(cancel)) {}

@@ -2,6 +2,7 @@
 
 #include "platform/combine/AnyPublisher.hpp"
 #include "platform/combine/SubscriberList.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <memory>
 #include <variant>
@@ -10,7 +11,7 @@ namespace platform {
 
 // Announces that one of an object's published values is about to change. Its values carry nothing
 // (std::monostate); sink() also takes a function of no arguments.
-class ObservableObjectPublisher : public AnyPublisher<std::monostate> {
+class OVRIX_API ObservableObjectPublisher : public AnyPublisher<std::monostate> {
 public:
     ObservableObjectPublisher();
     void send() const;
@@ -28,7 +29,7 @@ private:
 //       platform::Published<int> countDown{*this, 11};
 //       platform::AnyPublisher<int> pub_countDown() const { return countDown.publisher(); }
 //   };
-class ObservableObject {
+class OVRIX_API ObservableObject {
 public:
     ObservableObject() = default;
     ObservableObject(const ObservableObject&) = delete;

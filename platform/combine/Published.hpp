@@ -3,6 +3,7 @@
 #include "platform/combine/AnyPublisher.hpp"
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/SubscriberList.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ namespace platform {
 // Every assignment notifies, an equal value too. A new subscriber receives the current value at once,
 // then every later one. Reads and writes are safe from any thread.
 template <class T>
-class Published {
+class OVRIX_API Published {
 public:
     explicit Published(T initial = T{});
     Published(const ObservableObject& owner, T initial = T{});

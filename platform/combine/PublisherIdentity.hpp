@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ namespace platform {
 //   and queues, from the same upstream (both upstreams for combineLatest); the functions handed to
 //   operators (map, filter, ...) are not compared.
 // A publisher made from a bare subscribe function is the same only as its copies.
-class PublisherIdentity {
+class OVRIX_API PublisherIdentity {
 public:
     // An identity equal only to its copies.
     PublisherIdentity();

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // Durations as the framework states them: seconds in a double.
@@ -14,12 +16,12 @@ using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
 
 // Whole nanoseconds, so 0.1 s and 12 ticks of 1.0 s add up exactly. Negative and NaN give zero;
 // an infinite or huge delay gives a far future that still cannot overflow when added to a time.
-Duration durationFrom(TimeInterval seconds);
-TimeInterval secondsOf(Duration duration);
+OVRIX_API Duration durationFrom(TimeInterval seconds);
+OVRIX_API TimeInterval secondsOf(Duration duration);
 
 // The source of time for every wait, delay and timer. Work scheduled on a clock is only handed
 // over to a queue when due (`fire` should post a block, never do the work itself).
-class Clock {
+class OVRIX_API Clock {
 public:
     using WorkId = std::uint64_t;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ enum class QualityOfService { background, utility, unspecified, userInitiated, u
 // thread of its own. Copies refer to the same queue. A serial queue runs its blocks one at a time
 // in the order they were queued; its thread ends once the last handle is gone and the blocks
 // already queued have run.
-class DispatchQueue {
+class OVRIX_API DispatchQueue {
 public:
     // A new serial queue; the label also names its thread.
     explicit DispatchQueue(std::string label, QualityOfService qos = QualityOfService::unspecified);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ namespace platform {
 //   manager->start();
 //   clock.advance(0.1);   // the debounce delivers
 //   clock.advance(3.0);   // the confirmation timer fires
-class ManualClock {
+class OVRIX_API ManualClock {
 public:
     ManualClock();
     // Drops pending timed work and main-queue blocks, and restores the real clock.

@@ -8,12 +8,14 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // The main run loop: it serves the main queue (blocks and fired timers, in FIFO order) on the main
 // thread. A program calls run(); a window host calls drain() between its own events and installs a
 // wake-up handler; tests drain through ManualClock::advance on their own thread.
-class RunLoop {
+class OVRIX_API RunLoop {
 public:
     static RunLoop& main();
 
@@ -59,6 +61,6 @@ private:
     std::atomic<std::thread::id> mainThread_;
 };
 
-bool isMainThread();
+OVRIX_API bool isMainThread();
 
 }  // namespace platform

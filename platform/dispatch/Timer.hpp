@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <atomic>
 #include <functional>
@@ -13,7 +14,7 @@ namespace platform {
 // "common" modes are the same here). The loop keeps a scheduled timer alive until it is invalidated
 // or, for a one-shot timer, until it has fired. A repeating timer keeps its phase: it fires at
 // start + k × interval and skips ticks it missed rather than bunching them.
-class Timer : public std::enable_shared_from_this<Timer> {
+class OVRIX_API Timer : public std::enable_shared_from_this<Timer> {
 public:
     // Intervals below 0.1 ms are raised to 0.1 ms, so a repeating timer cannot spin.
     static std::shared_ptr<Timer> scheduledTimer(TimeInterval interval, bool repeats,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/foundation/URL.hpp"
 
@@ -22,7 +23,7 @@ namespace platform {
 //   4. else none: the (missing) folder beside the executable, which is said once on standard error.
 // The host application's bundle (`main()`) is OVRIX_MAIN_BUNDLE_DIR, else the executable's folder.
 // Lookups never fail: a missing folder simply has no resources and no strings.
-class Bundle {
+class OVRIX_API Bundle {
 public:
     explicit Bundle(std::string path);
     // A bundle over an existing folder, or nothing.

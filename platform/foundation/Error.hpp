@@ -5,11 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // Base of every error the framework throws, so a caller can always catch `const platform::Error&`
 // and print it.
-class Error : public std::exception {
+class OVRIX_API Error : public std::exception {
 public:
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
@@ -26,7 +28,7 @@ private:
 // `Code` is an enum class; `describe(Code)` found by argument-dependent lookup names the case when one
 // exists, otherwise the message holds the type's numeric value.
 template <class Code>
-class TypedError : public Error {
+class OVRIX_API TypedError : public Error {
 public:
     explicit TypedError(Code code, std::string detail = {})
         : Error(makeMessage(code, detail)), code_(code) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ enum class FileErrorCode {
 std::string_view describe(FileErrorCode code);
 
 // A file error always names the path it is about.
-class FileError : public TypedError<FileErrorCode> {
+class OVRIX_API FileError : public TypedError<FileErrorCode> {
 public:
     FileError(FileErrorCode code, std::string path);
     const std::string& path() const noexcept { return path_; }
@@ -33,7 +34,7 @@ private:
 
 // An error of the operating system: the errno value and the path it concerns (empty when none).
 // A number the system does not know becomes EPERM (1).
-class PosixError : public Error {
+class OVRIX_API PosixError : public Error {
 public:
     PosixError(int errnoValue, std::string path);
     int code() const noexcept { return code_; }

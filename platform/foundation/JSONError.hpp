@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 #include <string_view>
 
@@ -16,6 +17,6 @@ enum class JSONError {
     typeMismatch,
 };
 
-std::string_view describe(JSONError error);
+OVRIX_API std::string_view describe(JSONError error);
 
 }  // namespace platform

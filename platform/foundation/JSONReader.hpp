@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // Strict reading of a JSON document: a value is read as the type the caller asks for or reading
@@ -14,7 +16,7 @@ namespace platform {
 // null; `optional(key)` treats a missing key and null alike; keys nobody asks for are ignored.
 // Integers accept any JSON number with a whole value in range ("3", "3.0"), never a fraction.
 // A reader is a cheap handle that shares the parsed document.
-class JSONReader {
+class OVRIX_API JSONReader {
 public:
     // Throws JSONError::dataCorrupted when the text is not one valid JSON value.
     static JSONReader parse(std::string_view text);

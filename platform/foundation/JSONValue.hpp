@@ -9,12 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // A JSON document to be written by JSONWriter. There is no null: an absent optional is left out,
 // key and all. A `float` is kept as a 32-bit value so that it prints as the shortest text that reads
 // back to the same float.
-class JSONValue {
+class OVRIX_API JSONValue {
 public:
     using Object = std::map<std::string, JSONValue>;  // byte-wise key order
     using Array = std::vector<JSONValue>;

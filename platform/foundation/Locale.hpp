@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // A language and region, taken from text such as "de", "de_DE", "pt-BR", "zh-Hans-CN" or a POSIX
 // locale name "de_DE.UTF-8@euro". Only a well-formed name has a language: 2–3 letters, optionally a
 // 4-letter script and a region of 2 letters or 3 digits. Anything else ("C", "POSIX", "../x") has no
 // language code, so a code can safely become part of a path ("<code>.lproj").
-class Locale {
+class OVRIX_API Locale {
 public:
     Locale() = default;  // no language
     explicit Locale(std::string_view identifier);

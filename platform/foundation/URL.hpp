@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // A URL as the framework uses them: mostly file URLs (an absolute path plus whether it names a
 // directory), and a few others such as "memory://". Path operations are textual and never touch the
 // file system; unlike std::filesystem, appending a component that starts with "/" does not replace
 // the base.
-class URL {
+class OVRIX_API URL {
 public:
     // A file URL. A relative path is taken relative to the current directory; a trailing "/" (or
     // `isDirectory`) makes it a directory URL, whose text ends with "/".

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 class ClosureBase;
@@ -47,7 +49,7 @@ bool isNullCallable(const F& f) noexcept {
 
 // What every closure type shares: holding, copying and releasing the box. Compiled once, so a
 // copy, an assignment or a destruction is a call, whatever the signature.
-class ClosureBase {
+class OVRIX_API ClosureBase {
 public:
     explicit operator bool() const noexcept { return box_ != nullptr; }
 

@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
 
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty.
-class AffineTransform {
+class OVRIX_API AffineTransform {
 public:
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 

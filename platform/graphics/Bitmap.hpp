@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
 
@@ -25,7 +26,7 @@ struct Pixel {
 // An immutable image: 32-bit premultiplied ARGB in native byte order (B, G, R, A bytes on a little-endian
 // machine), rows of 4 × width bytes. Copies share the pixels, so a Bitmap is cheap to pass around and
 // safe to read from any thread. The scale says how many pixels make one point.
-class Bitmap {
+class OVRIX_API Bitmap {
 public:
     // An empty bitmap (width and height 0).
     Bitmap() = default;

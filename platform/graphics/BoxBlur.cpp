@@ -92,32 +92,45 @@ private:
 // dividend is 256 × H + L + 2¹⁵, where H = 256 × uh + (lh − uh) × w and L = 256 × ul + (ll − ul) × w lie in
 // [0, 2¹⁶) and so come out right in 16-bit lanes that wrap; the quotient is (H + 128 + ⌊L ÷ 256⌋) ÷ 256,
 // whose dividend stays below 2¹⁶ as the quotient is a byte. The parts that do not depend on w are made
-// once for all the rows between the same two.
-struct BlendTerms {
-    std::vector<std::uint16_t> highBase, highStep, lowBase, lowStep;
-    explicit BlendTerms(std::size_t n) : highBase(n), highStep(n), lowBase(n), lowStep(n) {}
-};
-
-[[gnu::noinline]] void blendTermsOf(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
-                                    std::uint16_t* __restrict highBase, std::uint16_t* __restrict highStep,
-                                    std::uint16_t* __restrict lowBase, std::uint16_t* __restrict lowStep, std::size_t n) {
-    forEachByte(n, [=](std::size_t i) {
+// once for all the rows between the same two: 16 bytes at a time, then those bytes of each such row.
+[[gnu::noinline]] void blendRows(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
+                                 const std::uint16_t* weights, int rows, std::uint8_t* out, std::ptrdiff_t stride,
+                                 std::size_t n) {
+    struct Terms {
+        __m128i highBase, highStep, lowBase, lowStep;
+    };
+    const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xff00)), lowByte = _mm_set1_epi16(0xff);
+    const __m128i half = _mm_set1_epi16(128);
+    auto termsAt = [&](std::size_t i) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        return Terms{_mm_add_epi16(_mm_and_si128(u, highByte), half), _mm_sub_epi16(_mm_srli_epi16(l, 8), _mm_srli_epi16(u, 8)),
+                     _mm_slli_epi16(u, 8), _mm_sub_epi16(_mm_and_si128(l, lowByte), _mm_and_si128(u, lowByte))};
+    };
+    auto blend = [](const Terms& t, __m128i w) {
+        const __m128i high = _mm_add_epi16(t.highBase, _mm_mullo_epi16(t.highStep, w));
+        const __m128i low = _mm_add_epi16(t.lowBase, _mm_mullo_epi16(t.lowStep, w));
+        return _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), 8);
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Terms first = termsAt(i), second = termsAt(i + 8);
+        for (int r = 0; r < rows; ++r) {
+            const __m128i w = _mm_set1_epi16(static_cast<short>(weights[r]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride + static_cast<std::ptrdiff_t>(i)),
+                             _mm_packus_epi16(blend(first, w), blend(second, w)));
+        }
+    }
+    for (; i < n; ++i) {
         const std::uint16_t u = upper[i], l = lower[i];
-        highBase[i] = static_cast<std::uint16_t>((u & 0xff00) + 128);
-        highStep[i] = static_cast<std::uint16_t>((l >> 8) - (u >> 8));
-        lowBase[i] = static_cast<std::uint16_t>(u << 8);
-        lowStep[i] = static_cast<std::uint16_t>((l & 255) - (u & 255));
-    });
-}
-
-[[gnu::noinline]] void blendRow(const std::uint16_t* __restrict highBase, const std::uint16_t* __restrict highStep,
-                                const std::uint16_t* __restrict lowBase, const std::uint16_t* __restrict lowStep,
-                                std::uint16_t w, std::uint8_t* __restrict out, std::size_t n) {
-    forEachByte(n, [=](std::size_t i) {
-        const auto high = static_cast<std::uint16_t>(highBase[i] + highStep[i] * w);
-        const auto low = static_cast<std::uint16_t>(lowBase[i] + lowStep[i] * w);
-        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(high + (low >> 8)) >> 8);
-    });
+        const auto highBase = static_cast<std::uint16_t>((u & 0xff00) + 128), highStep = static_cast<std::uint16_t>((l >> 8) - (u >> 8));
+        const auto lowBase = static_cast<std::uint16_t>(u << 8), lowStep = static_cast<std::uint16_t>((l & 255) - (u & 255));
+        for (int r = 0; r < rows; ++r) {
+            const auto high = static_cast<std::uint16_t>(highBase + highStep * weights[r]);
+            const auto low = static_cast<std::uint16_t>(lowBase + lowStep * weights[r]);
+            out[r * stride + static_cast<std::ptrdiff_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(high + (low >> 8)) >> 8);
+        }
+    }
 }
 
 // Bilinear scaling up, sample j standing at the centre of its block; weights in 1/256.
@@ -358,18 +371,32 @@ void BoxBlur::apply(std::uint8_t* pixels, int width, int height, int stride, int
 }
 
 void BoxBlur::tintPixels(std::uint8_t* pixels, std::size_t count, const std::uint8_t* tint) {
-    const std::uint32_t keep = 255u - tint[3];
-    for (std::size_t i = 0; i < count * 4; ++i) {
-        const std::uint32_t t = pixels[i] * keep + 128;
-        pixels[i] = static_cast<std::uint8_t>(std::min(255u, tint[i % 4] + ((t + (t >> 8)) >> 8)));
+    // In 16-bit lanes (byte × keep + 128 stays below 2¹⁶), the tint's bytes laid out for 16 at a time.
+    const auto keep = static_cast<std::uint16_t>(255 - tint[3]);
+    std::uint16_t laid[16];
+    for (std::size_t k = 0; k < 16; ++k) laid[k] = tint[k % 4];
+    auto one = [keep](std::uint8_t byte, std::uint16_t add) {
+        const auto t = static_cast<std::uint16_t>(byte * keep + 128);
+        const auto kept = static_cast<std::uint16_t>(static_cast<std::uint16_t>(t + (t >> 8)) >> 8);  // t + t ÷ 256 < 2¹⁶
+        return static_cast<std::uint8_t>(std::min<std::uint16_t>(255, static_cast<std::uint16_t>(add + kept)));
+    };
+    const std::size_t n = count * 4;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (std::size_t k = 0; k < 16; ++k) pixels[i + k] = one(pixels[i + k], laid[k]);
     }
+    for (; i < n; ++i) pixels[i] = one(pixels[i], laid[i % 4]);
+}
+
+int BoxBlur::reduction(double sigma) {
+    if (!(sigma >= 0.5) || !std::isfinite(sigma)) return 1;
+    return std::max(1, std::min(8, static_cast<int>(std::min(sigma, 1000.0) / 4)));
 }
 
 void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma, const std::uint8_t* tint) {
     if (width <= 0 || height <= 0) return;
     const bool blurs = sigma >= 0.5 && std::isfinite(sigma);
-    sigma = std::min(sigma, 1000.0);
-    const int factor = blurs ? std::min(8, static_cast<int>(sigma / 4)) : 1;
+    const int factor = reduction(sigma);
     if (factor < 2) {
         if (blurs) apply(pixels, width, height, stride, 4, sigma);
         for (int y = 0; tint && y < height; ++y) tintPixels(pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(width), tint);
@@ -399,13 +426,24 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
             for (int c = 0; c < 4; ++c) out[bx * 4 + c] = mean(sum[c]);
         }
     }
+    blurReducedInto(low.data(), factor, pixels, width, height, stride, sigma, tint);
+}
+
+void BoxBlur::blurReducedInto(std::uint8_t* low, int factor, std::uint8_t* pixels, int width, int height, int stride,
+                              double sigma, const std::uint8_t* tint) {
+    if (width <= 0 || height <= 0 || factor < 1) return;
+    sigma = std::min(sigma, 1000.0);
+    const int lw = (width + factor - 1) / factor;
+    const int lh = (height + factor - 1) / factor;
+    const std::size_t lowStride = static_cast<std::size_t>(lw) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
 
     // The averaging and the bilinear scaling blur too (variances (f² − 1) ÷ 12 and f² ÷ 6 pixels²): the
     // reduced blur makes up the rest.
     const double f = factor;
     const double rest = sigma * sigma - (f * f - 1) / 12 - f * f / 6;
-    apply(low.data(), lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
-    if (tint) tintPixels(low.data(), static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh), tint);
+    apply(low, lw, lh, static_cast<int>(lowStride), 4, std::sqrt(std::max(rest, 0.0)) / f);
+    if (tint) tintPixels(low, static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh), tint);
 
     const std::vector<Tap> columns = tapsOf(width, lw, factor), rows = tapsOf(height, lh, factor);
     // Reduced rows scaled up across, the two a full row lies between kept while they serve, with the terms
@@ -415,29 +453,31 @@ void BoxBlur::applyReduced(std::uint8_t* pixels, int width, int height, int stri
         widening(&low[static_cast<std::size_t>(lowRow) * lowStride], wide.data());
     };
     std::vector<std::uint16_t> upper(rowBytes), lower(rowBytes);
-    BlendTerms terms(rowBytes);
+    std::vector<std::uint16_t> weights;
     int upperRow = -1, lowerRow = -1;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height;) {
         const Tap& r = rows[static_cast<std::size_t>(y)];
-        if (upperRow != r.first || lowerRow != r.second) {
-            if (upperRow != r.first) {
-                if (lowerRow == r.first) {
-                    std::swap(upper, lower);
-                    std::swap(upperRow, lowerRow);
-                } else {
-                    widen(r.first, upper);
-                    upperRow = r.first;
-                }
+        if (upperRow != r.first) {
+            if (lowerRow == r.first) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                widen(r.first, upper);
+                upperRow = r.first;
             }
-            if (lowerRow != r.second) {
-                widen(r.second, lower);
-                lowerRow = r.second;
-            }
-            blendTermsOf(upper.data(), lower.data(), terms.highBase.data(), terms.highStep.data(), terms.lowBase.data(),
-                         terms.lowStep.data(), rowBytes);
         }
-        blendRow(terms.highBase.data(), terms.highStep.data(), terms.lowBase.data(), terms.lowStep.data(),
-                 static_cast<std::uint16_t>(r.weight), pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+        if (lowerRow != r.second) {
+            widen(r.second, lower);
+            lowerRow = r.second;
+        }
+        // The rows that lie between the same two.
+        weights.clear();
+        int end = y;
+        for (; end < height && rows[static_cast<std::size_t>(end)].first == r.first && rows[static_cast<std::size_t>(end)].second == r.second; ++end) {
+            weights.push_back(static_cast<std::uint16_t>(rows[static_cast<std::size_t>(end)].weight));
+        }
+        blendRows(upper.data(), lower.data(), weights.data(), end - y, pixels + static_cast<std::ptrdiff_t>(y) * stride, stride, rowBytes);
+        y = end;
     }
 }
 

@@ -20,6 +20,14 @@ public:
     // leaves the same but for rounding.
     static void applyReduced(std::uint8_t* pixels, int width, int height, int stride, double sigma,
                              const std::uint8_t* tint = nullptr);
+    // The whole factor applyReduced reduces by for this sigma (8 at most); 1: it does not reduce.
+    static int reduction(double sigma);
+    // The rest of applyReduced once its block averages are made: `reduced` holds the means of the
+    // factor × factor blocks of a width × height picture from its top-left (the last row and column of
+    // blocks may be partial), ⌈width ÷ factor⌉ × ⌈height ÷ factor⌉ pixels in rows of 4 bytes each; it is
+    // blurred (and tinted) in place, then scaled up into `pixels`, every one of which it sets.
+    static void blurReducedInto(std::uint8_t* reduced, int factor, std::uint8_t* pixels, int width, int height, int stride,
+                                double sigma, const std::uint8_t* tint = nullptr);
     // Lays `tint` over `count` premultiplied pixels as a normal blend does: each byte becomes
     // tint + byte × (255 − tint's alpha) ÷ 255, rounded.
     static void tintPixels(std::uint8_t* pixels, std::size_t count, const std::uint8_t* tint);

@@ -64,15 +64,27 @@ Canvas Canvas::ofSize(Size size, double scale) {
 }
 
 Canvas::Canvas(Canvas&&) noexcept = default;
-Canvas& Canvas::operator=(Canvas&&) noexcept = default;
-Canvas::~Canvas() = default;
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+    if (this != &other && impl_) drawHeld();
+    impl_ = std::move(other.impl_);
+    return *this;
+}
+
+// Pixels drawn into a caller's memory are read once the canvas is gone.
+Canvas::~Canvas() {
+    if (impl_) drawHeld();
+}
 
 int Canvas::pixelWidth() const { return impl_->width; }
 int Canvas::pixelHeight() const { return impl_->height; }
 double Canvas::scale() const { return impl_->scale; }
 Size Canvas::size() const { return {impl_->width / impl_->scale, impl_->height / impl_->scale}; }
 std::size_t Canvas::refusedCalls() const { return impl_->refused; }
-cairo_t* Canvas::context() const { return impl_->cr; }
+cairo_t* Canvas::context() const {
+    drawHeld();  // whoever draws with it draws over what is held
+    return impl_->cr;
+}
 
 bool Canvas::refuse() {
     ++impl_->refused;
@@ -191,6 +203,7 @@ bool Canvas::clipHolds(const Rect& device) const {
 }
 
 Bitmap Canvas::makeBitmap() const {
+    drawHeld();
     cairo_surface_flush(impl_->surface);
     const std::uint8_t* pixels = impl_->data;
     std::vector<std::uint8_t> copy(pixels, pixels + static_cast<std::ptrdiff_t>(impl_->width) * impl_->height * 4);

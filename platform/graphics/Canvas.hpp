@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/BlendMode.hpp"
@@ -37,7 +38,14 @@ struct Shadow {
 // refused: they draw nothing and leave the canvas as it was, and `refusedCalls()` counts them. A
 // transform that squashes the plane (scale 0) is accepted and draws nothing until the state is restored.
 // A canvas is used from one thread at a time.
-class Canvas {
+//
+// An opaque picture drawn over every pixel (normal blend, no shadow, not in a layer, axis-aligned,
+// within a clip holding the canvas) is held back, with fills of a colour over all of it that follow:
+// a blur of the whole canvas then works from the picture's own pixels at its reduced size
+// (BlockMeans) and sets every pixel once, and what it hides is never drawn. Anything else that draws
+// or reads the pixels (makeBitmap, another canvas compositing this one) draws what was held first,
+// exactly as it would have been drawn.
+class OVRIX_API Canvas {
 public:
     // Throws TypedError<GraphicsError>::invalidSize for negative or oversized dimensions or a bad scale.
     Canvas(int pixelWidth, int pixelHeight, double scale = 1);
@@ -132,6 +140,10 @@ public:
     // the clip, with a normal blend and no shadow, in the blur's own pass (within a level of filling).
     void blur(const Rect& rect, double radius, const std::optional<Color>& tint = std::nullopt);
 
+    // Off: every drawing is made at once, nothing held back (the plain way, kept to check the other
+    // against). Turning it off draws what is held.
+    void setHoldsCovers(bool holds);
+
     // A copy of the pixels drawn so far.
     Bitmap makeBitmap() const;
     std::size_t refusedCalls() const;
@@ -162,6 +174,13 @@ private:
     // Ends the innermost layer's drawing and gives its group (a cairo pattern the caller destroys).
     void* popLayer();
     void recover();
+    // Held back instead of drawn (CanvasCover.cpp): true when it is.
+    bool holdCover(const Bitmap& image, const Rect& dest, ImageFilter filter);
+    bool holdFill(const Path& path, const Paint& paint, FillRule rule);
+    // The blur of the whole canvas worked out from what is held, when it can be: true when done.
+    bool blurHeld(const Rect& device, double radius, const std::optional<Color>& tint);
+    // Draws what is held, as it would have been drawn then.
+    void drawHeld() const;
     cairo_t* context() const;
     friend class SvgImage;
 

@@ -19,11 +19,7 @@ namespace platform {
 
 using namespace canvas_detail;
 
-namespace {
-
-// The colour as a fill lays it on a transparent pixel: premultiplied B, G, R, A bytes, rounded as
-// cairo rounds them.
-std::array<std::uint8_t, 4> premultipliedPixel(const Color& color) {
+std::array<std::uint8_t, 4> canvas_detail::premultipliedPixel(const Color& color) {
     std::array<std::uint32_t, 1> pixel{};
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixel.data()), CAIRO_FORMAT_ARGB32, 1, 1, 4);
@@ -37,8 +33,6 @@ std::array<std::uint8_t, 4> premultipliedPixel(const Color& color) {
     std::memcpy(bytes.data(), pixel.data(), 4);
     return bytes;
 }
-
-}  // namespace
 
 void canvas_detail::paintThroughBlurredAlpha(cairo_t* cr, cairo_surface_t* layer, double sigma, double offsetX,
                                              double offsetY) {
@@ -90,9 +84,13 @@ void Canvas::blur(const Rect& rect, double radius, const std::optional<Color>& t
         return;
     }
     if (!drawable()) return;
+    const Rect device = rect.applying(impl_->state().ctm);
+    if (impl_->held) {
+        if (blurHeld(device, radius, tint)) return;
+        drawHeld();
+    }
     cairo_t* cr = impl_->cr;
     cairo_surface_t* target = cairo_get_group_target(cr);
-    const Rect device = rect.applying(impl_->state().ctm);
     const bool blurs = radius > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
     // The tint goes into the blur's pass when filling it would cover whole pixels inside the clip.
     const bool wholePixels = device.minX() == std::floor(device.minX()) && device.minY() == std::floor(device.minY()) &&
@@ -115,6 +113,8 @@ void Canvas::blur(const Rect& rect, double radius, const std::optional<Color>& t
             std::array<std::uint8_t, 4> premultiplied{};
             if (fused) premultiplied = premultipliedPixel(*tint);
             BoxBlur::applyReduced(data, x1 - x0, y1 - y0, stride, radius * impl_->scale / 2, fused ? premultiplied.data() : nullptr);
+            // It reads every pixel and sets every pixel.
+            if (target == impl_->surface && x1 - x0 == tw && y1 - y0 == th) DrawingCounts::ofThisThread().wholeCanvasPasses += 2;
             cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
         }
     }

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/graphics/KeptTemplateMasks.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
@@ -92,6 +93,13 @@ void Canvas::fill(const Path& path, const Paint& paint, FillRule rule) {
         return;
     }
     if (!drawable() || path.isEmpty()) return;
+    if (holdFill(path, paint, rule)) return;
+    drawHeld();
+    if (impl_->layers.empty()) {
+        if (const auto device = deviceRectangle(path, impl_->state().ctm); device && holdsCanvas(*device, impl_->width, impl_->height)) {
+            ++DrawingCounts::ofThisThread().wholeCanvasPasses;
+        }
+    }
     cairo_set_fill_rule(impl_->cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     paintShape([&] { appendToCairo(impl_->cr, path); }, false, paint);
 }
@@ -106,6 +114,7 @@ void Canvas::stroke(const Path& path, const Paint& paint, const StrokeStyle& sty
     bool allZero = !style.dash.empty() &&
                    std::all_of(style.dash.begin(), style.dash.end(), [](double v) { return v == 0; });
     if (!drawable() || path.isEmpty() || style.lineWidth == 0 || allZero) return;
+    drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
     applyStrokeStyle(cr, style);
@@ -124,11 +133,16 @@ void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter
     if (dest.width() <= 0 || dest.height() <= 0) return;
     const Bitmap::Box box = image.shownBox();
     if (box.isEmpty()) return;  // wholly transparent
+    if (opacity >= 1 && holdCover(image, dest, filter)) return;
+    drawHeld();
     // A picture with transparent margins (a skeleton on nothing) is drawn within the box of its
     // pixels that show, one picture pixel (what a filter reaches) and one device pixel wider all
     // round, on whole device pixels: a clip that leaves out only transparent samples.
     std::optional<Rect> shown;
     const AffineTransform& ctm = impl_->state().ctm;
+    if (ctm.b == 0 && ctm.c == 0 && impl_->layers.empty() && holdsCanvas(dest.applying(ctm), impl_->width, impl_->height)) {
+        ++DrawingCounts::ofThisThread().wholeCanvasPasses;
+    }
     const int width = image.pixelWidth(), height = image.pixelHeight();
     if ((box.left > 0 || box.top > 0 || box.right < width || box.bottom < height) && ctm.b == 0 && ctm.c == 0) {
         const double sx = dest.width() / width, sy = dest.height() / height;
@@ -180,6 +194,7 @@ void Canvas::drawSprite(const Bitmap& image, const Rect& rect, ImageFilter filte
     const Rect device = dest.applying(impl_->state().ctm);
     constexpr double kSmallest = 1.0 / 256;
     if (!(device.width() >= kSmallest) || !(device.height() >= kSmallest)) return;
+    drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_pattern_t* pattern = imagePattern(image, dest, filter);
     // Transparent beyond the image, so the paint is bounded by the image's own extent.
@@ -198,6 +213,7 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     }
     Rect dest = rect.standardized();
     if (!drawable() || image.isEmpty() || dest.width() <= 0 || dest.height() <= 0) return;
+    drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_pattern_t* pattern = imagePattern(image, dest, filter);
     withEffects(dest.applying(impl_->state().ctm), [&] {
@@ -244,6 +260,7 @@ void Canvas::drawText(const TextLayout& text, Point origin, const Paint& paint) 
         return;
     }
     if (!drawable()) return;
+    drawHeld();
     cairo_t* cr = impl_->cr;
     Size size = text.size();
     std::optional<Rect> bounds;

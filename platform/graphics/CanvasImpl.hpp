@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -77,10 +78,39 @@ inline bool finite(const Paint& paint) {
 // holds its own reference to the wrapped surface.
 cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter);
 
+// True when a rectangle in pixels holds every pixel of a width × height canvas.
+inline bool holdsCanvas(const Rect& device, int width, int height) {
+    return device.minX() <= 0 && device.minY() <= 0 && device.maxX() >= width && device.maxY() >= height;
+}
+
+// The rectangle in pixels a path of four sides along the axes covers through an axis-aligned
+// transform; none for any other path or transform.
+std::optional<Rect> deviceRectangle(const Path& path, const AffineTransform& ctm);
+
+// The colour as a fill lays it on a transparent pixel: premultiplied B, G, R, A bytes, rounded as
+// cairo rounds them.
+std::array<std::uint8_t, 4> premultipliedPixel(const Color& color);
+
 // Paints the context's source through the alpha of `layer` (an image surface) blurred with standard
 // deviation `sigma` (in pixels), moved by (`dx`, `dy`) pixels: a shadow. Only the pixels the layer
 // holds, and what the blur carries them to, are blurred.
 void paintThroughBlurredAlpha(cairo_t* cr, cairo_surface_t* layer, double sigma, double dx, double dy);
+
+// An opaque picture over the whole canvas not drawn yet, and the fills of a colour over all of it
+// drawn since, each with the transform it was drawn with (the clip held the canvas: as good as none).
+struct HeldCover {
+    struct Fill {
+        Path path;
+        Color color;
+        FillRule rule;
+        AffineTransform ctm;
+    };
+    Bitmap image;
+    Rect dest;
+    ImageFilter filter;
+    AffineTransform ctm;
+    std::vector<Fill> fills;
+};
 
 }  // namespace canvas_detail
 
@@ -108,6 +138,8 @@ struct Canvas::Impl {
     // Each layer's group is pushed inside a cairo save of its own (for its bounds' clip).
     std::vector<Layer> layers;
     std::size_t refused = 0;
+    bool holdsCovers = true;
+    std::optional<canvas_detail::HeldCover> held;
 
     ~Impl() {
         if (cr) cairo_destroy(cr);

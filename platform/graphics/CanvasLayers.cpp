@@ -89,6 +89,7 @@ void Canvas::beginTransparencyLayer(double opacity, BlendMode mode, const std::o
         refuse();
         opacity = 1;
     }
+    drawHeld();
     if (pixelBounds && !pixelBounds->isFinite()) {
         refuse();
         saveClippedTo(std::nullopt);
@@ -124,6 +125,8 @@ void Canvas::drawLayer(const Canvas& picture, int pixelX, int pixelY, double opa
         return;
     }
     if (!drawable() || !picture.impl_ || opacity <= 0) return;
+    drawHeld();
+    picture.drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_surface_flush(picture.impl_->surface);
     saveClippedTo(pixelBounds);
@@ -155,6 +158,7 @@ void Canvas::drawMasked(const std::function<void(Canvas&)>& content, const std::
         refuse();
         return;
     }
+    drawHeld();
     cairo_t* cr = impl_->cr;
     auto capture = [&](const std::function<void(Canvas&)>& draw) {
         beginTransparencyLayer(1, BlendMode::normal, pixelBounds);

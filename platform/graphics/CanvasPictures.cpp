@@ -17,6 +17,8 @@ void Canvas::drawPicture(const Canvas& picture, const AffineTransform& pictureTo
         return;
     }
     if (!drawable() || !picture.impl_ || opacity <= 0 || !pictureToPixels.isInvertible()) return;
+    drawHeld();
+    picture.drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_surface_flush(picture.impl_->surface);
     cairo_save(cr);

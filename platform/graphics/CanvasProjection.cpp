@@ -72,6 +72,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
         return;
     }
     if (!drawable()) return;
+    drawHeld();
     if (projection.isAffine()) {
         save();
         concatenate(projection.affine());
@@ -114,6 +115,7 @@ void Canvas::drawProjectedPicture(const Canvas& flat, const ProjectiveTransform&
     ++DrawingCounts::ofThisThread().projections;
     const Rect source = bounds.standardized();
     const double layerScale = flat.scale();
+    flat.drawHeld();
     cairo_surface_flush(flat.impl_->surface);
     // Each device pixel taken back to the picture's plane and sampled there.
     cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);

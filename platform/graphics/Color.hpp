@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 class Bundle;
@@ -16,7 +18,7 @@ enum class ColorScheme { light, dark };
 // A colour made from a name in a bundle's colour file (`Color(name, bundle)`) also remembers that
 // entry: its components are the light value, and `resolved(scheme)` gives the value for the
 // colour scheme in force where it is drawn (the view runtime resolves every colour it records).
-struct Color {
+struct OVRIX_API Color {
     double red = 0;
     double green = 0;
     double blue = 0;

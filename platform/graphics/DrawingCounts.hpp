@@ -13,6 +13,9 @@ struct DrawingCounts {
     std::uint64_t svgRenderings = 0;     // SVG documents rendered (librsvg)
     std::uint64_t projections = 0;       // content seen through a plane projection (resampled)
     std::uint64_t picturesMadeInMotion = 0;  // content in motion drawn into a picture kept while it moves
+    // Passes over every pixel of a canvas: a picture or a fill over all of it, a blur of all of it
+    // (reading them, setting them).
+    std::uint64_t wholeCanvasPasses = 0;
 
     // The calling thread's counts.
     static DrawingCounts& ofThisThread();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
@@ -10,7 +12,7 @@ enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold
 enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, caption };
 
 // A font by family, size in points and weight. The system family is the bundled sans-serif face.
-struct Font {
+struct OVRIX_API Font {
     static constexpr const char* systemFamily = "DejaVu Sans";
 
     std::string family = systemFamily;

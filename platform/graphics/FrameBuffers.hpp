@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 
@@ -18,7 +19,7 @@ namespace platform {
 // consumer holding more frames than that keeps their memory alive itself.
 //
 // Used from one thread; the Bitmaps may be read and let go on any thread.
-class FrameBuffers {
+class OVRIX_API FrameBuffers {
 public:
     FrameBuffers(int pixelWidth, int pixelHeight, double scale);
     // For frames covering `size` points at `scale`, as Canvas::ofSize.

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 class AffineTransform;
 
 // Geometry in points, as 64-bit floats. Screen space has its origin at the top-left with y down,
 // except where a function says otherwise.
-struct Point {
+struct OVRIX_API Point {
     double x = 0;
     double y = 0;
 
@@ -23,7 +25,7 @@ struct Point {
     Point applying(const AffineTransform& t) const;
 };
 
-struct Size {
+struct OVRIX_API Size {
     double width = 0;
     double height = 0;
 
@@ -63,7 +65,7 @@ struct UnitPoint {
     constexpr bool operator==(const UnitPoint&) const = default;
 };
 
-struct Rect {
+struct OVRIX_API Rect {
     Point origin;
     Size size;
 
@@ -101,8 +103,8 @@ struct Rect {
 // Vision results are normalized to [0, 1] with the origin at the bottom-left and y up. These two
 // functions are the only place that turns them into pixels.
 // Pixel point in the same bottom-left, y-up space: (x·width, y·height).
-Point imagePointForNormalizedPoint(Point normalized, std::size_t pixelWidth, std::size_t pixelHeight);
+OVRIX_API Point imagePointForNormalizedPoint(Point normalized, std::size_t pixelWidth, std::size_t pixelHeight);
 // Pixel point in the usual top-left, y-down image space: (x·width, (1 − y)·height).
-Point topLeftPixelForNormalizedPoint(Point normalized, std::size_t pixelWidth, std::size_t pixelHeight);
+OVRIX_API Point topLeftPixelForNormalizedPoint(Point normalized, std::size_t pixelWidth, std::size_t pixelHeight);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -17,7 +18,7 @@ struct GradientStop {
 };
 
 // Colour stops, kept sorted by location. A gradient with one colour paints that colour everywhere.
-class Gradient {
+class OVRIX_API Gradient {
 public:
     Gradient() = default;
     // Colours spaced evenly from 0 to 1; one colour sits at 0.
@@ -59,7 +60,7 @@ struct AngularGradientPaint {
 using Paint = std::variant<Color, LinearGradientPaint, AngularGradientPaint>;
 
 // The declarative toolkit's gradient styles, placed by unit points of the shape's rectangle.
-struct LinearGradient {
+struct OVRIX_API LinearGradient {
     Gradient gradient;
     UnitPoint startPoint = UnitPoint::top();
     UnitPoint endPoint = UnitPoint::bottom();

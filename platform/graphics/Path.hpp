@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -26,7 +27,7 @@ constexpr bool containsCorner(RectCorner set, RectCorner corner) {
 }
 
 // A value type holding subpaths of lines and curves. Arcs and ellipses are stored as cubic curves.
-class Path {
+class OVRIX_API Path {
 public:
     enum class ElementKind { move, line, quadCurve, cubicCurve, close };
     struct Element {

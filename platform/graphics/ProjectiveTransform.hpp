@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -18,7 +19,7 @@ struct Vector3 {
 // A plane-to-plane projection (a homography):
 //   x' = (a·x + c·y + tx) / w,  y' = (b·x + d·y + ty) / w,  w = px·x + py·y + pw.
 // Points with w ≤ 0 lie behind the eye and have no image.
-class ProjectiveTransform {
+class OVRIX_API ProjectiveTransform {
 public:
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     double px = 0, py = 0, pw = 1;

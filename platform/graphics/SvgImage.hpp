@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Geometry.hpp"
 
@@ -14,7 +15,7 @@ class Canvas;
 
 // A vector image, drawn at any size. Copies share the parsed document; drawing is serialized, so a
 // shared image may be drawn from several threads.
-class SvgImage {
+class OVRIX_API SvgImage {
 public:
     // Throws platform::FileError (with the path) or TypedError<GraphicsError>::invalidImageData.
     static SvgImage load(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/Geometry.hpp"
 
@@ -18,7 +19,7 @@ enum class TextAlignment { leading, center, trailing };
 // when one is given, between words where possible, else between characters (no hyphen is added);
 // lines are aligned within the widest line.
 // Measuring needs no canvas. A layout is used on the thread that made it.
-class TextLayout {
+class OVRIX_API TextLayout {
 public:
     TextLayout(std::string text, Font font, std::optional<double> maxWidth = std::nullopt,
                TextAlignment alignment = TextAlignment::leading);

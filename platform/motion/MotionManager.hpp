@@ -6,6 +6,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/motion/DeviceMotion.hpp"
 #include "platform/motion/MotionSource.hpp"
 
@@ -15,7 +16,7 @@ namespace platform::motion {
 // the current clock, on the queue given at start; on a serial queue they never overlap, and an update
 // that falls due while the previous one has not run yet is skipped rather than queued. Start and
 // stop it from one thread at a time.
-class MotionManager {
+class OVRIX_API MotionManager {
 public:
     using DeviceMotionHandler =
         std::function<void(const std::optional<DeviceMotion>& motion, const std::shared_ptr<const platform::Error>& error)>;

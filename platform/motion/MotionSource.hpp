@@ -5,6 +5,7 @@
 
 #include "platform/dispatch/Clock.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/motion/DeviceMotion.hpp"
 
 namespace platform::motion {
@@ -26,7 +27,7 @@ enum class MotionManagerCall {
 
 // The motion sensor behind every motion manager: the simulated phone's scene, or a test's script.
 // One source is installed for the process; without one, device motion is unavailable.
-class MotionSource {
+class OVRIX_API MotionSource {
 public:
     virtual ~MotionSource() = default;
     virtual bool isDeviceMotionAvailable() const = 0;

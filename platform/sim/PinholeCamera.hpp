@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/sim/Vector3.hpp"
 
 namespace platform::sim {
 
 // Pinhole intrinsics of a portrait frame, in pixels.
-struct CameraIntrinsics {
+struct OVRIX_API CameraIntrinsics {
     double fx = 1100;
     double fy = 1100;
     double px = 360;
@@ -31,7 +32,7 @@ struct Projection {
 // gravity reading (x right, y towards the top of the phone, z out of the screen, in g), looking out of
 // the screen. The picture is mirrored left-right when `mirrored` is set, as a front camera's
 // connection delivers it.
-class PinholeCamera {
+class OVRIX_API PinholeCamera {
 public:
     PinholeCamera(CameraIntrinsics intrinsics, double heightAboveFloor, Vector3 gravity, bool mirrored);
 

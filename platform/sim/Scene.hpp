@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/sim/PersonState.hpp"
 #include "platform/sim/Track.hpp"
@@ -18,11 +19,11 @@ namespace platform::sim {
 
 // The camera permission the simulated phone starts with, spelled as in scene files.
 enum class ScenePermission { notDetermined, restricted, denied, authorized };
-std::string_view rawValue(ScenePermission permission);
-std::optional<ScenePermission> scenePermissionFromRawValue(std::string_view text);
+OVRIX_API std::string_view rawValue(ScenePermission permission);
+OVRIX_API std::optional<ScenePermission> scenePermissionFromRawValue(std::string_view text);
 
 // One person: where they are at each moment, and whether they are in the room at all.
-struct ScenePerson {
+struct OVRIX_API ScenePerson {
     struct Pose {
         PersonState state;
         bool present = true;
@@ -49,7 +50,7 @@ struct SceneState {
 // One timeline that drives every simulated device: the phone's tilt, its camera permission and
 // depth camera, the system volume, and the people in front of the camera. Scenes are JSON files of
 // keyframes (docs/simulation.md) or are built in code.
-struct Scene {
+struct OVRIX_API Scene {
     std::string name = "scene";
     double duration = 0;  // how long the scene is meant to run; the last keyframes hold afterwards
 
@@ -101,6 +102,6 @@ struct Scene {
 
 // Gravity of a phone standing upright and tilted by `degrees` about its horizontal axis; positive
 // leans the top back so the screen faces upward, as the leveling step reads it.
-Vector3 gravityForTilt(double degrees);
+OVRIX_API Vector3 gravityForTilt(double degrees);
 
 }  // namespace platform::sim

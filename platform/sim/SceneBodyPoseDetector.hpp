@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneTimeline.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
@@ -23,7 +24,7 @@ namespace platform::sim {
 //
 // The camera registers each picture it renders; a picture the detector does not know is analysed
 // as a mirrored front-camera picture of the scene at the current moment.
-class SceneBodyPoseDetector : public platform::vision::BodyPoseDetector {
+class OVRIX_API SceneBodyPoseDetector : public platform::vision::BodyPoseDetector {
 public:
     // `sceneTime` gives the scene's time now (used for pictures the camera did not register).
     SceneBodyPoseDetector(std::shared_ptr<const SceneTimeline> timeline, std::function<double()> sceneTime);

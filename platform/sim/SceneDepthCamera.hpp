@@ -11,6 +11,7 @@
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
 #include "platform/sim/PinholeCamera.hpp"
 #include "platform/sim/SceneTimeline.hpp"
@@ -21,7 +22,7 @@ namespace platform::sim {
 // The simulated front depth camera: renders the scene at the moment each frame falls due, as a BGRA
 // picture with its intrinsic-matrix and EXIF attachments, and a float32 depth map with the camera's
 // calibration.
-class SceneDepthCamera : public platform::av::CaptureFrameSource {
+class OVRIX_API SceneDepthCamera : public platform::av::CaptureFrameSource {
 public:
     // `sceneTime` turns a clock time into seconds of the scene. Pictures are registered with `detector`
     // (when given) so that it reports what they show.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::sim {
 
@@ -17,7 +18,7 @@ std::string_view describe(SceneError error);
 
 // A scene that cannot be read: the file (or the source name given for text) and the field at fault,
 // as a path like "people[0].keyframes[2].height" (empty when the whole text is at fault).
-class SceneFileError : public platform::TypedError<SceneError> {
+class OVRIX_API SceneFileError : public platform::TypedError<SceneError> {
 public:
     SceneFileError(SceneError code, std::string file, std::string field, const std::string& detail);
     const std::string& file() const noexcept { return file_; }

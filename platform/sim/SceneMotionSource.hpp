@@ -3,13 +3,14 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/motion/MotionSource.hpp"
 #include "platform/sim/SceneTimeline.hpp"
 
 namespace platform::sim {
 
 // The simulated phone's motion sensor: the scene's gravity at each moment.
-class SceneMotionSource : public platform::motion::MotionSource {
+class OVRIX_API SceneMotionSource : public platform::motion::MotionSource {
 public:
     SceneMotionSource(std::shared_ptr<const SceneTimeline> timeline, std::function<double(platform::TimePoint)> sceneTime);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/sim/Scene.hpp"
 
 namespace platform::sim {
@@ -23,7 +24,7 @@ struct PersonNudge {
 
 // A scene as the simulated devices play it: the scene's keyframes, the cued ones placed once their
 // words have been heard, plus whatever the person at the keyboard has added. Thread-safe.
-class SceneTimeline {
+class OVRIX_API SceneTimeline {
 public:
     explicit SceneTimeline(std::shared_ptr<const Scene> scene);
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
@@ -9,7 +10,7 @@ namespace platform {
 enum class HorizontalAlignment { leading, center, trailing };
 enum class VerticalAlignment { top, center, bottom };
 
-struct Alignment {
+struct OVRIX_API Alignment {
     HorizontalAlignment horizontal = HorizontalAlignment::center;
     VerticalAlignment vertical = VerticalAlignment::center;
 
@@ -29,12 +30,12 @@ struct Alignment {
 };
 
 // 0 for leading/top, 0.5 for centre, 1 for trailing/bottom.
-double alignmentFraction(HorizontalAlignment a);
-double alignmentFraction(VerticalAlignment a);
+OVRIX_API double alignmentFraction(HorizontalAlignment a);
+OVRIX_API double alignmentFraction(VerticalAlignment a);
 
 // A size offered by a parent. An absent dimension asks for the child's ideal length; 0 asks for its
 // minimum and infinity for its maximum.
-struct ProposedSize {
+struct OVRIX_API ProposedSize {
     std::optional<double> width;
     std::optional<double> height;
 

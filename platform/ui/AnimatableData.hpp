@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 
 namespace platform {
@@ -11,7 +12,7 @@ namespace platform {
 // The numbers a view animates (an opacity, a scale, an offset's two lengths, a colour's four
 // components, a shape's own data...), as many as it has. The first sixteen are kept inline, so the
 // usual view reads and copies them without allocating; a longer list moves to the heap whole.
-class AnimatableData {
+class OVRIX_API AnimatableData {
 public:
     static constexpr std::size_t kInline = 16;
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 // How an animated change travels from the old value to the new one: a timing curve over a
@@ -8,7 +10,7 @@ namespace platform {
 //
 // `progress(elapsed)` is the fraction of the change done `elapsed` seconds after the change was
 // made (the delay included): 0 until the delay has passed, 1 when done; springs overshoot.
-class Animation {
+class OVRIX_API Animation {
 public:
     static constexpr double kDefaultDuration = 0.35;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/ui/AnimatableData.hpp"
@@ -22,7 +23,7 @@ class Primitive;
 
 // One animated change of a property: carries `delta` (old value − new value) to 0 along its
 // animation, from `start`.
-struct Animator {
+struct OVRIX_API Animator {
     Animation animation;
     TimePoint start;
     AnimatableData delta;
@@ -32,7 +33,7 @@ struct Animator {
 
 // The running animators of one property. What is shown is the model value plus the sum of what
 // each still carries, so overlapping changes add up.
-struct AnimatedProperty {
+struct OVRIX_API AnimatedProperty {
     std::vector<Animator> animators;
     bool empty() const { return animators.empty(); }
     // A change from `from` to `to`. Repeating animators of the property stop and hand what they
@@ -51,7 +52,7 @@ struct Ghost {
 
 // Animation state of one node, made on first need: the transaction of its pending change, its
 // animators, the transition it is going through, and its removed children still drawn.
-class NodeAnimations {
+class OVRIX_API NodeAnimations {
 public:
     NodeAnimations();
     ~NodeAnimations();
@@ -75,7 +76,7 @@ public:
 
 // The animation side of one view graph: rounds of updates and the transactions they show, which
 // animation a change runs with, and the nodes with something running (no rescans of the tree).
-class AnimationEngine {
+class OVRIX_API AnimationEngine {
 public:
     explicit AnimationEngine(ViewGraph& graph) : graph_(graph) {}
 
@@ -129,8 +130,8 @@ private:
 
 namespace ui_detail {
 // Drawing of nodes whose values, frame or transition animate, and of removed children still shown.
-void recordAnimated(DisplayListBuilder& builder, Node& node, NodeAnimations& animations);
-void recordChildrenWithGhosts(DisplayListBuilder& builder, Node& node);
+OVRIX_API void recordAnimated(DisplayListBuilder& builder, Node& node, NodeAnimations& animations);
+OVRIX_API void recordChildrenWithGhosts(DisplayListBuilder& builder, Node& node);
 }  // namespace ui_detail
 
 }  // namespace platform

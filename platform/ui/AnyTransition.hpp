@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/ui/Alignment.hpp"
@@ -21,7 +22,7 @@ struct TransitionEffect {
 
 // How a view enters (insertion) and leaves (removal) when it is inserted or removed inside an
 // animated change. Outside one, views appear and go at once.
-class AnyTransition {
+class OVRIX_API AnyTransition {
 public:
     static AnyTransition identity();
     static AnyTransition opacity();

@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/graphics/Angle.hpp"
 #include "platform/graphics/BlendMode.hpp"
@@ -41,7 +42,7 @@ class Text;
 
 // Every view value derives from this, through View<Self> (composite), PrimitiveView<Self> (a primitive
 // that says itself how it lays out and draws) or PrimitiveValue<Self> (the runtime's own primitives).
-class ViewBase {
+class OVRIX_API ViewBase {
 public:
     virtual ~ViewBase() = default;
 
@@ -53,25 +54,25 @@ protected:
 
 namespace ui_detail {
 // Offsets of the dynamic properties inside one view type, recorded from its first constructions.
-struct PropertyLayout {
+struct OVRIX_API PropertyLayout {
     std::vector<std::size_t> offsets;
     bool sealed = false;
     void add(std::size_t offset);
 };
-void beginViewConstruction(const void* view, std::size_t size, PropertyLayout* layout);
-void endViewLifetime(const void* view);
+OVRIX_API void beginViewConstruction(const void* view, std::size_t size, PropertyLayout* layout);
+OVRIX_API void endViewLifetime(const void* view);
 template <class Self>
 PropertyLayout& propertyLayout() {
     static PropertyLayout layout;
     return layout;
 }
-std::string typeName(const std::type_info& type);
+OVRIX_API std::string typeName(const std::type_info& type);
 }  // namespace ui_detail
 
 // A member of a composite view that the runtime binds to the view's node before each body evaluation
 // (State, Environment, StateObject, ObservedObject, GestureState). Constructing one inside a view
 // records its place; copies do not.
-class DynamicProperty {
+class OVRIX_API DynamicProperty {
 public:
     virtual ~DynamicProperty() = default;
     // `slot` is this property's own storage in the node, created empty on first use.
@@ -87,7 +88,7 @@ class CompositeViewBase;
 
 // Type-erased storage of one view value. What does not depend on the view's type is answered here,
 // from facts the typed storage records once, so that each view type adds little code.
-class ViewStorage {
+class OVRIX_API ViewStorage {
 public:
     virtual ~ViewStorage() = default;
     std::type_index type() const { return *type_; }
@@ -102,7 +103,7 @@ public:
     bool equals(const ViewStorage& other) const {
         return sameValue_ && *other.type_ == *type_ && sameValue_(*this, other);
     }
-    // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime.md.
+    // Explicit identity (`id`) or branch of a conditional; see docs/ui-runtime/values-and-identity.md.
     std::optional<std::size_t> explicitIdentity() const { return explicitIdentity_; }
     std::size_t branch() const { return branch_; }
     // The view value, as its own type or (a primitive of the runtime) as the runtime's class for it.
@@ -223,7 +224,7 @@ public:
     template <class Label = Text>
     AnyView accessibilityLabel(const Label& label) const;
 
-    // Animation (docs/ui-runtime.md §8): every change inside, or only those that come with a change
+    // Animation (docs/ui-runtime/animation.md): every change inside, or only those that come with a change
     // of `value`; how the view enters and leaves inside an animated change.
     AnyView animation(std::optional<Animation> animation) const;
     template <class Value>
@@ -232,7 +233,7 @@ public:
 };
 
 // A type-erased view: a shared, immutable view value. Every container takes these.
-class AnyView : public ViewModifiers<AnyView> {
+class OVRIX_API AnyView : public ViewModifiers<AnyView> {
 public:
     AnyView();  // EmptyView
     template <class V>
@@ -261,7 +262,7 @@ private:
 };
 
 // What the erased storage asks of every composite view, whatever its type.
-class CompositeViewBase : public ViewBase {
+class OVRIX_API CompositeViewBase : public ViewBase {
 public:
     virtual AnyView body() const = 0;
 
@@ -275,7 +276,7 @@ namespace ui_detail {
 // The erased storage of a value: its own type's (Primitive.hpp), or made by the runtime's library for
 // its own primitives (PLATFORM_UI_VALUE_ELSEWHERE).
 template <class V>
-std::shared_ptr<const ViewStorage> erase(V&& value);
+OVRIX_API std::shared_ptr<const ViewStorage> erase(V&& value);
 
 template <class V>
 concept EqualityComparable = requires(const V& a, const V& b) {
@@ -283,7 +284,7 @@ concept EqualityComparable = requires(const V& a, const V& b) {
 };
 
 template <class V>
-class ViewStorageOf final : public ViewStorage {
+class OVRIX_API ViewStorageOf final : public ViewStorage {
 public:
     explicit ViewStorageOf(V&& v);
     // Out of line, so that erasing a view is a call rather than an allocation written out at each place.
@@ -298,11 +299,11 @@ private:
     // since their children are compared on their own.
     static bool sameValue(const ViewStorage& a, const ViewStorage& b);
 };
-void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node);
+OVRIX_API void bindPropertiesAt(const void* view, const PropertyLayout& layout, Node& node);
 
 // Memory for one view storage, taken from a few sizes, so that the shared pointer's bookkeeping is
 // compiled once in the library rather than once for every view type.
-class StorageCell {
+class OVRIX_API StorageCell {
 public:
     static constexpr std::size_t kLargest = 65536;
     // Room for `size` bytes aligned as std::max_align_t; size <= kLargest.

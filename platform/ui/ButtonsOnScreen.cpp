@@ -41,14 +41,14 @@ std::optional<Point> buttonPoint(Window& window, HostingView& hosting, Node& nod
     return inWindow;
 }
 
-std::vector<HostingView*> hostedTrees(Window& window) {
+std::vector<HostingView*> hostingViews(Window& window) {
     std::vector<HostingView*> out;
     collect(window, out);
     return out;
 }
 
 std::optional<Point> buttonPoint(Window& window, const std::string& text) {
-    return buttonPoint(window, hostedTrees(window), text);
+    return buttonPoint(window, hostingViews(window), text);
 }
 
 std::optional<Point> buttonPoint(Window& window, const std::vector<HostingView*>& trees, const std::string& text) {

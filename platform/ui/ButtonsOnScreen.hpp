@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
@@ -12,23 +13,23 @@ class HostingView;
 class Node;
 class Window;
 
-// Every declarative tree a window shows, back to front: the hosting views in its view hierarchy, and
-// the trees of views bridged into them (a page view controller's pages) after the tree that holds
-// them. Main thread.
-std::vector<HostingView*> hostedTrees(Window& window);
+// The hosting views of every declarative tree a window shows, back to front: those in its view
+// hierarchy, and those of views bridged into their trees (a page view controller's pages) after the
+// one that holds them. Main thread.
+OVRIX_API std::vector<HostingView*> hostingViews(Window& window);
 
 // Where to touch the frontmost button labelled `text` (a Button holding a Text that shows it) so
 // that the touch reaches that button now, in window points: none when no such button is in sight
 // or something covers it. It goes by what each tree drew last, so a window that is not on screen
 // must have been drawn. Main thread.
-std::optional<Point> buttonPoint(Window& window, const std::string& text);
-// The same among `trees` (hostedTrees(window), looked up once for several texts).
-std::optional<Point> buttonPoint(Window& window, const std::vector<HostingView*>& trees, const std::string& text);
+OVRIX_API std::optional<Point> buttonPoint(Window& window, const std::string& text);
+// The same among `trees` (hostingViews(window), looked up once for several texts).
+OVRIX_API std::optional<Point> buttonPoint(Window& window, const std::vector<HostingView*>& trees, const std::string& text);
 
 // Where to touch the button that holds `node` (a node of `tree`), when a touch there reaches it now.
-std::optional<Point> buttonPoint(Window& window, HostingView& tree, Node& node);
+OVRIX_API std::optional<Point> buttonPoint(Window& window, HostingView& tree, Node& node);
 
 // A tap at `point` (window points): a touch that begins and ends there, as a finger's.
-void tap(Window& window, Point point);
+OVRIX_API void tap(Window& window, Point point);
 
 }  // namespace platform

@@ -2,13 +2,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/Primitive.hpp"
 
 namespace platform {
 
 // A base for modifiers with one content view: `struct CardFrame : ContentModifier<CardFrame> { ... }`.
 template <class Self>
-class ContentModifier : public PrimitiveView<Self> {
+class OVRIX_API ContentModifier : public PrimitiveView<Self> {
 public:
     explicit ContentModifier(AnyView content) : content(std::move(content)) {}
     void children(std::vector<AnyView>& out) const override { out.push_back(content); }
@@ -25,6 +26,6 @@ public:
     template class ContentModifier<Type>
 
 // The content's single laid-out node, or the content node itself (laid out as an overlay).
-Node& contentNode(Node& node, std::size_t index = 0);
+OVRIX_API Node& contentNode(Node& node, std::size_t index = 0);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Path.hpp"
 
@@ -9,7 +10,7 @@ namespace platform {
 class Canvas;
 
 // A rectangle of whole pixels, from (x0, y0) up to but not including (x1, y1).
-struct PixelRect {
+struct OVRIX_API PixelRect {
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;
@@ -27,7 +28,7 @@ struct PixelRect {
 };
 
 // The pixels of a frame that must be drawn again: a few rectangles inside the frame's bounds.
-class DamageRegion {
+class OVRIX_API DamageRegion {
 public:
     DamageRegion() = default;
     DamageRegion(int pixelWidth, int pixelHeight) : bounds_{0, 0, pixelWidth, pixelHeight} {}

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Bitmap.hpp"
@@ -25,7 +26,7 @@ class TextLayout;
 
 // One recorded drawing operation. Push operations nest until their pop. A field that changes what
 // an item draws must be compared in `sameDrawing` (DisplayListDiff.cpp), or damaged frames miss it.
-struct DisplayItem {
+struct OVRIX_API DisplayItem {
     enum class Kind {
         pushTransform,  // transform
         pushClip,       // path, rule
@@ -91,7 +92,7 @@ private:
 
 // Records nodes into a display list and notes where each node was drawn (for hit testing). Named
 // colours are resolved here, in the colour scheme of the node being drawn: the list holds plain ones.
-class DisplayListBuilder {
+class OVRIX_API DisplayListBuilder {
 public:
     explicit DisplayListBuilder(DisplayList& list);
 

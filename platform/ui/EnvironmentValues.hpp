@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Font.hpp"
@@ -42,7 +43,7 @@ EnvironmentValueOf<K> environmentDefault() {
 }
 
 // Values that flow down the view tree. Immutable and shared: a write makes a new set for the subtree.
-class EnvironmentValues {
+class OVRIX_API EnvironmentValues {
 public:
     EnvironmentValues();
 
@@ -89,47 +90,47 @@ private:
 
 enum class TextCase { uppercase, lowercase };
 
-struct FontKey {
+struct OVRIX_API FontKey {
     using Value = Font;
     static Font defaultValue() { return Font::body(); }
 };
 // Absent: the default foreground (black).
-struct ForegroundColorKey {
+struct OVRIX_API ForegroundColorKey {
     using Value = std::optional<Color>;
     static Value defaultValue() { return std::nullopt; }
 };
-struct MultilineTextAlignmentKey {
+struct OVRIX_API MultilineTextAlignmentKey {
     using Value = TextAlignment;
     static Value defaultValue() { return TextAlignment::leading; }
 };
-struct TextCaseKey {
+struct OVRIX_API TextCaseKey {
     using Value = std::optional<TextCase>;
     static Value defaultValue() { return std::nullopt; }
 };
 // The locale texts are cased by (`textCase`); by default the user's, read at each use.
-struct LocaleKey {
+struct OVRIX_API LocaleKey {
     using Value = Locale;
     static Value defaultValue() { return Locale::current(); }
 };
-struct LineLimitKey {
+struct OVRIX_API LineLimitKey {
     using Value = std::optional<int>;
     static Value defaultValue() { return std::nullopt; }
 };
-struct IsEnabledKey {
+struct OVRIX_API IsEnabledKey {
     using Value = bool;
     static bool defaultValue() { return true; }
 };
-struct AllowsHitTestingKey {
+struct OVRIX_API AllowsHitTestingKey {
     using Value = bool;
     static bool defaultValue() { return true; }
 };
 // The appearance named colours resolve in (light unless a host or a view above says otherwise).
-struct ColorSchemeKey {
+struct OVRIX_API ColorSchemeKey {
     using Value = ColorScheme;
     static Value defaultValue() { return ColorScheme::light; }
 };
 // Null: the default button style.
-struct ButtonStyleKey {
+struct OVRIX_API ButtonStyleKey {
     using Value = std::shared_ptr<const ButtonStyle>;
     static Value defaultValue() { return nullptr; }
 };

@@ -4,6 +4,7 @@
 #include <typeindex>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
@@ -27,7 +28,7 @@ class GestureBody;
 
 // Follows one touch for one gesture. The dispatcher hands every event the gesture's latest value, so
 // actions see the closures of the latest evaluation.
-class GestureRecognizer {
+class OVRIX_API GestureRecognizer {
 public:
     enum class Phase {
         possible,    // still watching
@@ -53,7 +54,7 @@ protected:
 };
 
 // A gesture value: what a view attaches with `.gesture(...)`.
-class GestureBody {
+class OVRIX_API GestureBody {
 public:
     virtual ~GestureBody() = default;
     virtual std::unique_ptr<GestureRecognizer> makeRecognizer() const = 0;
@@ -67,7 +68,10 @@ public:
     AnyGesture(G gesture) : body_(std::make_shared<G>(std::move(gesture))) {}
 
     const GestureBody& body() const { return *body_; }
-    std::type_index type() const { return typeid(*body_); }
+    std::type_index type() const {
+        const GestureBody& body = *body_;
+        return typeid(body);
+    }
 
 private:
     std::shared_ptr<const GestureBody> body_;

@@ -1,6 +1,8 @@
 #include "platform/ui/HostingController.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
@@ -33,6 +35,7 @@ void HostingView::attach() {
 }
 
 void HostingView::treeChanged() {
+    lastHit_.reset();
     if (auto* w = window()) w->setNeedsDisplayIfDrawingChanged(weak_from_this());
 }
 
@@ -89,10 +92,12 @@ bool HostingView::isAnimating() const {
 }
 
 PlatformView* HostingView::hitTest(Point point) {
+    lastHit_.reset();
     if (PlatformView* inner = PlatformView::hitTest(point); inner && inner != this) return inner;
     if (isHidden || !isUserInteractionEnabled) return nullptr;
     Node* hit = host_.hitTest(point);
     if (!hit) return nullptr;
+    lastHit_ = LastHit{point, Clock::current()->now(), hit->token()};
     // A bridged view takes the touches that land on it (in layout geometry).
     if (const auto* bridged = dynamic_cast<const BridgedPrimitive*>(hit->primitive())) {
         if (auto view = bridged->bridgedView(*hit)) {
@@ -106,8 +111,23 @@ PlatformView* HostingView::hitTest(Point point) {
 // The hosted tree takes the touch; the superview sees it too (a pager under a hosted page swipes).
 void HostingView::touchesBegan(Point point) {
     attach();
-    host_.touchDown(point);
+    if (Node* hit = lastHitAt(point)) {
+        host_.touchDown(point, hit);
+    } else {
+        host_.touchDown(point);
+    }
     PlatformView::touchesBegan(point);
+}
+
+Node* HostingView::lastHitAt(Point point) {
+    const auto last = std::exchange(lastHit_, std::nullopt);
+    if (!last || host_.graph().needsUpdate() || !(last->time == Clock::current()->now())) return nullptr;
+    // The window measures the touch from this view's origin, the hit test through each frame on the
+    // way: the same point but for rounding.
+    constexpr double rounding = 1e-6;
+    if (std::abs(last->point.x - point.x) > rounding || std::abs(last->point.y - point.y) > rounding) return nullptr;
+    const auto token = last->node.lock();
+    return token ? token->node : nullptr;
 }
 
 void HostingView::touchesMoved(Point point) {

@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/DisplayList.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/PlatformView.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -18,7 +20,7 @@ namespace platform {
 // drawn under them; where nothing of the root is drawn, touches pass through. A change of the tree
 // asks the window for a frame only when it changes what the view draws (checked on the main queue
 // after the change): a body evaluated again to the same drawing costs no frame.
-class HostingView : public PlatformView {
+class OVRIX_API HostingView : public PlatformView {
 public:
     explicit HostingView(AnyView root, Rect frame = {});
 
@@ -27,7 +29,7 @@ public:
     // Tells the hosted tree which view shows it (done by the first drawing or touch at the latest).
     void attach();
     // The hosted tree, brought up to date (tests inspect it).
-    OffscreenHost& host() { return host_; }
+    TreeHost& host() { return host_; }
 
     // Classic views shown inside the hosted tree; they keep frames coming while they animate.
     void addEmbeddedView(std::weak_ptr<PlatformView> view);
@@ -49,7 +51,17 @@ protected:
 private:
     void treeChanged();
 
-    OffscreenHost host_;
+    // What the last hit test found, for the touch the window begins there right after it: the tree
+    // is hit-tested once per touch. It stands only for that point, instant and tree.
+    struct LastHit {
+        Point point;
+        TimePoint time;
+        std::weak_ptr<NodeToken> node;
+    };
+    Node* lastHitAt(Point point);
+
+    TreeHost host_;
+    std::optional<LastHit> lastHit_;
     EnvironmentValues environment_;
     Renderer renderer_;
     std::optional<DisplayList> drawn_;  // the list the last drawing drew
@@ -58,7 +70,7 @@ private:
 };
 
 // A view controller whose view is a HostingView filling it.
-class HostingController : public ViewController {
+class OVRIX_API HostingController : public ViewController {
 public:
     explicit HostingController(AnyView rootView);
 
@@ -77,7 +89,7 @@ private:
 };
 
 // The view that shows the tree a representable belongs to (so a bridged view finds its window).
-struct EmbeddingViewKey {
+struct OVRIX_API EmbeddingViewKey {
     using Value = std::weak_ptr<PlatformView>;
     static Value defaultValue() { return {}; }
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DamageRegion.hpp"
@@ -17,7 +18,7 @@ class DisplayListTree;
 // store: a group drawn again exactly as before (the same items, on the same pixels) is composited from
 // its picture instead of being drawn. A group is kept the second frame running that it is drawn
 // alike, so one that changes every frame (an animation) costs only the comparison of its items.
-class KeptGroups {
+class OVRIX_API KeptGroups {
 public:
     // The picture to composite a group from: none (draw it as usual), or one that is `fresh` (the
     // caller draws the group into it first: its pixel (0, 0) is `bounds`' top-left).

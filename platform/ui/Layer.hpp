@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
 
@@ -14,7 +15,7 @@ class PlatformView;
 
 // A retained drawing layer of a classic view. Sublayers are drawn after the layer's own content, in
 // order, in the layer's coordinate space (origin at its frame's top-left).
-class Layer : public std::enable_shared_from_this<Layer> {
+class OVRIX_API Layer : public std::enable_shared_from_this<Layer> {
 public:
     Layer() = default;
     virtual ~Layer() = default;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/AnyView.hpp"
@@ -25,47 +26,47 @@ namespace platform {
 // The modifiers of every view type forward to these, on the view erased: each modifier view is made
 // in one place (Modifiers.cpp), not written out again for every view type and every file of views.
 namespace ui_detail::modify {
-AnyView frame(AnyView content, std::optional<double> width, std::optional<double> height, Alignment alignment);
-AnyView frame(AnyView content, const FlexFrame& flex);
-AnyView padding(AnyView content, EdgeInsets insets);
-AnyView padding(AnyView content, Edges edges, double length);
-AnyView fixedSize(AnyView content, bool horizontal, bool vertical);
-AnyView aspectRatio(AnyView content, std::optional<double> ratio, ContentMode mode);
-AnyView position(AnyView content, double x, double y);
-AnyView ignoresSafeArea(AnyView content, Edges edges);
-AnyView offset(AnyView content, double x, double y);
-AnyView transform(AnyView content, Angle angle, double x, double y, UnitPoint anchor);
-AnyView rotation3DEffect(AnyView content, Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ, double perspective);
-AnyView opacity(AnyView content, double value);
-AnyView decoration(AnyView content, const AnyView& view, Alignment alignment, bool behind);
-AnyView clipShape(AnyView content, const AnyShape& shape);
-AnyView clipped(AnyView content);
-AnyView cornerRadius(AnyView content, double radius);
-AnyView mask(AnyView content, const AnyView& view);
-AnyView compositingGroup(AnyView content);
-AnyView blendMode(AnyView content, BlendMode mode);
-AnyView shadow(AnyView content, Color color, double radius, double x, double y);
-AnyView foregroundColor(AnyView content, std::optional<Color> color);
-AnyView font(AnyView content, const Font& font);
-AnyView multilineTextAlignment(AnyView content, TextAlignment alignment);
-AnyView textCase(AnyView content, std::optional<TextCase> textCase);
-AnyView lineLimit(AnyView content, std::optional<int> lines);
-AnyView disabled(AnyView content, bool isDisabled);
-AnyView allowsHitTesting(AnyView content, bool enabled);
-AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style);
-AnyView id(AnyView content, std::size_t hash, std::string label);
-AnyView onAppear(AnyView content, Closure<void()> action);
-AnyView onDisappear(AnyView content, Closure<void()> action);
-AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler);
-AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler);
-AnyView onTapGesture(AnyView content, int count, Closure<void()> action);
-AnyView contentShape(AnyView content, const AnyShape& shape);
-AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
-AnyView accessibilityIdentifier(AnyView content, std::string identifier);
-AnyView accessibilityLabel(AnyView content, Text label);
-AnyView animation(AnyView content, std::optional<Animation> animation,
+OVRIX_API AnyView frame(AnyView content, std::optional<double> width, std::optional<double> height, Alignment alignment);
+OVRIX_API AnyView frame(AnyView content, const FlexFrame& flex);
+OVRIX_API AnyView padding(AnyView content, EdgeInsets insets);
+OVRIX_API AnyView padding(AnyView content, Edges edges, double length);
+OVRIX_API AnyView fixedSize(AnyView content, bool horizontal, bool vertical);
+OVRIX_API AnyView aspectRatio(AnyView content, std::optional<double> ratio, ContentMode mode);
+OVRIX_API AnyView position(AnyView content, double x, double y);
+OVRIX_API AnyView ignoresSafeArea(AnyView content, Edges edges);
+OVRIX_API AnyView offset(AnyView content, double x, double y);
+OVRIX_API AnyView transform(AnyView content, Angle angle, double x, double y, UnitPoint anchor);
+OVRIX_API AnyView rotation3DEffect(AnyView content, Angle angle, Vector3 axis, UnitPoint anchor, double anchorZ, double perspective);
+OVRIX_API AnyView opacity(AnyView content, double value);
+OVRIX_API AnyView decoration(AnyView content, const AnyView& view, Alignment alignment, bool behind);
+OVRIX_API AnyView clipShape(AnyView content, const AnyShape& shape);
+OVRIX_API AnyView clipped(AnyView content);
+OVRIX_API AnyView cornerRadius(AnyView content, double radius);
+OVRIX_API AnyView mask(AnyView content, const AnyView& view);
+OVRIX_API AnyView compositingGroup(AnyView content);
+OVRIX_API AnyView blendMode(AnyView content, BlendMode mode);
+OVRIX_API AnyView shadow(AnyView content, Color color, double radius, double x, double y);
+OVRIX_API AnyView foregroundColor(AnyView content, std::optional<Color> color);
+OVRIX_API AnyView font(AnyView content, const Font& font);
+OVRIX_API AnyView multilineTextAlignment(AnyView content, TextAlignment alignment);
+OVRIX_API AnyView textCase(AnyView content, std::optional<TextCase> textCase);
+OVRIX_API AnyView lineLimit(AnyView content, std::optional<int> lines);
+OVRIX_API AnyView disabled(AnyView content, bool isDisabled);
+OVRIX_API AnyView allowsHitTesting(AnyView content, bool enabled);
+OVRIX_API AnyView buttonStyle(AnyView content, std::shared_ptr<const ButtonStyle> style);
+OVRIX_API AnyView id(AnyView content, std::size_t hash, std::string label);
+OVRIX_API AnyView onAppear(AnyView content, Closure<void()> action);
+OVRIX_API AnyView onDisappear(AnyView content, Closure<void()> action);
+OVRIX_API AnyView onChange(AnyView content, std::unique_ptr<const ChangeHandler> handler);
+OVRIX_API AnyView onReceive(AnyView content, std::unique_ptr<const ReceiveHandler> handler);
+OVRIX_API AnyView onTapGesture(AnyView content, int count, Closure<void()> action);
+OVRIX_API AnyView contentShape(AnyView content, const AnyShape& shape);
+OVRIX_API AnyView gesture(AnyView content, const AnyGesture& gesture, GestureMask including);
+OVRIX_API AnyView accessibilityIdentifier(AnyView content, std::string identifier);
+OVRIX_API AnyView accessibilityLabel(AnyView content, Text label);
+OVRIX_API AnyView animation(AnyView content, std::optional<Animation> animation,
                   std::shared_ptr<const WatchedValue> watched);
-AnyView transition(AnyView content, const AnyTransition& transition);
+OVRIX_API AnyView transition(AnyView content, const AnyTransition& transition);
 }  // namespace ui_detail::modify
 
 template <class Self>

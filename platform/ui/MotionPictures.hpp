@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DamageRegion.hpp"
@@ -28,7 +29,7 @@ class DisplayListTree;
 // inside it animating too) is drawn as usual; what moves inside it may have pictures of its own. The same moment drawn
 // again (a damaged frame and a full one) draws the same pixels. Together the pictures hold at most
 // `mostBytes()`; the one used longest ago makes way.
-class MotionPictures {
+class OVRIX_API MotionPictures {
 public:
     // 32 MiB: a phone-sized window (390 × 844 points) at 3× is 1170 × 2532 pixels, 11.9 MB a screen;
     // an alert card is about 3.5 MB, the turning illustration's flat picture about 3 MB.

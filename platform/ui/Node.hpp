@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/ui/View.hpp"
 
@@ -29,7 +30,7 @@ struct ChildKey {
 };
 
 // The persistent runtime counterpart of a view: holds its identity, storage, environment and layout.
-class Node {
+class OVRIX_API Node {
 public:
     Node(ViewGraph& graph, Node* parent, ChildKey key);
     ~Node();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/ui/Layer.hpp"
@@ -30,7 +31,7 @@ constexpr bool contains(AutoresizingMask set, AutoresizingMask flag) {
 // The classic, retained view: a frame in its superview, subviews drawn back to front over its own
 // content and layers, and a layout pass (`layoutSubviews`) run before drawing when asked for.
 // Held by `shared_ptr`; a superview holds its subviews, a subview knows its superview by pointer.
-class PlatformView : public std::enable_shared_from_this<PlatformView> {
+class OVRIX_API PlatformView : public std::enable_shared_from_this<PlatformView> {
 public:
     explicit PlatformView(Rect frame = {});
     virtual ~PlatformView();

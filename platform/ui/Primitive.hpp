@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/AnimatableData.hpp"
 #include "platform/ui/AnyView.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
@@ -15,7 +16,7 @@ class DisplayListBuilder;
 
 // What the runtime asks of a primitive view. Defaults: no children of its own, the children laid out
 // on top of each other (centred) and drawn in order.
-class Primitive {
+class OVRIX_API Primitive {
 public:
     virtual ~Primitive() = default;
     // Name in tree dumps.
@@ -62,7 +63,7 @@ std::shared_ptr<const Primitive> animatedCopy(const Self& view, const Animatable
 // Base of primitive views that say themselves how they lay out and draw:
 // `struct CardFrame : ContentModifier<CardFrame> { ... }`, custom shapes, representables.
 template <class Self>
-class PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {
+class OVRIX_API PrimitiveView : public ViewBase, public Primitive, public ViewModifiers<Self> {
 public:
     std::shared_ptr<const Primitive> withAnimatableValues(const AnimatableData& values) const override {
         return ui_detail::animatedCopy(static_cast<const Self&>(*this), values);

@@ -3,26 +3,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/Primitive.hpp"
 
 namespace platform {
 
 // Nothing: no size, no spacing in a stack, no drawing.
-class EmptyView : public PrimitiveValue<EmptyView> {
+class OVRIX_API EmptyView : public PrimitiveValue<EmptyView> {
 public:
     bool operator==(const EmptyView&) const { return true; }
 };
 
 // A colour as a view: fills the space it is offered.
-class ColorView : public PrimitiveValue<ColorView> {
+class OVRIX_API ColorView : public PrimitiveValue<ColorView> {
 public:
     explicit ColorView(Color color) : color(color) {}
-    bool operator==(const ColorView&) const = default;
     Color color;
 };
 
 // A gradient as a view: fills the space it is offered.
-class GradientView : public PrimitiveValue<GradientView> {
+class OVRIX_API GradientView : public PrimitiveValue<GradientView> {
 public:
     explicit GradientView(LinearGradient g) : linear(std::move(g)) {}
     explicit GradientView(AngularGradient g) : angular(std::move(g)) {}
@@ -38,14 +38,14 @@ public:
 };
 
 // Several views without a container of their own: a stack lays them out as its own children.
-class Group : public PrimitiveValue<Group> {
+class OVRIX_API Group : public PrimitiveValue<Group> {
 public:
     Group(std::vector<AnyView> content) : content(std::move(content)) {}
     std::vector<AnyView> content;
 };
 
 // One branch of a conditional: each branch number is its own identity, even for views of one type.
-class BranchView : public PrimitiveValue<BranchView> {
+class OVRIX_API BranchView : public PrimitiveValue<BranchView> {
 public:
     BranchView(std::size_t branch, AnyView content) : branch(branch), content(std::move(content)) {}
     std::size_t branchIndex() const { return branch; }
@@ -54,13 +54,13 @@ public:
 };
 
 // `view` while `condition` holds, else nothing.
-AnyView If(bool condition, const AnyView& view);
-AnyView IfElse(bool condition, const AnyView& whenTrue, const AnyView& whenFalse);
+OVRIX_API AnyView If(bool condition, const AnyView& view);
+OVRIX_API AnyView IfElse(bool condition, const AnyView& whenTrue, const AnyView& whenFalse);
 // The case with index `caseIndex` of a switch: each case its own identity.
-AnyView Switch(std::size_t caseIndex, const AnyView& view);
+OVRIX_API AnyView Switch(std::size_t caseIndex, const AnyView& view);
 
 // A view with an explicit identity (`.id(x)`, `ForEach` elements): a new value is a new view.
-class IdentifiedView : public PrimitiveValue<IdentifiedView> {
+class OVRIX_API IdentifiedView : public PrimitiveValue<IdentifiedView> {
 public:
     IdentifiedView(std::size_t identity, std::string label, AnyView content)
         : identity(identity), label(std::move(label)), content(std::move(content)) {}
@@ -102,16 +102,15 @@ AnyView ForEach(const Collection& data, Make make) {
 }
 
 // Takes the free length along its stack's axis, at least `minLength`; draws nothing.
-class Spacer : public PrimitiveValue<Spacer> {
+class OVRIX_API Spacer : public PrimitiveValue<Spacer> {
 public:
     explicit Spacer(std::optional<double> minLength = std::nullopt) : minLength(minLength) {}
-    bool operator==(const Spacer&) const = default;
     double length() const { return minLength.value_or(kDefaultSpacerMinLength); }
     std::optional<double> minLength;
 };
 
 // A thin line across its stack's axis.
-class Divider : public PrimitiveValue<Divider> {
+class OVRIX_API Divider : public PrimitiveValue<Divider> {
 public:
     bool operator==(const Divider&) const { return true; }
 };

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/KeptGroups.hpp"
@@ -26,7 +27,7 @@ class DisplayListTree;
 // Content in motion (a transform or layer recorded in motion: a transition, an animated scale, offset
 // or opacity) is drawn from a picture of it at rest, and a turned view from a flat picture of it
 // (MotionPictures): while it only moves, what it holds is drawn once.
-class Renderer {
+class OVRIX_API Renderer {
 public:
     enum class Groups { bounded, wholeCanvas };
 

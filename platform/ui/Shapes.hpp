@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
 #include "platform/ui/Primitive.hpp"
@@ -17,7 +18,7 @@ struct ForegroundStyle {
 };
 using ShapeStyle = std::variant<ForegroundStyle, Color, LinearGradient, AngularGradient>;
 // The paint of `style` over `rect`.
-Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentValues& env);
+OVRIX_API Paint resolvePaint(const ShapeStyle& style, const Rect& rect, const EnvironmentValues& env);
 
 namespace ui_detail {
 // A shape's `animatableData()`: a double or an array of them.
@@ -36,7 +37,7 @@ void readAnimatable(const AnimatableData& in, std::size_t& i, std::array<double,
 // A shape's outline in a rectangle of its own space; the rectangle's origin is (0, 0). A shape
 // animates through its animatable data (`animatableData()` / `setAnimatableData(v)` on a `Shape`);
 // one without jumps to its new outline.
-class ShapeBase {
+class OVRIX_API ShapeBase {
 public:
     virtual ~ShapeBase() = default;
     virtual Path path(const Rect& rect) const = 0;
@@ -69,7 +70,7 @@ private:
 class TrimmedShape;
 
 // A shape view filled, stroked or stroked inside its outline.
-class ShapeView : public PrimitiveValue<ShapeView> {
+class OVRIX_API ShapeView : public PrimitiveValue<ShapeView> {
 public:
     enum class Mode { fill, stroke, strokeBorder };
     ShapeView(AnyShape shape, ShapeStyle style, Mode mode, StrokeStyle stroke = {}, std::string shapeName = "Shape")
@@ -88,14 +89,14 @@ public:
 
 namespace ui_detail {
 // A shape view's drawing and hit test on a node, shared by ShapeView and every Shape.
-void drawShape(const ShapeView& view, Node& node, DisplayListBuilder& builder);
-bool shapeHits(const ShapeView& view, const Node& node, Point p);
+OVRIX_API void drawShape(const ShapeView& view, Node& node, DisplayListBuilder& builder);
+OVRIX_API bool shapeHits(const ShapeView& view, const Node& node, Point p);
 }  // namespace ui_detail
 
 // Base of shapes: `struct Checkmark : Shape<Checkmark> { Path path(const Rect&) const override; }`.
 // As a view a shape fills the proposed size with the foreground style.
 template <class Self>
-class Shape : public PrimitiveView<Self>, public ShapeBase {
+class OVRIX_API Shape : public PrimitiveView<Self>, public ShapeBase {
 public:
     std::string name() const override { return ui_detail::typeName(typeid(Self)); }
     Size sizeThatFits(Node&, ProposedSize proposal) const override { return proposal.replacingUnspecified(); }
@@ -148,13 +149,13 @@ private:
     }
 };
 
-class Rectangle : public Shape<Rectangle> {
+class OVRIX_API Rectangle : public Shape<Rectangle> {
 public:
     std::string name() const override { return "Rectangle"; }
     Path path(const Rect& rect) const override { return Path::rect(rect); }
 };
 
-class RoundedRectangle : public Shape<RoundedRectangle> {
+class OVRIX_API RoundedRectangle : public Shape<RoundedRectangle> {
 public:
     explicit RoundedRectangle(double cornerRadius, CornerStyle style = CornerStyle::circular)
         : cornerRadius(cornerRadius), style(style) {}
@@ -165,27 +166,27 @@ public:
 };
 
 // The largest circle centred in the rectangle.
-class Circle : public Shape<Circle> {
+class OVRIX_API Circle : public Shape<Circle> {
 public:
     std::string name() const override { return "Circle"; }
     Path path(const Rect& rect) const override;
 };
 
-class Ellipse : public Shape<Ellipse> {
+class OVRIX_API Ellipse : public Shape<Ellipse> {
 public:
     std::string name() const override { return "Ellipse"; }
     Path path(const Rect& rect) const override { return Path::ellipse(rect); }
 };
 
 // A rounded rectangle whose radius is half the shorter side.
-class Capsule : public Shape<Capsule> {
+class OVRIX_API Capsule : public Shape<Capsule> {
 public:
     std::string name() const override { return "Capsule"; }
     Path path(const Rect& rect) const override;
 };
 
 // The part of a shape's outline between two fractions of its length.
-class TrimmedShape : public Shape<TrimmedShape> {
+class OVRIX_API TrimmedShape : public Shape<TrimmedShape> {
 public:
     TrimmedShape(AnyShape base, double from, double to) : base(std::move(base)), from(from), to(to) {}
     std::string name() const override { return "TrimmedShape"; }

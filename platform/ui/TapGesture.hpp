@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/ui/Gesture.hpp"
 
@@ -10,7 +11,7 @@ namespace platform {
 // `count` taps in a row. A tap is a touch that lifts within `movementTolerance` of where it went
 // down; the next tap of a series must go down within `maximumInterval` seconds (on the current
 // clock) of the previous lift and within `maximumDistance` of the previous tap.
-class TapGesture : public GestureBody {
+class OVRIX_API TapGesture : public GestureBody {
 public:
     static constexpr double movementTolerance = 10;
     static constexpr TimeInterval maximumInterval = 0.35;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/ProjectiveTransform.hpp"
 #include "platform/ui/DisplayList.hpp"
@@ -18,7 +19,7 @@ class Window;
 // opacities of the groups round it). A text in a hidden view, in the shape of a mask, or in a layer
 // that erases (destination-out and the other modes that leave the source's colour out) does not
 // count. What lies over a text is not looked at. Main thread.
-std::vector<std::string> textsOnScreen(Window& window);
+OVRIX_API std::vector<std::string> textsOnScreen(Window& window);
 
 // The texts `list` shows by that rule, drawn through `toWindow` (the list's points → the window's)
 // within `visible` (window points), appended to `out` in drawing order.

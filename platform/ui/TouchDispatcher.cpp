@@ -2,65 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/ui/Button.hpp"
 #include "platform/ui/Node.hpp"
-#include "platform/ui/detail/GestureModifier.hpp"
+#include "platform/ui/detail/GestureOwner.hpp"
 
 namespace platform {
 
 namespace {
-// A button's press, followed like a gesture.
-class ButtonPress : public GestureBody {
-public:
-    explicit ButtonPress(std::weak_ptr<NodeToken> node) : node(std::move(node)) {}
-    std::unique_ptr<GestureRecognizer> makeRecognizer() const override;
-    std::weak_ptr<NodeToken> node;
-};
-
-class ButtonRecognizer : public GestureRecognizer {
-public:
-    void began(const TouchSample&, const GestureBody& latest) override { setPressed(latest, true); }
-
-    void moved(const TouchSample& sample, const GestureBody& latest) override {
-        if (!near(sample, latest)) fail(latest);
-    }
-
-    void ended(const TouchSample& sample, const GestureBody& latest) override {
-        if (!near(sample, latest)) {
-            fail(latest);
-            return;
-        }
-        setPressed(latest, false);
-        phase_ = Phase::recognized;
-        if (Node* button = nodeOf(latest)) Button::trigger(*button);
-    }
-
-    void cancelled(const GestureBody& latest) override { fail(latest); }
-
-private:
-    static Node* nodeOf(const GestureBody& latest) {
-        auto token = static_cast<const ButtonPress&>(latest).node.lock();
-        return token ? token->node : nullptr;
-    }
-    static void setPressed(const GestureBody& latest, bool pressed) {
-        if (Node* button = nodeOf(latest)) Button::setPressed(*button, pressed);
-    }
-    // Within reach of the button's frame as drawn when the touch began: a pressed style that shrinks
-    // the label, or a finger that wobbles at its edge, does not end the press.
-    static bool near(const TouchSample& sample, const GestureBody& latest) {
-        Node* button = nodeOf(latest);
-        if (!button) return false;
-        const double m = TouchDispatcher::buttonPressMargin;
-        const Size s = button->frame().size;
-        return Rect(-m, -m, s.width + 2 * m, s.height + 2 * m).contains(sample.local);
-    }
-    void fail(const GestureBody& latest) {
-        phase_ = Phase::failed;
-        setPressed(latest, false);
-    }
-};
-
-std::unique_ptr<GestureRecognizer> ButtonPress::makeRecognizer() const { return std::make_unique<ButtonRecognizer>(); }
+// The node's view's part in touches, when it has one.
+const GestureOwner* gestureOwnerOf(const Node& node) { return dynamic_cast<const GestureOwner*>(node.primitive()); }
 }  // namespace
 
 struct TouchDispatcher::Entry {
@@ -70,7 +19,7 @@ struct TouchDispatcher::Entry {
     AffineTransform toLocal;  // root space → the node's layout space as drawn at touch-down
 };
 
-TouchDispatcher::TouchDispatcher(HitTest hitTest) : hitTest_(std::move(hitTest)) {}
+TouchDispatcher::TouchDispatcher() = default;
 
 TouchDispatcher::~TouchDispatcher() = default;
 
@@ -78,8 +27,8 @@ TouchDispatcher::~TouchDispatcher() = default;
 // may replace the node's view value.
 AnyGesture TouchDispatcher::latest(const Entry& entry) const {
     if (auto token = entry.node.lock(); token && token->node) {
-        if (const auto* m = token->node->view().as<GestureModifier>(); m && m->gesture.type() == entry.gesture.type()) {
-            return m->gesture;
+        if (const auto* owner = gestureOwnerOf(*token->node)) {
+            if (AnyGesture now = owner->gestureFor(*token->node); now.type() == entry.gesture.type()) return now;
         }
     }
     return entry.gesture;
@@ -94,8 +43,8 @@ void TouchDispatcher::dropOrphans() {
         Node* node = token ? token->node : nullptr;
         bool same = false;
         if (node) {
-            const auto* m = node->view().as<GestureModifier>();
-            same = m ? m->gesture.type() == e.gesture.type() : node->view().as<Button>() != nullptr;
+            const auto* owner = gestureOwnerOf(*node);
+            same = owner && owner->gestureFor(*node).type() == e.gesture.type();
         }
         if (!same) e.recognizer->cancelled(e.gesture.body());
     }
@@ -105,13 +54,13 @@ TouchSample TouchDispatcher::sampleFor(const Entry& entry, Point point) const {
     return {point.applying(entry.toLocal), point, Clock::current()->now()};
 }
 
-void TouchDispatcher::touchDown(Point point) {
+void TouchDispatcher::touchDown(Point point, Node* hit) {
     if (tracking_) touchCancel();
     entries_.clear();
     tracking_ = true;
 
     std::vector<Node*> path;  // innermost first
-    for (Node* n = hitTest_(point); n; n = n->parent()) path.push_back(n);
+    for (Node* n = hit; n; n = n->parent()) path.push_back(n);
     std::vector<Entry> chain;  // outermost first
     auto add = [&](Node& node, AnyGesture gesture) {
         AffineTransform toLocal = AffineTransform::identity();
@@ -123,11 +72,10 @@ void TouchDispatcher::touchDown(Point point) {
     bool subviewsEnabled = true;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         Node& node = **it;
-        if (const auto* m = node.view().as<GestureModifier>()) {
-            if (subviewsEnabled && contains(m->mask, GestureMask::gesture) && node.environment().isEnabled()) add(node, m->gesture);
-            if (!contains(m->mask, GestureMask::subviews)) subviewsEnabled = false;
-        } else if (node.view().as<Button>()) {
-            if (subviewsEnabled && node.environment().isEnabled()) add(node, ButtonPress(node.token()));
+        if (const auto* owner = gestureOwnerOf(node)) {
+            const GestureMask mask = owner->gestureMask();
+            if (subviewsEnabled && contains(mask, GestureMask::gesture) && node.environment().isEnabled()) add(node, owner->gestureFor(node));
+            if (!contains(mask, GestureMask::subviews)) subviewsEnabled = false;
         }
     }
     std::reverse(chain.begin(), chain.end());

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace platform {
@@ -12,7 +13,7 @@ namespace platform {
 // the next frame (its point supersedes a waiting move). Gesture speeds (translation over time between
 // two updates) so stay meaningful however fast, or however bunched, the pointer reports. A touch-down
 // and a cancel are handed on at once. Times come from the current clock.
-class TouchPacer {
+class OVRIX_API TouchPacer {
 public:
     static constexpr TimeInterval frameInterval = 1.0 / 60;
     using Deliver = std::function<void(Window::TouchPhase, Point)>;

@@ -3,13 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/PlatformView.hpp"
 
 namespace platform {
 
 // Owns a view, made on first use (loadView, then viewDidLoad), and child controllers. Containment:
 // `addChild` makes the parent hold the child; the child's view is placed by the parent's code.
-class ViewController : public std::enable_shared_from_this<ViewController> {
+class OVRIX_API ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     ViewController() = default;
     virtual ~ViewController() = default;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/Node.hpp"
@@ -12,7 +13,7 @@ namespace platform {
 
 // Owns the node tree of one root view and runs the update cycle: re-evaluate what was invalidated,
 // lay out, then run lifecycle events (which may invalidate again), until nothing is left to do.
-class ViewGraph {
+class OVRIX_API ViewGraph {
 public:
     explicit ViewGraph(AnyView root, EnvironmentValues environment = {});
     ~ViewGraph();

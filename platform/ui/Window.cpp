@@ -78,19 +78,17 @@ void Window::setNeedsDisplayIfDrawingChanged(const std::weak_ptr<PlatformView>& 
     if (requestDisplay_) requestDisplay_();
 }
 
-bool Window::needsDisplay() const {
-    if (!needsDisplay_ && !drawingMayHaveChanged_.empty()) {
-        // A view asked may change a tree again (its actions run): that one is noted for the next question.
-        const auto views = std::exchange(drawingMayHaveChanged_, {});
-        for (const auto& weak : views) {
-            if (auto view = weak.lock(); view && view->drawingChanged()) {
-                needsDisplay_ = true;
-                drawingMayHaveChanged_.clear();
-                break;
-            }
+void Window::update() {
+    if (needsDisplay_ || drawingMayHaveChanged_.empty()) return;
+    // A view asked may change a tree again (its actions run): that one is noted for the next update.
+    const auto views = std::exchange(drawingMayHaveChanged_, {});
+    for (const auto& weak : views) {
+        if (auto view = weak.lock(); view && view->drawingChanged()) {
+            needsDisplay_ = true;
+            drawingMayHaveChanged_.clear();
+            break;
         }
     }
-    return needsDisplay_;
 }
 
 void Window::clearNeedsDisplay() {

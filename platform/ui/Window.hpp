@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/PlatformView.hpp"
 
 namespace platform {
@@ -12,7 +13,7 @@ class ViewController;
 
 // A top-level view. Windows are listed by the application in the order they were shown; at most one
 // is key. Views laid over the key window (window-level overlays) are plain subviews added last.
-class Window : public PlatformView {
+class OVRIX_API Window : public PlatformView {
 public:
     explicit Window(Rect frame = {});
     ~Window() override;
@@ -34,13 +35,18 @@ public:
     EdgeInsets safeAreaInsets;
     // Asks the host for a new frame.
     void setNeedsDisplay();
-    // Asks for a new frame if, when the host next asks whether one is needed, `view` draws something
-    // else than it drew last (a tree evaluated again to the same drawing, as a page that observes
-    // every camera frame is, costs no frame). The view is asked then, not now: what its drawing runs
-    // (a tree's change and appearance actions) runs where the frame would have drawn it.
+    // Asks for a new frame if, at the window's next update(), `view` draws something else than it
+    // drew last (a tree evaluated again to the same drawing, as a page that observes every camera
+    // frame is, costs no frame). The view is asked then, not now: what its drawing runs (a tree's
+    // change and appearance actions) runs where the frame would have drawn it.
     void setNeedsDisplayIfDrawingChanged(const std::weak_ptr<PlatformView>& view);
-    // Whether the host should draw a frame; first asks the views noted above.
-    bool needsDisplay() const;
+    // The work before a frame, which a host does each time it would draw one: asks the views noted
+    // above whether their drawing changed, which brings their trees up to date (their pending
+    // changes, the actions those run). A host that never calls it leaves those trees where they are.
+    void update();
+    // Whether the host should draw a frame, as of the last update() and the requests since; asking
+    // changes nothing.
+    bool needsDisplay() const { return needsDisplay_; }
     void clearNeedsDisplay();
     // Called when the window asks for a frame (the host wakes up).
     void setDisplayRequestHandler(std::function<void()> handler) { requestDisplay_ = std::move(handler); }
@@ -49,13 +55,13 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     std::weak_ptr<PlatformView> touched_;
     bool isKey_ = false;
-    mutable bool needsDisplay_ = true;
-    mutable std::vector<std::weak_ptr<PlatformView>> drawingMayHaveChanged_;
+    bool needsDisplay_ = true;
+    std::vector<std::weak_ptr<PlatformView>> drawingMayHaveChanged_;
     std::function<void()> requestDisplay_;
 };
 
 // The process's windows.
-class Application {
+class OVRIX_API Application {
 public:
     // The address of the app's own page in the system settings.
     static constexpr const char* openSettingsURLString = "app-settings://";

@@ -207,6 +207,7 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     }
     touches_.deliverDue();
     RunLoop::main().drain();
+    window_->update();
     if (auto frame = timeUntilFrame(); frame && *frame <= 0) drawFrame();
     // A window destroyed by someone else is closed (what is still drawn into it goes nowhere).
     if (impl_->destroyedElsewhere->destroyed()) closed_ = true;
@@ -219,6 +220,7 @@ void WindowHost::runUntil(const std::function<bool()>& done) {
     while (!closed_ && !stopped_ && !done()) {
         // Idle: wait for an event or a wake-up. A frame wanted: come back when the display is due one.
         int wait = 1000;
+        window_->update();
         if (auto frame = timeUntilFrame()) wait = static_cast<int>(std::ceil(*frame * 1000));
         runOnce(wait);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/dispatch/Clock.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
@@ -23,7 +24,7 @@ namespace platform {
 class HostingView;
 
 enum class WindowHostError { videoUnavailable, windowCreationFailed };
-std::string_view describe(WindowHostError error);
+OVRIX_API std::string_view describe(WindowHostError error);
 
 struct WindowHostOptions {
     std::string title = "OvrixKit";
@@ -52,7 +53,7 @@ struct KeyEvent {
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
 // display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
 // drivers that show nothing count only when SDL_VIDEODRIVER asks for them).
-class WindowHost {
+class OVRIX_API WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});
     ~WindowHost();

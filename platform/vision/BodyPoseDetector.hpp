@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/vision/HumanBodyPoseObservation.hpp"
 
@@ -11,7 +12,7 @@ namespace platform::vision {
 
 // The engine behind body-pose requests. One detector is installed for the process, as the phone's
 // vision service is; the simulated devices install one driven by their scene, tests a scripted one.
-class BodyPoseDetector {
+class OVRIX_API BodyPoseDetector {
 public:
     virtual ~BodyPoseDetector() = default;
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/vision/JointName.hpp"
 #include "platform/vision/KeypointsMultiArray.hpp"
 #include "platform/vision/RecognizedPoint.hpp"
@@ -11,7 +12,7 @@ namespace platform::vision {
 
 // One person found in one image: the joints the service covers, in its order, each with a recognized
 // point. An immutable value; copies share the keypoints array.
-class HumanBodyPoseObservation {
+class OVRIX_API HumanBodyPoseObservation {
 public:
     // Every point is available, in the given order; its joint name is its identifier.
     explicit HumanBodyPoseObservation(std::vector<RecognizedPoint> points,

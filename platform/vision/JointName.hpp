@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform::vision {
 
 // The name of a body joint as the vision service reports it. The type is backed by its text because a
 // service may report joints this build does not know; those pass through as data instead of failing.
-class JointName {
+class OVRIX_API JointName {
 public:
     static constexpr int knownCount = 19;
 

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform::vision {
 
 // The keypoints of one observation as the service lays them out: a row-major array of `shape`.
 // Immutable once made, so it is shared between poses and threads.
-class KeypointsMultiArray {
+class OVRIX_API KeypointsMultiArray {
 public:
     // Throws TypedError<VisionError>::invalidKeypointsShape when the shape's product is not the count
     // of values.

@@ -25,7 +25,7 @@ Node* firstButtonIn(Node& node) {
 // The button inside the first view of type V in the window's trees, when a touch would reach it now.
 template <class V>
 std::optional<Point> buttonOfView(Window& window) {
-    for (HostingView* tree : hostedTrees(window)) {
+    for (HostingView* tree : hostingViews(window)) {
         Node* view = tree->host().findType<V>();
         Node* button = view ? firstButtonIn(*view) : nullptr;
         if (button) return buttonPoint(window, *tree, *button);

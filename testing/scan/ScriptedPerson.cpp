@@ -19,7 +19,7 @@ ScriptedPerson::ScriptedPerson(Window& window, std::vector<std::string> buttonTe
 
 bool ScriptedPerson::look() {
     const TimePoint now = Clock::current()->now();
-    const auto trees = hostedTrees(window_);
+    const auto trees = hostingViews(window_);
     for (const auto& text : texts_) {
         const auto point = buttonPoint(window_, trees, text);
         if (!point) continue;

@@ -40,6 +40,7 @@ void OffscreenStage::draw() {
 }
 
 void OffscreenStage::drawIfNeeded() {
+    window_->update();
     if (window_->needsDisplay() || window_->isAnimating()) draw();
 }
 

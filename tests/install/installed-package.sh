@@ -20,6 +20,12 @@ fail() { echo "$*" >&2; exit 1; }
 
 version=$(sed -n 's/^#define OVRIX_VERSION_STRING "\(.*\)"$/\1/p' "$source_dir/Analytics/Version.hpp")
 
+# A host may build with g++ or clang (scripts/setup --tests installs it): each present is used.
+compilers=()
+for compiler in g++ clang++; do
+  if command -v "$compiler" >/dev/null; then compilers+=("$compiler"); else echo "no $compiler here: not tried"; fi
+done
+
 install_and_move() {  # install_and_move BUILD WORK
   local build=$1 work=$2
   rm -rf "$work"
@@ -52,9 +58,34 @@ check_libraries() {  # check_libraries PREFIX
       found=$(grep -oE " platform::sim::[[:alnum:]_]+" <<<"$symbols" | sort -u || true)
       [ -z "$found" ] || fail "$(basename "$library") defines the simulated phone's:"$'\n'"$found"
     else
-      grep -qE " platform::sim::SimulatedDevice::SimulatedDevice\(" <<<"$symbols" ||
+      grep -qE " platform::sim::SimulatedWorld::SimulatedWorld\(" <<<"$symbols" ||
         fail "$(basename "$library") does not define the simulated phone"
     fi
+  done
+}
+
+# The shared libraries export the API alone: nothing of the JSON library, and no symbol of the project
+# whose class or function the installed headers do not name, but the errors a host may catch
+# (platform::Error's kin, named ...Error) and, from the framework's, what the simulated phone's library
+# uses of it. Instances of the standard library's templates over the API's types stay, as they must.
+check_exports() {  # check_exports PREFIX
+  local lib="$1/lib" library simulator words allowed symbols found
+  keys() {
+    sed -E 's/^((typeinfo name|typeinfo|vtable|VTT|guard variable|construction vtable) for |(non-virtual |virtual |covariant return )thunk to )//' |
+      grep -oE '^(platform|ovrix)(::[a-z_]+)*::[A-Za-z_][A-Za-z0-9_]*' | sed 's/.*:://' | sort -u || true
+  }
+  words=$(find "$1/include" -name '*.hpp' -exec sed 's://.*$::' {} + | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u)
+  simulator=$(find "$lib" -maxdepth 1 -name 'libOvrixKitSimulator.so.*.*.*')
+  for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do
+    symbols=$(nm -D -C --defined-only "$library" | cut -d' ' -f3-)
+    found=$(grep -F nlohmann <<<"$symbols" | head -5 || true)
+    [ -z "$found" ] || fail "$(basename "$library") exports the JSON library's:"$'\n'"$found"
+    allowed=$words
+    if [ "$library" != "$simulator" ]; then
+      allowed=$(sort -u <<<"$words"$'\n'"$(nm -D -C --undefined-only "$simulator" | sed -E 's/^ *[a-zA-Z] //' | keys)")
+    fi
+    found=$(comm -23 <(keys <<<"$symbols" | grep -v 'Error$') <(echo "$allowed"))
+    [ -z "$found" ] || fail "$(basename "$library") exports what no installed header names:"$'\n'"$found"
   done
 }
 
@@ -94,21 +125,24 @@ run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its reso
   unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
 }
 
-hosts() {  # hosts WORK: the host built through find_package and through pkg-config
-  local work=$1 prefix="$1/moved prefix"
+hosts() {  # hosts WORK: the host built through find_package and through pkg-config, by each compiler
+  local work=$1 prefix="$1/moved prefix" compiler resources
   export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
   unset PKG_CONFIG_PATH
   extract_host "$work/host"
-  cmake -S "$work/host" -B "$work/host/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-  cmake --build "$work/host/cmake-build" >/dev/null
-  local resources
   resources="$(realpath "$prefix")/share/OvrixKit/resources"
-  run_host "$work/host/cmake-build/host" "$resources"
-  make -s -C "$work/host" host >/dev/null
-  run_host "$work/host/host" "$resources"
+  for compiler in "${compilers[@]}"; do
+    cmake -S "$work/host" -B "$work/host/cmake-build-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+    cmake --build "$work/host/cmake-build-$compiler" >/dev/null
+    run_host "$work/host/cmake-build-$compiler/host" "$resources"
+    make -s -C "$work/host" -B CXX="$compiler" host >/dev/null
+    mv "$work/host/host" "$work/host/host-$compiler"
+    run_host "$work/host/host-$compiler" "$resources"
+  done
   # The environment still comes first.
   ln -sfn "$resources" "$work/elsewhere"
-  OVRIX_RESOURCES_DIR="$work/elsewhere" run_host "$work/host/host" "$work/elsewhere"
+  OVRIX_RESOURCES_DIR="$work/elsewhere" run_host "$work/host/host-${compilers[0]}" "$work/elsewhere"
 }
 
 case "$step" in
@@ -118,7 +152,7 @@ case "$step" in
     ;;
   hosts)
     hosts "$1"
-    echo "the host of docs/host.md ran, built through find_package and pkg-config"
+    echo "the host of docs/host.md ran, built through find_package and pkg-config by ${compilers[*]}"
     ;;
   headers)
     include="$1/moved prefix/include/OvrixKit"
@@ -129,13 +163,17 @@ case "$step" in
       # a flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
       foreign=$(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include/$header" | grep -v '<sys/' || true)
       [ -z "$foreign" ] || failures+="$header includes another library's header: $foreign"$'\n'
-      errors=$(printf '#include "%s"\n' "$header" |
-        g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DOVRIX_RESOURCES_FOLDER='"/r"' \
-            --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288 -I "$include" -x c++ - 2>&1) ||
-        failures+="$header does not compile alone:"$'\n'"$errors"$'\n'
+      for compiler in "${compilers[@]}"; do
+        flags=()
+        [ "$compiler" = g++ ] && flags=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+        errors=$(printf '#include "%s"\n' "$header" |
+          "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -DOVRIX_RESOURCES_FOLDER='"/r"' \
+            "${flags[@]}" -I "$include" -x c++ - 2>&1) ||
+          failures+="$header does not compile alone with $compiler:"$'\n'"$errors"$'\n'
+      done
     done
     [ -z "$failures" ] || fail "$failures"
-    echo "$# installed headers compile alone"
+    echo "$# installed headers compile alone with ${compilers[*]}"
     ;;
   shared)
     build=$1 work=$2
@@ -151,14 +189,15 @@ case "$step" in
     done
     [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
     check_libraries "$work/moved prefix"
+    check_exports "$work/moved prefix"
     hosts "$work"
-    for program in "$work/host/cmake-build/host" "$work/host/host"; do
+    for program in "$work/host/cmake-build-"*/host "$work/host/host-"*; do
       for name in OvrixKit OvrixKitSimulator; do
         soname="lib$name.so.${version%.*}"
         readelf -d "$program" | grep -qF "Shared library: [$soname]" || fail "$program does not use $soname"
       done
     done
-    echo "the package built alone as shared libraries; the host of docs/host.md ran against them"
+    echo "the package built alone as shared libraries, exporting its API; the host of docs/host.md ran against them, built by ${compilers[*]}"
     ;;
   *)
     fail "installed-package.sh: unknown step $step"

@@ -24,7 +24,7 @@
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SceneRenderer.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 
 namespace {
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     Scene scene;
     try {
-        scene = fs::exists(options.scene) ? Scene::load(options.scene) : SimulatedDevice::shippedScene(options.scene);
+        scene = fs::exists(options.scene) ? Scene::load(options.scene) : SimulatedWorld::shippedScene(options.scene);
     } catch (const platform::Error& error) {
         std::cerr << "scene-render: " << error.what() << "\n";
         return 1;

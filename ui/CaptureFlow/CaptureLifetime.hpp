@@ -5,6 +5,7 @@
 
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/Task.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace ovrix {
 
@@ -12,7 +13,7 @@ namespace ovrix {
 // made it, cancelled once whoever closes the flow and however often, and cancelled when it is
 // released without a close, so that a controller dropped mid-flow leaves no partial recording on
 // disk and the idle timer on (an archive already made stays). Main thread only.
-class CaptureLifetime {
+class OVRIX_API CaptureLifetime {
 public:
     CaptureLifetime() = default;
     ~CaptureLifetime();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/ViewController.hpp"
@@ -18,7 +19,7 @@ namespace ovrix {
 // to edge, and passes the flow's archive, states and request to dismiss to its delegate, which it
 // does not own. Releasing the controller ends a scan still running (what a close would clean up is
 // cleaned up, a finished archive is kept).
-class OvrixSessionViewController : public platform::ViewController {
+class OVRIX_API OvrixSessionViewController : public platform::ViewController {
 public:
     static std::shared_ptr<OvrixSessionViewController> make(OvrixThemeConfiguration theme,
                                                              std::weak_ptr<OvrixSessionViewControllerDelegate> delegate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CaptureSession/CaptureSessionState.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/URL.hpp"
 
 namespace ovrix {
@@ -9,7 +10,7 @@ class OvrixSessionViewController;
 
 // What the host application hears of a scan, always on the main thread and with the controller
 // that calls as the first argument. The controller does not own its delegate.
-class OvrixSessionViewControllerDelegate {
+class OVRIX_API OvrixSessionViewControllerDelegate {
 public:
     virtual ~OvrixSessionViewControllerDelegate() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 
 namespace ovrix {
@@ -7,7 +8,7 @@ namespace ovrix {
 // The framework's named colours: each is the colour of that name in the framework bundle's colour
 // file (a light and a dark value), made once, on first use, from any thread. In declaration order:
 // the base scale ("50" down to "2"), the named basics and the palette of the outline gradient.
-struct ColorTokens {
+struct OVRIX_API ColorTokens {
     static const platform::Color& ovrixBase50();
     static const platform::Color& ovrixBase40();
     static const platform::Color& ovrixBase30();

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Gradient.hpp"
 
 namespace ovrix {
 
 // The framework's gradients, from the leading to the trailing edge with evenly spaced colours, made
 // once, on first use, from any thread.
-struct GradientTokens {
+struct OVRIX_API GradientTokens {
     // Purple, blue, green, yellow, orange, red and purple again, so both edges match.
     static const platform::LinearGradient& ovrixGradient();
     // Red alone: a uniform red.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/Gradient.hpp"
@@ -22,7 +23,7 @@ namespace ovrix {
 //
 // Corner radii are kept drawable: NaN becomes the default 12, a negative radius 0, and a radius
 // above kMaximumCornerRadius that maximum (still a fully rounded end on any screen).
-class OvrixThemeConfiguration {
+class OVRIX_API OvrixThemeConfiguration {
 public:
     static constexpr double kDefaultCornerRadius = 12;
     static constexpr double kMaximumCornerRadius = 1000;

@@ -6,6 +6,7 @@
 #include "core/CameraKit/FileManagement/CameraInfo.hpp"
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/SampleBuffer.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/ExifDictionary.hpp"
 
@@ -13,7 +14,7 @@ namespace ovrix {
 
 // One synchronized camera frame: the video sample buffer, the image made from it and the calibration
 // that came with the depth data of the same moment. Immutable; copies share the three objects.
-class CameraBuffer {
+class OVRIX_API CameraBuffer {
 public:
     CameraBuffer(std::shared_ptr<const platform::av::SampleBuffer> buffer, platform::Bitmap frame,
                  std::shared_ptr<const platform::av::CameraCalibrationData> calibrationData);

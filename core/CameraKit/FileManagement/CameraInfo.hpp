@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/foundation/JSONReader.hpp"
 #include "platform/foundation/JSONValue.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -19,7 +20,7 @@ namespace ovrix {
 // unknown keys ignored), throwing TypedError<platform::JSONError>.
 
 // Pinhole intrinsics in pixels.
-struct CameraIntrinsics {
+struct OVRIX_API CameraIntrinsics {
     float fx;
     float fy;
     float px;
@@ -33,7 +34,7 @@ struct CameraIntrinsics {
 };
 
 // The camera's pose; fixed in this framework.
-struct CameraExtrinsics {
+struct OVRIX_API CameraExtrinsics {
     enum class CodingKeys { matrixLayout, rotation, translation };
 
     std::string matrixLayout;
@@ -50,7 +51,7 @@ struct CameraExtrinsics {
 };
 
 // The pixel size of the frames.
-struct FrameSize {
+struct OVRIX_API FrameSize {
     std::int64_t height;
     std::int64_t width;
 
@@ -67,7 +68,7 @@ private:
 };
 
 // The lens-distortion parameters.
-struct DistortionData {
+struct OVRIX_API DistortionData {
     enum class CodingKeys { lensDistortionLookupTable, lensDistortionCenter };
 
     std::optional<std::vector<float>> lensDistortionLookupTable;
@@ -83,7 +84,7 @@ struct DistortionData {
 
 // The lens-distortion description: the camera's lookup table and its distortion centre turned into
 // the portrait frame's pixel coordinates.
-struct CalibrationData {
+struct OVRIX_API CalibrationData {
     enum class CodingKeys { distortionType, distortionData };
 
     std::string distortionType;
@@ -115,7 +116,7 @@ private:
 };
 
 // One camera.
-struct CameraData {
+struct OVRIX_API CameraData {
     enum class CodingKeys {
         intrinsics,
         extrinsics,
@@ -151,7 +152,7 @@ struct CameraData {
 };
 
 // The document root: always one camera when the framework makes it.
-struct CameraInfo {
+struct OVRIX_API CameraInfo {
     std::vector<CameraData> cameras;
 
     explicit CameraInfo(CameraData camera) : cameras{std::move(camera)} {}
@@ -169,10 +170,10 @@ private:
 };
 
 // The JSON key of each coding key, and the coding key of a JSON key (exact match only).
-std::string_view rawValue(CameraData::CodingKeys key);
-std::string_view rawValue(CameraExtrinsics::CodingKeys key);
-std::string_view rawValue(CalibrationData::CodingKeys key);
-std::string_view rawValue(DistortionData::CodingKeys key);
+OVRIX_API std::string_view rawValue(CameraData::CodingKeys key);
+OVRIX_API std::string_view rawValue(CameraExtrinsics::CodingKeys key);
+OVRIX_API std::string_view rawValue(CalibrationData::CodingKeys key);
+OVRIX_API std::string_view rawValue(DistortionData::CodingKeys key);
 template <class Key>
 std::optional<Key> codingKeyFromRawValue(std::string_view text);
 template <>

@@ -1,6 +1,7 @@
 #pragma once
 #include <typeinfo>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 
 namespace platform {
@@ -8,7 +9,7 @@ namespace platform {
 namespace ui_detail {
 // The value an onChange watches and its action, of one value type behind a common face, so that the
 // modifier itself is compiled once.
-class ChangeHandler {
+class OVRIX_API ChangeHandler {
 public:
     virtual ~ChangeHandler() = default;
     // The type that stands for the modifier's in its identity: a new value type makes a new view.

@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/ui/ContentModifier.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
 #include "platform/ui/detail/EnvironmentKeyName.hpp"
@@ -11,7 +12,7 @@ namespace platform {
 
 namespace ui_detail {
 // Draws the node's children with `color` as the animating foreground colour (nullopt: none).
-void recordWithForeground(Node& node, DisplayListBuilder& builder, std::optional<Color> color);
+OVRIX_API void recordWithForeground(Node& node, DisplayListBuilder& builder, std::optional<Color> color);
 }  // namespace ui_detail
 
 // Sets key `K` for the content's subtree.

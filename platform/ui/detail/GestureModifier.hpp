@@ -3,12 +3,13 @@
 
 #include "platform/ui/ContentModifier.hpp"
 #include "platform/ui/Gesture.hpp"
+#include "platform/ui/detail/GestureOwner.hpp"
 
 namespace platform {
 
 // A gesture on the view: it sees touches that hit drawn content inside. `mask` says whether the
 // gesture itself and the gestures and buttons inside stay enabled.
-class GestureModifier : public ContentModifier<GestureModifier> {
+class GestureModifier : public ContentModifier<GestureModifier>, public GestureOwner {
 public:
     GestureModifier(AnyView content, AnyGesture gesture, GestureMask mask = GestureMask::all)
         : ContentModifier(std::move(content)), gesture(std::move(gesture)), mask(mask) {}
@@ -16,6 +17,8 @@ public:
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }
     bool sameLayout(const GestureModifier&) const { return true; }
+    AnyGesture gestureFor(Node&) const override { return gesture; }
+    GestureMask gestureMask() const override { return mask; }
     AnyGesture gesture;
     GestureMask mask;
 };

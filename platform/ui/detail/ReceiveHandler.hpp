@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/combine/AnyPublisher.hpp"
+#include "platform/foundation/Export.hpp"
 #include "platform/functional/Closure.hpp"
 #include "platform/ui/AnyView.hpp"
 
@@ -14,17 +15,17 @@ namespace ui_detail {
 // Hands a received value to the node's current view value (after the update when one is running);
 // nothing once the node is gone.
 using ReceivedCall = Closure<void(const ViewStorage&)>;
-Closure<void(ReceivedCall)> receiver(Node& node);
+OVRIX_API Closure<void(ReceivedCall)> receiver(Node& node);
 // Keeps the subscription, and the publisher it came from (a timer made in a body lives only as long
 // as its publisher value), in the node until it is removed or given another publisher.
-void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared_ptr<const void> publisher,
+OVRIX_API void keepSubscription(Node& node, const PublisherIdentity& identity, std::shared_ptr<const void> publisher,
                       AnyCancellable subscription);
-void releaseSubscription(Node& node);
+OVRIX_API void releaseSubscription(Node& node);
 // True when the node is mounted and keeps no subscription to a publisher of that identity.
-bool needsSubscriptionTo(Node& node, const PublisherIdentity& identity);
+OVRIX_API bool needsSubscriptionTo(Node& node, const PublisherIdentity& identity);
 
 // The publisher an onReceive subscribes to and its action, of one value type behind a common face.
-class ReceiveHandler {
+class OVRIX_API ReceiveHandler {
 public:
     virtual ~ReceiveHandler() = default;
     // The type that stands for the modifier's in its identity.
@@ -36,7 +37,7 @@ public:
     virtual AnyCancellable subscribe(Closure<void(ReceivedCall)> deliver) const = 0;
 };
 // The handler of the OnReceiveModifier in `storage`.
-const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
+OVRIX_API const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
 
 template <class T>
 class ReceiveHandlerOf final : public ReceiveHandler {

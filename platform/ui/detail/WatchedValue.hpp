@@ -1,11 +1,13 @@
 #pragma once
 #include <utility>
 
+#include "platform/foundation/Export.hpp"
+
 namespace platform {
 
 namespace ui_detail {
 // The value an animation watches, compared with ==.
-struct WatchedValue {
+struct OVRIX_API WatchedValue {
     virtual ~WatchedValue() = default;
     virtual bool equals(const WatchedValue& other) const = 0;
 };

@@ -16,7 +16,7 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
 #include "testing/scan/ScanDriver.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
@@ -38,7 +38,7 @@ public:
 
     explicit CaptureRun(const std::string& scene, Clock kind = Clock::manual)
         : virtualClock_(kind == Clock::manual ? std::make_unique<platform::ManualClock>() : nullptr),
-          phone_(platform::sim::SimulatedDevice::shippedScene(scene)),
+          phone_(platform::sim::SimulatedWorld::shippedScene(scene)),
           fakes_("capture", analytics, idleTimer) {
         session = CaptureSession::make(CaptureSessionConfiguration());
         driver.emplace(session, nullptr);
@@ -81,7 +81,7 @@ public:
     std::optional<platform::Task<void>> started;
 
 private:
-    platform::sim::SimulatedDevice phone_;
+    platform::sim::SimulatedWorld phone_;
     PhoneFakes fakes_;
 };
 

@@ -192,7 +192,7 @@ void expectEndedPromptly(const std::string& printed) {
 // scripted person; the person closes the window at the moment.
 void windowClosed(const Moment& moment) {
     platform::ManualClock clock;
-    platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene("good-capture"));
+    platform::sim::SimulatedWorld phone(platform::sim::SimulatedWorld::shippedScene("good-capture"));
     auto analytics = std::make_shared<platform::analytics::RecordingAnalyticsClient>();
     auto idleTimer = std::make_shared<platform::device::RecordingIdleTimer>();
     PhoneFakes fakes("endings", analytics, idleTimer,

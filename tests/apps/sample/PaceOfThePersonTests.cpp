@@ -9,7 +9,7 @@
 #include "platform/av/AudioMixer.hpp"
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "testing/scan/FlowRun.hpp"
@@ -56,7 +56,7 @@ TEST_P(PaceOfThePerson, TheRecordingHoldsATurnAtAnyPace) {
     PhoneFakes fakes("pace", std::make_shared<platform::analytics::RecordingAnalyticsClient>(),
                      std::make_shared<platform::device::RecordingIdleTimer>(),
                      PhoneFakes::Screens{voice, platform::av::AudioMixer::makeSilent()});
-    platform::sim::SimulatedDevice phone(platform::sim::SimulatedDevice::shippedScene(pace.scene));
+    platform::sim::SimulatedWorld phone(platform::sim::SimulatedWorld::shippedScene(pace.scene));
     scan::OffscreenStage stage(0.5);
     scan::FlowRunOptions options;
     options.reactionTime = pace.reactionTime;

@@ -6,7 +6,7 @@
 
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -15,7 +15,7 @@ namespace {
 
 // The phone tilts towards level and the person walks in: every frame differs from the last.
 std::shared_ptr<const SceneTimeline> walkIn() {
-    return std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedDevice::shippedScene("good-capture")));
+    return std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedWorld::shippedScene("good-capture")));
 }
 
 // A camera whose scene time is the clock's.
@@ -79,7 +79,7 @@ TEST(SceneDepthCamera, AHeldFrameKeepsItsPixelsAndEveryFrameIsAsIfDrawnAfresh) {
 // The next frame is drawn ahead while the program goes on; whatever comes instead (the person
 // steered, another orientation, a frame late or early, a depth map) is drawn as asked.
 TEST(SceneDepthCamera, AFrameDrawnAheadIsTheFrameAskedForOrIsNotUsed) {
-    const auto timeline = std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedDevice::shippedScene("good-capture")));
+    const auto timeline = std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedWorld::shippedScene("good-capture")));
     auto sceneTime = [](platform::TimePoint t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
     SceneDepthCamera kept(timeline, sceneTime);
     av::CaptureDeviceFormat depthFormat;

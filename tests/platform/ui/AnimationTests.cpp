@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/detail/TransformModifier.hpp"
 
 using namespace platform;
@@ -38,7 +38,7 @@ struct Pop : View<Pop> {
     }
 };
 
-double shownScale(OffscreenHost& host) {
+double shownScale(TreeHost& host) {
     host.update();
     Node* node = host.findName("Scale");
     return node ? host.graph().animations().presentedValues(*node).at(1) : NAN;
@@ -67,7 +67,7 @@ struct Mover : View<Mover> {
     }
 };
 
-double shownOffset(OffscreenHost& host) {
+double shownOffset(TreeHost& host) {
     host.update();
     Node* node = host.findName("Offset");
     return node ? host.graph().animations().presentedValues(*node).at(0) : NAN;
@@ -132,7 +132,7 @@ TEST(Animation, AnEaseInOutChangeIsHalfWayAtHalfTime) {
         }
     };
     auto handle = std::make_shared<State<double>>(0.0);
-    OffscreenHost host(Fader(handle), {100, 100});
+    TreeHost host(Fader(handle), {100, 100});
     host.update();
     withAnimation(Animation::easeInOut(0.3), [&] { handle->set(1.0); });
     auto layerOpacity = [&] {
@@ -171,7 +171,7 @@ TEST(Animation, TheInnermostAnimationWins) {
     for (const auto& c : cases) {
         ManualClock clock;
         auto handles = std::make_shared<Handles>();
-        OffscreenHost host(Mover(c.keyed, c.implicit, handles), {200, 100});
+        TreeHost host(Mover(c.keyed, c.implicit, handles), {200, 100});
         host.update();
         auto change = [&] {
             handles->x.set(100);
@@ -207,7 +207,7 @@ TEST(Animation, OverlappingChangesOfOnePropertyAddUp) {
     };
     for (const auto& c : cases) {
         ManualClock clock;
-        OffscreenHost host(Pop(c.step, c.linearGrowth), {200, 200});
+        TreeHost host(Pop(c.step, c.linearGrowth), {200, 200});
         host.update();
         clock.advance(c.at);
         EXPECT_NEAR(shownScale(host), c.expected, c.tolerance) << c.step << " at " << c.at;
@@ -235,7 +235,7 @@ TEST(Animation, RepeatForeverGoesBackAndForthAndStopsWithItsView) {
         }
     };
     auto shown = std::make_shared<State<bool>>(true);
-    OffscreenHost host(Screen(shown), {100, 100});
+    TreeHost host(Screen(shown), {100, 100});
     host.update();
     const double easeOutHalf = Animation::easeOut(1).progress(0.5);
     struct Sample {
@@ -269,7 +269,7 @@ TEST(Animation, LayoutChangesInsideAnAnimatedChangeMoveAndResizeViews) {
         }
     };
     auto top = std::make_shared<State<double>>(0.0);
-    OffscreenHost host(Column(top), {200, 800});
+    TreeHost host(Column(top), {200, 800});
     Node* rect = host.findName("Rectangle");
     ASSERT_NE(rect, nullptr);
     const Rect before = rect->frame();
@@ -426,7 +426,7 @@ TEST(Animation, AnimatablePropertiesShowTheValuesInBetween) {
         SCOPED_TRACE(c.name);
         ManualClock clock;
         auto value = std::make_shared<State<double>>(0.0);
-        OffscreenHost host(Probe(c.make, value), {200, 200});
+        TreeHost host(Probe(c.make, value), {200, 200});
         host.update();
         withAnimation(Animation::linear(1), [&] { value->set(1); });
         clock.advance(0.5);
@@ -458,7 +458,7 @@ TEST(Animation, APlainWriteThenAnAnimatedOneJumpsAndThenAnimates) {
         }
     };
     auto shown = std::make_shared<State<bool>>(true);
-    OffscreenHost host(Screen(shown), {100, 100});
+    TreeHost host(Screen(shown), {100, 100});
     auto angle = [&] {
         host.update();
         Node* node = host.findType<TransformModifier>();
@@ -495,7 +495,7 @@ TEST(Animation, ATextKeepsItsLaidOutLinesWhileItsFrameAnimates) {
         }
     };
     auto which = std::make_shared<State<int>>(0);
-    OffscreenHost host(Message(which), {200, 400});
+    TreeHost host(Message(which), {200, 400});
     ASSERT_NE(host.findText("Level"), nullptr);
     withAnimation(Animation::linear(1), [&] { which->set(1); });
     host.update();

@@ -7,10 +7,10 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/OpenURLAction.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -40,7 +40,7 @@ struct Owner : View<Owner> {
 
 TEST(Binding, AChildsWriteReachesTheOwnerAndFiresItsOnChangeOnce) {
     auto changes = std::make_shared<std::vector<bool>>();
-    OffscreenHost host(Owner(changes), {200, 200});
+    TreeHost host(Owner(changes), {200, 200});
     host.tap(*host.findText("Close"));
     EXPECT_NE(host.findText("hidden"), nullptr);
     host.tap(*host.findText("Close"));  // false again: no change
@@ -67,7 +67,7 @@ TEST(Binding, ConstantAndGetSetBindings) {
 TEST(UpdateCycle, StateWritesPostOneUpdateToTheMainQueue) {
     ManualClock clock;
     auto changes = std::make_shared<std::vector<bool>>();
-    OffscreenHost host(Owner(changes), {200, 200});
+    TreeHost host(Owner(changes), {200, 200});
     int frames = 0;
     host.graph().updateOnMainQueue([&] { ++frames; });
     host.update();
@@ -88,7 +88,7 @@ TEST(Text, KeysAreLookedUpInTheGivenBundleAndShowThemselvesWithoutEntry) {
     std::filesystem::create_directories(folder / "en.lproj");
     std::ofstream(folder / "en.lproj" / "Localizable.strings") << "\"Button.Continue\" = \"Continue\";\n";
     Bundle bundle(folder.string());
-    OffscreenHost host(VStack({Text("Button.Continue", bundle), Text("Missing.Key", bundle),
+    TreeHost host(VStack({Text("Button.Continue", bundle), Text("Missing.Key", bundle),
                                Text("Button.Continue", bundle).textCase(TextCase::uppercase)}),
                        {200, 200});
     EXPECT_NE(host.findText("Continue"), nullptr);
@@ -109,7 +109,7 @@ struct SettingsLink : View<SettingsLink> {
 TEST(Environment, OpenURLHandsTheURLToTheSystemHandler) {
     std::vector<std::string> opened;
     OpenURLAction::setSystemHandler([&](const URL& url) { opened.push_back(url.absoluteString()); });
-    OffscreenHost host(SettingsLink(), {200, 200});
+    TreeHost host(SettingsLink(), {200, 200});
     host.tap(*host.findText("Settings"));
     OpenURLAction::setSystemHandler(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"app-settings://open"}));

@@ -71,7 +71,7 @@ Pixel at(const Bitmap& b, double x, double y) { return b.pixel(static_cast<int>(
 
 TEST(Bridging, ControllerRepresentableMakesOnceUpdatesOnEveryValueAndReleasesWithItsIdentity) {
     auto log = std::make_shared<CallLog>();
-    OffscreenHost host(Wrapped(log, 1).environment<LabelKey>(std::string("themed")), {100, 100});
+    TreeHost host(Wrapped(log, 1).environment<LabelKey>(std::string("themed")), {100, 100});
     host.update();
     Node* node = host.findType<Wrapped>();
     ASSERT_NE(node, nullptr);
@@ -296,16 +296,45 @@ TEST(Bridging, AHostedTreeAsksForAFrameOnlyWhenWhatItDrawsChanges) {
     const std::size_t evaluations = hosting->hostingView().host().graph().bodyEvaluations();
     model->frame = 1;
     clock.runUntilIdle();
-    // Evaluated when the host asks, where a frame would evaluate it: what its actions post is served
-    // after that frame, not before it.
+    // Evaluated in the window's update before a frame, where a frame would evaluate it: what its
+    // actions post is served after that frame, not before it.
     EXPECT_EQ(hosting->hostingView().host().graph().bodyEvaluations(), evaluations);
+    window->update();
     EXPECT_FALSE(window->needsDisplay());
-    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations) << "evaluated when the host asked";
+    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations) << "evaluated in the window's update";
 
     model->approved = true;
     clock.runUntilIdle();
+    window->update();
     EXPECT_TRUE(window->needsDisplay());
     window->render(canvas);
     EXPECT_EQ(canvas.makeBitmap().pixel(50, 50), (Pixel{0, 255, 0, 255}));
+    Application::shared().removeWindow(*window);
+}
+
+// Asking whether a frame is due only answers: the trees' pending work is the window's update, which
+// a host calls before it asks. A host that only asks would see nothing change.
+TEST(Bridging, AskingWhetherAFrameIsDueRunsNoTreesWork) {
+    ManualClock clock;
+    auto model = std::make_shared<Model>();
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    auto hosting = std::make_shared<HostingController>(Verdict(model));
+    window->setRootViewController(hosting);
+    window->makeKeyAndVisible();
+    Canvas canvas(100, 100);
+    window->render(canvas);
+    window->clearNeedsDisplay();
+    const ViewGraph& graph = hosting->hostingView().host().graph();
+
+    const std::size_t evaluations = graph.bodyEvaluations();
+    model->approved = true;
+    clock.runUntilIdle();
+    EXPECT_FALSE(window->needsDisplay());
+    EXPECT_FALSE(window->needsDisplay());
+    EXPECT_EQ(graph.bodyEvaluations(), evaluations) << "asking evaluated the tree";
+
+    window->update();
+    EXPECT_GT(graph.bodyEvaluations(), evaluations);
+    EXPECT_TRUE(window->needsDisplay());
     Application::shared().removeWindow(*window);
 }

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Path.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/DragGesture.hpp"
 #include "platform/ui/GestureState.hpp"
 #include "platform/ui/HostingController.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/TapGesture.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TouchPacer.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
@@ -96,12 +98,23 @@ struct PressLog : ButtonStyle {
     }
 };
 
+// A square that counts the hit tests asking whether a touch lands on it.
+struct CountedSquare : Shape<CountedSquare> {
+    std::shared_ptr<int> asked;
+    explicit CountedSquare(std::shared_ptr<int> asked) : asked(std::move(asked)) {}
+    Path path(const Rect& rect) const override { return Path::rect(rect); }
+    bool hitsContent(const Node& node, Point point) const override {
+        ++*asked;
+        return Shape::hitsContent(node, point);
+    }
+};
+
 }  // namespace
 
 TEST(Gestures, DragReportsTranslationLocationAndTimeAndResetsItsStateOnEndAndCancel) {
     ManualClock clock;
     auto log = std::make_shared<DragLog>();
-    OffscreenHost host(DragProbe(log, 10), {200, 200});  // the square spans 50…150
+    TreeHost host(DragProbe(log, 10), {200, 200});  // the square spans 50…150
     const TimePoint start = clock.now();
 
     host.touchDown({60, 60});
@@ -152,7 +165,7 @@ TEST(Gestures, ChangesStartOnceTheFingerHasMovedTheMinimumDistance) {
     for (const auto& c : cases) {
         ManualClock clock;
         auto log = std::make_shared<DragLog>();
-        OffscreenHost host(DragProbe(log, c.minimumDistance), {200, 200});
+        TreeHost host(DragProbe(log, c.minimumDistance), {200, 200});
         host.touchDown({80, 100});
         if (c.minimumDistance == 0) {
             EXPECT_NE(host.findText("active"), nullptr);
@@ -179,7 +192,7 @@ TEST(Gestures, LocalAndGlobalCoordinateSpacesInsideAnOffsetContainer) {
     };
     for (const auto& c : cases) {
         auto log = std::make_shared<DragLog>();
-        OffscreenHost host(VStack({ColorView(blue).frame(100, 100).gesture(logged(DragGesture(0, c.space), log))}).offset(30, 40),
+        TreeHost host(VStack({ColorView(blue).frame(100, 100).gesture(logged(DragGesture(0, c.space), log))}).offset(30, 40),
                            {200, 200});
         host.touchDown({90, 100});
         host.touchUp({95, 120});
@@ -192,7 +205,7 @@ TEST(Gestures, LocalAndGlobalCoordinateSpacesInsideAnOffsetContainer) {
 
 TEST(Gestures, AViewThatFollowsTheFingerGetsTheFingersTranslation) {
     auto log = std::make_shared<DragLog>();
-    OffscreenHost host(Follower(log), {200, 200});  // laid out at 80…120
+    TreeHost host(Follower(log), {200, 200});  // laid out at 80…120
     host.touchDown({100, 100});
     for (double x : {110.0, 130.0, 160.0}) host.touchMove({x, 100});
     host.touchUp({160, 100});
@@ -206,7 +219,7 @@ TEST(Gestures, AViewThatFollowsTheFingerGetsTheFingersTranslation) {
 
 TEST(Gestures, ActionsComeFromTheLatestEvaluationAndARemovedViewEndsItsTouchQuietly) {
     auto seen = std::make_shared<std::vector<int>>();
-    OffscreenHost host(Counter(seen), {200, 200});
+    TreeHost host(Counter(seen), {200, 200});
     host.touchDown({100, 100});
     for (double y : {110.0, 120.0, 130.0, 140.0}) host.touchMove({100, y});  // removed after the third change
     EXPECT_FALSE(host.touchUp({100, 150}));
@@ -234,7 +247,7 @@ TEST(HitTesting, ViewsAreHitWhereTheyAreDrawnAndClipsHideWhatTheyCutAway) {
     };
     for (const auto& c : cases) {
         int taps = 0;
-        OffscreenHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
+        TreeHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
         EXPECT_TRUE(host.tap(c.hit)) << c.name;
         EXPECT_FALSE(host.tap(c.miss)) << c.name;
         EXPECT_EQ(taps, 1) << c.name;
@@ -246,7 +259,7 @@ TEST(HitTesting, AStrokedShapeIsHitOnItsLineOnly) {
     for (bool inside : {false, true}) {
         auto log = std::make_shared<std::string>();
         AnyView line = inside ? RoundedRectangle(16).strokeBorder(blue, 4) : RoundedRectangle(16).stroke(blue, 4);
-        OffscreenHost host(Button([log] { *log += "button "; }, ColorView(white).frame(100, 100))  // 50…150
+        TreeHost host(Button([log] { *log += "button "; }, ColorView(white).frame(100, 100))  // 50…150
                                .overlay(line.onTapGesture([log] { *log += "line "; })),
                            {200, 200});
         EXPECT_TRUE(host.tap(Point{100, 100}));
@@ -269,7 +282,7 @@ TEST(HitTesting, AContentShapeIsWhereTheViewTakesTouches) {
     };
     for (const auto& c : cases) {
         int taps = 0;
-        OffscreenHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
+        TreeHost host(c.view.onTapGesture([&taps] { ++taps; }), {200, 200});
         EXPECT_TRUE(host.tap(c.hit)) << c.name;
         EXPECT_FALSE(host.tap(c.miss)) << c.name;
         EXPECT_EQ(taps, 1) << c.name;
@@ -279,7 +292,7 @@ TEST(HitTesting, AContentShapeIsWhereTheViewTakesTouches) {
 TEST(HitTesting, TransparentAreasEmptyStacksAndViewsWithoutHitTestingLetTapsThrough) {
     auto log = std::make_shared<std::string>();
     auto tapper = [log](const char* name) { return [log, name] { *log += name; }; };
-    OffscreenHost host(ZStack({
+    TreeHost host(ZStack({
                            ColorView(blue).onTapGesture(tapper("base ")),
                            ZStack({}).frame(200, 200).onTapGesture(tapper("empty ")),
                            ColorView(Color::clear()).onTapGesture(tapper("clear ")),
@@ -293,7 +306,7 @@ TEST(HitTesting, TransparentAreasEmptyStacksAndViewsWithoutHitTestingLetTapsThro
 
 TEST(Gestures, ControlsInsideWinAndDisabledOnesLetTheContainerHaveTheTap) {
     auto log = std::make_shared<std::string>();
-    OffscreenHost host(VStack({
+    TreeHost host(VStack({
                            Button([log] { *log += "go "; }, Text::verbatim("Go")),
                            Button([log] { *log += "off "; }, Text::verbatim("Off")).disabled(true),
                            Text::verbatim("card"),
@@ -323,7 +336,7 @@ TEST(Gestures, DoubleTapNeedsTwoTapsCloseInTimeAndPlace) {
     for (const auto& c : cases) {
         ManualClock clock;
         int fired = 0;
-        OffscreenHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
+        TreeHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
         EXPECT_FALSE(host.tap(Point{100, 100})) << c.name;
         clock.advance(c.pause);
         host.tap(c.second);
@@ -332,7 +345,7 @@ TEST(Gestures, DoubleTapNeedsTwoTapsCloseInTimeAndPlace) {
     // A third quick tap starts a new series.
     ManualClock clock;
     int fired = 0;
-    OffscreenHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
+    TreeHost host(ColorView(blue).onTapGesture(2, [&fired] { ++fired; }), {200, 200});
     for (int i = 0; i < 3; ++i) {
         host.tap(Point{100, 100});
         clock.advance(0.1);
@@ -359,7 +372,7 @@ TEST(Gestures, ADragOnAContainerCoexistsWithItsButtonAsItsMaskSays) {
         auto drag = DragGesture(10).onChanged([log](const DragGesture::Value&) {
                                        if (log->find("drag") == std::string::npos) *log += "drag ";
                                    }).onEnded([log](const DragGesture::Value&) { *log += "end "; });
-        OffscreenHost host(VStack({Button([log] { *log += "go "; }, ColorView(blue).frame(60, 60)).buttonStyle(style)})
+        TreeHost host(VStack({Button([log] { *log += "go "; }, ColorView(blue).frame(60, 60)).buttonStyle(style)})
                                .padding(20)
                                .background(white)
                                .gesture(drag, c.mask),
@@ -384,7 +397,7 @@ TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     int taps = 0;
     PressLog style;
     auto pressed = style.pressed;
-    OffscreenHost host(Button([&taps] { ++taps; }, ColorView(blue).frame(60, 60)).buttonStyle(style), {200, 200});
+    TreeHost host(Button([&taps] { ++taps; }, ColorView(blue).frame(60, 60)).buttonStyle(style), {200, 200});
     // The button spans 70…130; the press reaches 20 points beyond.
     host.touchDown({128, 100});
     host.touchMove({145, 100});  // just off its edge: still pressed
@@ -403,6 +416,36 @@ TEST(Gestures, AButtonsPressEndsWhenTheTouchGoesFarFromIt) {
     host.touchCancel();
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(pressed->back());
+}
+
+// The window's hit test finds the view a touch goes to, and the tree's gestures take the touch from
+// what that test found there: one hit test per touch. What was found before the tree changed is
+// not taken for a touch that begins after.
+TEST(Gestures, AWindowHitTestsATouchOnceAndTheTreeTakesWhatItFound) {
+    ManualClock clock;
+    auto asked = std::make_shared<int>(0);
+    auto log = std::make_shared<std::string>();
+    auto button = [&](const char* name) { return Button([log, name] { *log += name; }, CountedSquare(asked).frame(100, 100)); };
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 200});
+    auto hosting = std::make_shared<HostingController>(ZStack({button("a")}));
+    window->setRootViewController(hosting);
+    window->makeKeyAndVisible();
+    Canvas canvas(200, 200);
+    window->render(canvas);  // laid out at the window's size
+    *asked = 0;
+
+    window->sendTouch(Window::TouchPhase::began, {100, 100});
+    window->sendTouch(Window::TouchPhase::ended, {100, 100});
+    EXPECT_EQ(*log, "a");
+    EXPECT_EQ(*asked, 1);
+
+    HostingView& view = hosting->hostingView();
+    ASSERT_EQ(view.hitTest({100, 100}), &view);
+    hosting->setRootView(ZStack({button("a"), button("b")}));  // b now lies over a
+    view.touchesBegan({100, 100});
+    view.touchesEnded({100, 100});
+    EXPECT_EQ(*log, "ab");
+    Application::shared().removeWindow(*window);
 }
 
 TEST(Gestures, APointerTouchReachesTheWindowAtMostOncePerFrame) {

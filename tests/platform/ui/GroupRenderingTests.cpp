@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/ui/Image.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -172,7 +172,7 @@ TEST(GroupRendering, BoundedGroupsDrawWhatWholeCanvasGroupsDraw) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OffscreenHost host(backdrop(c.view), kSize, kScale);
+        TreeHost host(backdrop(c.view), kSize, kScale);
         const DisplayList& list = host.record();
         Bitmap bounded = draw(list, Renderer::Groups::bounded);
         Bitmap whole = draw(list, Renderer::Groups::wholeCanvas);
@@ -213,7 +213,7 @@ TEST(GroupRendering, AGroupKeptFromFrameToFrameDrawsWhatItWouldDrawAnew) {
     for (std::size_t k = 0; k < frames.size(); ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
         const Frame& f = frames[k];
-        OffscreenHost host(page(f.veil, f.holeX), kSize, kScale);
+        TreeHost host(page(f.veil, f.holeX), kSize, kScale);
         const DisplayList& list = host.record();
         Canvas canvas = Canvas::ofSize(kSize, kScale);
         canvas.save();

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Environment.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -55,7 +55,7 @@ struct Screen : View<Screen> {
 struct Fixture {
     std::shared_ptr<Probe> probe = std::make_shared<Probe>();
     std::shared_ptr<std::function<void(int)>> setBranch = std::make_shared<std::function<void(int)>>();
-    OffscreenHost host{Screen(probe, setBranch), {100, 100}};
+    TreeHost host{Screen(probe, setBranch), {100, 100}};
 };
 
 }  // namespace
@@ -120,7 +120,7 @@ TEST(Identity, ExplicitIdentityFollowsDataNotPosition) {
     auto list = [](std::vector<Item> items) {
         return AnyView(VStack({ForEach(items, [](const Item& i) { return Text::verbatim(std::to_string(i.id)); })}));
     };
-    OffscreenHost host(list({{1}, {2}, {3}}), {100, 100});
+    TreeHost host(list({{1}, {2}, {3}}), {100, 100});
     host.update();
     Node* two = host.findText("2");
     ASSERT_NE(two, nullptr);
@@ -149,7 +149,7 @@ struct AccentReader : View<AccentReader> {
 
 TEST(Environment, AValueIsWrittenForItsSubtreeOnly) {
     auto seen = std::make_shared<std::vector<Color>>();
-    OffscreenHost host(VStack({AccentReader(seen), AccentReader(seen).environment<Accent>(Color::white()),
+    TreeHost host(VStack({AccentReader(seen), AccentReader(seen).environment<Accent>(Color::white()),
                                VStack({AccentReader(seen)}).environment<Accent>(Color::systemRed()),
                                AccentReader(seen)}),
                        {100, 100});
@@ -159,15 +159,15 @@ TEST(Environment, AValueIsWrittenForItsSubtreeOnly) {
 
 TEST(Environment, TransformsComposeAndDisabledStaysDisabled) {
     auto seen = std::make_shared<std::vector<Color>>();
-    OffscreenHost host(AccentReader(seen)
+    TreeHost host(AccentReader(seen)
                            .transformEnvironment<Accent>([](Color& c) { c.alpha = 0.5; })
                            .transformEnvironment<Accent>([](Color& c) { c.red = 1; }),
                        {100, 100});
     host.update();
     EXPECT_EQ(seen->back(), (Color{1, 0, 0, 0.5}));
 
-    OffscreenHost nested(Text::verbatim("x").disabled(false).disabled(true), {100, 100});
+    TreeHost nested(Text::verbatim("x").disabled(false).disabled(true), {100, 100});
     EXPECT_FALSE(nested.findText("x")->environment().isEnabled());
-    OffscreenHost plain(Text::verbatim("x").disabled(false), {100, 100});
+    TreeHost plain(Text::verbatim("x").disabled(false), {100, 100});
     EXPECT_TRUE(plain.findText("x")->environment().isEnabled());
 }

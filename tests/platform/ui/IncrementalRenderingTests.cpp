@@ -9,13 +9,13 @@
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Image.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/WindowHost.hpp"
 
 using namespace platform;
@@ -73,7 +73,7 @@ AnyView screen(const Screen& s) {
     });
 }
 
-Bitmap fullFrame(OffscreenHost& host, Size size, double scale) {
+Bitmap fullFrame(TreeHost& host, Size size, double scale) {
     Canvas canvas = Canvas::ofSize(size, scale);
     host.renderInto(canvas);
     return canvas.makeBitmap();
@@ -117,7 +117,7 @@ TEST(IncrementalRendering, EveryFrameDrawnInPartMatchesTheFullFrame) {
         {"nothing", [](Screen&) {}, true},
     };
     Screen state;
-    OffscreenHost host(screen(state), size, scale);
+    TreeHost host(screen(state), size, scale);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         c.apply(state);
@@ -135,7 +135,7 @@ TEST(IncrementalRendering, EveryFrameDrawnInPartMatchesTheFullFrame) {
 }
 
 TEST(IncrementalRendering, AnUnchangedFrameIsTheSameBitmapAndASizeChangeIsFull) {
-    OffscreenHost host(screen({}), {160, 300}, 2);
+    TreeHost host(screen({}), {160, 300}, 2);
     Bitmap first = host.render();
     Bitmap again = host.render();
     EXPECT_TRUE(host.lastDamage().isEmpty());
@@ -151,7 +151,7 @@ TEST(IncrementalRendering, AnUnchangedFrameIsTheSameBitmapAndASizeChangeIsFull) 
 TEST(IncrementalRendering, AFrameTheCallerHoldsIsNeverDrawnOver) {
     const Size size{160, 420};
     Screen state;
-    OffscreenHost host(screen(state), size, 3);
+    TreeHost host(screen(state), size, 3);
     Bitmap first = host.render();
     const std::vector<std::uint8_t> firstPixels(first.data(), first.data() + first.bytesPerRow() * first.pixelHeight());
     state.title = "Hold on";
@@ -173,7 +173,7 @@ TEST(IncrementalRendering, AFrameTheCallerHoldsIsNeverDrawnOver) {
 
 TEST(IncrementalRendering, AKeptCanvasGetsOnlyTheChanges) {
     Screen state;
-    OffscreenHost host(screen(state), {160, 300}, 2);
+    TreeHost host(screen(state), {160, 300}, 2);
     Canvas kept = Canvas::ofSize({160, 300}, 2);
     host.renderChangesInto(kept);
     EXPECT_TRUE(host.lastDamage().coversAll());
@@ -311,7 +311,7 @@ TEST(IncrementalRendering, TheWindowHostRedrawsOnlyWhatItsHostedTreeChanged) {
 
 TEST(IncrementalRendering, AHeldRecordingIsGivenUntilTheTreeChanges) {
     Screen state;
-    OffscreenHost host(screen(state), {160, 300}, 2);
+    TreeHost host(screen(state), {160, 300}, 2);
     const DisplayList* held = &host.holdRecording();
     const std::size_t items = held->items().size();
     EXPECT_EQ(&host.record(), held);
@@ -352,7 +352,7 @@ TEST(IncrementalRendering, AnimatedFramesDrawnInPartMatchTheFullFrames) {
     };
     auto flipped = std::make_shared<State<bool>>(false);
     const Size size{200, 300};
-    OffscreenHost host(Moving(flipped), size, 2);
+    TreeHost host(Moving(flipped), size, 2);
     host.render();
     withAnimation(Animation::easeInOut(0.4), [&] { flipped->set(true); });
     long long partial = 0;

@@ -16,7 +16,7 @@
 #include "platform/ui/DisplayListTree.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/MotionPictures.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Shapes.hpp"
@@ -85,7 +85,7 @@ Difference difference(const Bitmap& a, const Bitmap& b) {
 }
 
 // The host's last recording drawn as it is, every motion drawn as vectors, by a renderer of its own.
-Bitmap vectorDrawing(const OffscreenHost& host) {
+Bitmap vectorDrawing(const TreeHost& host) {
     DisplayList list = host.lastRecording();
     for (auto& item : list.items()) item.inMotion = false;
     Canvas canvas = Canvas::ofSize(kSize, kScale);
@@ -94,7 +94,7 @@ Bitmap vectorDrawing(const OffscreenHost& host) {
 }
 
 // The current frame drawn whole by the host (its renderer, so from its pictures).
-Bitmap fullFrame(OffscreenHost& host) {
+Bitmap fullFrame(TreeHost& host) {
     Canvas canvas = Canvas::ofSize(kSize, kScale);
     host.renderInto(canvas);
     return canvas.makeBitmap();
@@ -124,7 +124,7 @@ struct Motion {
 Motion animate(const std::function<AnyView(bool)>& content, const Animation& animation, int frames) {
     ManualClock clock;
     auto flag = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Screen(content, flag), kSize, kScale);
+    TreeHost host(Screen(content, flag), kSize, kScale);
     host.render();
     withAnimation(animation, [&] { flag->set(true); });
     Motion run;

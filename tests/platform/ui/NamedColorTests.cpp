@@ -6,10 +6,10 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -40,7 +40,7 @@ AnyView swatches() {
 }  // namespace
 
 TEST(NamedColors, DrawInTheColorSchemeWhereTheyStand) {
-    OffscreenHost host(VStack(0.0, {swatches(), swatches().environment<ColorSchemeKey>(ColorScheme::dark)}), {30, 20});
+    TreeHost host(VStack(0.0, {swatches(), swatches().environment<ColorSchemeKey>(ColorScheme::dark)}), {30, 20});
     Bitmap b = host.render();
     const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     auto opaque = [](Pixel p) { return Pixel{p.red, p.green, p.blue, 255}; };
@@ -73,7 +73,7 @@ TEST(NamedColors, AnimateBetweenTheValuesOfTheirScheme) {
         }
     };
     auto handle = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Swatch(handle).environment<ColorSchemeKey>(ColorScheme::dark), {10, 10});
+    TreeHost host(Swatch(handle).environment<ColorSchemeKey>(ColorScheme::dark), {10, 10});
     host.update();
     withAnimation(Animation::linear(1), [&] { handle->set(true); });
     clock.advance(0.5);
@@ -88,7 +88,7 @@ TEST(NamedColors, AnimateBetweenTheValuesOfTheirScheme) {
 
 TEST(NamedColors, TheDefaultForegroundIsTheLabelColourOfTheScheme) {
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        OffscreenHost host(Rectangle().frame(10, 10).environment<ColorSchemeKey>(scheme), {10, 10});
+        TreeHost host(Rectangle().frame(10, 10).environment<ColorSchemeKey>(scheme), {10, 10});
         const Pixel p = host.render().pixel(5, 5);
         EXPECT_EQ(p.red, scheme == ColorScheme::dark ? 255 : 0);
     }

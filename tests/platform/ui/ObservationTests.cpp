@@ -7,10 +7,10 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/ObservedObject.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -89,7 +89,7 @@ TEST(Observation, PublishedChangesEvaluateTheBodyAgain) {
     ManualClock clock;
     auto session = std::make_shared<Session>();
     auto counts = std::make_shared<Counts>();
-    OffscreenHost host(FrameView(session, counts), {100, 100});
+    TreeHost host(FrameView(session, counts), {100, 100});
     ASSERT_NE(host.findText("0"), nullptr);
     session->frame = 7;
     EXPECT_TRUE(host.graph().needsUpdate());
@@ -100,7 +100,7 @@ TEST(Observation, StateObjectIsMadeOncePerIdentity) {
     ManualClock clock;
     auto session = std::make_shared<Session>();
     auto counts = std::make_shared<Counts>();
-    OffscreenHost host(FrameView(session, counts), {100, 100});
+    TreeHost host(FrameView(session, counts), {100, 100});
     host.update();
     for (int i = 1; i <= 5; ++i) {
         session->frame = i;
@@ -116,7 +116,7 @@ TEST(Observation, OnReceiveKeepsItsSubscriptionAcrossFrameRateRebuilds) {
     ManualClock clock;
     auto session = std::make_shared<Session>();
     auto counts = std::make_shared<Counts>();
-    OffscreenHost host(FrameView(session, counts), {100, 100});
+    TreeHost host(FrameView(session, counts), {100, 100});
     host.update();
     // Thirty rebuilds a second for a third of a second: a debounce made anew each time would never fire.
     for (int i = 1; i <= 10; ++i) {
@@ -147,7 +147,7 @@ TEST(Observation, OnReceiveKeepsATimerMadeInTheBodyAndResubscribesOnlyForAnother
     ManualClock clock;
     auto session = std::make_shared<Session>();
     auto ticks = std::make_shared<std::vector<long>>();
-    OffscreenHost host(Ticker(session, 1, ticks), {100, 100});
+    TreeHost host(Ticker(session, 1, ticks), {100, 100});
     host.update();
     const long start = std::lround(secondsOf(clock.now().time_since_epoch()) * 1000);
     // Three seconds of frame-rate rebuilds, each making a new timer publisher of the same interval.
@@ -169,7 +169,7 @@ TEST(Observation, OnReceiveKeepsATimerMadeInTheBodyAndResubscribesOnlyForAnother
 TEST(Observation, AnOnReceiveActionKeepsWhatItCapturedWhileItsChangesEvaluateTheBody) {
     ManualClock clock;
     auto seen = std::make_shared<std::vector<int>>();
-    OffscreenHost host(Stepper(seen), {100, 100});
+    TreeHost host(Stepper(seen), {100, 100});
     host.update();
     clock.advance(2.0);
     host.update();

@@ -7,11 +7,11 @@
 
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/ViewRepresentable.hpp"
 
 using namespace platform;
@@ -27,7 +27,7 @@ Pixel at(const Bitmap& b, double x, double y) { return b.pixel(static_cast<int>(
 }  // namespace
 
 TEST(Rendering, ShapesTransformsAndLayersLandWhereExpected) {
-    OffscreenHost host(ZStack({ColorView(Color::white()),
+    TreeHost host(ZStack({ColorView(Color::white()),
                                RoundedRectangle(8).fill(Color{1, 0, 0, 1}).frame(50, 50),
                                Circle().fill(Color{0, 0, 1, 1}).frame(20, 20).offset(15, 0),
                                Rectangle().fill(Color{0, 0, 1, 1}).frame(10, 10).opacity(0.5).offset(-35, -35)}),
@@ -49,8 +49,8 @@ TEST(Rendering, DrawingIsNotClippedToTheFrameUnlessAsked) {
         AnyView framed = big.frame(20, 20);
         return clipped ? framed.clipped() : framed;
     };
-    OffscreenHost open(square(false), {100, 100}, 2);
-    OffscreenHost cut(square(true), {100, 100}, 2);
+    TreeHost open(square(false), {100, 100}, 2);
+    TreeHost cut(square(true), {100, 100}, 2);
     EXPECT_EQ(at(open.render(), 25, 25), red);
     EXPECT_EQ(at(cut.render(), 25, 25), clear);
     EXPECT_EQ(at(cut.render(), 50, 50), red);
@@ -60,14 +60,14 @@ TEST(Rendering, DestinationOutErasesOnlyInsideItsCompositingGroup) {
     auto hole = ZStack({Rectangle().fill(Color{0, 0, 1, 1}).frame(80, 80),
                         Circle().fill(Color::black()).frame(40, 40).blendMode(BlendMode::destinationOut)})
                     .compositingGroup();
-    OffscreenHost host(ZStack({ColorView(Color{1, 0, 0, 1}), hole}), {100, 100}, 2);
+    TreeHost host(ZStack({ColorView(Color{1, 0, 0, 1}), hole}), {100, 100}, 2);
     Bitmap b = host.render();
     EXPECT_EQ(at(b, 50, 50), red);   // the hole shows what lies beneath
     EXPECT_EQ(at(b, 15, 50), blue);
 }
 
 TEST(Rendering, TextTakesTheForegroundColour) {
-    OffscreenHost host(Text::verbatim("HHHH").font(Font::system(40, FontWeight::black)).foregroundColor(Color{1, 0, 0, 1}),
+    TreeHost host(Text::verbatim("HHHH").font(Font::system(40, FontWeight::black)).foregroundColor(Color{1, 0, 0, 1}),
                        {200, 100}, 2);
     Bitmap b = host.render();
     int reddish = 0;
@@ -80,7 +80,7 @@ TEST(Rendering, TextTakesTheForegroundColour) {
 
 TEST(Rendering, DefaultButtonsUseTheAccentColourUnlessAForegroundIsChosen) {
     auto textPaint = [](AnyView view) {
-        OffscreenHost host(std::move(view), {200, 100});
+        TreeHost host(std::move(view), {200, 100});
         for (const DisplayItem& item : host.record().items()) {
             if (item.kind == DisplayItem::Kind::text) return std::get<Color>(item.paint);
         }
@@ -114,7 +114,7 @@ struct RecordingStyle : ButtonStyle {
 }  // namespace
 
 TEST(Interaction, ButtonsAreHitWhereTheyAreDrawn) {
-    OffscreenHost host(TapCounter(), {200, 200});
+    TreeHost host(TapCounter(), {200, 200});
     Node* label = host.findText("Tap");
     ASSERT_NE(label, nullptr);
     Point laidOut = label->frame().center();
@@ -125,7 +125,7 @@ TEST(Interaction, ButtonsAreHitWhereTheyAreDrawn) {
 
 TEST(Interaction, DisabledButtonsAndTransparentAreasLetNothingHappen) {
     auto count = std::make_shared<int>(0);
-    OffscreenHost host(ZStack({ColorView(Color::clear()).onTapGesture([count] { *count += 100; }),
+    TreeHost host(ZStack({ColorView(Color::clear()).onTapGesture([count] { *count += 100; }),
                                Button([count] { ++*count; }, Text::verbatim("Off")).disabled(true)}),
                        {200, 200});
     host.tap(*host.findText("Off"));
@@ -135,7 +135,7 @@ TEST(Interaction, DisabledButtonsAndTransparentAreasLetNothingHappen) {
 
 TEST(Interaction, ChildControlsWinOverAnAncestorsTap) {
     auto log = std::make_shared<std::string>();
-    OffscreenHost host(VStack({Button([log] { *log += "b"; }, Text::verbatim("Go")), Text::verbatim("card")})
+    TreeHost host(VStack({Button([log] { *log += "b"; }, Text::verbatim("Go")), Text::verbatim("card")})
                            .background(Color::white())
                            .onTapGesture([log] { *log += "t"; }),
                        {200, 200});
@@ -147,7 +147,7 @@ TEST(Interaction, ChildControlsWinOverAnAncestorsTap) {
 TEST(Interaction, ButtonStyleSeesThePressedState) {
     RecordingStyle style;
     auto pressed = style.pressed;
-    OffscreenHost host(Button([] {}, Text::verbatim("Press")).buttonStyle(style), {200, 200});
+    TreeHost host(Button([] {}, Text::verbatim("Press")).buttonStyle(style), {200, 200});
     Point p = host.findText("Press")->frame().center();
     host.touchDown(p);
     host.touchUp(p);
@@ -158,8 +158,8 @@ TEST(Rendering, StrokesAreCentredAndStrokeBordersLieInside) {
     auto ring = [](bool border) {
         return border ? RoundedRectangle(0).strokeBorder(Color{1, 0, 0, 1}, 4) : RoundedRectangle(0).stroke(Color{1, 0, 0, 1}, 4);
     };
-    OffscreenHost centred(AnyView(ring(false)).frame(40, 40), {100, 100}, 2);
-    OffscreenHost inside(AnyView(ring(true)).frame(40, 40), {100, 100}, 2);
+    TreeHost centred(AnyView(ring(false)).frame(40, 40), {100, 100}, 2);
+    TreeHost inside(AnyView(ring(true)).frame(40, 40), {100, 100}, 2);
     Bitmap c = centred.render();
     Bitmap i = inside.render();
     // The frame spans 30…70: a centred 4-point stroke reaches 28…32, a border 30…34.
@@ -171,7 +171,7 @@ TEST(Rendering, StrokesAreCentredAndStrokeBordersLieInside) {
 
 TEST(Rendering, APictureFillsItsBoxAndIsCutEquallyOnBothSides) {
     Bitmap picture = Bitmap::filled(720, 1280, Color{0, 0, 1, 1});
-    OffscreenHost host(Image(picture).resizable().scaledToFill().frame(390, 844).clipped(), {390, 844});
+    TreeHost host(Image(picture).resizable().scaledToFill().frame(390, 844).clipped(), {390, 844});
     EXPECT_EQ(host.dump(),
               "Clip (0,0 390x844)\n"
               "  Frame 390x844 (0,0 390x844)\n"
@@ -250,7 +250,7 @@ TEST(Rendering, APictureScaledStraightIntoTheCanvasLooksAsWhenScaledApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bitmap picture = noisePicture(static_cast<int>(c.picture.width), static_cast<int>(c.picture.height), c.alpha);
-        OffscreenHost host(ZStack({ColorView(background), Image(picture).resizable().interpolation(c.filter)
+        TreeHost host(ZStack({ColorView(background), Image(picture).resizable().interpolation(c.filter)
                                                               .frame(c.frame.width, c.frame.height)
                                                               .offset(c.offset.x, c.offset.y)}),
                            size, c.scale);
@@ -338,7 +338,7 @@ TEST(Rendering, WhatAnOpaqueCoverHidesIsLeftOutWithTheSamePixels) {
                            c.cover(opaque, translucent),
                            Text::verbatim(label).font(Font::title()).foregroundColor(Color::white())});
         };
-        OffscreenHost host(page(), {390, 844}, 2);
+        TreeHost host(page(), {390, 844}, 2);
         // The first frame whole, the second over it where the text changed.
         for (const char* text : {"Hold still", "Hold on"}) {
             label = text;

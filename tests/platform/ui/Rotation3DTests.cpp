@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -22,7 +22,7 @@ bool clear(const Bitmap& image, Point p) { return image.pixel(int(p.x * 2), int(
 }  // namespace
 
 TEST(Rotation3D, TurnsWithTheEyeAsFarAsTheViewIsLarge) {
-    OffscreenHost host(card(50), {300, 300}, 2);
+    TreeHost host(card(50), {300, 300}, 2);
     EXPECT_EQ(host.dump(),
               "Rotation3D 50deg about 0,1,0 (90,110 120x80)\n"
               "  Padding 10 (90,110 120x80)\n"
@@ -47,14 +47,14 @@ TEST(Rotation3D, TurnsWithTheEyeAsFarAsTheViewIsLarge) {
 
 TEST(Rotation3D, EdgeOnAndBeyondStayDrawable) {
     for (double degrees : {90.0, -90.0, 270.0, 450.0}) {
-        OffscreenHost host(card(degrees), {300, 300}, 2);
+        TreeHost host(card(degrees), {300, 300}, 2);
         Bitmap image = host.render();
         for (int y = 0; y < image.pixelHeight(); ++y) {
             for (int x = 0; x < image.pixelWidth(); ++x) ASSERT_EQ(image.pixel(x, y).alpha, 0) << degrees;
         }
     }
     // Past edge-on, the back of the card: the left edge (now on the right) still nearer.
-    OffscreenHost host(card(130), {300, 300}, 2);
+    TreeHost host(card(130), {300, 300}, 2);
     Bitmap image = host.render();
     EXPECT_TRUE(reddish(image, {150, 150}));
     EXPECT_TRUE(clear(image, {100, 150}));

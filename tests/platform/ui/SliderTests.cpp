@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/State.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -31,7 +31,7 @@ struct Fixture {
     ManualClock clock;
     std::shared_ptr<double> value = std::make_shared<double>();
     std::shared_ptr<std::vector<bool>> editing = std::make_shared<std::vector<bool>>();
-    OffscreenHost host;
+    TreeHost host;
     Fixture(double initial, ClosedRange<double> bounds = {0, 1}, std::optional<double> step = std::nullopt)
         : host(Volume(initial, bounds, step, value, editing), {300, 40}, 2) {
         host.update();

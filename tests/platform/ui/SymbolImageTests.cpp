@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/ui/Image.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -18,7 +18,7 @@ TEST(SymbolImages, EverySymbolTheScreensNameResolvesAndDrawsInTheForegroundColou
         EXPECT_GT(symbol.naturalSize().width, 0);
         EXPECT_EQ(symbol.naturalSize().width, symbol.naturalSize().height);
 
-        OffscreenHost host(symbol.resizable().frame(100, 75).foregroundColor(Color{0, 0, 1, 1}), {100, 75}, 2);
+        TreeHost host(symbol.resizable().frame(100, 75).foregroundColor(Color{0, 0, 1, 1}), {100, 75}, 2);
         Bitmap b = host.render();
         int blue = 0, other = 0;
         for (int y = 0; y < b.pixelHeight(); ++y) {
@@ -40,7 +40,7 @@ TEST(SymbolImages, AMissingImageDrawsNothingAndIsReportedOnce) {
     EXPECT_NE(log.find("\"no_such_image\""), std::string::npos) << log;
     EXPECT_EQ(log.find("\"no_such_image\""), log.rfind("\"no_such_image\"")) << log;
 
-    OffscreenHost host(first.foregroundColor(Color::black()).frame(20, 20), {20, 20});
+    TreeHost host(first.foregroundColor(Color::black()).frame(20, 20), {20, 20});
     EXPECT_EQ(first.naturalSize(), (Size{0, 0}));
     for (const auto& item : host.record().items()) EXPECT_NE(item.kind, DisplayItem::Kind::svg);
 }

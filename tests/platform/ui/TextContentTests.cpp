@@ -5,10 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -31,7 +31,7 @@ struct TableBundle {
 
 TEST(TextContent, AWholeNumberIsPutIntoTheLookedUpFormat) {
     TableBundle table(R"("%lld%%" = "%lld %%"; "Hostile" = "%s%n"; "Two" = "%d of %d";)");
-    OffscreenHost host(VStack({
+    TreeHost host(VStack({
                            Text("%lld%%", 75),  // the main bundle has no entry: the key is the format
                            Text("%lld%%", 0),
                            Text("%lld%%", 100, table.bundle()),
@@ -50,7 +50,7 @@ TEST(TextContent, AWholeNumberIsPutIntoTheLookedUpFormat) {
 
 TEST(TextContent, TextCaseFollowsTheEnvironmentsLocale) {
     auto upper = [](const char* text) { return Text::verbatim(text).textCase(TextCase::uppercase); };
-    OffscreenHost host(VStack({
+    TreeHost host(VStack({
                            upper("stra\u00DFe"),
                            upper("istanbul").environment<LocaleKey>(Locale("tr_TR")),
                            upper("istanbul").environment<LocaleKey>(Locale("en_US")),
@@ -67,7 +67,7 @@ TEST(TextContent, TextCaseFollowsTheEnvironmentsLocale) {
 
 TEST(TextContent, AccessibilityLabelsShowInDumpsAndFindTheirView) {
     TableBundle table(R"("Camera feed" = "Live picture";)");
-    OffscreenHost host(VStack(0.0, {Rectangle().accessibilityLabel("Raw Camera feed").frame(100, 40),
+    TreeHost host(VStack(0.0, {Rectangle().accessibilityLabel("Raw Camera feed").frame(100, 40),
                                     Circle().accessibilityLabel(Text("Camera feed", table.bundle())).frame(40, 40),
                                     ColorView(Color::systemRed()).accessibilityLabel(Text::verbatim("Volume")).frame(20, 20)}),
                        {200, 200});

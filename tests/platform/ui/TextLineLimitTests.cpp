@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/graphics/TextLayout.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -14,7 +14,7 @@ namespace {
 const std::string kLong = "Stand about two metres from the phone and keep your whole body in the picture";
 
 // The text the host draws for its one text view.
-std::string drawnText(OffscreenHost& host) {
+std::string drawnText(TreeHost& host) {
     for (const auto& item : host.record().items()) {
         if (item.kind == DisplayItem::Kind::text && item.text) return item.text->text();
     }
@@ -43,7 +43,7 @@ TEST(TextLineLimit, TheLastLineIsCutWithAnEllipsis) {
         SCOPED_TRACE(c.what);
         AnyView text = Text::verbatim(c.text).lineLimit(c.limit);
         AnyView root = c.width ? text.frame(*c.width, std::nullopt) : text.fixedSize();
-        OffscreenHost host(root, {390, 844});
+        TreeHost host(root, {390, 844});
         EXPECT_EQ(drawnText(host), c.shown);
         TextLayout expected(c.shown, Font::body(), c.width, TextAlignment::leading);
         EXPECT_EQ(expected.lineCount(), c.lines);
@@ -54,7 +54,7 @@ TEST(TextLineLimit, TheLastLineIsCutWithAnEllipsis) {
 }
 
 TEST(TextLineLimit, ALimitSetAboveReachesEveryTextAndCanBeLifted) {
-    OffscreenHost host(VStack({Text::verbatim(kLong), Text::verbatim(kLong).lineLimit(std::nullopt)})
+    TreeHost host(VStack({Text::verbatim(kLong), Text::verbatim(kLong).lineLimit(std::nullopt)})
                            .lineLimit(1)
                            .frame(200, std::nullopt),
                        {390, 844});
@@ -68,7 +68,7 @@ TEST(TextLineLimit, ALimitSetAboveReachesEveryTextAndCanBeLifted) {
 
 TEST(TextLineLimit, AChangedLimitLaysTheTextOutAgain) {
     auto root = [](std::optional<int> limit) { return Text::verbatim(kLong).lineLimit(limit).frame(200, std::nullopt); };
-    OffscreenHost host(root(1), {390, 844});
+    TreeHost host(root(1), {390, 844});
     EXPECT_EQ(drawnText(host), "Stand about two met\u2026");
     host.setRootView(root(3));
     EXPECT_EQ(drawnText(host), "Stand about two metres from the phone and keep your whole\u2026");

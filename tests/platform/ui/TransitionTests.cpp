@@ -5,10 +5,10 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/GeometryReader.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 using namespace platform;
 
@@ -54,7 +54,7 @@ struct Drawn {
 };
 
 // The red fill as recorded: the transforms and layers around it.
-Drawn drawnCard(OffscreenHost& host) {
+Drawn drawnCard(TreeHost& host) {
     Drawn d;
     std::vector<AffineTransform> transforms{AffineTransform::identity()};
     std::vector<double> opacities{1};
@@ -93,7 +93,7 @@ Drawn drawnCard(OffscreenHost& host) {
 TEST(Transition, ARemovedViewStaysDrawnUntilItsRemovalTransitionEnds) {
     ManualClock clock;
     auto shown = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Screen(shown, AnyTransition::asymmetric(AnyTransition::move(Edge::top), AnyTransition::opacity())), {300, 300});
+    TreeHost host(Screen(shown, AnyTransition::asymmetric(AnyTransition::move(Edge::top), AnyTransition::opacity())), {300, 300});
     EXPECT_FALSE(drawnCard(host).present);
 
     withAnimation(Animation::linear(1), [&] { shown->set(true); });
@@ -125,7 +125,7 @@ TEST(Transition, ARemovedViewStaysDrawnUntilItsRemovalTransitionEnds) {
 TEST(Transition, InsertionAndRemovalAreImmediateOutsideAnAnimatedChange) {
     ManualClock clock;
     auto shown = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Screen(shown, AnyTransition::opacity()), {300, 300});
+    TreeHost host(Screen(shown, AnyTransition::opacity()), {300, 300});
     host.update();
     shown->set(true);
     Drawn d = drawnCard(host);
@@ -160,7 +160,7 @@ TEST(Transition, EachTransitionShowsItsEffectHalfWay) {
     for (const auto& c : cases) {
         ManualClock clock;
         auto shown = std::make_shared<State<bool>>(false);
-        OffscreenHost host(Screen(shown, c.transition), {300, 300});
+        TreeHost host(Screen(shown, c.transition), {300, 300});
         host.update();
         if (!c.insertion) {
             shown->set(true);
@@ -181,7 +181,7 @@ TEST(Transition, EachTransitionShowsItsEffectHalfWay) {
 TEST(Transition, AnImplicitAnimationRunsTheTransitionsOfAPlainChange) {
     ManualClock clock;
     auto shown = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Screen(shown, AnyTransition::opacity(), Animation::easeInOut(0.3)), {300, 300});
+    TreeHost host(Screen(shown, AnyTransition::opacity(), Animation::easeInOut(0.3)), {300, 300});
     host.update();
     shown->set(true);
     clock.advance(0.15);
@@ -193,7 +193,7 @@ TEST(Transition, AnImplicitAnimationRunsTheTransitionsOfAPlainChange) {
 TEST(Transition, ContentBuiltFromAGeometryReaderTakesItsFirstLayoutAtItsPlace) {
     ManualClock clock;
     auto shown = std::make_shared<State<bool>>(false);
-    OffscreenHost host(ReaderScreen(shown), {300, 300});
+    TreeHost host(ReaderScreen(shown), {300, 300});
     host.update();
     withAnimation(Animation::linear(1), [&] { shown->set(true); });
     for (double t : {0.0, 0.5}) {

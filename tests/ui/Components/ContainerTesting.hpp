@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/State.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
 
 namespace ovrix::testing {
@@ -46,7 +46,7 @@ inline platform::Rect transformed(const platform::Rect& r, const platform::Affin
 }
 
 // Every fill of `color` in the host's display list, in drawing order.
-inline std::vector<Drawn> drawnFills(platform::OffscreenHost& host, const platform::Color& color) {
+inline std::vector<Drawn> drawnFills(platform::TreeHost& host, const platform::Color& color) {
     using Kind = platform::DisplayItem::Kind;
     std::vector<Drawn> out;
     std::vector<platform::AffineTransform> transforms{platform::AffineTransform::identity()};
@@ -83,13 +83,13 @@ inline std::vector<Drawn> drawnFills(platform::OffscreenHost& host, const platfo
 }
 
 // Where the node was drawn last (root points).
-inline platform::Rect drawnFrame(platform::OffscreenHost& host, platform::Node& node) {
+inline platform::Rect drawnFrame(platform::TreeHost& host, platform::Node& node) {
     host.record();
     return transformed(node.frame(), node.drawTransform);
 }
 
 // The layout frame of the first colour view of `color`, if any.
-inline std::optional<platform::Rect> colorFrame(platform::OffscreenHost& host, const platform::Color& color) {
+inline std::optional<platform::Rect> colorFrame(platform::TreeHost& host, const platform::Color& color) {
     platform::Node* node = host.find([&](platform::Node& n) {
         const auto* view = n.view().as<platform::ColorView>();
         return view && view->color == color;

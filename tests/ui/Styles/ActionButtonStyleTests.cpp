@@ -6,9 +6,9 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/haptics/HapticRecorder.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Theme/ThemeTesting.hpp"
 #include "ui/Styles/PrimaryActionButtonStyle.hpp"
 #include "ui/Styles/SecondaryActionButtonStyle.hpp"
@@ -50,7 +50,7 @@ struct Look {
     double shadowRadius;
 };
 
-Look lookOf(OffscreenHost& host) {
+Look lookOf(TreeHost& host) {
     const DisplayList& list = host.record();
     auto shadows = itemsOf(list, DisplayItem::Kind::pushShadow);
     Node* scale = host.findName("Scale");
@@ -82,7 +82,7 @@ TEST(ActionButtonStyles, PressedAndRestingLooksThroughTouches) {
         ManualClock clock;
         platform::haptics::HapticRecorder::shared().clear();
         auto taps = std::make_shared<int>(0);
-        OffscreenHost host(applyTheme(VStack({styled(c.style, Button("Go", [taps] { ++*taps; }))}).frame(300, 200),
+        TreeHost host(applyTheme(VStack({styled(c.style, Button("Go", [taps] { ++*taps; }))}).frame(300, 200),
                                       distinctTheme()),
                            {300, 200});
         host.update();
@@ -115,14 +115,14 @@ TEST(ActionButtonStyles, DisabledLookWinsOverThePressedFlag) {
         const Look disabled{kGreen, kCyan, pressed ? 0.9 : 1, 0};
         for (AnyView body : {AnyView(PrimaryActionButtonStyle::StyledButton({label, pressed})),
                              AnyView(SecondaryActionButtonStyle::StyledButton({label, pressed}))}) {
-            OffscreenHost host(applyTheme(VStack({body}).disabled(true), distinctTheme()), {300, 200});
+            TreeHost host(applyTheme(VStack({body}).disabled(true), distinctTheme()), {300, 200});
             host.update();
             expectLook(lookOf(host), disabled);
         }
     }
     // Through touches a disabled button does not even press, and does not act.
     auto taps = std::make_shared<int>(0);
-    OffscreenHost host(applyTheme(VStack({Button("Go", [taps] { ++*taps; }).buttonStyle(PrimaryActionButtonStyle())})
+    TreeHost host(applyTheme(VStack({Button("Go", [taps] { ++*taps; }).buttonStyle(PrimaryActionButtonStyle())})
                                       .disabled(true),
                                   distinctTheme()),
                        {300, 200});
@@ -137,7 +137,7 @@ TEST(ActionButtonStyles, DisabledLookWinsOverThePressedFlag) {
 TEST(ActionButtonStyles, PrimaryFillsTheWidthAndSecondaryHugsItsLabel) {
     for (Style style : {Style::primary, Style::secondary}) {
         SCOPED_TRACE(style == Style::primary ? "primary" : "secondary");
-        OffscreenHost host(applyTheme(VStack({styled(style, Button("Continue", [] {}))}).frame(300, 200),
+        TreeHost host(applyTheme(VStack({styled(style, Button("Continue", [] {}))}).frame(300, 200),
                                       distinctTheme()),
                            {300, 200});
         host.update();
@@ -160,7 +160,7 @@ TEST(ActionButtonStyles, PrimaryFillsTheWidthAndSecondaryHugsItsLabel) {
     // A zero radius gives square corners.
     OvrixThemeConfiguration square = distinctTheme();
     square.setPrimaryButtonCornerRadius(0);
-    OffscreenHost host(applyTheme(Button("Go", [] {}).buttonStyle(PrimaryActionButtonStyle()).frame(300, 60), square),
+    TreeHost host(applyTheme(Button("Go", [] {}).buttonStyle(PrimaryActionButtonStyle()).frame(300, 60), square),
                        {300, 60});
     host.update();
     const Rect button = host.findName("Button")->frame();

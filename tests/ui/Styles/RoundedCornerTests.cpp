@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Theme/ThemeTesting.hpp"
 #include "ui/Styles/RoundedCorner.hpp"
 
@@ -71,7 +71,7 @@ TEST(RoundedCorner, ClipsAViewAndSwitchesToANewRadiusAtOnceInsideAnAnimation) {
         }
     };
     auto handle = std::make_shared<State<double>>(0.0);
-    OffscreenHost host(Sheet(handle), {100, 40});
+    TreeHost host(Sheet(handle), {100, 40});
     Bitmap b = host.render();
     EXPECT_EQ(b.pixel(1, 1).alpha, 0);
     EXPECT_EQ(b.pixel(98, 1).alpha, 0);

@@ -8,8 +8,8 @@
 
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/HostingController.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Theme/ThemeTesting.hpp"
 #include "ui/Theme/IsPreviewKey.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
@@ -48,7 +48,7 @@ TEST_F(ThemeEnvironment, AnAppliedThemeReachesNestedViewsAndLeavesTheProcessThem
     const OvrixThemeConfiguration before = OvrixThemeConfiguration::current();
     auto seen = std::make_shared<std::vector<double>>();
 
-    OffscreenHost host(applyTheme(Nest(seen), OvrixThemeConfiguration({.cardCornerRadius = 30})), {100, 100});
+    TreeHost host(applyTheme(Nest(seen), OvrixThemeConfiguration({.cardCornerRadius = 30})), {100, 100});
     host.update();
     ASSERT_FALSE(seen->empty());
     EXPECT_EQ(seen->back(), 30);
@@ -66,7 +66,7 @@ TEST_F(ThemeEnvironment, AnAppliedThemeReachesNestedViewsAndLeavesTheProcessThem
 TEST_F(ThemeEnvironment, ThemeChangesOneFieldForTheSubtreeAndMakesThatThemeCurrent) {
     auto seen = std::make_shared<std::vector<double>>();
     const OvrixThemeConfiguration applied({.primaryColor = Color{1, 0, 0, 1}, .cardCornerRadius = 30});
-    OffscreenHost host(applyTheme(VStack({theme(Nest(seen), &OvrixThemeConfiguration::setCardCornerRadius, 20.0),
+    TreeHost host(applyTheme(VStack({theme(Nest(seen), &OvrixThemeConfiguration::setCardCornerRadius, 20.0),
                                           RadiusReader(seen)}),
                                   applied),
                        {100, 100});
@@ -116,7 +116,7 @@ TEST(IsPreview, IsTrueOnlyWhenTheVariableIsExactlyOne) {
         }
         EXPECT_EQ(isPreview(EnvironmentValues()), preview);
         auto seen = std::make_shared<std::optional<bool>>();
-        OffscreenHost host(PreviewReader(seen), {10, 10});
+        TreeHost host(PreviewReader(seen), {10, 10});
         host.update();
         EXPECT_EQ(*seen, preview);
     }

@@ -7,8 +7,8 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/JSONReader.hpp"
 #include "platform/graphics/NamedColor.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Theme/ColorTokens.hpp"
 #include "ui/Theme/GradientTokens.hpp"
 #include "ui/Theme/ImageTokens.hpp"
@@ -113,7 +113,7 @@ TEST(Tokens, EveryTokenResolvesInTheFrameworkBundleInBothColorSchemes) {
 
 TEST(Tokens, TemplateIconsTakeTheForegroundColourAndThePhonePositionKeepsItsOwn) {
     const Color blue{0, 0, 1, 1};
-    OffscreenHost host(HStack(0.0, {ImageTokens::close().resizable().frame(48, 48),
+    TreeHost host(HStack(0.0, {ImageTokens::close().resizable().frame(48, 48),
                                     ImageTokens::phonePosition().resizable().frame(48, 48)})
                            .foregroundColor(blue),
                        {96, 48}, 2);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Export.hpp"
+
 namespace ovrix {
 
 // The user-facing reasons a frame fails; raw values are the case names.
@@ -29,12 +31,12 @@ enum class DetectionFailure {
     badArmAlignment,
 };
 
-std::string_view rawValue(DetectionFailure failure);
+OVRIX_API std::string_view rawValue(DetectionFailure failure);
 // Case-sensitive, whole text; no value for any other text.
-std::optional<DetectionFailure> detectionFailureFromRawValue(std::string_view text);
+OVRIX_API std::optional<DetectionFailure> detectionFailureFromRawValue(std::string_view text);
 
 // The one verdict of a frame that the rest of the framework reads.
-class DetectionFeedback {
+class OVRIX_API DetectionFeedback {
 public:
     enum class Kind { failed, approved, emptyFrame, incompleteData, multiplePeople };
 

@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Color.hpp"
 #include "platform/graphics/Gradient.hpp"
 
 namespace ovrix {
 
 // The look of the skeleton overlay, and the confidence at which a joint is kept.
-struct PoseTheme {
+struct OVRIX_API PoseTheme {
     platform::Gradient acceptableGradient;    // fills segments of an acceptable body part
     platform::Gradient unacceptableGradient;  // fills segments of an unacceptable body part
     double lineWidth;                         // segment width in pixels at full drawing scale

@@ -15,7 +15,7 @@
 #include "platform/device/DeviceOrientation.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
 #include "testing/doubles/ScriptedBodyPoseDetector.hpp"
 #include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
@@ -357,7 +357,7 @@ TEST(CameraSessionSimulated, TheSimulatedPhoneCaptureBecomesAnArchive) {
     platform::sim::Scene scene;
     scene.name = "standing";
     scene.people.push_back(platform::sim::ScenePerson::standing({}));
-    platform::sim::SimulatedDevice phone(scene);
+    platform::sim::SimulatedWorld phone(scene);
     auto session = CameraSession::make(defaultTheme());
     CameraRig::stepFrame(clock, *session);
     ASSERT_TRUE(session->cameraBuffer.get());

@@ -5,8 +5,8 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/CaptureFlow/Pages/CaptureCompleteView.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
 
@@ -23,7 +23,7 @@ const Color kText = Color::rgb8(10, 120, 10);
 struct Sheet {
     ManualClock clock;
     int actions = 0;
-    OffscreenHost host;
+    TreeHost host;
     explicit Sheet(double width = 390)
         : host(applyTheme(CaptureCompleteView([this] { ++actions; }).frame(width, CaptureCompleteView::height),
                           OvrixThemeConfiguration({.titleTextColor = kTitle,

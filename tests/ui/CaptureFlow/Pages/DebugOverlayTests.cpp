@@ -7,7 +7,7 @@
 #include "platform/av/CameraCalibrationData.hpp"
 #include "platform/av/SampleBuffer.hpp"
 #include "platform/graphics/ExifDictionary.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/CaptureFlow/Pages/PageTestSupport.hpp"
 #include "ui/CaptureFlow/Pages/DebugOverlay.hpp"
 

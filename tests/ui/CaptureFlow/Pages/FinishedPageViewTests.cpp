@@ -31,7 +31,7 @@ bool showsNotice(PageRig& phone) { return phone.host->findType<CaptureFailedAler
 // A capture recorded on the good scene and packed: the page stays see-through while the archive is
 // made and once the session has finished with it; the celebration is the root view's.
 TEST(FinishedPage, ShowsNothingOfItsOwnWhileTheCaptureIsPackedAndOnceItIsDone) {
-    PageRig phone(sim::SimulatedDevice::shippedScene("good-capture"));
+    PageRig phone(sim::SimulatedWorld::shippedScene("good-capture"));
     int closes = 0;
     phone.show(FinishedPageView(phone.sessionExpression(), [&] { ++closes; }));
     phone.reach(S::leveling);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "PageTestSupport.hpp"
 #include "platform/combine/ObservableObject.hpp"
 #include "platform/combine/Published.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/DrawingCounts.hpp"
 #include "platform/ui/AnimationEngine.hpp"
 #include "platform/ui/ObservedObject.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/CaptureFlow/Pages/LevelView.hpp"
+#include "ui/Components/Camera/CameraPreview.hpp"
 #include "ui/Components/Icons/Checkmark/AnimatedProgressCheckmarkView.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
 
@@ -127,7 +133,7 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->name + " " + std::string(rawValue(c.level)) + " " + std::to_string(c.rotation));
         ManualClock clock;
-        OffscreenHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
+        TreeHost host(LevelView(c.level, c.rotation, c.displayCheckmark), c.window->size, 1, c.window->safeArea);
         host.render();
         const Rect view = host.findType<LevelView>()->frame();
         Node* bar = host.findType<LevelBar>();
@@ -156,7 +162,7 @@ TEST(LevelView, TheBarStaysInsideItsViewWithTheLabelOnItAndTheCheckmarkOnlyWhile
 // back between 6 and 16 degrees): the bar follows every rotation the session publishes, 9 points a
 // degree, in a window short enough for the view's own bound to hold it at the largest tilts.
 TEST(LevelView, FollowsThePublishedRotationThroughAScene) {
-    sim::Scene scene = sim::SimulatedDevice::shippedScene("never-level");
+    sim::Scene scene = sim::SimulatedWorld::shippedScene("never-level");
     scene.permission = sim::ScenePermission::denied;  // only the motion sensor feeds the capture
     PageRig phone(std::move(scene));
     const double height = 300;
@@ -212,7 +218,7 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
         auto tilt = std::make_shared<Tilt>();
         tilt->level = c.fromLevel;
         tilt->rotation = c.fromRotation;
-        OffscreenHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
+        TreeHost host(TiltIndicator(tilt), {390, 844}, 1, {47, 0, 34, 0});
         host.render();
         const double middle = host.findType<LevelView>()->frame().midY();
         auto barMidY = [&] { return drawnMidY(*host.findType<LevelBar>()->children().front()); };
@@ -241,4 +247,59 @@ TEST(LevelView, TheBarsColourAndTheLabelAgreeInEveryFrameOfAChange) {
         EXPECT_EQ(moved, c.eases);
         EXPECT_DOUBLE_EQ(barMidY(), middle + (c.toLevel == Level::level ? 0 : c.toRotation * 9));
     }
+}
+
+namespace {
+
+// A camera's picture with sharp edges, fine stripes and smooth gradients: what a blur shows differences on.
+Bitmap cameraPicture() {
+    Canvas canvas(720, 1280);
+    canvas.fill(Path::rect({0, 0, 720, 1280}),
+                LinearGradientPaint{Gradient({Color::rgb8(240, 210, 170), Color::rgb8(30, 50, 100)}), {0, 0}, {720, 1280}});
+    for (int x = 0; x < 720; x += 9) canvas.fill(Path::rect({static_cast<double>(x), 0, 3, 500}), Color::black());
+    canvas.fill(Path::ellipse({220, 560, 280, 420}), Color::rgb8(220, 40, 50));
+    canvas.fill(Path::rect({60, 1100, 600, 4}), Color::white());
+    return canvas.makeBitmap();
+}
+
+}  // namespace
+
+// The leveling page's indicator over the camera's preview on a phone at 3×: its material over the
+// whole screen works from the camera's picture at the material's reduced size, so neither the picture
+// nor the preview's dimming is drawn at the screen's size; the material sets the screen's pixels once
+// (drawn plainly: the picture, the dimming, the blur reading and setting every pixel). It looks the
+// same, within a level of 255.
+TEST(LevelView, OverTheCameraDrawsNothingItsMaterialHides) {
+    ManualClock clock;
+    av::CaptureDevice::setAvailableDevices({});  // pictures published by hand
+    auto session = CaptureSession::make(CaptureSessionConfiguration());
+    clock.runUntilIdle();
+    session->rawFrame = cameraPicture();
+    TreeHost host(ZStack({CameraPreview(session), LevelView(Level::forwards, -2, false)}), {390, 844}, 3, {47, 0, 34, 0});
+    host.render();
+
+    Canvas held = Canvas::ofSize({390, 844}, 3), plain = Canvas::ofSize({390, 844}, 3);
+    plain.setHoldsCovers(false);
+    std::uint64_t passes[2] = {};
+    Canvas* canvases[2] = {&held, &plain};
+    for (int k = 0; k < 2; ++k) {
+        const std::uint64_t before = DrawingCounts::ofThisThread().wholeCanvasPasses;
+        host.renderInto(*canvases[k]);
+        passes[k] = DrawingCounts::ofThisThread().wholeCanvasPasses - before;
+    }
+    EXPECT_EQ(passes[0], 1u);
+    EXPECT_EQ(passes[1], 4u);
+    const Bitmap a = held.makeBitmap(), b = plain.makeBitmap();
+    int worst = 0;
+    long long differing = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const Pixel p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_LE(differing * 100, static_cast<long long>(a.pixelWidth()) * a.pixelHeight()) << differing << " pixels differ";
 }

@@ -59,7 +59,7 @@ struct Seen {
 
 Seen look(PageRig& phone) {
     Seen seen;
-    OffscreenHost& host = *phone.host;
+    TreeHost& host = *phone.host;
     seen.card = host.findType<AlertLevelingContent>() != nullptr;
     if (Node* banner = host.findType<BannerTiltContent>()) {
         seen.banner = true;

@@ -30,10 +30,10 @@
 #include "platform/foundation/CaseMapping.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "platform/motion/MotionSource.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "tests/support/CaptureSessionStatePrinting.hpp"
@@ -50,7 +50,7 @@ inline void PrintTo(MotionDetector::Level level, std::ostream* out) { *out << ra
 namespace ovrix::testing {
 
 // Whether what the host draws now reads `shown` (a text drawn at least half opaque, in sight).
-inline bool drawsText(platform::OffscreenHost& host, const std::string& shown) {
+inline bool drawsText(platform::TreeHost& host, const std::string& shown) {
     std::vector<std::string> texts;
     platform::appendTextsShown(host.record(), platform::ProjectiveTransform(),
                                platform::Rect{{0, 0}, host.graph().size()}, texts);
@@ -182,7 +182,7 @@ private:
 };
 
 // One page of the flow on the simulated phone: a real capture session playing a scene, the page in the
-// offscreen host at the phone's size, the recording speech engine (a tenth of a second per word) and
+// tree host at the phone's size, the recording speech engine (a tenth of a second per word) and
 // a manual clock stepped one camera frame at a time (one motion update at a time while the motion
 // sensor runs). Times are seconds since the page came on screen. The camera's permission answer and
 // its start come on other threads: the rig waits for them before any time passes, so the first frame
@@ -256,7 +256,7 @@ public:
     // starts now. The view tree updates on the main queue, as in an app.
     void show(const platform::AnyView& page, platform::Size size = {390, 844},
               platform::EdgeInsets safeArea = {47, 0, 34, 0}) {
-        host = std::make_unique<platform::OffscreenHost>(applyTheme(page, OvrixThemeConfiguration()), size, 1, safeArea);
+        host = std::make_unique<platform::TreeHost>(applyTheme(page, OvrixThemeConfiguration()), size, 1, safeArea);
         host->graph().updateOnMainQueue();
         shownAt_ = clock_.elapsed();
         shownAtTime_ = platform::Clock::current()->now();
@@ -343,7 +343,7 @@ public:
     std::shared_ptr<GatedMotion> motion;
     std::shared_ptr<CaptureSession> session;
     std::shared_ptr<SpeechSynthesizer> speech;
-    std::unique_ptr<platform::OffscreenHost> host;
+    std::unique_ptr<platform::TreeHost> host;
 
 private:
     void settleCamera() {
@@ -374,7 +374,7 @@ private:
     }
 
     PhoneFakes fakes_;
-    std::optional<platform::sim::SimulatedDevice> phone_;
+    std::optional<platform::sim::SimulatedWorld> phone_;
     std::shared_ptr<ShutteredCamera> shutter_;
     std::vector<platform::AnyCancellable> subscriptions_;
     std::vector<std::pair<double, std::string>> events_;

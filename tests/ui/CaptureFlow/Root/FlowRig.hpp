@@ -19,7 +19,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/ButtonsOnScreen.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Window.hpp"
@@ -103,7 +103,7 @@ public:
 
     // The paced scene the sample host plays, with the given changes.
     static platform::sim::Scene scene(const std::function<void(platform::sim::Scene&)>& change = {}) {
-        auto scene = platform::sim::SimulatedDevice::shippedScene("guided-capture");
+        auto scene = platform::sim::SimulatedWorld::shippedScene("guided-capture");
         if (change) change(scene);
         return scene;
     }
@@ -189,7 +189,7 @@ public:
     std::optional<int> page() {
         std::optional<int> shown;
         int count = 0;
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (auto index = pageOf(tree->host())) {
                 shown = index;
                 ++count;
@@ -200,7 +200,7 @@ public:
     // The first view of type V shown in any tree, or null.
     template <class V>
     platform::Node* find() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (platform::Node* node = tree->host().findType<V>()) return node;
         }
         return nullptr;
@@ -208,7 +208,7 @@ public:
     // Whether a view of type V is shown in any tree.
     template <class V>
     bool shows() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             if (tree->host().findType<V>()) return true;
         }
         return false;
@@ -217,7 +217,7 @@ public:
     // Whether a view of type V is drawn inside the window (a bottom sheet waits below its edge).
     template <class V>
     bool showsOnScreen() {
-        for (platform::HostingView* tree : platform::hostedTrees(window())) {
+        for (platform::HostingView* tree : platform::hostingViews(window())) {
             platform::Node* node = tree->host().findType<V>();
             if (!node) continue;
             const platform::Point centre = node->frame().center().applying(node->drawTransform) + tree->originIn(&window());
@@ -316,7 +316,7 @@ private:
         }
         if (afterStep) afterStep();
     }
-    static std::optional<int> pageOf(platform::OffscreenHost& tree) {
+    static std::optional<int> pageOf(platform::TreeHost& tree) {
         if (tree.findType<VolumePageView>()) return 0;
         if (tree.findType<LevelingPageView>()) return 1;
         if (tree.findType<PositioningPageView>()) return 2;
@@ -326,7 +326,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<platform::sim::SimulatedDevice> phone_;
+    std::optional<platform::sim::SimulatedWorld> phone_;
     PhoneFakes fakes_;
     std::unique_ptr<scan::Stage> stage_;
 };

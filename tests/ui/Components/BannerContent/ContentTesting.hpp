@@ -9,8 +9,8 @@
 #include "core/CameraKit/Posing/Approval/DetectionFeedback.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/EnvironmentValues.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 namespace platform {
 inline void PrintTo(const Color& color, std::ostream* out) {
@@ -55,7 +55,7 @@ struct DrawnText {
     platform::Color color;
 };
 
-inline std::vector<DrawnText> drawnTexts(platform::OffscreenHost& host) {
+inline std::vector<DrawnText> drawnTexts(platform::TreeHost& host) {
     std::vector<DrawnText> out;
     for (const auto& item : host.record().items()) {
         if (item.kind != platform::DisplayItem::Kind::text) continue;
@@ -66,7 +66,7 @@ inline std::vector<DrawnText> drawnTexts(platform::OffscreenHost& host) {
 }
 
 // The keys of the texts in the tree, in tree order.
-inline std::vector<std::string> textKeys(platform::OffscreenHost& host) {
+inline std::vector<std::string> textKeys(platform::TreeHost& host) {
     std::vector<std::string> keys;
     for (auto* node : host.findAll([](platform::Node& n) { return n.view().type() == typeid(platform::Text); })) {
         keys.push_back(node->view().as<platform::Text>()->key);

@@ -49,7 +49,7 @@ bool isIcon(Node& n) {
 }
 
 // The icon views in the tree (at most one is expected) and what the first shows.
-Icon shownIcon(OffscreenHost& host, std::size_t* count = nullptr) {
+Icon shownIcon(TreeHost& host, std::size_t* count = nullptr) {
     auto icons = host.findAll(isIcon);
     if (count) *count = icons.size();
     if (icons.empty()) return Icon::none;
@@ -133,7 +133,7 @@ TEST(AlertPositioningContent, GivesEachOfTheTwentyFourInputsItsIconAboveItsMessa
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             SCOPED_TRACE(input.name + (scheme == ColorScheme::dark ? " dark" : " light"));
             ManualClock clock;
-            OffscreenHost host(AlertPositioningContent(input.value), kBanner);
+            TreeHost host(AlertPositioningContent(input.value), kBanner);
             host.setEnvironment(inScheme(scheme));
 
             std::size_t icons = 0;
@@ -169,7 +169,7 @@ TEST(AlertPosingContent, ShowsTheVerdictsOwnMessageOrNothingForNoVerdictAndForAp
             key = positioningKey;
         }
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            OffscreenHost host(AlertPosingContent(input.value), kBanner);
+            TreeHost host(AlertPosingContent(input.value), kBanner);
             host.setEnvironment(inScheme(scheme));
             EXPECT_EQ(shownIcon(host), Icon::none);
             Node* column = host.findType<VStack>();
@@ -196,7 +196,7 @@ namespace {
 
 std::optional<DetectionFeedback> failed(DetectionFailure failure) { return DetectionFeedback::failed(failure); }
 
-Node* firstText(OffscreenHost& host) { return host.findType<Text>(); }
+Node* firstText(TreeHost& host) { return host.findType<Text>(); }
 
 }  // namespace
 
@@ -221,7 +221,7 @@ TEST(AlertPositioningContent, KeepsOrReplacesItsIconAndMessageByTheBranchOfTheVe
     };
     for (const auto& c : cases) {
         ManualClock clock;
-        OffscreenHost host(AlertPositioningContent(c.from), kBanner);
+        TreeHost host(AlertPositioningContent(c.from), kBanner);
         host.update();
         const auto icon = Tracked::of(host.find(isIcon));
         const auto message = Tracked::of(firstText(host));
@@ -245,14 +245,14 @@ TEST(AlertPosingContent, KeepsItsTextWithinAKindOfVerdictAndReplacesItAcrossKind
         {DetectionFeedback::emptyFrame(), failed(DetectionFailure::tooFar), false},
     };
     for (const auto& c : cases) {
-        OffscreenHost host(AlertPosingContent(c.from), kBanner);
+        TreeHost host(AlertPosingContent(c.from), kBanner);
         host.update();
         const auto text = Tracked::of(firstText(host));
         host.setRootView(AlertPosingContent(c.to));
         host.update();
         EXPECT_EQ(text.isStill(firstText(host)), c.kept);
     }
-    OffscreenHost host(AlertPosingContent(failed(DetectionFailure::tooFar)), kBanner);
+    TreeHost host(AlertPosingContent(failed(DetectionFailure::tooFar)), kBanner);
     host.setRootView(AlertPosingContent(DetectionFeedback::approved()));
     EXPECT_TRUE(textKeys(host).empty());
 }
@@ -274,7 +274,7 @@ TEST(BannerTiltContent, ShowsTheVerdictAtHandFromItsFirstFrameAndOnlyVerticalArr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OffscreenHost host(c.banner, kBanner);
+        TreeHost host(c.banner, kBanner);
         EXPECT_EQ(shownIcon(host), c.icon);
         // The message is there from the first frame, also for the empty key.
         EXPECT_EQ(textKeys(host), std::vector<std::string>{c.key});
@@ -296,7 +296,7 @@ TEST(BannerTiltContent, ReplacesItsArrowAcrossBranchesAndKeepsItBetweenLeftAndRi
         {Arrow::down, Arrow::down, true},
     };
     for (const auto& c : cases) {
-        OffscreenHost host(BannerTiltContent(c.from, "Leveling.Level"), kBanner);
+        TreeHost host(BannerTiltContent(c.from, "Leveling.Level"), kBanner);
         host.update();
         const auto icon = Tracked::of(host.find(isIcon));
         const auto text = Tracked::of(firstText(host));
@@ -306,7 +306,7 @@ TEST(BannerTiltContent, ReplacesItsArrowAcrossBranchesAndKeepsItBetweenLeftAndRi
         EXPECT_TRUE(text.isStill(firstText(host)));
     }
     // From no arrow, one comes in.
-    OffscreenHost host(BannerTiltContent(std::nullopt, "Leveling.Level"), kBanner);
+    TreeHost host(BannerTiltContent(std::nullopt, "Leveling.Level"), kBanner);
     host.setRootView(BannerTiltContent(Arrow::up, "Leveling.TowardsYou"));
     EXPECT_EQ(shownIcon(host), Icon::arrowUp);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/BannerContent/Leveling/AlertLevelingContent.hpp"
 #include "ui/Components/BannerContent/Posing/AlertPosingPrepareContent.hpp"
 #include "ui/Components/BannerContent/Positioning/AlertPositioningPrepareContent.hpp"
@@ -96,7 +96,7 @@ TEST(InstructionCards, LayOutTheirColumnAsTheFlowShowsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ManualClock clock;
-        OffscreenHost host(c.card, {358, 844});
+        TreeHost host(c.card, {358, 844});
         EXPECT_EQ(host.dump(), c.dump);
     }
 }

@@ -24,7 +24,7 @@ using platform::haptics::HapticRecorder;
 
 namespace {
 
-Node* textOf(OffscreenHost& host, const char* key) { return host.findText(localizedString(key)); }
+Node* textOf(TreeHost& host, const char* key) { return host.findText(localizedString(key)); }
 
 bool hasChildProcess() {
     errno = 0;
@@ -40,7 +40,7 @@ TEST(CameraPermissionBanner, OpenSettingsTicksThenAsksForTheSettingsPageAndNever
         opened->push_back(url.absoluteString());
         ticksAtOpen->push_back(HapticRecorder::shared().events().size());
     });
-    OffscreenHost host(CameraPermissionBanner().environment<OpenURLKey>(recorder), {358, 600});
+    TreeHost host(CameraPermissionBanner().environment<OpenURLKey>(recorder), {358, 600});
     HapticRecorder::shared().clear();
 
     for (int press = 1; press <= 2; ++press) {
@@ -55,7 +55,7 @@ TEST(CameraPermissionBanner, OpenSettingsTicksThenAsksForTheSettingsPageAndNever
 }
 
 TEST(CameraPermissionBanner, OnLinuxTheDefaultActionReportsTheRequestAsNotHandledAndLaunchesNothing) {
-    OffscreenHost host(CameraPermissionBanner(), {358, 600});
+    TreeHost host(CameraPermissionBanner(), {358, 600});
     ASSERT_FALSE(hasChildProcess());
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(host.tap(*textOf(host, "Permissions.Camera.Button.OpenSettings")));
@@ -68,14 +68,14 @@ TEST(CameraPermissionBanner, OnLinuxTheDefaultActionReportsTheRequestAsNotHandle
 TEST(CameraPermissionBanner, OffersAWayToCloseTheFlowWhenGivenOne) {
     auto closes = std::make_shared<std::vector<std::size_t>>();
     HapticRecorder::shared().clear();
-    OffscreenHost host(CameraPermissionBanner([closes] { closes->push_back(HapticRecorder::shared().events().size()); }),
+    TreeHost host(CameraPermissionBanner([closes] { closes->push_back(HapticRecorder::shared().events().size()); }),
                        {358, 600});
     Node* close = textOf(host, "Permissions.Camera.Button.Close");
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(host.tap(*close));
     EXPECT_EQ(*closes, std::vector<std::size_t>{1});
 
-    OffscreenHost withoutClose(CameraPermissionBanner(), {358, 600});
+    TreeHost withoutClose(CameraPermissionBanner(), {358, 600});
     EXPECT_EQ(textOf(withoutClose, "Permissions.Camera.Button.Close"), nullptr);
 }
 
@@ -116,7 +116,7 @@ TEST(CardsWithAFlag, ASecondPressTicksAndWritesFalseAgainButChangesTheFlagOnce) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FlagPresenter presenter(c.card);
-        OffscreenHost host(presenter, {358, 844});
+        TreeHost host(presenter, {358, 844});
         HapticRecorder::shared().clear();
         for (int press = 0; press < 2; ++press) EXPECT_TRUE(host.tap(*textOf(host, c.button)));
         host.update();
@@ -125,7 +125,7 @@ TEST(CardsWithAFlag, ASecondPressTicksAndWritesFalseAgainButChangesTheFlagOnce) 
         EXPECT_EQ(HapticRecorder::shared().events().size(), 2u);
 
         // With a flag that stays true (the previews), a press ticks and the card stays.
-        OffscreenHost preview(c.card(Binding<bool>::constant(true)), {358, 844});
+        TreeHost preview(c.card(Binding<bool>::constant(true)), {358, 844});
         EXPECT_TRUE(preview.tap(*textOf(preview, c.button)));
         EXPECT_NE(textOf(preview, c.button), nullptr);
     }

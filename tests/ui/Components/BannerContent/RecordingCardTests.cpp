@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "tests/ui/Components/Icons/IconTesting.hpp"
 #include "ui/Components/BannerContent/Recording/AlertRecordingPrepareContent.hpp"
@@ -31,7 +31,7 @@ struct RecordingCardScreen : View<RecordingCardScreen> {
     }
 };
 
-Node* turnedPicture(OffscreenHost& host) {
+Node* turnedPicture(TreeHost& host) {
     return host.find([](Node& n) { return n.view().type() == typeid(Rotation3DModifier); });
 }
 
@@ -42,7 +42,7 @@ Node* turnedPicture(OffscreenHost& host) {
 TEST(AlertRecordingPrepareContent, TurnsOnItsOwnFourSecondsInsideACardComingInAndStopsWhenTheCardLeaves) {
     ManualClock clock;
     auto flag = std::make_shared<std::optional<State<bool>>>();
-    OffscreenHost host(applyTheme(RecordingCardScreen(flag), containerTheme()), {390, 844}, 1, {47, 0, 34, 0});
+    TreeHost host(applyTheme(RecordingCardScreen(flag), containerTheme()), {390, 844}, 1, {47, 0, 34, 0});
     host.update();
     auto angle = [&] {
         Node* picture = turnedPicture(host);

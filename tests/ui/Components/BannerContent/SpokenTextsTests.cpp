@@ -63,7 +63,7 @@ TEST(ContentTexts, ReadAloudAreWordsNeverKeys) {
 
     std::set<std::string> keys;
     for (const auto& view : everyContent()) {
-        OffscreenHost host(view, {358, 844});
+        TreeHost host(view, {358, 844});
         for (const auto& key : textKeys(host)) keys.insert(key);
     }
     ASSERT_EQ(keys.size(), 38u);  // 23 feedback messages, 3 tilt messages, 12 texts of the cards and notices

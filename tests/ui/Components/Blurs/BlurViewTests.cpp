@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/Blurs/BlurView.hpp"
 
 using namespace platform;
@@ -57,7 +57,7 @@ TEST(BlurView, BlursWhatIsDrawnBeneathItAndTintsItInItsStyle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OffscreenHost host(overStripes(BlurView(c.style), c.striped).environment<ColorSchemeKey>(c.scheme), {300, 300});
+        TreeHost host(overStripes(BlurView(c.style), c.striped).environment<ColorSchemeKey>(c.scheme), {300, 300});
         const Bitmap frame = host.render();
         const Levels middle = middleLevels(frame);
         EXPECT_NEAR(middle.lowest, c.level, 3);
@@ -69,7 +69,7 @@ TEST(BlurView, BlursWhatIsDrawnBeneathItAndTintsItInItsStyle) {
 }
 
 TEST(BlurView, AChangedStyleGoesToTheViewMadeFirst) {
-    OffscreenHost host(overStripes(BlurView()), {300, 300});
+    TreeHost host(overStripes(BlurView()), {300, 300});
     host.update();
     Node* node = host.findName("ViewRepresentable");
     ASSERT_NE(node, nullptr);

@@ -7,9 +7,9 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "ui/Components/BottomSheet/BottomSheet.hpp"
 
@@ -39,13 +39,13 @@ struct SheetScreen : View<SheetScreen> {
 
 constexpr EdgeInsets kPhoneSafeArea{47, 0, 34, 0};
 
-OffscreenHost sheetHost(std::shared_ptr<PresenterLog> log, bool initially = true) {
-    return OffscreenHost(applyTheme(SheetScreen(std::move(log), initially), containerTheme()), {390, 844}, 1,
+TreeHost sheetHost(std::shared_ptr<PresenterLog> log, bool initially = true) {
+    return TreeHost(applyTheme(SheetScreen(std::move(log), initially), containerTheme()), {390, 844}, 1,
                          kPhoneSafeArea);
 }
 
 // The panel as drawn (its background), if it is.
-std::optional<Rect> drawnPanel(OffscreenHost& host) {
+std::optional<Rect> drawnPanel(TreeHost& host) {
     auto fills = drawnFills(host, kCardColor);
     if (fills.empty()) return std::nullopt;
     return fills.back().rect;
@@ -56,7 +56,7 @@ std::optional<Rect> drawnPanel(OffscreenHost& host) {
 TEST(BottomSheet, StandsOnTheBottomEdgeWhenShownAndWaitsBelowItWhenHidden) {
     ManualClock clock;
     auto log = std::make_shared<PresenterLog>();
-    OffscreenHost host = sheetHost(log);
+    TreeHost host = sheetHost(log);
     host.update();
     // As tall as its content (24 + title + 20 + button + 24), the two spacers and the bottom inset.
     const Rect shown = *drawnPanel(host);
@@ -171,7 +171,7 @@ TEST(BottomSheet, DismissesOnAFastFlickOrALongDragAndOnNothingElse) {
         SCOPED_TRACE(c.name);
         ManualClock clock;
         auto log = std::make_shared<PresenterLog>();
-        OffscreenHost host = sheetHost(log);
+        TreeHost host = sheetHost(log);
         host.update();
         clock.advance(0.3);
         Point start;
@@ -199,7 +199,7 @@ TEST(BottomSheet, DismissesOnAFastFlickOrALongDragAndOnNothingElse) {
 TEST(BottomSheet, ThePanelFollowsTheFingerAndGoesBackWhenADragEndsWithoutDismissing) {
     ManualClock clock;
     auto log = std::make_shared<PresenterLog>();
-    OffscreenHost host = sheetHost(log);
+    TreeHost host = sheetHost(log);
     host.update();
     clock.advance(0.3);
     const Rect rest = *drawnPanel(host);
@@ -235,7 +235,7 @@ TEST(BottomSheet, ThePanelFollowsTheFingerAndGoesBackWhenADragEndsWithoutDismiss
 TEST(BottomSheet, ATapOnTheBackdropDismissesAndTheContentStaysUsable) {
     ManualClock clock;
     auto log = std::make_shared<PresenterLog>();
-    OffscreenHost host = sheetHost(log);
+    TreeHost host = sheetHost(log);
     host.update();
     clock.advance(0.3);
     // The border does not take the button's taps.
@@ -255,7 +255,7 @@ TEST(BottomSheet, AReaderOfNoSizeShowsNothing) {
     for (Case c : {Case{{0, 0}, false}, Case{{0, 300}, true}, Case{{300, 0}, true}}) {
         SCOPED_TRACE(c.size.width);
         auto flag = Binding<bool>::constant(true);
-        OffscreenHost host(applyTheme(BottomSheet(flag, 400, 20, true, nullptr, [] { return AnyView(Text("Sheet")); }),
+        TreeHost host(applyTheme(BottomSheet(flag, 400, 20, true, nullptr, [] { return AnyView(Text("Sheet")); }),
                                       containerTheme()),
                            c.size);
         EXPECT_EQ(host.findText("Sheet") != nullptr, c.drawn);
@@ -284,7 +284,7 @@ TEST(BottomSheet, TheItemFormShowsUsableContentForItsItemAndADismissalSetsItToNi
     ManualClock clock;
     auto log = std::make_shared<PresenterLog>();
     auto item = std::make_shared<std::optional<State<std::optional<std::string>>>>();
-    OffscreenHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
+    TreeHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
     host.update();
     EXPECT_EQ(host.findText("Continue"), nullptr);
 

@@ -6,7 +6,7 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/haptics/HapticRecorder.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Theme/ThemeTesting.hpp"
 #include "ui/Components/Buttons/AudioButton.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
@@ -43,7 +43,7 @@ struct Owner : View<Owner> {
     }
 };
 
-double haloScale(OffscreenHost& host) {
+double haloScale(TreeHost& host) {
     host.update();
     return host.graph().animations().presentedValues(*host.findName("Scale")).at(1);
 }
@@ -56,7 +56,7 @@ double haloScale(OffscreenHost& host) {
 TEST(AudioButton, DrawsTheGuidanceStateInTheThemesColours) {
     for (bool enabled : {true, false}) {
         SCOPED_TRACE(enabled);
-        OffscreenHost host(applyTheme(AudioButton(Binding<bool>::constant(enabled), Binding<bool>::constant(false)),
+        TreeHost host(applyTheme(AudioButton(Binding<bool>::constant(enabled), Binding<bool>::constant(false)),
                                       distinctTheme()),
                            {100, 100});
         const DisplayList& list = host.record();
@@ -83,7 +83,7 @@ TEST(AudioButton, ATapTicksThenFlipsTheGuidanceAndNothingElse) {
                                ticksAtWrites->push_back(HapticRecorder::shared().events().size());
                                *enabled = v;
                            });
-    OffscreenHost host(AudioButton(guidance, Binding<bool>::constant(false)), {100, 100});
+    TreeHost host(AudioButton(guidance, Binding<bool>::constant(false)), {100, 100});
     host.update();
     const Point centre = host.findName("Button")->frame().center();
     host.tap(centre);
@@ -100,7 +100,7 @@ TEST(AudioButton, ATapTicksThenFlipsTheGuidanceAndNothingElse) {
 TEST(AudioButton, PulsesOnceSpeechHasStartedAndGoesOnPulsing) {
     ManualClock clock;
     auto speaking = std::make_shared<State<bool>>(false);
-    OffscreenHost host(Owner(false, speaking), {100, 100});
+    TreeHost host(Owner(false, speaking), {100, 100});
     EXPECT_DOUBLE_EQ(haloScale(host), 0.8);
     clock.advance(2);
     EXPECT_DOUBLE_EQ(haloScale(host), 0.8);
@@ -145,7 +145,7 @@ TEST(AudioButton, PulsesOnceSpeechHasStartedAndGoesOnPulsing) {
 TEST(AudioButton, PulsesFromItsAppearanceWhenSpeechIsAlreadyRunning) {
     ManualClock clock;
     auto speaking = std::make_shared<State<bool>>(true);
-    OffscreenHost host(Owner(true, speaking), {100, 100});
+    TreeHost host(Owner(true, speaking), {100, 100});
     host.update();
     clock.advance(1);
     EXPECT_NEAR(haloScale(host), 1.15, 1e-9);

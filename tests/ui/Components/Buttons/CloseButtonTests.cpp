@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/haptics/HapticRecorder.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Theme/ThemeTesting.hpp"
 #include "ui/Components/Buttons/AudioButton.hpp"
 #include "ui/Components/Buttons/CloseButton.hpp"
@@ -53,9 +53,9 @@ TEST(ButtonLayout, TheTopRowOfCloseAndAudioButtons) {
                        AudioButton(Binding<bool>::constant(true), Binding<bool>::constant(false))})
             .padding();
     };
-    OffscreenHost plain(row(), {390, 100});
+    TreeHost plain(row(), {390, 100});
     EXPECT_EQ(plain.dump(), expected);
-    OffscreenHost themed(applyTheme(row(), OvrixThemeConfiguration({.smallButtonCornerRadius = 0, .cardCornerRadius = 40})),
+    TreeHost themed(applyTheme(row(), OvrixThemeConfiguration({.smallButtonCornerRadius = 0, .cardCornerRadius = 40})),
                          {390, 100});
     EXPECT_EQ(themed.dump(), expected);
 }
@@ -63,7 +63,7 @@ TEST(ButtonLayout, TheTopRowOfCloseAndAudioButtons) {
 TEST(CloseButton, ATapTicksThenActsOnce) {
     HapticRecorder::shared().clear();
     auto ticksBeforeAction = std::make_shared<std::vector<std::size_t>>();
-    OffscreenHost host(CloseButton([ticksBeforeAction] { ticksBeforeAction->push_back(HapticRecorder::shared().events().size()); }),
+    TreeHost host(CloseButton([ticksBeforeAction] { ticksBeforeAction->push_back(HapticRecorder::shared().events().size()); }),
                        {100, 100});
     host.update();
     EXPECT_TRUE(host.tap(host.findName("Button")->frame().center()));
@@ -97,7 +97,7 @@ TEST(CloseButton, DrawsTheThemesBackgroundRadiusAndIconColour) {
          }) {
         SCOPED_TRACE(c.radius);
         AnyView button = CloseButton([] {});
-        OffscreenHost host(c.theme ? applyTheme(button, *c.theme) : button, {100, 100});
+        TreeHost host(c.theme ? applyTheme(button, *c.theme) : button, {100, 100});
         const DisplayList& list = host.record();
         auto fills = itemsOf(list, DisplayItem::Kind::fill);
         ASSERT_EQ(fills.size(), 1u);

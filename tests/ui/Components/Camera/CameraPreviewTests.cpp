@@ -11,9 +11,9 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/HostingController.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/vision/BodyPoseDetector.hpp"
 #include "testing/doubles/ScriptedBodyPoseDetector.hpp"
@@ -86,7 +86,7 @@ struct ScriptedCamera {
 TEST(CameraPreview, ShowsTheCamerasFramesMirroredAsDeliveredWithoutRebuildingTheTree) {
     ASSERT_TRUE(kHostBundle);
     ScriptedCamera camera;
-    OffscreenHost host(applyTheme(CameraPreview(camera.session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
+    TreeHost host(applyTheme(CameraPreview(camera.session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
     host.render();
     camera.step();
     ASSERT_TRUE(camera.session->rawFrame.get());
@@ -174,7 +174,7 @@ TEST(CameraPreview, FillsTheScreenWithEachPictureOnceItComesCutEquallyOnBothSide
     for (std::size_t i = 0; i < kWindows.size(); ++i) {
         SCOPED_TRACE(kWindows[i].name);
         auto session = CaptureSession::make(CaptureSessionConfiguration());
-        OffscreenHost host(applyTheme(CameraPreview(session), overlayTheme()), kWindows[i].size, 1, kWindows[i].safeArea);
+        TreeHost host(applyTheme(CameraPreview(session), overlayTheme()), kWindows[i].size, 1, kWindows[i].safeArea);
         EXPECT_EQ(host.dump(), dumps[i]);
         const Bitmap empty = host.render();
         for (auto [x, y] : {std::pair{0, 0}, {160, 120}, {319, 239}}) EXPECT_EQ(empty.pixel(x, y), veiledBackground);
@@ -210,7 +210,7 @@ TEST(CameraPreview, FillsTheScreenWithEachPictureOnceItComesCutEquallyOnBothSide
         session->rawFrame = picture.makeBitmap();
         session->previewFrame = overlay.makeBitmap();
         const TestWindow& phone = kWindows[0];
-        OffscreenHost host(applyTheme(CameraPreview(session), overlayTheme()), phone.size, 1, phone.safeArea);
+        TreeHost host(applyTheme(CameraPreview(session), overlayTheme()), phone.size, 1, phone.safeArea);
         const Bitmap frame = host.render();
         const double screen = c.wide ? 390 : 844;
         const double scale = c.wide ? 844.0 / c.height : 390.0 / c.width;
@@ -255,7 +255,7 @@ TEST(CameraPreview, EachPictureHasItsLayerWithoutTheOtherAndOtherChangesLeaveItS
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto session = CaptureSession::make(CaptureSessionConfiguration());
-        OffscreenHost host(applyTheme(CameraPreview(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
+        TreeHost host(applyTheme(CameraPreview(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
         host.render();
         Canvas red(720, 1280, 1);
         red.fill(Path::rect({0, 0, 720, 1280}), kLeft);
@@ -287,7 +287,7 @@ TEST(CameraPreview, ThePicturePublishedAgainDrawsNothingAndANewOneOnlyThePreview
     session->rawFrame = first;
     AnyView screen = applyTheme(VStack({Text::verbatim("Hold still"), CameraPreview(session).frame(200, 300)}), overlayTheme());
 
-    OffscreenHost host(screen, {390, 844}, 1, {47, 0, 34, 0});
+    TreeHost host(screen, {390, 844}, 1, {47, 0, 34, 0});
     Canvas canvas = Canvas::ofSize({390, 844}, 1);
     host.renderChangesInto(canvas);
     session->rawFrame = first;
@@ -307,17 +307,22 @@ TEST(CameraPreview, ThePicturePublishedAgainDrawsNothingAndANewOneOnlyThePreview
     auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
     window->setRootViewController(std::make_shared<HostingController>(screen));
     window->makeKeyAndVisible();
-    for (int frame = 0; frame < 3 && window->needsDisplay(); ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
+        window->update();
+        if (!window->needsDisplay()) break;
         window->clearNeedsDisplay();
         window->render(canvas);
         clock.runUntilIdle();
     }
+    window->update();
     ASSERT_FALSE(window->needsDisplay());
     session->rawFrame = second;
     clock.runUntilIdle();
+    window->update();
     EXPECT_FALSE(window->needsDisplay());
     session->rawFrame = first;
     clock.runUntilIdle();
+    window->update();
     EXPECT_TRUE(window->needsDisplay());
     Application::shared().removeWindow(*window);
 }

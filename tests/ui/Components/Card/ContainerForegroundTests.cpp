@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/BottomSheet/BottomSheet.hpp"
 #include "ui/Components/Card/OvrixCard.hpp"
 #include "ui/Components/Card/OvrixCardAlert.hpp"
@@ -21,7 +21,7 @@ using namespace ovrix;
 namespace {
 
 // The colour each text was drawn in, by its words.
-std::optional<Color> drawnColor(OffscreenHost& host, const std::string& words) {
+std::optional<Color> drawnColor(TreeHost& host, const std::string& words) {
     for (const auto& item : host.record().items()) {
         if (item.kind != DisplayItem::Kind::text || item.text->text() != words) continue;
         if (const auto* color = std::get_if<Color>(&item.paint)) return *color;
@@ -54,7 +54,7 @@ TEST(ContainerForeground, PlainTextInAContainerTakesTheThemesTextColourInBothApp
                 SCOPED_TRACE(name + (scheme == ColorScheme::dark ? " dark" : " light"));
                 ManualClock clock;
                 AnyView content = VStack({Text("Plain"), Text("Own").foregroundColor(ownColour)});
-                OffscreenHost host(applyTheme(present(content), theme).foregroundColor(Color::white()), {390, 844});
+                TreeHost host(applyTheme(present(content), theme).foregroundColor(Color::white()), {390, 844});
                 EnvironmentValues environment;
                 environment.set<ColorSchemeKey>(scheme);
                 host.setEnvironment(environment);

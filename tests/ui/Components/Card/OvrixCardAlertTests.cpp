@@ -7,9 +7,9 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "ui/Components/Card/OvrixCardAlert.hpp"
 
@@ -48,8 +48,8 @@ struct AlertScreen : View<AlertScreen> {
     }
 };
 
-OffscreenHost alertHost(Form form, std::shared_ptr<Log> log, bool initially = true) {
-    return OffscreenHost(applyTheme(AlertScreen(form, std::move(log), initially), containerTheme()), {390, 844}, 1,
+TreeHost alertHost(Form form, std::shared_ptr<Log> log, bool initially = true) {
+    return TreeHost(applyTheme(AlertScreen(form, std::move(log), initially), containerTheme()), {390, 844}, 1,
                          {47, 0, 34, 0});
 }
 
@@ -58,7 +58,7 @@ OffscreenHost alertHost(Form form, std::shared_ptr<Log> log, bool initially = tr
 TEST(OvrixCardAlert, ShowsAFlagAlreadyTrueAnimatedAndHidesWhenTheCallerClearsIt) {
     ManualClock clock;
     auto log = std::make_shared<Log>();
-    OffscreenHost host = alertHost(Form::modifierDefault, log);
+    TreeHost host = alertHost(Form::modifierDefault, log);
     host.update();
 
     // Half-way through the 0.3 s ease-in-out: the backdrop half faded in, the card growing from 0.8.
@@ -143,7 +143,7 @@ TEST(OvrixCardAlert, TheBackdropSwallowsTapsAndClosesTheCardOnlyWithTapToDismiss
         SCOPED_TRACE(c.name);
         ManualClock clock;
         auto log = std::make_shared<Log>();
-        OffscreenHost host = alertHost(c.form, log);
+        TreeHost host = alertHost(c.form, log);
         host.update();
         clock.advance(0.3);
 
@@ -183,7 +183,7 @@ TEST(OvrixCardAlert, AHiddenPresenterTakesNoTapAndEachShowingStartsItsContentAfr
     };
     ManualClock clock;
     auto log = std::make_shared<Log>();
-    OffscreenHost host(applyTheme(Screen(log), containerTheme()), {390, 844});
+    TreeHost host(applyTheme(Screen(log), containerTheme()), {390, 844});
     host.tap(Point{195, 422});
     EXPECT_EQ(log->beneath, 1);
     EXPECT_TRUE(drawnFills(host, kCardColor).empty());
@@ -225,7 +225,7 @@ TEST(OvrixCardAlert, TheItemFormShowsUsableContentForItsItemAndATapSetsItToNil) 
     ManualClock clock;
     auto log = std::make_shared<Log>();
     auto item = std::make_shared<std::optional<State<std::optional<Note>>>>();
-    OffscreenHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
+    TreeHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
     host.update();
     EXPECT_TRUE(drawnFills(host, kCardColor).empty());
 

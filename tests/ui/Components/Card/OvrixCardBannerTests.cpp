@@ -7,9 +7,9 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "ui/Components/Card/OvrixCardBanner.hpp"
 
@@ -49,8 +49,8 @@ struct BannerScreen : View<BannerScreen> {
     }
 };
 
-OffscreenHost bannerHost(Form form, std::shared_ptr<PresenterLog> log) {
-    return OffscreenHost(applyTheme(BannerScreen(form, std::move(log)), containerTheme()), {390, 844});
+TreeHost bannerHost(Form form, std::shared_ptr<PresenterLog> log) {
+    return TreeHost(applyTheme(BannerScreen(form, std::move(log)), containerTheme()), {390, 844});
 }
 
 const char* const kTopBannerAtRest =
@@ -100,7 +100,7 @@ TEST(OvrixCardBanner, SlidesInThroughItsEdgeWhenItAppearsAndOutWhenTheCallerClea
         SCOPED_TRACE(c.restingY);
         ManualClock clock;
         auto log = std::make_shared<PresenterLog>();
-        OffscreenHost host = bannerHost(c.form, log);
+        TreeHost host = bannerHost(c.form, log);
         host.update();
         clock.advance(0.15);
         auto card = drawnFills(host, kCardColor);
@@ -144,7 +144,7 @@ TEST(OvrixCardBanner, ATapOnTheCardClosesItOnlyWithTapToDismissAndTheBandLetsTap
         SCOPED_TRACE(c.name);
         ManualClock clock;
         auto log = std::make_shared<PresenterLog>();
-        OffscreenHost host = bannerHost(c.form, log);
+        TreeHost host = bannerHost(c.form, log);
         host.update();
         clock.advance(0.3);
 
@@ -185,7 +185,7 @@ TEST(OvrixCardBanner, TheItemFormShowsUsableContentAndATapSetsTheItemToNilThenCa
     ManualClock clock;
     auto log = std::make_shared<PresenterLog>();
     auto item = std::make_shared<std::optional<State<std::optional<int>>>>();
-    OffscreenHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
+    TreeHost host(applyTheme(Screen(log, item), containerTheme()), {390, 844});
     host.update();
     EXPECT_TRUE(drawnFills(host, kCardColor).empty());
 

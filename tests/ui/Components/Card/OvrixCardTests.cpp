@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "ui/Components/Card/OvrixCard.hpp"
 
@@ -36,14 +36,14 @@ TEST(OvrixCard, TakesTheSizeAndPlaceOfItsStyle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OffscreenHost host(applyTheme(OvrixCard(c.style, [&] { return c.content; }), containerTheme()), c.screen);
+        TreeHost host(applyTheme(OvrixCard(c.style, [&] { return c.content; }), containerTheme()), c.screen);
         EXPECT_EQ(colorFrame(host, kCardColor), c.card);
     }
 }
 
 TEST(OvrixCard, WrapsLongTextInsideANarrowWindow) {
     const std::string words = "Hold the phone upright and step back until your whole body is in the picture";
-    OffscreenHost host(applyTheme(OvrixCard(OvrixCardStyle::alert, [&] { return AnyView(Text(words)); }), containerTheme()),
+    TreeHost host(applyTheme(OvrixCard(OvrixCardStyle::alert, [&] { return AnyView(Text(words)); }), containerTheme()),
                        {200, 400});
     const Rect card = *colorFrame(host, kCardColor);
     EXPECT_EQ(card.width(), 200);
@@ -62,7 +62,7 @@ TEST(OvrixCard, DrawsTheThemeBackgroundClippedToTheCornerRadiusUnderAWholeBorder
         SCOPED_TRACE(c.radius);
         OvrixThemeConfiguration::Fields fields = containerTheme().fields();
         fields.cardCornerRadius = c.radius;
-        OffscreenHost host(applyTheme(ZStack({ColorView(Color::white()), OvrixCard(OvrixCardStyle::alert, [] { return AnyView(); })}),
+        TreeHost host(applyTheme(ZStack({ColorView(Color::white()), OvrixCard(OvrixCardStyle::alert, [] { return AnyView(); })}),
                                       OvrixThemeConfiguration(fields)),
                            {390, 844}, 2);
         const Bitmap frame = host.render();

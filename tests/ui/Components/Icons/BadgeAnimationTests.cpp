@@ -29,7 +29,7 @@ struct Shown {
 
 Shown shownAt(const AnyView& badge, double seconds) {
     ManualClock clock;
-    OffscreenHost host(badge, {200, 200});
+    TreeHost host(badge, {200, 200});
     host.update();
     clock.advance(seconds);
     Shown out;
@@ -110,7 +110,7 @@ TEST(Badges, PopDrawAndTurnOnTheirTimelines) {
 
 TEST(Badges, DrawTheTickByTrimmingItsStroke) {
     ManualClock clock;
-    OffscreenHost host(AnimatedCheckmarkView(), {200, 200});
+    TreeHost host(AnimatedCheckmarkView(), {200, 200});
     host.update();
     auto strokeLength = [&] {
         double length = 0;

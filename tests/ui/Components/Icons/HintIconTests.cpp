@@ -33,7 +33,7 @@ TEST(HintIcons, TurnOnTheSpringFromTheirStartAngleWhenTheyComeOnScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.icon);
         ManualClock clock;
-        OffscreenHost host(c.make(), {200, 200});
+        TreeHost host(c.make(), {200, 200});
         host.update();
         // The glyph's rotation is the outermost of its transforms.
         auto angle = [&] { return shownDegrees(host, *transforms(host).at(0)); };
@@ -51,7 +51,7 @@ TEST(HintIcons, TurnOnTheSpringFromTheirStartAngleWhenTheyComeOnScreen) {
 
 TEST(HintIcons, TheAnimatedIconPulsesBetweenItsTwoScalesForAsLongAsItIsShown) {
     ManualClock clock;
-    OffscreenHost host(AnimatedIconView(ImageTokens::rotate()), {200, 200});
+    TreeHost host(AnimatedIconView(ImageTokens::rotate()), {200, 200});
     auto scale = [&] { return shownScale(host, *transforms(host).at(0)); };
     EXPECT_NEAR(scale(), 1.8, 1e-9);
     for (double t : {0.75, 1.5, 2.25, 3.0}) {
@@ -63,7 +63,7 @@ TEST(HintIcons, TheAnimatedIconPulsesBetweenItsTwoScalesForAsLongAsItIsShown) {
 
 TEST(HintIcons, TheCameraPlaceholderIsStretchedToItsSizeAndCentred) {
     for (Size size : {Size{390, 844}, Size{300, 200}}) {
-        OffscreenHost host(CameraPlaceholderIcon(), size);
+        TreeHost host(CameraPlaceholderIcon(), size);
         host.update();
         Node* image = host.findType<Image>();
         ASSERT_NE(image, nullptr);

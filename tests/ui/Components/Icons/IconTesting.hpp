@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "platform/ui/detail/TransformModifier.hpp"
 
 namespace ovrix::testing {
@@ -17,18 +17,18 @@ inline double springRemaining(double t) {
 }
 
 // The values a node shows now (its animations included).
-inline platform::AnimatableData shown(platform::OffscreenHost& host, platform::Node& node) {
+inline platform::AnimatableData shown(platform::TreeHost& host, platform::Node& node) {
     return host.graph().animations().presentedValues(node);
 }
 
 // The rotation and scale modifiers in tree order (outermost first).
-inline std::vector<platform::Node*> transforms(platform::OffscreenHost& host) {
+inline std::vector<platform::Node*> transforms(platform::TreeHost& host) {
     host.update();
     return host.findAll([](platform::Node& n) { return n.view().type() == typeid(platform::TransformModifier); });
 }
 
-inline double shownScale(platform::OffscreenHost& host, platform::Node& node) { return shown(host, node).at(1); }
-inline double shownDegrees(platform::OffscreenHost& host, platform::Node& node) {
+inline double shownScale(platform::TreeHost& host, platform::Node& node) { return shown(host, node).at(1); }
+inline double shownDegrees(platform::TreeHost& host, platform::Node& node) {
     return shown(host, node).at(0) * 180 / M_PI;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
 
@@ -42,7 +42,7 @@ TEST(LevelBar, IsFiftyFourPointsHighWhateverHeightIsOfferedAndAsWideAsOffered) {
         "          RoundedRectangle (0,93 320x54)\n",
     });
     for (double offered : {10.0, 54.0, 300.0}) {
-        OffscreenHost host(LevelBar(LevelState::good).frame(250, offered), {390, 844});
+        TreeHost host(LevelBar(LevelState::good).frame(250, offered), {390, 844});
         EXPECT_EQ(host.findType<LevelBar>()->frame().size, (Size{250, 54})) << offered;
     }
 }
@@ -60,7 +60,7 @@ TEST(LevelBar, StripesItsColourOnlyInsideTheFillSlantingWithTheState) {
     const double scale = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.degrees);
-        OffscreenHost host(applyTheme(LevelBar(c.state).frame(300, 54), overlayTheme()), {340, 400}, scale);
+        TreeHost host(applyTheme(LevelBar(c.state).frame(300, 54), overlayTheme()), {340, 400}, scale);
         const Bitmap frame = host.render();
         const Rect bar = host.findType<LevelBar>()->frame();
         ASSERT_EQ(bar, (Rect{20, 173, 300, 54}));

@@ -14,10 +14,10 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/motion/MotionSource.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/ObservedObject.hpp"
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/ContainerTesting.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Level/LevelBar.hpp"
@@ -96,10 +96,10 @@ private:
 // A phone on the simulated device, its leveling step running, the indicator on its screen.
 struct Leveling {
     ManualClock clock;
-    sim::SimulatedDevice device;
+    sim::SimulatedWorld device;
     std::shared_ptr<SteppedMotion> motion;
     std::shared_ptr<CaptureSession> session = CaptureSession::make(CaptureSessionConfiguration());
-    OffscreenHost host{applyTheme(LevelIndicator(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0}};
+    TreeHost host{applyTheme(LevelIndicator(session), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0}};
 
     explicit Leveling(sim::Scene scene)
         : device(std::move(scene)), motion(std::make_shared<SteppedMotion>(motion::MotionSource::installed())) {
@@ -184,7 +184,7 @@ TEST(LevelIndicator, FollowsThePhoneTiltingThroughAScene) {
     const double middle = 47 + 763 / 2.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
-        sim::Scene scene = sim::SimulatedDevice::shippedScene(c.scene);
+        sim::Scene scene = sim::SimulatedWorld::shippedScene(c.scene);
         scene.hasDepthCamera = false;  // only the motion sensor posts to the main queue
         Leveling leveling(std::move(scene));
         std::set<double> rotations;

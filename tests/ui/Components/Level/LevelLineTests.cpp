@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Level/LevelLine.hpp"
 #include "ui/Components/Level/Line.hpp"
@@ -52,7 +52,7 @@ TEST(LevelLine, OnlyItsSegmentFollowsTheWidthBetweenDiamondsSpacedAndPaddedByDef
 // Black whatever the theme: dashes of 14 from the segment's left end with round caps of 1 point,
 // gaps of 14 less the caps, the last dash cut where the segment ends; the diamonds on their corners.
 TEST(LevelLine, DrawsBlackDashesFromTheLeftEndAlongTheTopOfItsFrame) {
-    OffscreenHost host(applyTheme(LevelLine(), overlayTheme()), {390, 844}, 2, {47, 0, 34, 0});
+    TreeHost host(applyTheme(LevelLine(), overlayTheme()), {390, 844}, 2, {47, 0, 34, 0});
     const Bitmap frame = host.render();
     auto at = [&](double x, double y) { return frame.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
     const Pixel black{0, 0, 0, 255};

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/State.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/Other/ProgressPie.hpp"
 
 using namespace platform;
@@ -27,7 +27,7 @@ struct Page : View<Page> {
 TEST(ProgressPie, SweepsEachChangeOfItsValueLinearlyInsideItsDisc) {
     ManualClock clock;
     auto progress = std::make_shared<State<double>>(0.0);
-    OffscreenHost host(Page(progress), {390, 844});
+    TreeHost host(Page(progress), {390, 844});
     host.update();
     Node* pie = host.findName("PieShape");
     ASSERT_NE(pie, nullptr);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
 
@@ -79,7 +79,7 @@ TEST(CameraCutOutOverlay, ShowsWhatLiesBeneathThroughTheWindowAndVeilsEverything
         const Bitmap under = pattern(static_cast<int>(w), static_cast<int>(h));
         for (const auto& look : looks) {
             SCOPED_TRACE(window.name + ", look " + std::to_string(static_cast<int>(look.color)));
-            OffscreenHost host(applyTheme(overPattern(CameraCutOutOverlay(look.color), window.size), overlayTheme()),
+            TreeHost host(applyTheme(overPattern(CameraCutOutOverlay(look.color), window.size), overlayTheme()),
                                window.size, 1, window.safeArea);
             const Bitmap frame = host.render();
             int through = 0, veiled = 0, striped = 0;

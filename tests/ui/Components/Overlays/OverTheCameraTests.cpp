@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/ui/EnvironmentValues.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/Overlays/CameraCutOutOverlay.hpp"
 #include "ui/Components/Overlays/ViewFinder.hpp"
 
@@ -50,7 +50,7 @@ TEST(OverTheCamera, MarksKeepTheirContrastWithThePictureInTheDarkAppearance) {
     for (const Case& c : cases) {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             SCOPED_TRACE(std::string(c.what) + (scheme == ColorScheme::dark ? ", dark" : ", light"));
-            OffscreenHost host(ZStack({ColorView(c.picture).ignoresSafeArea(), c.mark}).environment<ColorSchemeKey>(scheme),
+            TreeHost host(ZStack({ColorView(c.picture).ignoresSafeArea(), c.mark}).environment<ColorSchemeKey>(scheme),
                                {390, 844}, 1, {47, 0, 34, 0});
             const Bitmap frame = host.render();
             const Pixel shown = frame.pixel(static_cast<int>(c.at.x), static_cast<int>(c.at.y));

@@ -10,8 +10,8 @@
 
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/ui/Image.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Stacks.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
 
 namespace ovrix::testing {
@@ -41,7 +41,7 @@ inline void expectDumps(const platform::AnyView& view, const std::vector<std::st
     ASSERT_EQ(dumps.size(), kWindows.size());
     for (std::size_t i = 0; i < kWindows.size(); ++i) {
         SCOPED_TRACE(kWindows[i].name);
-        platform::OffscreenHost host(applyTheme(view, overlayTheme()), kWindows[i].size, 1, kWindows[i].safeArea);
+        platform::TreeHost host(applyTheme(view, overlayTheme()), kWindows[i].size, 1, kWindows[i].safeArea);
         EXPECT_EQ(host.dump(), dumps[i]);
     }
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/State.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Overlays/RecordingOverlay.hpp"
 
@@ -70,7 +70,7 @@ TEST(RecordingOverlay, FramesTheWholeSpaceSafeAreasIncludedWithTheHoleTenPointsI
 TEST(RecordingOverlay, PulsesItsFrameFromAQuarterAndLeavesTheMiddleUntouched) {
     ManualClock clock;
     auto handle = std::make_shared<std::optional<State<bool>>>();
-    OffscreenHost host(applyTheme(RecordingPage(handle), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
+    TreeHost host(applyTheme(RecordingPage(handle), overlayTheme()), {390, 844}, 1, {47, 0, 34, 0});
     const Bitmap under = pattern(390, 844);
     auto expectOpacity = [&](double opacity) {
         const Bitmap frame = host.render();

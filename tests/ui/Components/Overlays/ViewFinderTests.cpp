@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Primitives.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "tests/ui/Components/Overlays/OverlayTesting.hpp"
 #include "ui/Components/Overlays/ViewFinder.hpp"
 #include "ui/Components/Overlays/ViewFinderShape.hpp"
@@ -82,7 +82,7 @@ TEST(ViewFinder, CentresItsMarkInTheSpaceOfferedWithTheVerticalBarThroughTheSafe
 // no denser than a lone bar; the brackets' round-capped ink reaches 4 points past their square.
 TEST(ViewFinder, IsOneFlatShapeAtEightyPercentWhateverOverlaps) {
     const TestWindow& phone = kWindows[0];
-    OffscreenHost host(applyTheme(ZStack({ColorView(Color::black()).ignoresSafeArea(), ViewFinder()}), overlayTheme()),
+    TreeHost host(applyTheme(ZStack({ColorView(Color::black()).ignoresSafeArea(), ViewFinder()}), overlayTheme()),
                        phone.size, 2, phone.safeArea);
     const Bitmap frame = host.render();
     const Pixel ink = Ink{}.under(kBackground, 0.8).over({0, 0, 0, 255});

@@ -34,7 +34,7 @@ struct VolumePage : View<VolumePage> {
 TEST(VolumeCard, PlayChimeTicksAndPlaysTheChimeAndOnlyContinueCloses) {
     VolumeWorld world(0.4f);
     auto flag = std::make_shared<std::optional<State<bool>>>();
-    OffscreenHost host(VolumePage(world.player, flag), {390, 844}, 1, {47, 0, 34, 0});
+    TreeHost host(VolumePage(world.player, flag), {390, 844}, 1, {47, 0, 34, 0});
     host.update();
     world.clock.advance(0.5);  // the card has come in
     auto& haptics = haptics::HapticRecorder::shared();

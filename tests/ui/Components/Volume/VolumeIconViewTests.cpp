@@ -23,7 +23,7 @@ namespace {
 
 using Level = VolumeIconView::Level;
 
-std::string shownIcon(OffscreenHost& host) {
+std::string shownIcon(TreeHost& host) {
     Node* image = host.find([](Node& n) { return n.view().as<Image>() != nullptr; });
     return image ? image->view().as<Image>()->asset->name : "(none)";
 }
@@ -53,7 +53,7 @@ TEST(VolumeIconView, EveryVolumeHasExactlyOneIcon) {
 
 TEST(VolumeIconView, ShowsTheSystemVolumeOnAppearingAndFollowsEveryReport) {
     VolumeWorld world(0.5f);
-    OffscreenHost host(VolumeIconView(), {100, 100});
+    TreeHost host(VolumeIconView(), {100, 100});
     host.update();
     EXPECT_EQ(shownIcon(host), "volume_medium");  // at once, before any report
 
@@ -87,7 +87,7 @@ TEST(VolumeIconView, ReportsAreReadOnTheMainQueueAndEndWithTheirView) {
     world.clock.runUntilIdle();
     EXPECT_EQ(heard.size(), 2u);
 
-    auto host = std::make_unique<OffscreenHost>(VolumeCard(Binding<bool>::constant(true), world.player), Size{390, 844});
+    auto host = std::make_unique<TreeHost>(VolumeCard(Binding<bool>::constant(true), world.player), Size{390, 844});
     host->update();
     world.backend->pressVolumeUp();
     av::SystemVolume::shared().waitForNotifications();

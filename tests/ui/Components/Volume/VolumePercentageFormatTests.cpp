@@ -73,7 +73,7 @@ TEST(VolumeSlider, ThePercentageTakesOnlyAWholeNumberFormatFromTheHost) {
         SCOPED_TRACE(format.language);
         Locale::setCurrentOverride(Locale(format.language));
         VolumeWorld world(0.75f);
-        OffscreenHost host(VolumeSlider(world.player), {360, VolumeSlider::kHeight});
+        TreeHost host(VolumeSlider(world.player), {360, VolumeSlider::kHeight});
         host.update();
         EXPECT_EQ(labelText(host), format.shown);
     }

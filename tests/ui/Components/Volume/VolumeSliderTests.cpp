@@ -22,7 +22,7 @@ constexpr double kRowY = 40;   // through the thumb's centre
 // animates every change, as the alert card that shows it does.
 struct SliderScreen {
     VolumeWorld world;
-    OffscreenHost host;
+    TreeHost host;
     SliderScreen(float systemVolume, double width)
         : world(systemVolume),
           host(VolumeSlider(world.player).animation(Animation::easeInOut(0.3)), {width, VolumeSlider::kHeight}) {

@@ -8,8 +8,8 @@
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/ManualClock.hpp"
-#include "platform/ui/OffscreenHost.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Audio/AudioPlayer.hpp"
 
 namespace ovrix::testing {
@@ -52,20 +52,20 @@ struct VolumeWorld {
 };
 
 // The node of the thumb's percentage label, or null.
-inline platform::Node* percentageLabel(platform::OffscreenHost& host) {
+inline platform::Node* percentageLabel(platform::TreeHost& host) {
     return host.find([](platform::Node& n) {
         const auto* text = n.view().as<platform::Text>();
         return text && text->argument.has_value();
     });
 }
 
-inline std::string labelText(platform::OffscreenHost& host) {
+inline std::string labelText(platform::TreeHost& host) {
     platform::Node* label = percentageLabel(host);
     return label ? label->view().as<platform::Text>()->string() : std::string("(no label)");
 }
 
 // Where the thumb's centre was drawn, in root points: the label sits at its centre.
-inline platform::Point thumbCentre(platform::OffscreenHost& host) {
+inline platform::Point thumbCentre(platform::TreeHost& host) {
     host.record();
     platform::Node* label = percentageLabel(host);
     return label ? label->frame().center().applying(label->drawTransform) : platform::Point{-1, -1};

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 #include "ui/Components/Volume/Triangle.hpp"
 #include "ui/Components/Volume/VerticalLine.hpp"
 #include "ui/Components/Volume/VolumeTick.hpp"
@@ -35,7 +35,7 @@ TEST(VolumeTick, ShapesStartAtTheOriginAndTheTickLaysOutItsOwnSize) {
 
     // 15 by 45 inside the default padding of 16, whatever is proposed.
     for (Size proposed : {Size{300, 300}, Size{5, 5}}) {
-        OffscreenHost host(VolumeTick(), proposed);
+        TreeHost host(VolumeTick(), proposed);
         host.update();
         Node* tick = host.findType<VolumeTick>();
         ASSERT_NE(tick, nullptr);

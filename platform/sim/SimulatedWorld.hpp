@@ -7,11 +7,12 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/Export.hpp"
+#include "platform/sim/PersonsEyes.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneBodyPoseDetector.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneMotionSource.hpp"
-#include "platform/sim/ScreenReader.hpp"
 
 namespace platform::av {
 class SimulatedVolumeBackend;
@@ -19,19 +20,20 @@ class SimulatedVolumeBackend;
 
 namespace platform::sim {
 
-// A whole simulated phone driven by one scene: while it lives, the system's front depth camera
-// (when the scene has one), the camera permission, the motion sensor, the body-pose service and the
-// output volume are the scene's. The scene's time starts when the device is made, on the current
-// clock (so a test makes its ManualClock first). The people in front of it hear what the phone says
-// (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show (ScreenReader):
-// keyframes cued by words come when the words are first said or shown, whichever comes first.
-class SimulatedDevice {
+// The world of one scene: a whole simulated phone and the people in front of it. While it lives,
+// the system's front depth camera (when the scene has one), the camera permission, the motion
+// sensor, the body-pose service and the output volume are the scene's. The scene's time starts when
+// the world is made, on the current clock (so a test makes its ManualClock first). The people hear
+// what the phone says (platform::av::SpeechSynthesizer::pub_spoken) and read what its windows show
+// (PersonsEyes): keyframes cued by words come when the words are first said or shown, whichever
+// comes first.
+class OVRIX_API SimulatedWorld {
 public:
-    explicit SimulatedDevice(Scene scene);
+    explicit SimulatedWorld(Scene scene);
     // Puts back no camera, no motion sensor and no body-pose service.
-    ~SimulatedDevice();
-    SimulatedDevice(const SimulatedDevice&) = delete;
-    SimulatedDevice& operator=(const SimulatedDevice&) = delete;
+    ~SimulatedWorld();
+    SimulatedWorld(const SimulatedWorld&) = delete;
+    SimulatedWorld& operator=(const SimulatedWorld&) = delete;
 
     // A shipped scene from the framework's resources ("good-capture", "too-close", ...).
     // Throws SceneFileError when there is none by that name or it cannot be read.
@@ -67,7 +69,7 @@ private:
     std::shared_ptr<platform::av::SimulatedVolumeBackend> volume_;
     std::shared_ptr<platform::Timer> volumeTimer_;
     platform::AnyCancellable hearing_;
-    std::unique_ptr<ScreenReader> reader_;  // only for a scene that waits for words
+    std::unique_ptr<PersonsEyes> eyes_;  // only for a scene that waits for words
 };
 
 }  // namespace platform::sim

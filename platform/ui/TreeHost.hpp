@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
@@ -16,12 +17,13 @@
 
 namespace platform {
 
-// Hosts a root view without a window: lays it out at a size, scale and safe-area insets, renders it
-// to a Bitmap, finds views, taps them, and dumps the laid-out tree. Every query first brings the
-// tree up to date (state changes, layout, lifecycle events).
-class OffscreenHost {
+// Hosts one declarative tree, the one a HostingView shows on screen, or one alone (tests): lays it
+// out at a size, scale and safe-area insets, renders it to a Bitmap, finds views, taps them, and
+// dumps the laid-out tree. Every query first brings the tree up to date (state changes, layout,
+// lifecycle events).
+class OVRIX_API TreeHost {
 public:
-    explicit OffscreenHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
+    explicit TreeHost(AnyView root, Size size = {390, 844}, double scale = 1, EdgeInsets safeArea = {});
 
     ViewGraph& graph() { return graph_; }
     void setRootView(AnyView root) { graph_.setRootView(std::move(root)); }
@@ -71,6 +73,9 @@ public:
     // routed to the gestures and buttons there (TouchDispatcher). Gesture times come from the
     // current clock: tests advance a ManualClock between the calls.
     void touchDown(Point point);
+    // A touch that begins on `hit`, what hitTest(point) gave just before (a hosting view hit-tests
+    // once per touch). A held touch is cancelled first; when that changes the tree, it is tested again.
+    void touchDown(Point point, Node* hit);
     void touchMove(Point point);
     // True when a gesture or button recognized the touch.
     bool touchUp(Point point);

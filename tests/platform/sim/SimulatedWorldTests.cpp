@@ -15,7 +15,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/motion/MotionManager.hpp"
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Window.hpp"
@@ -109,9 +109,9 @@ float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
 
 }  // namespace
 
-TEST(SimulatedDevice, TheCameraDeliversAPortraitFrameWithAttachmentsDepthAndCalibration) {
+TEST(SimulatedWorld, TheCameraDeliversAPortraitFrameWithAttachmentsDepthAndCalibration) {
     platform::ManualClock clock;
-    SimulatedDevice device(standingScene());
+    SimulatedWorld device(standingScene());
     Camera camera;
     camera.step(clock);
     std::lock_guard lock(camera.latest->mutex);
@@ -153,9 +153,9 @@ TEST(SimulatedDevice, TheCameraDeliversAPortraitFrameWithAttachmentsDepthAndCali
     EXPECT_LT(calibration.lensDistortionCenter.y, 400);
 }
 
-TEST(SimulatedDevice, TheBodyPoseServiceReportsThePersonInTheDeliveredFrame) {
+TEST(SimulatedWorld, TheBodyPoseServiceReportsThePersonInTheDeliveredFrame) {
     platform::ManualClock clock;
-    SimulatedDevice device(standingScene());
+    SimulatedWorld device(standingScene());
     Camera camera;
     camera.step(clock);
     camera.step(clock);
@@ -183,12 +183,12 @@ TEST(SimulatedDevice, TheBodyPoseServiceReportsThePersonInTheDeliveredFrame) {
     EXPECT_GT(std::abs(int(hips.red) - int(wall.red)) + std::abs(int(hips.blue) - int(wall.blue)), 60);
 }
 
-TEST(SimulatedDevice, ThePermissionAndDeviceSupportComeFromTheScene) {
+TEST(SimulatedWorld, ThePermissionAndDeviceSupportComeFromTheScene) {
     platform::ManualClock clock;
     {
         Scene scene = standingScene();
         scene.permission = ScenePermission::denied;
-        SimulatedDevice device(scene);
+        SimulatedWorld device(scene);
         EXPECT_EQ(av::CaptureDevice::authorizationStatus(av::MediaType::video), av::AuthorizationStatus::denied);
         Camera camera;
         for (int i = 0; i < 3; ++i) camera.step(clock);
@@ -200,7 +200,7 @@ TEST(SimulatedDevice, ThePermissionAndDeviceSupportComeFromTheScene) {
         scene.permission = ScenePermission::notDetermined;
         scene.grantsAccess = false;
         scene.hasDepthCamera = false;
-        SimulatedDevice device(scene);
+        SimulatedWorld device(scene);
         EXPECT_EQ(av::CaptureDevice::defaultDevice(av::CaptureDevice::DeviceType::builtInDepthCamera,
                                                    av::MediaType::video, av::CaptureDevice::Position::front),
                   nullptr);
@@ -213,7 +213,7 @@ TEST(SimulatedDevice, ThePermissionAndDeviceSupportComeFromTheScene) {
     EXPECT_EQ(platform::vision::BodyPoseDetector::installed(), nullptr);
 }
 
-TEST(SimulatedDevice, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
+TEST(SimulatedWorld, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
     // The leveling step's reading of gravity: round(acos(z / |g|) in degrees - 90).
     auto verticalRotation = [](const platform::motion::Acceleration& g) {
         const double m = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
@@ -223,7 +223,7 @@ TEST(SimulatedDevice, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
         platform::ManualClock clock;
         Scene scene = standingScene();
         scene.gravity = Track<Vector3>({{0, {0, -1, 0}, Interpolation::linear}, {1, gravityForTilt(tilt), Interpolation::linear}});
-        SimulatedDevice device(scene);
+        SimulatedWorld device(scene);
         platform::motion::MotionManager manager;
         ASSERT_TRUE(manager.isDeviceMotionAvailable());
         platform::DispatchQueue queue("DeviceMotionQueue");
@@ -243,15 +243,15 @@ TEST(SimulatedDevice, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
     }
     Scene still = standingScene();
     still.hasDeviceMotion = false;
-    SimulatedDevice device(still);
+    SimulatedWorld device(still);
     EXPECT_FALSE(platform::motion::MotionManager().isDeviceMotionAvailable());
 }
 
-TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
+TEST(SimulatedWorld, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
     platform::ManualClock clock;
     Scene scene = standingScene();
     scene.volume = Track<double>({{0, 0.5, Interpolation::hold}, {1, 1.0, Interpolation::linear}});
-    SimulatedDevice device(scene);
+    SimulatedWorld device(scene);
     const auto backend = platform::av::SystemVolume::shared().simulatedBackend();
     ASSERT_NE(backend, nullptr);
     EXPECT_FLOAT_EQ(backend->read(), 0.5f);
@@ -265,9 +265,9 @@ TEST(SimulatedDevice, TheVolumeFollowsTheSceneOneButtonPressAtATime) {
 // The people in the scene follow the phone's prompts: a keyframe cued by words comes when any speech
 // synthesizer is given something to say that holds them, in any case, even while another prompt is
 // still being spoken (the app shows a prompt as it gives it); other prompts move nothing.
-TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
+TEST(SimulatedWorld, APersonTurnsWhenThePhoneSaysSo) {
     platform::ManualClock clock;
-    SimulatedDevice device(turningWhenTold());
+    SimulatedWorld device(turningWhenTold());
     auto engine = std::make_shared<av::RecordingSpeechEngine>(std::vector<av::SpeechSynthesisVoice>{}, 0.25);
     av::SpeechSynthesizer speaker(engine, av::AudioMixer::makeSilent());
 
@@ -290,9 +290,9 @@ TEST(SimulatedDevice, APersonTurnsWhenThePhoneSaysSo) {
 
 // With the phone's voice off the people read the cues on its screen: a keyframe cued by words comes
 // at the first glance after a window has drawn them where they can be seen.
-TEST(SimulatedDevice, APersonTurnsWhenTheScreenShowsTheCue) {
+TEST(SimulatedWorld, APersonTurnsWhenTheScreenShowsTheCue) {
     platform::ManualClock clock;
-    SimulatedDevice device(turningWhenTold());
+    SimulatedWorld device(turningWhenTold());
     auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 390, 844});
     window->makeKeyAndVisible();
     auto screen = std::make_shared<platform::HostingController>(platform::Text("Get ready"));
@@ -313,6 +313,6 @@ TEST(SimulatedDevice, APersonTurnsWhenTheScreenShowsTheCue) {
     const auto read = device.timeline().heardAt("Turn now");
     ASSERT_TRUE(read);
     EXPECT_GE(*read, 5.05);
-    EXPECT_LE(*read, 5.05 + ScreenReader::glanceInterval);
+    EXPECT_LE(*read, 5.05 + PersonsEyes::glanceInterval);
     EXPECT_DOUBLE_EQ(device.timeline().stateAt(*read + 10.5).people.at(0).turn, 360);
 }

@@ -1,4 +1,4 @@
-#include "platform/sim/SimulatedDevice.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ constexpr int volumeSteps = 16;
 
 }  // namespace
 
-Scene SimulatedDevice::shippedScene(std::string_view name) {
+Scene SimulatedWorld::shippedScene(std::string_view name) {
     const auto& bundle = platform::Bundle::framework();
     const std::string path = bundle.bundlePath() + "/scenes/" + std::string(name) + ".json";
     if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
@@ -38,7 +38,7 @@ Scene SimulatedDevice::shippedScene(std::string_view name) {
     return Scene::load(path);
 }
 
-SimulatedDevice::SimulatedDevice(Scene scene)
+SimulatedWorld::SimulatedWorld(Scene scene)
     : scene_(std::make_shared<const Scene>(std::move(scene))),
       timeline_(std::make_shared<SceneTimeline>(scene_)),
       clock_(platform::Clock::current()),
@@ -71,7 +71,7 @@ SimulatedDevice::SimulatedDevice(Scene scene)
         });
     // A person with the phone's voice off reads the same cues on its screen.
     if (!scene_->cues().empty()) {
-        reader_ = std::make_unique<ScreenReader>([timeline = timeline_, clock, start](const std::string& text) {
+        eyes_ = std::make_unique<PersonsEyes>([timeline = timeline_, clock, start](const std::string& text) {
             timeline->hear(text, platform::secondsOf(clock->now() - start));
         });
     }
@@ -83,9 +83,9 @@ SimulatedDevice::SimulatedDevice(Scene scene)
     }
 }
 
-SimulatedDevice::~SimulatedDevice() {
+SimulatedWorld::~SimulatedWorld() {
     hearing_.cancel();
-    reader_.reset();
+    eyes_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
     if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
         platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());
@@ -96,11 +96,11 @@ SimulatedDevice::~SimulatedDevice() {
     platform::av::CameraAuthorization::reset();
 }
 
-double SimulatedDevice::sceneTime() const { return sceneTime(clock_->now()); }
+double SimulatedWorld::sceneTime() const { return sceneTime(clock_->now()); }
 
-double SimulatedDevice::sceneTime(platform::TimePoint time) const { return platform::secondsOf(time - start_); }
+double SimulatedWorld::sceneTime(platform::TimePoint time) const { return platform::secondsOf(time - start_); }
 
-void SimulatedDevice::followVolume() {
+void SimulatedWorld::followVolume() {
     std::weak_ptr<platform::av::SimulatedVolumeBackend> weakVolume = volume_;
     const auto timeline = timeline_;
     const auto clock = clock_;

@@ -1,4 +1,4 @@
-#include "platform/sim/ScreenReader.hpp"
+#include "platform/sim/PersonsEyes.hpp"
 
 #include <set>
 
@@ -8,7 +8,7 @@
 
 namespace platform::sim {
 
-struct ScreenReader::Eyes {
+struct PersonsEyes::Sight {
     std::function<void(const std::string&)> read;
     std::set<std::string> inSight;  // at the last glance
     std::shared_ptr<platform::Timer> timer;
@@ -26,15 +26,15 @@ struct ScreenReader::Eyes {
     }
 };
 
-ScreenReader::ScreenReader(std::function<void(const std::string&)> read) : eyes_(std::make_shared<Eyes>()) {
-    eyes_->read = std::move(read);
-    eyes_->timer = platform::Timer::scheduledTimer(glanceInterval, true, [eyes = std::weak_ptr<Eyes>(eyes_)](platform::Timer&) {
-        if (const auto held = eyes.lock()) held->glance();
+PersonsEyes::PersonsEyes(std::function<void(const std::string&)> read) : sight_(std::make_shared<Sight>()) {
+    sight_->read = std::move(read);
+    sight_->timer = platform::Timer::scheduledTimer(glanceInterval, true, [sight = std::weak_ptr<Sight>(sight_)](platform::Timer&) {
+        if (const auto held = sight.lock()) held->glance();
     });
 }
 
-ScreenReader::~ScreenReader() { eyes_->timer->invalidate(); }
+PersonsEyes::~PersonsEyes() { sight_->timer->invalidate(); }
 
-void ScreenReader::glance() { eyes_->glance(); }
+void PersonsEyes::glance() { sight_->glance(); }
 
 }  // namespace platform::sim

@@ -1,4 +1,4 @@
-#include "platform/ui/OffscreenHost.hpp"
+#include "platform/ui/TreeHost.hpp"
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
@@ -10,19 +10,19 @@
 
 namespace platform {
 
-OffscreenHost::OffscreenHost(AnyView root, Size size, double scale, EdgeInsets safeArea)
-    : graph_(std::move(root)), scale_(scale), touches_([this](Point p) { return hitTest(p); }) {
+TreeHost::TreeHost(AnyView root, Size size, double scale, EdgeInsets safeArea)
+    : graph_(std::move(root)), scale_(scale) {
     graph_.setSize(size, safeArea);
 }
 
-void OffscreenHost::update() { graph_.update(); }
+void TreeHost::update() { graph_.update(); }
 
-std::string OffscreenHost::dump() {
+std::string TreeHost::dump() {
     update();
     return dumpTree(graph_.root());
 }
 
-const DisplayList& OffscreenHost::record() {
+const DisplayList& TreeHost::record() {
     if (held_ && !heldBroken_) {
         if (!graph_.needsUpdate() && graph_.size() == heldSize_ && graph_.safeArea() == heldSafeArea_) return list_;
         heldBroken_ = true;
@@ -37,7 +37,7 @@ const DisplayList& OffscreenHost::record() {
     return list_;
 }
 
-const DisplayList& OffscreenHost::holdRecording() {
+const DisplayList& TreeHost::holdRecording() {
     held_ = false;
     record();
     held_ = true;
@@ -47,14 +47,14 @@ const DisplayList& OffscreenHost::holdRecording() {
     return list_;
 }
 
-bool OffscreenHost::releaseRecording() {
+bool TreeHost::releaseRecording() {
     bool kept = held_ && !heldBroken_;
     held_ = false;
     heldBroken_ = false;
     return kept;
 }
 
-DamageRegion OffscreenHost::damageSince(const DisplayList* shown, const Canvas& canvas) {
+DamageRegion TreeHost::damageSince(const DisplayList* shown, const Canvas& canvas) {
     DamageRegion damage(canvas.pixelWidth(), canvas.pixelHeight());
     const double s = canvas.scale();
     if (!shown || !(canvas.transformToPixels() == AffineTransform::scale(s, s))) {
@@ -65,7 +65,7 @@ DamageRegion OffscreenHost::damageSince(const DisplayList* shown, const Canvas& 
     return damage;
 }
 
-void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank) {
+void TreeHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank) {
     lastDamage_ = damage;
     if (damage.isEmpty()) return;
     canvas.save();
@@ -78,7 +78,7 @@ void OffscreenHost::draw(Canvas& canvas, const DamageRegion& damage, bool blank)
     canvas.restore();
 }
 
-Bitmap OffscreenHost::render() {
+Bitmap TreeHost::render() {
     record();
     if (!frames_ || !frameShows_ || !(frameSize_ == graph_.size())) {
         frames_.emplace(graph_.size(), scale_);
@@ -102,7 +102,7 @@ Bitmap OffscreenHost::render() {
     return frameBitmap_;
 }
 
-void OffscreenHost::renderInto(Canvas& canvas) {
+void TreeHost::renderInto(Canvas& canvas) {
     record();
     DamageRegion all(canvas.pixelWidth(), canvas.pixelHeight());
     all.addAll();
@@ -113,7 +113,7 @@ void OffscreenHost::renderInto(Canvas& canvas) {
     canvasScale_ = canvas.scale();
 }
 
-void OffscreenHost::renderChangesInto(Canvas& canvas) {
+void TreeHost::renderChangesInto(Canvas& canvas) {
     record();
     bool kept = canvasShows_ && canvas.pixelWidth() == canvasWidth_ && canvas.pixelHeight() == canvasHeight_ &&
                 canvas.scale() == canvasScale_;
@@ -137,46 +137,46 @@ void collect(Node& node, const std::function<bool(Node&)>& match, std::vector<No
 }
 }  // namespace
 
-Node* OffscreenHost::find(const std::function<bool(Node&)>& match) {
+Node* TreeHost::find(const std::function<bool(Node&)>& match) {
     update();
     std::vector<Node*> out;
     collect(graph_.root(), match, out, true);
     return out.empty() ? nullptr : out.front();
 }
 
-std::vector<Node*> OffscreenHost::findAll(const std::function<bool(Node&)>& match) {
+std::vector<Node*> TreeHost::findAll(const std::function<bool(Node&)>& match) {
     update();
     std::vector<Node*> out;
     collect(graph_.root(), match, out, false);
     return out;
 }
 
-Node* OffscreenHost::findText(const std::string& shown) {
+Node* TreeHost::findText(const std::string& shown) {
     return find([&](Node& n) {
         const auto* text = n.view().as<Text>();
         return text && text->displayedString(n.environment()) == shown;
     });
 }
 
-Node* OffscreenHost::findName(const std::string& name) {
+Node* TreeHost::findName(const std::string& name) {
     return find([&](Node& n) { return n.name() == name; });
 }
 
-Node* OffscreenHost::findIdentifier(const std::string& identifier) {
+Node* TreeHost::findIdentifier(const std::string& identifier) {
     return find([&](Node& n) {
         const auto* m = n.view().as<AccessibilityIdentifierModifier>();
         return m && m->identifier == identifier;
     });
 }
 
-Node* OffscreenHost::findAccessibilityLabel(const std::string& label) {
+Node* TreeHost::findAccessibilityLabel(const std::string& label) {
     return find([&](Node& n) {
         const auto* m = n.view().as<AccessibilityLabelModifier>();
         return m && m->label.string() == label;
     });
 }
 
-Node* OffscreenHost::hitTest(Point point) {
+Node* TreeHost::hitTest(Point point) {
     record();
     for (std::size_t i = drawn_.size(); i-- > 0;) {
         if (drawnTokens_[i].expired()) continue;
@@ -185,35 +185,45 @@ Node* OffscreenHost::hitTest(Point point) {
     return nullptr;
 }
 
-void OffscreenHost::touchDown(Point point) {
-    touches_.touchDown(point);
+void TreeHost::touchDown(Point point) {
+    // The held touch goes first: what its cancel changes is in the tree the new one is tested against.
+    if (touches_.isTracking()) touches_.touchCancel();
+    touchDown(point, hitTest(point));
+}
+
+void TreeHost::touchDown(Point point, Node* hit) {
+    if (touches_.isTracking()) {
+        touches_.touchCancel();
+        if (graph_.needsUpdate()) hit = hitTest(point);
+    }
+    touches_.touchDown(point, hit);
     update();
 }
 
-void OffscreenHost::touchMove(Point point) {
+void TreeHost::touchMove(Point point) {
     update();
     touches_.touchMove(point);
     update();
 }
 
-bool OffscreenHost::touchUp(Point point) {
+bool TreeHost::touchUp(Point point) {
     update();
     bool recognized = touches_.touchUp(point);
     update();
     return recognized;
 }
 
-void OffscreenHost::touchCancel() {
+void TreeHost::touchCancel() {
     touches_.touchCancel();
     update();
 }
 
-bool OffscreenHost::tap(Point point) {
+bool TreeHost::tap(Point point) {
     touchDown(point);
     return touchUp(point);
 }
 
-bool OffscreenHost::tap(Node& node) {
+bool TreeHost::tap(Node& node) {
     update();
     return tap(node.frame().center().applying(node.drawTransform));
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+// What the package's shared libraries export. The build hides every other symbol
+// (-fvisibility=hidden, -fvisibility-inlines-hidden), so the libraries' internals and the template
+// instances they use stay inside; a host links what the installed headers declare and nothing else.
+// Marked: classes with members defined in a library (their vtables and type_info with them), free
+// functions, and class templates of which a library provides instances (an instance is exported
+// when its arguments are). Errors a host may catch are among them. Static builds ignore it.
+#define OVRIX_API __attribute__((visibility("default")))
