@@ -21,6 +21,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
+struct PixelPlane;
 class TextLayout;
 
 // A blurred copy of what is drawn, under it. Radius and offset are in points and are not affected by
@@ -128,6 +129,20 @@ public:
     // drawProjected from a flat picture drawn beforehand: `flat` holds `bounds` (its top-left pixel
     // at the rectangle's top-left) at its own scale. Only for a projection that is not affine.
     void drawProjectedPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds);
+    // What drawProjectedPicture draws, over every pixel of this canvas the projection reaches
+    // (whatever the clip), into `projected` (its pixels reused when they have the size), kept to be
+    // drawn again (drawProjectedPixels) while the projection into this canvas's pixels (`toPixels`)
+    // stays the same. Emptied when nothing would be drawn.
+    struct ProjectedPixels {
+        std::unique_ptr<Canvas> pixels;  // its pixel (0, 0) is this canvas's (x, y)
+        int x = 0, y = 0;
+        ProjectiveTransform toPixels;
+    };
+    void projectPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds,
+                        ProjectedPixels& projected) const;
+    // The projection from the current space to this canvas's pixels `projection` makes.
+    ProjectiveTransform projectionToPixels(const ProjectiveTransform& projection) const;
+    void drawProjectedPixels(const ProjectedPixels& projected);
     // Composites another canvas's pixels mapped onto this one's by `pictureToPixels` (its pixels to
     // this canvas's top-left pixels), with `opacity` and `mode`, within the clip: filtered
     // bilinearly, and through a box filter where it shrinks the picture below three quarters (no
@@ -166,6 +181,10 @@ private:
     void setSource(const Paint& paint);
     void paintShape(const std::function<void()>& addGeometry, bool strokeIt, const Paint& paint);
     void withEffects(const std::optional<Rect>& deviceBounds, const std::function<void()>& draw);
+    // This canvas's pixels, everything held drawn, to be read.
+    PixelPlane pixelPlane() const;
+    // Composites a projection's pixels (`shown`, its top-left at device pixel (x0, y0)) with the effects.
+    void drawShown(cairo_surface_t* shown, int x0, int y0);
     void compositeLayer(void* pattern, double opacity, BlendMode mode, const std::optional<Shadow>& shadow);
     void applyMatrix();
     // Saves the context and narrows its clip to whole pixels covering `pixelBounds` (a no-op

@@ -26,16 +26,24 @@ struct Seen {
     ProjectiveTransform back;
 };
 
-std::optional<Seen> seenPixels(cairo_t* cr, const AffineTransform& ctm, const ProjectiveTransform& projection, const Rect& bounds) {
+enum class Within { clip, canvas };
+
+std::optional<Seen> seenPixels(cairo_t* cr, const AffineTransform& ctm, const ProjectiveTransform& projection, const Rect& bounds,
+                               Within within) {
     const ProjectiveTransform toDevice = projection.concatenating(ctm);
     auto deviceBounds = toDevice.imageBounds(bounds, ProjectiveTransform::kMinimumDrawnW);
     auto back = toDevice.inverted();
     if (!deviceBounds || !back || bounds.standardized().isEmpty()) return std::nullopt;  // nothing in front of the eye, or edge-on
-    // Only the pixels the clip lets through are worked out.
+    // Only the pixels the clip lets through (or the canvas holds) are worked out.
     double cx0, cy0, cx1, cy1;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    if (within == Within::clip) {
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    } else {
+        cairo_reset_clip(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    }
     cairo_restore(cr);
     Seen seen;
     seen.x0 = static_cast<int>(std::floor(std::max(deviceBounds->minX() - 1, cx0)));
@@ -61,6 +69,18 @@ double flatScale(const AffineTransform& ctm, const ProjectiveTransform& projecti
     double pixels = source.width() * source.height() * layerScale * layerScale;
     if (pixels > kMaximumPixels) layerScale *= std::sqrt(kMaximumPixels / pixels);
     return std::min(layerScale, (kMaxDimension - 1) / std::max(source.width(), source.height()));
+}
+
+// The flat picture (its top-left pixel at the top-left of `bounds`, `layerScale` pixels a point)
+// seen through `projection` over the device pixels `seen`, into `target` (as large as they are).
+void resampleSeen(const PixelPlane& picture, double layerScale, const ProjectiveTransform& projection, const Rect& bounds,
+                  const Seen& seen, const PixelPlane& target) {
+    const Rect source = bounds.standardized();
+    AffineTransform intoLayer =
+        AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
+    // Each device pixel taken back to the picture's plane and sampled there.
+    resampleProjected(picture, intoLayer, seen.back.translatedBy(seen.x0, seen.y0), projection, ProjectiveTransform::kMinimumDrawnW,
+                      target);
 }
 
 }  // namespace
@@ -98,7 +118,7 @@ void Canvas::drawProjected(const std::function<void(Canvas&)>& content, const Pr
 double Canvas::projectedPictureScale(const ProjectiveTransform& projection, const Rect& bounds) const {
     if (!projection.isFinite() || !bounds.isFinite() || projection.isAffine() || !drawable()) return 0;
     const AffineTransform& ctm = impl_->state().ctm;
-    if (!seenPixels(impl_->cr, ctm, projection, bounds)) return 0;
+    if (!seenPixels(impl_->cr, ctm, projection, bounds, Within::clip)) return 0;
     return flatScale(ctm, projection, bounds.standardized());
 }
 
@@ -109,34 +129,75 @@ void Canvas::drawProjectedPicture(const Canvas& flat, const ProjectiveTransform&
     }
     if (!drawable() || projection.isAffine() || !flat.impl_) return;
     cairo_t* cr = impl_->cr;
-    const auto seen = seenPixels(cr, impl_->state().ctm, projection, bounds);
+    const auto seen = seenPixels(cr, impl_->state().ctm, projection, bounds, Within::clip);
     if (!seen) return;
-    const int x0 = seen->x0, y0 = seen->y0, x1 = seen->x1, y1 = seen->y1;
     ++DrawingCounts::ofThisThread().projections;
-    const Rect source = bounds.standardized();
-    const double layerScale = flat.scale();
-    flat.drawHeld();
-    cairo_surface_flush(flat.impl_->surface);
-    // Each device pixel taken back to the picture's plane and sampled there.
-    cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+    const int width = seen->x1 - seen->x0, height = seen->y1 - seen->y0;
+    cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(shown) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(shown);
-        PixelPlane picture{flat.impl_->data, flat.pixelWidth(), flat.pixelHeight(), cairo_image_surface_get_stride(flat.impl_->surface)};
-        PixelPlane target{cairo_image_surface_get_data(shown), x1 - x0, y1 - y0, cairo_image_surface_get_stride(shown)};
-        AffineTransform intoLayer =
-            AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
-        resampleProjected(picture, intoLayer, seen->back.translatedBy(x0, y0), projection, ProjectiveTransform::kMinimumDrawnW, target);
+        resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen,
+                     PixelPlane{cairo_image_surface_get_data(shown), width, height, cairo_image_surface_get_stride(shown)});
         cairo_surface_mark_dirty(shown);
-        withEffects(Rect(x0, y0, x1 - x0, y1 - y0), [&] {
-            cairo_save(cr);
-            cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, shown, x0, y0);
-            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-            cairo_fill(cr);
-            cairo_restore(cr);
-        });
+        drawShown(shown, seen->x0, seen->y0);
     }
     cairo_surface_destroy(shown);
+}
+
+ProjectiveTransform Canvas::projectionToPixels(const ProjectiveTransform& projection) const {
+    return projection.concatenating(impl_ ? impl_->state().ctm : AffineTransform::identity());
+}
+
+void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds,
+                            ProjectedPixels& projected) const {
+    const auto seen = projection.isFinite() && bounds.isFinite() && drawable() && !projection.isAffine() && flat.impl_
+                          ? seenPixels(impl_->cr, impl_->state().ctm, projection, bounds, Within::canvas)
+                          : std::nullopt;
+    if (!seen) {
+        projected = {};
+        return;
+    }
+    ++DrawingCounts::ofThisThread().projections;
+    const int width = seen->x1 - seen->x0, height = seen->y1 - seen->y0;
+    // The pixels of the projection before, when they have the size: every one is written again.
+    if (!projected.pixels || projected.pixels->pixelWidth() != width || projected.pixels->pixelHeight() != height) {
+        projected.pixels = std::make_unique<Canvas>(width, height, 1.0);
+    }
+    if (!projected.pixels->impl_) {
+        projected = {};
+        return;
+    }
+    resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen, projected.pixels->pixelPlane());
+    cairo_surface_mark_dirty(projected.pixels->impl_->surface);
+    projected.x = seen->x0;
+    projected.y = seen->y0;
+    projected.toPixels = projectionToPixels(projection);
+}
+
+void Canvas::drawProjectedPixels(const ProjectedPixels& projected) {
+    if (!drawable() || !projected.pixels || !projected.pixels->impl_) return;
+    drawHeld();
+    cairo_surface_flush(projected.pixels->impl_->surface);
+    drawShown(projected.pixels->impl_->surface, projected.x, projected.y);
+}
+
+PixelPlane Canvas::pixelPlane() const {
+    drawHeld();
+    cairo_surface_flush(impl_->surface);
+    return PixelPlane{impl_->data, pixelWidth(), pixelHeight(), cairo_image_surface_get_stride(impl_->surface)};
+}
+
+void Canvas::drawShown(cairo_surface_t* shown, int x0, int y0) {
+    cairo_t* cr = impl_->cr;
+    const int width = cairo_image_surface_get_width(shown), height = cairo_image_surface_get_height(shown);
+    withEffects(Rect(x0, y0, width, height), [&] {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, shown, x0, y0);
+        cairo_rectangle(cr, x0, y0, width, height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
 }
 
 }  // namespace platform

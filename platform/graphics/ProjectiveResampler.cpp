@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -58,6 +59,7 @@ public:
             top = at(p_, x, y) | static_cast<std::uint64_t>(at(p_, x + 1, y)) << 32;
             bottom = at(p_, x, y + 1) | static_cast<std::uint64_t>(at(p_, x + 1, y + 1)) << 32;
         }
+        if ((top | bottom) == 0) return 0;  // clear all round: most of an illustration's box
         // All four channels of the 2 × 2 block at once: down the columns, then across.
         const __m128i zero = _mm_setzero_si128();
         __m128i upper = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
@@ -75,6 +77,48 @@ private:
     const __m128i* weights_;
     double width_;
     double height_;
+};
+
+// Which 8 × 8 tiles of a picture hold anything but clear pixels: a span whose samples all fall on
+// clear tiles is left clear without sampling (most of an illustration's box is clear).
+class ClearTiles {
+public:
+    static constexpr int kTile = 8;
+    explicit ClearTiles(const PixelPlane& p)
+        : width_(p.width), height_(p.height), across_((p.width + kTile - 1) / kTile), down_((p.height + kTile - 1) / kTile),
+          held_(static_cast<std::size_t>(across_) * static_cast<std::size_t>(down_), 0) {
+        for (int y = 0; y < p.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(p.data + static_cast<std::ptrdiff_t>(y) * p.stride);
+            std::uint8_t* tiles = held_.data() + static_cast<std::ptrdiff_t>(y / kTile) * across_;
+            for (int tx = 0; tx < across_; ++tx) {
+                if (tiles[tx]) continue;
+                std::uint32_t any = 0;
+                for (int x = tx * kTile, end = std::min(p.width, x + kTile); x < end; ++x) any |= row[x];
+                tiles[tx] = any != 0;
+            }
+        }
+    }
+
+    // True when every sample between picture points a and b (and so the 2 × 2 pixels each reads)
+    // lies on clear tiles or outside the picture.
+    bool clearBetween(Point a, Point b) const {
+        // A pixel more each way than the samples read: the stepped points may round past the ends.
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - 0.5)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - 0.5)) - 1);
+        const int x1 = std::min(width_ - 1, static_cast<int>(std::floor(std::max(a.x, b.x) - 0.5)) + 2);
+        const int y1 = std::min(height_ - 1, static_cast<int>(std::floor(std::max(a.y, b.y) - 0.5)) + 2);
+        if (x1 < x0 || y1 < y0) return true;
+        for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty) {
+            for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
+                if (held_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)]) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int width_, height_, across_, down_;
+    std::vector<std::uint8_t> held_;
 };
 
 // A quantity linear along a row: value at x = 0 (the first pixel's centre) plus x steps.
@@ -107,6 +151,7 @@ void resampleProjected(const PixelPlane& picture, const AffineTransform& planeTo
     const ProjectiveTransform& m = targetToPlane;
     const AffineTransform& q = planeToPicture;
     const Sampler sample(picture);
+    const ClearTiles clear(picture);
     for (int y = 0; y < target.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(target.data + static_cast<std::ptrdiff_t>(y) * target.stride);
         std::fill(row, row + target.width, 0u);
@@ -149,6 +194,7 @@ void resampleProjected(const PixelPlane& picture, const AffineTransform& planeTo
                     Point a = exact(begin), b = exact(end), mid = exact((begin + end) / 2.0);
                     Point guess = (a + b) * 0.5;
                     if (std::abs(mid.x - guess.x) <= kTolerance && std::abs(mid.y - guess.y) <= kTolerance) {
+                        if (clear.clearBetween(a, b)) continue;  // the row is clear already
                         Point step = (b - a) * (1.0 / (end - begin));
                         for (int x = begin; x <= end; ++x) {
                             Point p = a + step * (x - begin);

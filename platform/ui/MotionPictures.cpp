@@ -19,6 +19,8 @@ bool sameLinearPart(const AffineTransform& x, const AffineTransform& y) {
 
 std::size_t bytesOf(const PixelRect& r) { return static_cast<std::size_t>(r.area()) * 4; }
 
+PixelRect projectedRect(const Canvas::ProjectedPixels& p) { return {0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()}; }
+
 // A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
 // a new one is drawn this much finer than needed, so that a turn's changing magnification does not
 // ask for a new one every frame.
@@ -193,8 +195,15 @@ std::vector<DisplayItem> MotionPictures::contentOf(const DisplayListTree& tree, 
 }
 
 void MotionPictures::release(Kept& k) {
+    releaseProjected(k);
     if (k.picture) bytes_ -= bytesOf(k.pixels);
     k.picture.reset();
+}
+
+void MotionPictures::releaseProjected(Kept& k) {
+    if (k.projected.pixels) bytes_ -= bytesOf(projectedRect(k.projected));
+    k.projected = {};
+    k.projectedFrom = nullptr;
 }
 
 bool MotionPictures::makeRoom(std::size_t bytes, const Kept* keep) {
@@ -233,7 +242,7 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
     if (found == kept_.end()) {
         // Seen once: drawn as it is. Content that changes as it moves (laid out anew, something inside
         // animating too) never gets a picture it would not use.
-        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment, {}});
+        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment, {}, {}, nullptr});
         return false;
     }
     Kept& k = *found;
@@ -292,7 +301,7 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         return !k.source && k.bounds == group.rect && sameContent(k.content, tree, push);
     });
     if (found == kept_.end()) {
-        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0, {}});
+        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0, {}, {}, nullptr});
         found = kept_.end() - 1;
     }
     Kept& k = *found;
@@ -320,7 +329,25 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         draw(*k.picture);
         ++DrawingCounts::ofThisThread().picturesMadeInMotion;
     }
-    canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
+    if (!group.inMotion) {
+        canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
+        return true;
+    }
+    // Turning: its pixels are resampled once for each projection, however many frames show it.
+    const ProjectiveTransform toPixels = canvas.projectionToPixels(group.projection);
+    if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projectedFrom != k.picture.get()) {
+        const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
+        canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected);
+        const std::size_t after = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
+        bytes_ = bytes_ - before + after;
+        k.projectedFrom = k.picture.get();
+        if (!k.projected.pixels || !makeRoom(0, &k)) {
+            releaseProjected(k);
+            canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
+            return true;
+        }
+    }
+    canvas.drawProjectedPixels(k.projected);
     return true;
 }
 

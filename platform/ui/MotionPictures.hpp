@@ -81,6 +81,8 @@ private:
         std::uint64_t lastFrame = 0;
         std::uint64_t moment = 0;  // of the recording it was last drawn from
         Size moved;                // how far the content has moved since the picture was drawn
+        Canvas::ProjectedPixels projected;  // a turning projection's pixels as last seen
+        const Canvas* projectedFrom = nullptr;
     };
     static bool sameContent(const std::vector<DisplayItem>& content, const DisplayListTree& tree, std::size_t push);
     static std::vector<DisplayItem> contentOf(const DisplayListTree& tree, std::size_t push);
@@ -88,6 +90,7 @@ private:
     // budget cannot hold them at all.
     bool makeRoom(std::size_t bytes, const Kept* keep);
     void release(Kept& k);
+    void releaseProjected(Kept& k);
 
     std::vector<Kept> kept_;
     std::size_t bytes_ = 0;

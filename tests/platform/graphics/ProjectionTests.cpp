@@ -139,3 +139,34 @@ TEST(Projection, CanvasDrawsTheTurnedPictureWhereTheProjectionPutsIt) {
         }
     }
 }
+
+// Most of a turned illustration's box is clear, and clear stretches are not sampled: what lies on
+// them is the same as when every pixel is sampled (here with a backdrop too faint to skip).
+TEST(Projection, ClearStretchesOfAPictureAreSkippedWithoutLosingWhatLiesNearThem) {
+    auto draw = [](const Color& backdrop) {
+        Canvas canvas(400, 280, 2);
+        const auto turn = ProjectiveTransform::rotation3D(Angle::degrees(40), {0, 1, 0}, kCentre, 0, 2000);
+        canvas.drawProjected(
+            [&](Canvas& c) {
+                c.fill(Path::rect(kPicture), backdrop);
+                // Small marks scattered over a clear field: each lies on a tile or two of it.
+                for (double x = 52; x < 148; x += 13.3) {
+                    for (double y = 42; y < 98; y += 9.7) c.fill(Path::rect({x, y, 0.8, 0.6}), Color::rgb8(200, 30, 30));
+                }
+            },
+            turn, kPicture.insetBy(-8, -8));
+        return canvas.makeBitmap();
+    };
+    const Bitmap skipped = draw(Color{0, 0, 0, 0});
+    const Bitmap sampled = draw(Color{0, 0, 0, 1.0 / 255});
+    int marked = 0;
+    for (int y = 0; y < skipped.pixelHeight(); ++y) {
+        for (int x = 0; x < skipped.pixelWidth(); ++x) {
+            const std::uint8_t* a = skipped.data() + static_cast<std::size_t>(y) * skipped.bytesPerRow() + x * 4;
+            const std::uint8_t* b = sampled.data() + static_cast<std::size_t>(y) * sampled.bytesPerRow() + x * 4;
+            for (int c = 0; c < 4; ++c) ASSERT_NEAR(a[c], b[c], 2) << x << ", " << y;
+            marked += a[2] > 40;  // red, premultiplied, in Cairo's BGRA order
+        }
+    }
+    EXPECT_GT(marked, 40);
+}

@@ -254,3 +254,50 @@ TEST(MotionPictures, PicturesStayWithinTheirBudget) {
     EXPECT_EQ(pictures.keptBytes(), 0u);
     EXPECT_EQ(pictures.keptCount(), 0u);
 }
+
+// A card caught mid-turn over a backdrop that changes (a camera picture, every frame): its pixels are
+// resampled once for the moment it shows, not again for each backdrop.
+TEST(MotionPictures, ATurnStandingStillIsResampledOnceForItsAngle) {
+    struct Stage : View<Stage> {
+        std::shared_ptr<State<bool>> turnFlag;
+        std::shared_ptr<State<double>> shadeFlag;
+        State<bool> turned{false};
+        State<double> shade{1.0};
+        Stage(std::shared_ptr<State<bool>> t, std::shared_ptr<State<double>> s) : turnFlag(std::move(t)), shadeFlag(std::move(s)) {}
+        AnyView body() const override {
+            *turnFlag = turned;
+            *shadeFlag = shade;
+            return ZStack({ColorView(Color{*shade, *shade, *shade, 1}),
+                           card().rotation3DEffect(Angle::degrees(*turned ? 70 : 0), Vector3{0, 1, 0})});
+        }
+    };
+    ManualClock clock;
+    auto turn = std::make_shared<State<bool>>(false);
+    auto shade = std::make_shared<State<double>>(1.0);
+    TreeHost host(Stage(turn, shade), kSize, kScale);
+    host.render();
+    withAnimation(Animation::easeInOut(0.5), [&] { turn->set(true); });
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advance(1 / 30.0);
+        host.render();
+    }
+    DrawingCounts& counts = DrawingCounts::ofThisThread();
+    std::uint64_t resampled = 0;
+    auto render = [&] {
+        const std::uint64_t before = counts.projections;
+        Bitmap shown = host.render();
+        resampled += counts.projections - before;
+        return shown;
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        shade->set(0.9 - 0.1 * frame);
+        const Bitmap shown = render();
+        EXPECT_EQ(difference(shown, fullFrame(host)).largest, 0);
+        expectCloseToVectors(difference(shown, vectorDrawing(host)));
+    }
+    EXPECT_EQ(resampled, 0u) << "the turn's pixels of the moment, kept";
+    clock.advance(1 / 30.0);
+    render();
+    EXPECT_EQ(resampled, 1u) << "a new moment, a new angle";
+}
