@@ -278,56 +278,57 @@ struct Verdict : View<Verdict> {
     }
 };
 
+// A window showing a verdict on the model, drawn once; taken off the screen at the end.
+struct VerdictWindow {
+    std::shared_ptr<Model> model = std::make_shared<Model>();
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    std::shared_ptr<HostingController> hosting = std::make_shared<HostingController>(Verdict(model));
+    Canvas canvas{100, 100};
+    VerdictWindow() {
+        window->setRootViewController(hosting);
+        window->makeKeyAndVisible();
+        window->render(canvas);
+        window->clearNeedsDisplay();
+    }
+    ~VerdictWindow() { Application::shared().removeWindow(*window); }
+    const ViewGraph& graph() const { return hosting->hostingView().host().graph(); }
+};
+
 }  // namespace
 
 // A body evaluated again to what the window shows asks for no frame: only a change of the drawing
 // does (a page observing its whole session evaluates at every camera frame).
 TEST(Bridging, AHostedTreeAsksForAFrameOnlyWhenWhatItDrawsChanges) {
     ManualClock clock;
-    auto model = std::make_shared<Model>();
-    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
-    auto hosting = std::make_shared<HostingController>(Verdict(model));
-    window->setRootViewController(hosting);
-    window->makeKeyAndVisible();
-    Canvas canvas(100, 100);
-    window->render(canvas);
-    window->clearNeedsDisplay();
-
-    const std::size_t evaluations = hosting->hostingView().host().graph().bodyEvaluations();
-    model->frame = 1;
+    VerdictWindow shown;
+    const std::size_t evaluations = shown.graph().bodyEvaluations();
+    shown.model->frame = 1;
     clock.runUntilIdle();
     // Evaluated in the window's update before a frame, where a frame would evaluate it: what its
     // actions post is served after that frame, not before it.
-    EXPECT_EQ(hosting->hostingView().host().graph().bodyEvaluations(), evaluations);
-    window->update();
-    EXPECT_FALSE(window->needsDisplay());
-    EXPECT_GT(hosting->hostingView().host().graph().bodyEvaluations(), evaluations) << "evaluated in the window's update";
+    EXPECT_EQ(shown.graph().bodyEvaluations(), evaluations);
+    shown.window->update();
+    EXPECT_FALSE(shown.window->needsDisplay());
+    EXPECT_GT(shown.graph().bodyEvaluations(), evaluations) << "evaluated in the window's update";
 
-    model->approved = true;
+    shown.model->approved = true;
     clock.runUntilIdle();
-    window->update();
-    EXPECT_TRUE(window->needsDisplay());
-    window->render(canvas);
-    EXPECT_EQ(canvas.makeBitmap().pixel(50, 50), (Pixel{0, 255, 0, 255}));
-    Application::shared().removeWindow(*window);
+    shown.window->update();
+    EXPECT_TRUE(shown.window->needsDisplay());
+    shown.window->render(shown.canvas);
+    EXPECT_EQ(shown.canvas.makeBitmap().pixel(50, 50), (Pixel{0, 255, 0, 255}));
 }
 
 // Asking whether a frame is due only answers: the trees' pending work is the window's update, which
 // a host calls before it asks. A host that only asks would see nothing change.
 TEST(Bridging, AskingWhetherAFrameIsDueRunsNoTreesWork) {
     ManualClock clock;
-    auto model = std::make_shared<Model>();
-    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
-    auto hosting = std::make_shared<HostingController>(Verdict(model));
-    window->setRootViewController(hosting);
-    window->makeKeyAndVisible();
-    Canvas canvas(100, 100);
-    window->render(canvas);
-    window->clearNeedsDisplay();
-    const ViewGraph& graph = hosting->hostingView().host().graph();
+    VerdictWindow shown;
+    const ViewGraph& graph = shown.graph();
+    auto& window = shown.window;
 
     const std::size_t evaluations = graph.bodyEvaluations();
-    model->approved = true;
+    shown.model->approved = true;
     clock.runUntilIdle();
     EXPECT_FALSE(window->needsDisplay());
     EXPECT_FALSE(window->needsDisplay());
@@ -336,5 +337,4 @@ TEST(Bridging, AskingWhetherAFrameIsDueRunsNoTreesWork) {
     window->update();
     EXPECT_GT(graph.bodyEvaluations(), evaluations);
     EXPECT_TRUE(window->needsDisplay());
-    Application::shared().removeWindow(*window);
 }
