@@ -218,11 +218,14 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     cairo_pattern_t* pattern = imagePattern(image, dest, filter);
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
+        cairo_save(cr);  // without the rectangle's clip, for a tinted picture
         cairo_new_path(cr);
         cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
         cairo_clip(cr);
         setSource(paint);
         cairo_surface_t* sampled = nullptr;
+        cairo_surface_t* tinted = nullptr;
+        Point tintedAt;
         cairo_surface_t* target = cairo_get_group_target(cr);
         if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
             cairo_matrix_t m;
@@ -241,14 +244,31 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
                                                  {dest.minX(), dest.minY(), dest.width(), dest.height()},
                                                  {ox, oy}, right, bottom};
                 sampled = KeptTemplateMasks::ofThisThread().mask(key, image, pattern);
+                // A colour painted over plain pixels: the painted picture, kept, composited as it is
+                // (the masking through a clip that is not on whole pixels is the costly part).
+                const auto* color = std::get_if<Color>(&paint);
+                if (sampled && color && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
+                    const std::array<int, 4> box{static_cast<int>(std::floor(x0 + ox)), static_cast<int>(std::floor(y0 + oy)), right, bottom};
+                    if (box[2] > box[0] && box[3] > box[1]) {
+                        tinted = KeptTemplateMasks::ofThisThread().tinted(key, {color->red, color->green, color->blue, color->alpha}, box);
+                        tintedAt = {box[0] - ox, box[1] - oy};
+                    }
+                }
             }
         }
-        if (sampled) {
+        if (tinted) {
+            cairo_restore(cr);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, tinted, tintedAt.x, tintedAt.y);
+            cairo_paint(cr);
+        } else if (sampled) {
             cairo_identity_matrix(cr);
             cairo_mask_surface(cr, sampled, 0, 0);
         } else {
             cairo_mask(cr, pattern);
         }
+        cairo_restore(cr);
         cairo_restore(cr);
     });
     cairo_pattern_destroy(pattern);

@@ -53,6 +53,12 @@ public:
     // kept mask, so the pixels its key names are never another image's.
     cairo_surface_t* mask(const Key& key, const Bitmap& image, cairo_pattern_t* pattern);
 
+    // The kept mask of `key` painted in `rgba` over the target's pixels `box` (x0, y0, x1, y1), as
+    // masking with it over the target paints it: what is painted over the target's pixels, kept to be
+    // composited over them (valid until the next call). Null when the mask is not kept or the
+    // picture cannot be made.
+    cairo_surface_t* tinted(const Key& key, const std::array<double, 4>& rgba, const std::array<int, 4>& box);
+
 private:
     struct SurfaceRelease {
         void operator()(cairo_surface_t* surface) const;
@@ -62,8 +68,12 @@ private:
         Key key;
         Bitmap image;  // holds the pixels the key names
         Surface surface;
+        Surface tinted;  // the mask painted, with its colour and pixels
+        std::array<double, 4> rgba{};
+        std::array<int, 4> box{};
     };
     static Surface make(const Key& key, cairo_pattern_t* pattern);
+    static Surface paint(const Entry& entry, const std::array<double, 4>& rgba, const std::array<int, 4>& box);
 
     std::vector<Entry> kept_;  // the most recently used first
     std::vector<Key> asked_;   // their pixels may have gone: they only decide what to keep

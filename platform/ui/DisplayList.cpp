@@ -156,6 +156,7 @@ void DisplayListBuilder::pushProjection(const ProjectiveTransform& projection, c
     item.projection = projection;
     item.rect = bounds;
     item.inMotion = inMotion;
+    if (inMotion) item.drawingVersion = moment();
     list_.items().push_back(std::move(item));
     // Hit testing and the nodes' drawn geometry work with affine maps: the best one near the anchor.
     AffineTransform tangent = projection.tangent(anchor).value_or(AffineTransform::scale(0, 0));

@@ -73,8 +73,9 @@ struct OVRIX_API DisplayItem {
     // A transform, layer or projection in motion: what it holds stays the same while its transform
     // (here, and `resting` at rest), opacity or projection is animated, so it may be drawn from a
     // picture of it at rest (a projection's: one a little finer than it is seen at).
-    // `drawingSource` then names the moving view from one frame to the next, and `drawingVersion`
-    // the moment the recording shows (recorded again at the same moment, the same).
+    // `drawingSource` then names the moving view from one frame to the next (not for a
+    // projection), and `drawingVersion` the moment the recording shows (recorded again at the same
+    // moment, the same).
     bool inMotion = false;
     AffineTransform resting;
 };

@@ -242,13 +242,22 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
     if (found == kept_.end()) {
         // Seen once: drawn as it is. Content that changes as it moves (laid out anew, something inside
         // animating too) never gets a picture it would not use.
-        kept_.push_back(Kept{source, contentOf(tree, push), restingToPixels, {}, scale, {}, nullptr, frame_, moment, {}, {}, nullptr});
+        Kept seen;
+        seen.source = source;
+        seen.content = contentOf(tree, push);
+        seen.restingToPixels = restingToPixels;
+        seen.scale = scale;
+        seen.lastFrame = frame_;
+        seen.moment = moment;
+        seen.shownAt = canvas.transformToPixels();
+        seen.shownOpacity = opacity;
+        kept_.push_back(std::move(seen));
         return false;
     }
     Kept& k = *found;
     k.lastFrame = frame_;
     if (k.moment == moment) {
-        if (!k.picture) return false;  // the same moment drawn again: as it was drawn then
+        if (!k.picture || k.still) return false;  // the same moment drawn again: as it was drawn then
     } else {
         k.moment = moment;
         Size moved;
@@ -262,6 +271,14 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
         // The same, perhaps moved: a new picture is drawn from the content as it is now.
         if (!k.picture && !(moved == Size{})) k.content = contentOf(tree, push);
         k.moved = k.picture ? moved : Size{};
+        // Where it stood the moment before (an animation's delay, a pause at a turn of it): drawn as
+        // it is, as at rest.
+        const AffineTransform now = canvas.transformToPixels();
+        k.still = now == k.shownAt && opacity == k.shownOpacity && moved == k.shownMoved;
+        k.shownAt = now;
+        k.shownOpacity = opacity;
+        k.shownMoved = moved;
+        if (k.still) return false;
     }
     if (!k.picture) {
         // All of it as it is at rest, whatever the clip: later frames show any part of it. What lies
@@ -301,18 +318,32 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         return !k.source && k.bounds == group.rect && sameContent(k.content, tree, push);
     });
     if (found == kept_.end()) {
-        kept_.push_back(Kept{nullptr, contentOf(tree, push), {}, group.rect, needed, {}, nullptr, frame_, 0, {}, {}, nullptr});
+        Kept seen;
+        seen.content = contentOf(tree, push);
+        seen.bounds = group.rect;
+        seen.scale = needed;
+        seen.lastFrame = frame_;
+        kept_.push_back(std::move(seen));
         found = kept_.end() - 1;
     }
     Kept& k = *found;
     k.lastFrame = frame_;
+    // Where it stood the moment before (a pause at a turn's end): drawn as at rest. The same moment
+    // drawn again is drawn as it was then.
+    const ProjectiveTransform toPixels = canvas.projectionToPixels(group.projection);
+    if (group.inMotion && k.projectedMoment != group.drawingVersion) {
+        k.still = k.projectedMoment != 0 && toPixels == k.projectedAt;
+        k.projectedAt = toPixels;
+        k.projectedMoment = group.drawingVersion;
+    }
+    const bool atRest = !group.inMotion || k.still;
     // At rest, the picture is the one asked for: a turn that stands still is drawn as it would be
     // without keeping it. In motion, one a little finer serves while the magnification changes.
-    const bool fits = group.inMotion ? k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost : k.scale == needed;
+    const bool fits = atRest ? k.scale == needed : k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost;
     if (k.picture && !fits) release(k);
     if (!k.picture) {
         // The first picture of a motion at the resolution asked for (the same as without keeping it).
-        const bool exact = k.scale == needed || !group.inMotion;
+        const bool exact = k.scale == needed || atRest;
         double flatScale = exact ? needed : needed * kFinerWhenNew;
         constexpr double kMaximumPixels = 16e6;
         flatScale = std::min(flatScale, std::sqrt(kMaximumPixels / std::max(1.0, source.width() * source.height())));
@@ -333,8 +364,8 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
         return true;
     }
-    // Turning: its pixels are resampled once for each projection, however many frames show it.
-    const ProjectiveTransform toPixels = canvas.projectionToPixels(group.projection);
+    // Turning (or caught between two moments of it): its pixels are resampled once for each
+    // projection, however many frames show it.
     if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projectedFrom != k.picture.get()) {
         const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
         canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected);

@@ -83,6 +83,14 @@ private:
         Size moved;                // how far the content has moved since the picture was drawn
         Canvas::ProjectedPixels projected;  // a turning projection's pixels as last seen
         const Canvas* projectedFrom = nullptr;
+        // Where it was shown at the moment before, and whether it stands still there now (in an
+        // animation's delay, at a turn's end): then drawn as at rest.
+        AffineTransform shownAt;
+        double shownOpacity = 1;
+        Size shownMoved;
+        ProjectiveTransform projectedAt;
+        std::uint64_t projectedMoment = 0;
+        bool still = false;
     };
     static bool sameContent(const std::vector<DisplayItem>& content, const DisplayListTree& tree, std::size_t push);
     static std::vector<DisplayItem> contentOf(const DisplayListTree& tree, std::size_t push);

@@ -444,9 +444,9 @@ std::vector<std::uint8_t> drawnFirst(const TemplateScene& scene) {
 
 }  // namespace
 
-// A template drawn again at the same place keeps its filtered mask; each row draws `before` twice (so
-// its mask is kept), then `after`, which must come out as it does on a thread that never drew
-// `before` (there the filtered mask is drawn straight).
+// A template drawn again at the same place keeps its filtered mask, and the mask painted in its
+// colour; each row draws `before` twice (so its mask is kept), then `after` twice, which must come out
+// as it does on a thread that never drew `before` (there the filtered mask is drawn straight).
 TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
     const Bitmap wide = softMask(2), narrow = softMask(5), solid = solidMask();
     const Rect place(3.1, 2.7, 25.3, 16.1);
@@ -464,11 +464,16 @@ TEST(Canvas, ATemplateDrawnAgainGivesWhatItsFirstDrawingGives) {
         {"within a layer, then outside", {&wide, place, red, blue, true}, {&wide, place, red, blue}},
         {"opaque to its edges at fractional places", {&solid, place, red, blue}, {&solid, place, red, Color::white()}},
         {"opaque to its edges, within a layer", {&solid, place, red, blue, true}, {&solid, place, red, blue, true}},
+        {"a translucent paint over a new backdrop", {&wide, place, Color{1, 0, 0, 0.45}, blue}, {&wide, place, Color{1, 0, 0, 0.45}, Color::white()}},
+        {"opaque to its edges, a translucent paint", {&solid, place, Color{0, 0.4, 1, 0.6}, blue}, {&solid, place, Color{0, 0.4, 1, 0.6}, red}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drawn(c.before);
         drawn(c.before);
-        EXPECT_EQ(differingBytes(drawn(c.after), drawnFirst(c.after)), 0u);
+        const auto first = drawnFirst(c.after);
+        // Kept once it comes again, then drawn from what was kept.
+        EXPECT_EQ(differingBytes(drawn(c.after), first), 0u);
+        EXPECT_EQ(differingBytes(drawn(c.after), first), 0u);
     }
 }

@@ -224,8 +224,13 @@ TEST(MotionPictures, PicturesStayWithinTheirBudget) {
         items[1].kind = DisplayItem::Kind::stroke;
         items[1].path = Path::rect({10, 10, size, size});
         const DisplayListTree tree(items);
-        return pictures.drawMoving(tree, 0, &views[which], moment, AffineTransform::identity(), 1, canvas,
-                                   [&](Canvas& c) { c.stroke(items[1].path, Color::black()); });
+        // Moving: somewhere else at each moment.
+        canvas.save();
+        canvas.translate(static_cast<double>(moment), 0);
+        const bool drawn = pictures.drawMoving(tree, 0, &views[which], moment, AffineTransform::identity(), 1, canvas,
+                                               [&](Canvas& c) { c.stroke(items[1].path, Color::black()); });
+        canvas.restore();
+        return drawn;
     };
     // The size of one picture, then room for two.
     pictures.beginFrame();
@@ -301,3 +306,4 @@ TEST(MotionPictures, ATurnStandingStillIsResampledOnceForItsAngle) {
     render();
     EXPECT_EQ(resampled, 1u) << "a new moment, a new angle";
 }
+
