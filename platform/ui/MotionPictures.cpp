@@ -19,6 +19,14 @@ bool sameLinearPart(const AffineTransform& x, const AffineTransform& y) {
 
 std::size_t bytesOf(const PixelRect& r) { return static_cast<std::size_t>(r.area()) * 4; }
 
+// Moved by less than a hundredth of a pixel over a screen (a spring settling): not moving, as far
+// as the pixels go.
+bool standsStill(const AffineTransform& now, const AffineTransform& before) {
+    constexpr double kLinear = 1e-6, kPixels = 1e-2;
+    return std::abs(now.a - before.a) < kLinear && std::abs(now.b - before.b) < kLinear && std::abs(now.c - before.c) < kLinear &&
+           std::abs(now.d - before.d) < kLinear && std::abs(now.tx - before.tx) < kPixels && std::abs(now.ty - before.ty) < kPixels;
+}
+
 PixelRect projectedRect(const Canvas::ProjectedPixels& p) { return {0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()}; }
 
 // A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
@@ -274,7 +282,7 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
         // Where it stood the moment before (an animation's delay, a pause at a turn of it): drawn as
         // it is, as at rest.
         const AffineTransform now = canvas.transformToPixels();
-        k.still = now == k.shownAt && opacity == k.shownOpacity && moved == k.shownMoved;
+        k.still = standsStill(now, k.shownAt) && opacity == k.shownOpacity && moved == k.shownMoved;
         k.shownAt = now;
         k.shownOpacity = opacity;
         k.shownMoved = moved;
