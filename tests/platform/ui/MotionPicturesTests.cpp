@@ -307,3 +307,28 @@ TEST(MotionPictures, ATurnStandingStillIsResampledOnceForItsAngle) {
     EXPECT_EQ(resampled, 1u) << "a new moment, a new angle";
 }
 
+
+// A card whose entrance waits (an animation's delay) stands still where it enters: drawn as at rest,
+// the same pixels as a vector drawing, until it moves.
+TEST(MotionPictures, AViewWaitingToMoveIsDrawnAsAtRest) {
+    ManualClock clock;
+    auto flag = std::make_shared<State<bool>>(false);
+    // A dot moving meanwhile: the screen is recorded anew at every moment.
+    TreeHost host(Screen([](bool on) {
+                      return AnyView(ZStack({If(on, card().transition(AnyTransition::scale(0.8))),
+                                             Circle().fill(Color::black()).frame(6, 6).offset(on ? 100 : -100, 130).animation(Animation::linear(1), on)}));
+                  },
+                  flag),
+                  kSize, kScale);
+    host.render();
+    withAnimation(Animation::easeInOut(0.3).delay(0.2), [&] { flag->set(true); });
+    const DrawingCounts& counts = DrawingCounts::ofThisThread();
+    const std::uint64_t pictures = counts.picturesMadeInMotion;
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        clock.advance(1 / 30.0);
+        const Bitmap shown = host.render();
+        EXPECT_EQ(difference(shown, vectorDrawing(host)).largest, 0);
+    }
+    EXPECT_EQ(counts.picturesMadeInMotion, pictures) << "no picture while it waits";
+}
