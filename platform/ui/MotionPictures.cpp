@@ -211,7 +211,6 @@ void MotionPictures::release(Kept& k) {
 void MotionPictures::releaseProjected(Kept& k) {
     if (k.projected.pixels) bytes_ -= bytesOf(projectedRect(k.projected));
     k.projected = {};
-    k.projectedFrom = nullptr;
 }
 
 bool MotionPictures::makeRoom(std::size_t bytes, const Kept* keep) {
@@ -373,13 +372,12 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         return true;
     }
     // Turning (or caught between two moments of it): its pixels are resampled once for each
-    // projection, however many frames show it.
-    if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projectedFrom != k.picture.get()) {
+    // projection, however many frames show it (they go with the flat picture they come from).
+    if (!k.projected.pixels || k.projected.toPixels != toPixels) {
         const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
         canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected);
         const std::size_t after = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
         bytes_ = bytes_ - before + after;
-        k.projectedFrom = k.picture.get();
         if (!k.projected.pixels || !makeRoom(0, &k)) {
             releaseProjected(k);
             canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);

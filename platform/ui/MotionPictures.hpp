@@ -81,8 +81,7 @@ private:
         std::uint64_t lastFrame = 0;
         std::uint64_t moment = 0;  // of the recording it was last drawn from
         Size moved;                // how far the content has moved since the picture was drawn
-        Canvas::ProjectedPixels projected;  // a turning projection's pixels as last seen
-        const Canvas* projectedFrom = nullptr;
+        Canvas::ProjectedPixels projected;  // a turning projection's pixels as last seen, from `picture`
         // Where it was shown at the moment before, and whether it stands still there now (in an
         // animation's delay, at a turn's end): then drawn as at rest.
         AffineTransform shownAt;
