@@ -2,7 +2,8 @@
 // sample's flow on the shipped good scene runs on the virtual clock up to a moment on a page (with
 // its card up, or after it), then the clock stands still and the window is drawn frame after frame,
 // each frame with a camera picture and pose overlay of its own (the last two the camera gave, in
-// turn) or with the same ones published again. On the way to the moment the window is drawn at one
+// turn) or with the same ones published again. In motion, the clock runs on a sixtieth of a second
+// a frame besides: what moves on the page (a card coming in, its illustration turning) moves. On the way to the moment the window is drawn at one
 // pixel a point (the scripted person needs what it shows, not its pixels). With the same pictures a
 // frame is drawn only when the window is asked for one: animations running at the moment would ask
 // for every frame, as the clock stands still they never end.
@@ -66,7 +67,7 @@ constexpr Moment kMoments[] = {
     {"recording", 28.0, CaptureSessionState::recording},
 };
 
-enum class Pictures { fresh, same };
+enum class Pictures { fresh, same, freshInMotion };
 
 double threadMilliseconds() {
     timespec t{};
@@ -128,11 +129,13 @@ private:
         const Frame frames[2] = {{session.rawFrame.get(), session.previewFrame.get()}, before_};
         int k = 0;
         auto frame = [&] {
-            const Frame& f = frames[pictures_ == Pictures::fresh ? ++k % 2 : 0];
+            const bool fresh = pictures_ != Pictures::same;
+            const Frame& f = frames[fresh ? ++k % 2 : 0];
             session.rawFrame = f.first;
             session.previewFrame = f.second;
+            if (pictures_ == Pictures::freshInMotion) clock_.advance(1.0 / 60);
             RunLoop::main().drain();
-            drawIfNeeded(canvas_, pictures_ == Pictures::fresh);
+            drawIfNeeded(canvas_, fresh);
         };
         window_->setNeedsDisplay();
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
@@ -150,7 +153,8 @@ private:
     }
     void writeLastFrame(const fs::path& dir) {
         fs::create_directories(dir);
-        const std::string name = "page-" + std::to_string(&moment_ - kMoments) + (pictures_ == Pictures::fresh ? "-new" : "-same");
+        const char* kind = pictures_ == Pictures::same ? "-same" : pictures_ == Pictures::fresh ? "-new" : "-moving";
+        const std::string name = "page-" + std::to_string(&moment_ - kMoments) + kind;
         for (bool plain : {false, true}) {
             Canvas canvas = Canvas::ofSize(WindowHostOptions{}.size, kScale);
             canvas.setHoldsCovers(!plain);
@@ -189,6 +193,10 @@ void run(benchmark::State& state, Pictures pictures) {
 // Each frame a new camera picture and pose overlay: the picture lies under the whole page.
 void BM_CameraPageWithNewPicture(benchmark::State& state) { run(state, Pictures::fresh); }
 BENCHMARK(BM_CameraPageWithNewPicture)->DenseRange(0, 7)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// New pictures, and the clock running: a page with its card, the card in motion.
+void BM_CameraPageInMotion(benchmark::State& state) { run(state, Pictures::freshInMotion); }
+BENCHMARK(BM_CameraPageInMotion)->DenseRange(0, 6, 2)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 // The pictures of the last frame published again: nothing on screen changes.
 void BM_CameraPageWithSamePicture(benchmark::State& state) { run(state, Pictures::same); }

@@ -14,6 +14,7 @@
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/ProjectiveTransform.hpp"
+#include "platform/graphics/Resampling.hpp"
 #include "platform/graphics/StrokeStyle.hpp"
 
 typedef struct _cairo cairo_t;
@@ -132,14 +133,16 @@ public:
     // What drawProjectedPicture draws, over every pixel of this canvas the projection reaches
     // (whatever the clip), into `projected` (its pixels reused when they have the size), kept to be
     // drawn again (drawProjectedPixels) while the projection into this canvas's pixels (`toPixels`)
-    // stays the same. Emptied when nothing would be drawn.
+    // stays the same. Emptied when nothing would be drawn. Resampling::inMotion for a picture that
+    // turns: within a twentieth of a pixel of what drawProjectedPicture draws, for less.
     struct ProjectedPixels {
         std::unique_ptr<Canvas> pixels;  // its pixel (0, 0) is this canvas's (x, y)
         int x = 0, y = 0;
         ProjectiveTransform toPixels;
+        Resampling resampling = Resampling::atRest;
     };
     void projectPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds,
-                        ProjectedPixels& projected) const;
+                        ProjectedPixels& projected, Resampling resampling = Resampling::atRest) const;
     // The projection from the current space to this canvas's pixels `projection` makes.
     ProjectiveTransform projectionToPixels(const ProjectiveTransform& projection) const;
     void drawProjectedPixels(const ProjectedPixels& projected);

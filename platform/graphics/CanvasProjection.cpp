@@ -74,13 +74,13 @@ double flatScale(const AffineTransform& ctm, const ProjectiveTransform& projecti
 // The flat picture (its top-left pixel at the top-left of `bounds`, `layerScale` pixels a point)
 // seen through `projection` over the device pixels `seen`, into `target` (as large as they are).
 void resampleSeen(const PixelPlane& picture, double layerScale, const ProjectiveTransform& projection, const Rect& bounds,
-                  const Seen& seen, const PixelPlane& target) {
+                  const Seen& seen, const PixelPlane& target, Resampling resampling = Resampling::atRest) {
     const Rect source = bounds.standardized();
     AffineTransform intoLayer =
         AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
     // Each device pixel taken back to the picture's plane and sampled there.
     resampleProjected(picture, intoLayer, seen.back.translatedBy(seen.x0, seen.y0), projection, ProjectiveTransform::kMinimumDrawnW,
-                      target);
+                      target, resampling);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ ProjectiveTransform Canvas::projectionToPixels(const ProjectiveTransform& projec
 }
 
 void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& projection, const Rect& bounds,
-                            ProjectedPixels& projected) const {
+                            ProjectedPixels& projected, Resampling resampling) const {
     const auto seen = projection.isFinite() && bounds.isFinite() && drawable() && !projection.isAffine() && flat.impl_
                           ? seenPixels(impl_->cr, impl_->state().ctm, projection, bounds, Within::canvas)
                           : std::nullopt;
@@ -167,11 +167,12 @@ void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& proje
         projected = {};
         return;
     }
-    resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen, projected.pixels->pixelPlane());
+    resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen, projected.pixels->pixelPlane(), resampling);
     cairo_surface_mark_dirty(projected.pixels->impl_->surface);
     projected.x = seen->x0;
     projected.y = seen->y0;
     projected.toPixels = projectionToPixels(projection);
+    projected.resampling = resampling;
 }
 
 void Canvas::drawProjectedPixels(const ProjectedPixels& projected) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/graphics/ProjectiveTransform.hpp"
+#include "platform/graphics/Resampling.hpp"
 
 namespace platform {
 
@@ -21,6 +22,6 @@ struct PixelPlane {
 // than 1 ÷ minimumW) the target pixel stays transparent. Exact up to the sampling: no strips.
 void resampleProjected(const PixelPlane& picture, const AffineTransform& planeToPicture,
                        const ProjectiveTransform& targetToPlane, const ProjectiveTransform& depth, double minimumW,
-                       const PixelPlane& target);
+                       const PixelPlane& target, Resampling resampling = Resampling::atRest);
 
 }  // namespace platform

@@ -335,11 +335,11 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     }
     Kept& k = *found;
     k.lastFrame = frame_;
-    // Where it stood the moment before (a pause at a turn's end): drawn as at rest. The same moment
-    // drawn again is drawn as it was then.
+    // Its first moment, and where it stood the moment before (a delay, a pause at a turn's end):
+    // drawn as at rest. The same moment drawn again is drawn as it was then.
     const ProjectiveTransform toPixels = canvas.projectionToPixels(group.projection);
     if (group.inMotion && k.projectedMoment != group.drawingVersion) {
-        k.still = k.projectedMoment != 0 && toPixels == k.projectedAt;
+        k.still = k.projectedMoment == 0 || toPixels == k.projectedAt;
         k.projectedAt = toPixels;
         k.projectedMoment = group.drawingVersion;
     }
@@ -373,9 +373,11 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     }
     // Turning (or caught between two moments of it): its pixels are resampled once for each
     // projection, however many frames show it (they go with the flat picture they come from).
-    if (!k.projected.pixels || k.projected.toPixels != toPixels) {
+    // Stepped for less while it turns; standing still, as a picture at rest is.
+    const Resampling resampling = k.still ? Resampling::atRest : Resampling::inMotion;
+    if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projected.resampling != resampling) {
         const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
-        canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected);
+        canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected, resampling);
         const std::size_t after = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
         bytes_ = bytes_ - before + after;
         if (!k.projected.pixels || !makeRoom(0, &k)) {

@@ -170,3 +170,41 @@ TEST(Projection, ClearStretchesOfAPictureAreSkippedWithoutLosingWhatLiesNearThem
     }
     EXPECT_GT(marked, 40);
 }
+
+// A turning picture is stepped for less than a still one; the two differ by what a twentieth of a
+// pixel moves: nothing to the eye, across stripes seen nearly edge-on too.
+TEST(Projection, AMovingPictureIsSteppedWithinATwentiethOfAPixelOfAStillOne) {
+    Canvas flat(200, 120, 2);
+    flat.translate(-kPicture.minX(), -kPicture.minY());
+    for (double x = kPicture.minX(); x < kPicture.maxX(); x += 8) flat.fill(Path::rect({x, kPicture.minY(), 4, 60}), Color::rgb8(240, 240, 240));
+    flat.fill(Path::ellipse({70, 50, 60, 40}), Color{0.9, 0.2, 0.1, 0.8});
+    struct Case {
+        double degrees, eye;
+    };
+    for (Case c : {Case{20, 400}, Case{-55, 100}, Case{75, 100}, Case{-84, 400}, Case{30, 2000}}) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << "° seen from " << c.eye);
+        const Canvas target(400, 280, 2);
+        const auto turn = ProjectiveTransform::rotation3D(Angle::degrees(c.degrees), {0, 1, 0}, kCentre, 0, c.eye);
+        Canvas::ProjectedPixels still, moving;
+        target.projectPicture(flat, turn, kPicture, still, Resampling::atRest);
+        target.projectPicture(flat, turn, kPicture, moving, Resampling::inMotion);
+        ASSERT_TRUE(still.pixels && moving.pixels);
+        ASSERT_EQ(std::tie(still.x, still.y), std::tie(moving.x, moving.y));
+        const Bitmap a = still.pixels->makeBitmap(), b = moving.pixels->makeBitmap();
+        ASSERT_EQ(a.pixelWidth(), b.pixelWidth());
+        double total = 0;
+        int components = 0, apart = 0, drawn = 0;
+        for (int y = 0; y < a.pixelHeight(); ++y) {
+            for (int x = 0; x < a.pixelWidth() * 4; ++x) {
+                const int d = std::abs(a.data()[y * a.bytesPerRow() + x] - b.data()[y * b.bytesPerRow() + x]);
+                total += d;
+                apart += d > 24;
+                drawn += a.data()[y * a.bytesPerRow() + x] != 0;
+                ++components;
+            }
+        }
+        EXPECT_GT(drawn, components / 20) << "the picture is seen";
+        EXPECT_LT(total / components, 0.5) << "levels apart on average";
+        EXPECT_LT(apart, components / 200) << "components more than 24 levels apart";
+    }
+}

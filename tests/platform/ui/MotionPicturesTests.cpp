@@ -308,14 +308,15 @@ TEST(MotionPictures, ATurnStandingStillIsResampledOnceForItsAngle) {
 }
 
 
-// A card whose entrance waits (an animation's delay) stands still where it enters: drawn as at rest,
-// the same pixels as a vector drawing, until it moves.
+// A card whose entrance waits (an animation's delay) stands still where it enters, and a turned one
+// where it starts: drawn as at rest, the same pixels as a vector drawing, until they move.
 TEST(MotionPictures, AViewWaitingToMoveIsDrawnAsAtRest) {
     ManualClock clock;
     auto flag = std::make_shared<State<bool>>(false);
     // A dot moving meanwhile: the screen is recorded anew at every moment.
     TreeHost host(Screen([](bool on) {
                       return AnyView(ZStack({If(on, card().transition(AnyTransition::scale(0.8))),
+                                             card().scaleEffect(0.4).rotation3DEffect(Angle::degrees(on ? 70 : 35), Vector3{0, 1, 0}),
                                              Circle().fill(Color::black()).frame(6, 6).offset(on ? 100 : -100, 130).animation(Animation::linear(1), on)}));
                   },
                   flag),
@@ -323,12 +324,14 @@ TEST(MotionPictures, AViewWaitingToMoveIsDrawnAsAtRest) {
     host.render();
     withAnimation(Animation::easeInOut(0.3).delay(0.2), [&] { flag->set(true); });
     const DrawingCounts& counts = DrawingCounts::ofThisThread();
-    const std::uint64_t pictures = counts.picturesMadeInMotion;
+    std::uint64_t pictures = 0;
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE(frame);
         clock.advance(1 / 30.0);
+        const std::uint64_t before = counts.picturesMadeInMotion;
         const Bitmap shown = host.render();
+        pictures += counts.picturesMadeInMotion - before;
         EXPECT_EQ(difference(shown, vectorDrawing(host)).largest, 0);
     }
-    EXPECT_EQ(counts.picturesMadeInMotion, pictures) << "no picture while it waits";
+    EXPECT_EQ(pictures, 0u) << "no picture while they wait (the turn's flat one is kept from before)";
 }
