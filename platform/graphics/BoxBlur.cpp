@@ -1,6 +1,6 @@
 #include "platform/graphics/BoxBlur.hpp"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +93,44 @@ private:
 // [0, 2¹⁶) and so come out right in 16-bit lanes that wrap; the quotient is (H + 128 + ⌊L ÷ 256⌋) ÷ 256,
 // whose dividend stays below 2¹⁶ as the quotient is a byte. The parts that do not depend on w are made
 // once for all the rows between the same two: 16 bytes at a time, then those bytes of each such row.
+// The same 32 bytes at a time where the processor has AVX2 (the same bytes): gives how many it did.
+[[gnu::target("avx2")]] std::size_t blendRowsWide(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
+                                                 const std::uint16_t* weights, int rows, std::uint8_t* out, std::ptrdiff_t stride,
+                                                 std::size_t n) {
+    const __m256i highByte = _mm256_set1_epi16(static_cast<short>(0xff00)), lowByte = _mm256_set1_epi16(0xff);
+    const __m256i half = _mm256_set1_epi16(128);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i highBase[2], highStep[2], lowBase[2], lowStep[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i + 16 * k));
+            const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i + 16 * k));
+            highBase[k] = _mm256_add_epi16(_mm256_and_si256(u, highByte), half);
+            highStep[k] = _mm256_sub_epi16(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(u, 8));
+            lowBase[k] = _mm256_slli_epi16(u, 8);
+            lowStep[k] = _mm256_sub_epi16(_mm256_and_si256(l, lowByte), _mm256_and_si256(u, lowByte));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const __m256i w = _mm256_set1_epi16(static_cast<short>(weights[r]));
+            __m256i blended[2];
+            for (int k = 0; k < 2; ++k) {
+                const __m256i high = _mm256_add_epi16(highBase[k], _mm256_mullo_epi16(highStep[k], w));
+                const __m256i low = _mm256_add_epi16(lowBase[k], _mm256_mullo_epi16(lowStep[k], w));
+                blended[k] = _mm256_srli_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), 8);
+            }
+            // Packing works within each half: the quarters put back in order.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended[0], blended[1]), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * stride + static_cast<std::ptrdiff_t>(i)), packed);
+        }
+    }
+    return i;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 [[gnu::noinline]] void blendRows(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
                                  const std::uint16_t* weights, int rows, std::uint8_t* out, std::ptrdiff_t stride,
                                  std::size_t n) {
@@ -112,7 +150,7 @@ private:
         const __m128i low = _mm_add_epi16(t.lowBase, _mm_mullo_epi16(t.lowStep, w));
         return _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), 8);
     };
-    std::size_t i = 0;
+    std::size_t i = kHasAvx2 ? blendRowsWide(upper, lower, weights, rows, out, stride, n) : 0;
     for (; i + 16 <= n; i += 16) {
         const Terms first = termsAt(i), second = termsAt(i + 8);
         for (int r = 0; r < rows; ++r) {
