@@ -84,9 +84,9 @@ void layOver(std::uint8_t* pixels, std::size_t n, const Laying& laying) {
 }
 
 // sums[i] = (or +=) weight × row[i], with `laying` over the row's bytes first when given: in blocks
-// of fixed length, which the compiler vectorizes.
+// of fixed length, which the compiler vectorizes (twice as wide where the processor has AVX2).
 template <class Sum, bool kFirst, bool kLays>
-[[gnu::noinline]] void weighRow(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight, std::size_t n,
+[[gnu::noinline, gnu::target_clones("avx2", "default")]] void weighRow(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight, std::size_t n,
                                 const Laying* laying) {
     auto one = [&](std::size_t i, std::size_t k) {
         const Sum byte = kLays ? laying->operator()(row[i], k) : row[i];
