@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/graphics/CpuFeatures.hpp"
+
 namespace platform {
 
 namespace {
@@ -84,10 +86,10 @@ void layOver(std::uint8_t* pixels, std::size_t n, const Laying& laying) {
 }
 
 // sums[i] = (or +=) weight × row[i], with `laying` over the row's bytes first when given: in blocks
-// of fixed length, which the compiler vectorizes (twice as wide where the processor has AVX2).
+// of fixed length, which the compiler vectorizes (with fewer instructions in the AVX2 form).
 template <class Sum, bool kFirst, bool kLays>
-[[gnu::noinline, gnu::target_clones("avx2", "default")]] void weighRow(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight, std::size_t n,
-                                const Laying* laying) {
+[[gnu::always_inline]] inline void weighRowBody(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight, std::size_t n,
+                                                const Laying* laying) {
     auto one = [&](std::size_t i, std::size_t k) {
         const Sum byte = kLays ? laying->operator()(row[i], k) : row[i];
         sums[i] = static_cast<Sum>((kFirst ? 0 : sums[i]) + static_cast<Sum>(weight * byte));
@@ -97,6 +99,22 @@ template <class Sum, bool kFirst, bool kLays>
         for (std::size_t k = 0; k < 16; ++k) one(i + k, k);
     }
     for (; i < n; ++i) one(i, i % 4);
+}
+
+template <class Sum, bool kFirst, bool kLays>
+[[gnu::noinline, gnu::target("avx2")]] void weighRowWide(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight,
+                                                          std::size_t n, const Laying* laying) {
+    weighRowBody<Sum, kFirst, kLays>(sums, row, weight, n, laying);
+}
+
+template <class Sum, bool kFirst, bool kLays>
+[[gnu::noinline]] void weighRow(Sum* __restrict sums, const std::uint8_t* __restrict row, Sum weight, std::size_t n,
+                                const Laying* laying) {
+    if (hasAvx2()) {
+        weighRowWide<Sum, kFirst, kLays>(sums, row, weight, n, laying);
+    } else {
+        weighRowBody<Sum, kFirst, kLays>(sums, row, weight, n, laying);
+    }
 }
 
 // The block means, with sums of type Sum: 16 bits hold a nearest block's column sums (at most 8 rows of

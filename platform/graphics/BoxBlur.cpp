@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/CpuFeatures.hpp"
+
 namespace platform {
 
 namespace {
@@ -126,10 +128,6 @@ private:
     return i;
 }
 
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 
 [[gnu::noinline]] void blendRows(const std::uint16_t* __restrict upper, const std::uint16_t* __restrict lower,
                                  const std::uint16_t* weights, int rows, std::uint8_t* out, std::ptrdiff_t stride,
@@ -150,7 +148,7 @@ const bool kHasAvx2 = [] {
         const __m128i low = _mm_add_epi16(t.lowBase, _mm_mullo_epi16(t.lowStep, w));
         return _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), 8);
     };
-    std::size_t i = kHasAvx2 ? blendRowsWide(upper, lower, weights, rows, out, stride, n) : 0;
+    std::size_t i = hasAvx2() ? blendRowsWide(upper, lower, weights, rows, out, stride, n) : 0;
     for (; i + 16 <= n; i += 16) {
         const Terms first = termsAt(i), second = termsAt(i + 8);
         for (int r = 0; r < rows; ++r) {
@@ -226,7 +224,7 @@ public:
         auto pixelPair = [&](int a, int b) {
             return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pixel(in, a)), _mm_cvtsi32_si128(pixel(in, b))), zero);
         };
-        std::size_t x = kHasAvx2 ? widenWide(in, out, taps_.data(), rests_.data(), weights_.data(), n) : 0;
+        std::size_t x = hasAvx2() ? widenWide(in, out, taps_.data(), rests_.data(), weights_.data(), n) : 0;
         for (; x + 2 <= n; x += 2) {
             const Tap &t0 = taps_[x], &t1 = taps_[x + 1];
             const __m128i first = pixelPair(t0.first, t1.first), second = pixelPair(t0.second, t1.second);
