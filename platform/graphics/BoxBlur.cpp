@@ -187,20 +187,22 @@ std::vector<Tap> tapsOf(int n, int lowN, int factor) {
 // Scales reduced rows of 4-channel pixels up across: out = first × (256 − w) + second × w per channel, at
 // most 255 × 256, two pixels at a time in 16-bit lanes with each pixel's weights in its four lanes.
 // Four pixels at a time where the processor has AVX2 (the same values): gives how many it did.
+// A pixel's four bytes.
+inline int pixelAt(const std::uint8_t* in, int x) {
+    int v;
+    std::memcpy(&v, in + x * 4, 4);
+    return v;
+}
+
 [[gnu::target("avx2")]] std::size_t widenWide(const std::uint8_t* in, std::uint16_t* out, const Tap* taps, const std::uint16_t* rests,
                                               const std::uint16_t* weights, std::size_t n) {
-    auto pixel = [](const std::uint8_t* at) {
-        int v;
-        std::memcpy(&v, at, 4);
-        return v;
-    };
     std::size_t x = 0;
     for (; x + 4 <= n; x += 4) {
         const Tap* t = taps + x;
         const __m256i first = _mm256_cvtepu8_epi16(
-            _mm_set_epi32(pixel(in + t[3].first * 4), pixel(in + t[2].first * 4), pixel(in + t[1].first * 4), pixel(in + t[0].first * 4)));
+            _mm_set_epi32(pixelAt(in, t[3].first), pixelAt(in, t[2].first), pixelAt(in, t[1].first), pixelAt(in, t[0].first)));
         const __m256i second = _mm256_cvtepu8_epi16(
-            _mm_set_epi32(pixel(in + t[3].second * 4), pixel(in + t[2].second * 4), pixel(in + t[1].second * 4), pixel(in + t[0].second * 4)));
+            _mm_set_epi32(pixelAt(in, t[3].second), pixelAt(in, t[2].second), pixelAt(in, t[1].second), pixelAt(in, t[0].second)));
         const __m256i rest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rests + x * 4));
         const __m256i weight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x * 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
@@ -222,7 +224,7 @@ public:
         const std::size_t n = taps_.size();
         const __m128i zero = _mm_setzero_si128();
         auto pixelPair = [&](int a, int b) {
-            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pixel(in, a)), _mm_cvtsi32_si128(pixel(in, b))), zero);
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pixelAt(in, a)), _mm_cvtsi32_si128(pixelAt(in, b))), zero);
         };
         std::size_t x = hasAvx2() ? widenWide(in, out, taps_.data(), rests_.data(), weights_.data(), n) : 0;
         for (; x + 2 <= n; x += 2) {
@@ -243,12 +245,6 @@ public:
     }
 
 private:
-    static int pixel(const std::uint8_t* in, int x) {
-        int v;
-        std::memcpy(&v, in + x * 4, 4);
-        return v;
-    }
-
     const std::vector<Tap>& taps_;
     std::vector<std::uint16_t> rests_, weights_;
 };

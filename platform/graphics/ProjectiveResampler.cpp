@@ -240,13 +240,18 @@ void resampleProjected(const PixelPlane& picture, const AffineTransform& planeTo
                 Point guess = (a + b) * 0.5;
                 return std::abs(mid.x - guess.x) <= kTolerance && std::abs(mid.y - guess.y) <= kTolerance;
             };
+            // The span from a at `begin`, stepped linearly (the exact points within the tolerance).
+            auto stepLinearly = [&](int begin, int end, Point a, Point step) {
+                for (int x = begin; x <= end; ++x) {
+                    Point p = a + step * (x - begin);
+                    row[x] = sample(p.x, p.y);
+                }
+            };
             // In motion: a span that is not linear enough is halved (down to four pixels) rather
             // than worked out pixel by pixel, and stepped in fixed point inside the picture. Its
             // ends are in front of the eye, so all of it is.
             auto halving = [&](auto& self, int begin, int end, Point a, Point b) -> void {
-                const Point across = b - a;
-                const Point mid = exact((begin + end) / 2.0), guess = (a + b) * 0.5;
-                if (std::abs(mid.x - guess.x) > kTolerance || std::abs(mid.y - guess.y) > kTolerance) {
+                if (!within(a, b, exact((begin + end) / 2.0))) {
                     if (end - begin < 4) return eachExactly(begin, end);
                     const int middle = (begin + end) / 2;
                     self(self, begin, middle, a, exact(middle));
@@ -254,12 +259,10 @@ void resampleProjected(const PixelPlane& picture, const AffineTransform& planeTo
                     return;
                 }
                 const int count = end - begin + 1;
-                const Point step = across * (1.0 / (end - begin));
+                const Point step = (b - a) * (1.0 / (end - begin));
                 auto fixed = [](double f) { return static_cast<std::int64_t>(std::floor(f * 65536 + 0.5)); };
-                if (sample.steppedWithin(fixed(a.x + 0.5), fixed(a.y + 0.5), fixed(step.x), fixed(step.y), count, row + begin)) return;
-                for (int x = begin; x <= end; ++x) {
-                    Point p = a + step * (x - begin);
-                    row[x] = sample(p.x, p.y);
+                if (!sample.steppedWithin(fixed(a.x + 0.5), fixed(a.y + 0.5), fixed(step.x), fixed(step.y), count, row + begin)) {
+                    stepLinearly(begin, end, a, step);
                 }
             };
             for (int begin = first; begin <= last; begin += kSpan) {
@@ -280,11 +283,7 @@ void resampleProjected(const PixelPlane& picture, const AffineTransform& planeTo
                     Point a = exact(begin), b = exact(end);
                     if (within(a, b, exact((begin + end) / 2.0))) {
                         if (clear.clearBetween(a, b)) continue;  // the row is clear already
-                        Point step = (b - a) * (1.0 / (end - begin));
-                        for (int x = begin; x <= end; ++x) {
-                            Point p = a + step * (x - begin);
-                            row[x] = sample(p.x, p.y);
-                        }
+                        stepLinearly(begin, end, a, (b - a) * (1.0 / (end - begin)));
                         stepped = true;
                     }
                 }
