@@ -30,10 +30,12 @@ bool standsStill(const AffineTransform& now, const AffineTransform& before) {
 PixelRect projectedRect(const Canvas::ProjectedPixels& p) { return {0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()}; }
 
 // A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
-// a new one is drawn this much finer than needed, so that a turn's changing magnification does not
+// a new one is drawn this much finer than needed, and serves in motion until it is as much coarser
+// (magnified, as a compositor scales a kept layer), so that a turn's changing magnification does not
 // ask for a new one every frame.
 constexpr double kFinerAtMost = 2;
 constexpr double kFinerWhenNew = 1.25;
+constexpr double kCoarserAtMost = 1.25;
 
 // How far content has moved as a whole, in its own space: a view laid out anew at another place
 // (its frame animating) is the same drawing moved. Every point drawn, taken through the transforms
@@ -315,15 +317,28 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
     return true;
 }
 
-bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push, Canvas& canvas, const std::function<void(Canvas&)>& draw) {
+bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push, bool carried, Canvas& canvas,
+                                   const std::function<void(Canvas&)>& draw) {
     if (push >= tree.items().size() || tree.end(push) >= tree.items().size()) return false;
     const DisplayItem& group = tree[push];
     const double needed = canvas.projectedPictureScale(group.projection, group.rect);
     if (!(needed > 0)) return false;
-    const Rect source = group.rect.standardized();
     auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
         return !k.source && k.bounds == group.rect && sameContent(k.content, tree, push);
     });
+    if (found == kept_.end() && group.inMotion) {
+        // Laid out anew as something around it animates: the same content moved as a whole (its
+        // bounds moving, growing or shrinking round it) is the same flat picture, moved with it.
+        Size by;
+        found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+            return !k.source && k.lastFrame != frame_ && movedContent(k.content, tree, push, by);
+        });
+        if (found != kept_.end()) {
+            found->bounds = found->bounds.offsetBy(by.width, by.height);
+            found->content = contentOf(tree, push);
+            found->movedSince = found->picture != nullptr;
+        }
+    }
     if (found == kept_.end()) {
         Kept seen;
         seen.content = contentOf(tree, push);
@@ -335,23 +350,28 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     }
     Kept& k = *found;
     k.lastFrame = frame_;
-    // Its first moment, and where it stood the moment before (a delay, a pause at a turn's end):
-    // drawn as at rest. The same moment drawn again is drawn as it was then.
+    // Its first moment (unless carried by a motion around it), and where it stood the moment before
+    // (a delay, a pause at a turn's end): drawn as at rest. The same moment drawn again is drawn as
+    // it was then.
     const ProjectiveTransform toPixels = canvas.projectionToPixels(group.projection);
     if (group.inMotion && k.projectedMoment != group.drawingVersion) {
-        k.still = k.projectedMoment == 0 || toPixels == k.projectedAt;
+        k.still = (k.projectedMoment == 0 && !carried) || toPixels == k.projectedAt;
         k.projectedAt = toPixels;
         k.projectedMoment = group.drawingVersion;
     }
     const bool atRest = !group.inMotion || k.still;
-    // At rest, the picture is the one asked for: a turn that stands still is drawn as it would be
-    // without keeping it. In motion, one a little finer serves while the magnification changes.
-    const bool fits = atRest ? k.scale == needed : k.scale >= needed * (1 - 1e-9) && k.scale <= needed * kFinerAtMost;
+    // At rest, the picture is the one asked for, drawn where the content is: a turn that stands
+    // still is drawn as it would be without keeping it. In motion, one a little finer or coarser
+    // serves while the magnification changes.
+    const bool fits = atRest ? k.scale == needed && !k.movedSince && k.bounds == group.rect
+                             : k.scale * kCoarserAtMost >= needed && k.scale <= needed * kFinerAtMost;
     if (k.picture && !fits) release(k);
     if (!k.picture) {
-        // The first picture of a motion at the resolution asked for (the same as without keeping it).
-        const bool exact = k.scale == needed || atRest;
-        double flatScale = exact ? needed : needed * kFinerWhenNew;
+        k.bounds = group.rect;
+        k.content = contentOf(tree, push);
+        k.movedSince = false;
+        const Rect source = group.rect.standardized();
+        double flatScale = atRest ? needed : needed * kFinerWhenNew;
         constexpr double kMaximumPixels = 16e6;
         flatScale = std::min(flatScale, std::sqrt(kMaximumPixels / std::max(1.0, source.width() * source.height())));
         flatScale = std::max(flatScale, needed);
@@ -377,12 +397,12 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     const Resampling resampling = k.still ? Resampling::atRest : Resampling::inMotion;
     if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projected.resampling != resampling) {
         const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
-        canvas.projectPicture(*k.picture, group.projection, group.rect, k.projected, resampling);
+        canvas.projectPicture(*k.picture, group.projection, k.bounds, k.projected, resampling);
         const std::size_t after = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
         bytes_ = bytes_ - before + after;
         if (!k.projected.pixels || !makeRoom(0, &k)) {
             releaseProjected(k);
-            canvas.drawProjectedPicture(*k.picture, group.projection, group.rect);
+            canvas.drawProjectedPicture(*k.picture, group.projection, k.bounds);
             return true;
         }
     }

@@ -61,8 +61,10 @@ public:
 
     // Draws the projection group at `push` from a flat picture of what it holds, made (by `draw`,
     // on a canvas whose current space is the group's) when there is none at a resolution close to
-    // the one it is seen at now. False when it is not drawn so.
-    bool drawProjected(const DisplayListTree& tree, std::size_t push, Canvas& canvas, const std::function<void(Canvas&)>& draw);
+    // the one it is seen at now. `carried`: a transform around it is moving (a card scaling in), so
+    // its first moment is not one at rest. False when it is not drawn so.
+    bool drawProjected(const DisplayListTree& tree, std::size_t push, bool carried, Canvas& canvas,
+                       const std::function<void(Canvas&)>& draw);
 
     std::size_t keptCount() const;
     std::size_t keptBytes() const { return bytes_; }
@@ -74,7 +76,8 @@ private:
         const void* source = nullptr;  // the moving view; null for a projection's flat picture
         std::vector<DisplayItem> content;
         AffineTransform restingToPixels;  // when drawn (a projection's: its bounds and flat scale)
-        Rect bounds;                      // a projection's, in points
+        Rect bounds;                      // a projection's, in points: where its flat picture lies now
+        bool movedSince = false;          // a projection's content has moved with its bounds since drawn
         double scale = 1;                 // the canvas's, or the flat picture's
         PixelRect pixels;                 // where the picture lies, in the pixels at rest when drawn
         std::unique_ptr<Canvas> picture;  // none while the content changes

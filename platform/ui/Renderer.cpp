@@ -463,7 +463,10 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             canvas.concatenate(item.transform);
             const AffineTransform outerResting = resting_;
             resting_ = (item.inMotion ? item.resting : item.transform).concatenating(resting_);
+            const bool away = item.inMotion && !(item.transform == item.resting);
+            movingAround_ += away;
             i = item.inMotion && drawMoving(tree, i, canvas) ? tree.end(i) : run(tree, i + 1, canvas);
+            movingAround_ -= away;
             resting_ = outerResting;
             canvas.restore();
             return i;
@@ -531,7 +534,7 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                 run(tree, i + 1, c);
                 --motionOff_;
             };
-            const bool kept = motionOff_ == 0 && !drawingKept_ && groups_ == Groups::bounded && motion_.drawProjected(tree, i, canvas, content);
+            const bool kept = motionOff_ == 0 && !drawingKept_ && groups_ == Groups::bounded && motion_.drawProjected(tree, i, movingAround_ > 0, canvas, content);
             if (!kept) canvas.drawProjected(content, item.projection, item.rect);
             return tree.end(i);
         }

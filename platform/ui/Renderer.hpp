@@ -82,6 +82,7 @@ private:
     MotionPictures motion_;
     AffineTransform resting_;  // the current space → pixels, with every transform in motion at rest
     int motionOff_ = 0;        // drawing into a picture: what moves inside it is drawn as it is
+    int movingAround_ = 0;     // transforms around the current item away from where they rest
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };

@@ -210,6 +210,23 @@ TEST(MotionPictures, ATurnedViewIsResampledFromAKeptFlatPicture) {
     expectCloseToVectors(run.worst);
 }
 
+// A turning illustration in a card that scales in and is laid out anew meanwhile (what is above it
+// shrinks, its bounds move and change height): the same flat picture, moved, until it rests
+// (today: one a frame, each drawn as at rest).
+TEST(MotionPictures, ATurnInACardLaidOutAnewKeepsItsFlatPicture) {
+    auto content = [](bool on) {
+        return AnyView(VStack(HorizontalAlignment::center, 0,
+                              {ColorView(Color{0.9, 0.9, 1, 1}).frame(100, on ? 10 : 40),
+                               Image("drawing", bundle()).resizable().frame(100, 80).padding(on ? 10 : 8)
+                                   .rotation3DEffect(Angle::degrees(on ? 40 : 30), Vector3{0, 1, 0})})
+                           .scaleEffect(on ? 1.0 : 0.85));
+    };
+    const Motion run = animate(content, Animation::easeInOut(0.35), 12);
+    // One for the motion, one at rest.
+    EXPECT_LE(run.picturesMade, 2u);
+    expectCloseToVectors(run.worst);
+}
+
 // The pictures stay within their budget, the one used longest ago making way, and are let go when
 // the motion ends.
 TEST(MotionPictures, PicturesStayWithinTheirBudget) {
