@@ -79,7 +79,10 @@ void BM_DrawScaledFrame(benchmark::State& state) {
     auto frame = Bitmap::fromBGRA(cameraFrame().data(), kWidth, kHeight, kWidth * 4);
     Canvas canvas(1170, 2532, 3);  // 390 × 844 points
     for (auto _ : state) {
+        // Held, as an opaque picture over the whole canvas is, then needed: drawn.
         canvas.drawImage(frame, {0, 0, 390, 844}, filter, ContentMode::aspectFill);
+        canvas.setHoldsCovers(false);
+        canvas.setHoldsCovers(true);
     }
 }
 BENCHMARK(BM_DrawScaledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
+#include "platform/graphics/PictureScaling.hpp"
 
 // What the canvas holds back: an opaque picture over all of it (the camera's picture under a
 // screen) and the fills of a colour over all of it that follow (a dimming), drawn only when
@@ -119,12 +120,19 @@ void Canvas::drawHeld() const {
     cairo_t* cr = cairo_create(impl_->surface);
     cairo_matrix_t m = toCairo(held.ctm);
     cairo_set_matrix(cr, &m);
-    cairo_pattern_t* pattern = imagePattern(held.image, held.dest, held.filter);
-    cairo_rectangle(cr, held.dest.minX(), held.dest.minY(), held.dest.width(), held.dest.height());
-    cairo_set_source(cr, pattern);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // an opaque picture: copied
-    cairo_fill(cr);
-    cairo_pattern_destroy(pattern);
+    // Scaled by a pass of its own that gives the pattern's bytes for less.
+    cairo_surface_flush(impl_->surface);
+    if (scalePictureOnto(held.image, held.dest, held.ctm, held.filter,
+                         PixelPlane{impl_->data, impl_->width, impl_->height, cairo_image_surface_get_stride(impl_->surface)})) {
+        cairo_surface_mark_dirty(impl_->surface);
+    } else {
+        cairo_pattern_t* pattern = imagePattern(held.image, held.dest, held.filter);
+        cairo_rectangle(cr, held.dest.minX(), held.dest.minY(), held.dest.width(), held.dest.height());
+        cairo_set_source(cr, pattern);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // an opaque picture: copied
+        cairo_fill(cr);
+        cairo_pattern_destroy(pattern);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     for (const HeldCover::Fill& fill : held.fills) {
         m = toCairo(fill.ctm);

@@ -34,11 +34,11 @@ Bitmap scene(int width, int height) {
 }
 
 // The picture over all of a canvas, cut on either side, as the camera's picture fills a screen.
-void drawCover(Canvas& canvas, const Bitmap& picture) {
+void drawCover(Canvas& canvas, const Bitmap& picture, ImageFilter filter = ImageFilter::fast) {
     const Size size = canvas.size();
     canvas.save();
     canvas.clip(Path::rect({0, 0, size.width, size.height}));
-    canvas.drawImage(picture, {0, 0, size.width, size.height}, ImageFilter::fast, ContentMode::aspectFill);
+    canvas.drawImage(picture, {0, 0, size.width, size.height}, filter, ContentMode::aspectFill);
     canvas.restore();
 }
 
@@ -141,19 +141,21 @@ TEST(CanvasCover, WhatComesAfterAHeldPictureGivesThePixelsOfDrawingItAtOnce) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Canvas held = Canvas::ofSize(size, 1), plain = Canvas::ofSize(size, 1);
-        plain.setHoldsCovers(false);
-        for (Canvas* canvas : {&held, &plain}) {
-            drawCover(*canvas, picture);
-            c.draw(*canvas);
+        for (ImageFilter filter : {ImageFilter::fast, ImageFilter::bilinear}) {
+            SCOPED_TRACE(std::string(c.name) + (filter == ImageFilter::fast ? ", fast" : ", bilinear"));
+            Canvas held = Canvas::ofSize(size, 1), plain = Canvas::ofSize(size, 1);
+            plain.setHoldsCovers(false);
+            for (Canvas* canvas : {&held, &plain}) {
+                drawCover(*canvas, picture, filter);
+                c.draw(*canvas);
+            }
+            // Read back, and composited into another canvas: each reads the pixels.
+            Canvas heldCopy = Canvas::ofSize(size, 1), plainCopy = Canvas::ofSize(size, 1);
+            heldCopy.drawLayer(held, 0, 0);
+            plainCopy.drawLayer(plain, 0, 0);
+            EXPECT_EQ(differingBytes(heldCopy.makeBitmap(), plainCopy.makeBitmap()), 0);
+            EXPECT_EQ(differingBytes(held.makeBitmap(), plain.makeBitmap()), 0);
         }
-        // Read back, and composited into another canvas: each reads the pixels.
-        Canvas heldCopy = Canvas::ofSize(size, 1), plainCopy = Canvas::ofSize(size, 1);
-        heldCopy.drawLayer(held, 0, 0);
-        plainCopy.drawLayer(plain, 0, 0);
-        EXPECT_EQ(differingBytes(heldCopy.makeBitmap(), plainCopy.makeBitmap()), 0);
-        EXPECT_EQ(differingBytes(held.makeBitmap(), plain.makeBitmap()), 0);
     }
     // Pixels drawn into memory that is read once the canvas is gone.
     FrameBuffers heldFrames(size, 1), plainFrames(size, 1);
