@@ -137,6 +137,9 @@ public:
     // turns: within a twentieth of a pixel of what drawProjectedPicture draws, for less.
     struct ProjectedPixels {
         std::unique_ptr<Canvas> pixels;  // its pixel (0, 0) is this canvas's (x, y)
+        // What `pixels` draws into, kept as the size changes with each moment of a turn: a large
+        // buffer made and let go every frame stalls the frame (the pages unmapped from every thread).
+        std::vector<std::uint8_t> memory;
         int x = 0, y = 0;
         ProjectiveTransform toPixels;
         Resampling resampling = Resampling::atRest;

@@ -161,7 +161,10 @@ void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& proje
     const int width = seen->x1 - seen->x0, height = seen->y1 - seen->y0;
     // The pixels of the projection before, when they have the size: every one is written again.
     if (!projected.pixels || projected.pixels->pixelWidth() != width || projected.pixels->pixelHeight() != height) {
-        projected.pixels = std::make_unique<Canvas>(width, height, 1.0);
+        projected.pixels.reset();
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (projected.memory.size() < bytes) projected.memory = std::vector<std::uint8_t>(bytes);
+        projected.pixels.reset(new Canvas(projected.memory.data(), width, height, 1.0));
     }
     if (!projected.pixels->impl_) {
         projected = {};

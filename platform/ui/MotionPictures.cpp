@@ -27,7 +27,8 @@ bool standsStill(const AffineTransform& now, const AffineTransform& before) {
            std::abs(now.d - before.d) < kLinear && std::abs(now.tx - before.tx) < kPixels && std::abs(now.ty - before.ty) < kPixels;
 }
 
-PixelRect projectedRect(const Canvas::ProjectedPixels& p) { return {0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()}; }
+// What a turn's pixels of the moment hold: their buffer, kept as their size changes.
+std::size_t bytesOf(const Canvas::ProjectedPixels& p) { return p.pixels ? std::max(p.memory.size(), bytesOf(PixelRect{0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()})) : 0; }
 
 // A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
 // a new one is drawn this much finer than needed, and serves in motion until it is as much coarser
@@ -211,7 +212,7 @@ void MotionPictures::release(Kept& k) {
 }
 
 void MotionPictures::releaseProjected(Kept& k) {
-    if (k.projected.pixels) bytes_ -= bytesOf(projectedRect(k.projected));
+    bytes_ -= bytesOf(k.projected);
     k.projected = {};
 }
 
@@ -396,9 +397,9 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
     // Stepped for less while it turns; standing still, as a picture at rest is.
     const Resampling resampling = k.still ? Resampling::atRest : Resampling::inMotion;
     if (!k.projected.pixels || k.projected.toPixels != toPixels || k.projected.resampling != resampling) {
-        const std::size_t before = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
+        const std::size_t before = bytesOf(k.projected);
         canvas.projectPicture(*k.picture, group.projection, k.bounds, k.projected, resampling);
-        const std::size_t after = k.projected.pixels ? bytesOf(projectedRect(k.projected)) : 0;
+        const std::size_t after = bytesOf(k.projected);
         bytes_ = bytes_ - before + after;
         if (!k.projected.pixels || !makeRoom(0, &k)) {
             releaseProjected(k);
