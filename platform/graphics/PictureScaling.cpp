@@ -17,10 +17,10 @@
 
 // The pattern's arithmetic, step by step: the device → picture matrix as the context composes it
 // (with its own matrix functions), split into a whole-pixel offset and a 16.16 fixed-point matrix
-// aimed at the middle of what is drawn, then each pixel's centre taken through it and weighed in
-// 128ths: ((top·(128 − wy) + bottom·wy) of the left column·(128 − wx) + the same of the right·wx)
-// over 2¹⁴. The sums are exact integers, so blending the rows first, then across, gives the same
-// bytes.
+// aimed at the middle of what is drawn, then each pixel's centre taken through it. Nearest takes the
+// picture pixel it falls in; bilinear weighs four in 128ths: ((top·(128 − wy) + bottom·wy) of the
+// left column·(128 − wx) + the same of the right·wx) over 2¹⁴. The sums are exact integers, so
+// blending the rows first, then across, gives the same bytes.
 
 namespace platform {
 
