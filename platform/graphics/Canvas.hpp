@@ -137,9 +137,12 @@ public:
     // turns: within a twentieth of a pixel of what drawProjectedPicture draws, for less.
     struct ProjectedPixels {
         std::unique_ptr<Canvas> pixels;  // its pixel (0, 0) is this canvas's (x, y)
-        // What `pixels` draws into, kept as the size changes with each moment of a turn: a large
-        // buffer made and let go every frame stalls the frame (the pages unmapped from every thread).
-        std::vector<std::uint8_t> memory;
+        // What `pixels` draws into, kept as the size changes with each moment of a turn, with room
+        // for as many pixels as the flat picture has: a buffer made anew as a turn magnifies the
+        // picture faults all its pages in at once (milliseconds in a frame); this one's come in as
+        // they are first drawn.
+        std::unique_ptr<std::uint8_t[]> memory;
+        std::size_t capacity = 0;
         int x = 0, y = 0;
         ProjectiveTransform toPixels;
         Resampling resampling = Resampling::atRest;

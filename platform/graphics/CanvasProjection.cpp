@@ -163,8 +163,12 @@ void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& proje
     if (!projected.pixels || projected.pixels->pixelWidth() != width || projected.pixels->pixelHeight() != height) {
         projected.pixels.reset();
         const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-        if (projected.memory.size() < bytes) projected.memory = std::vector<std::uint8_t>(bytes);
-        projected.pixels.reset(new Canvas(projected.memory.data(), width, height, 1.0));
+        if (projected.capacity < bytes) {
+            const std::size_t room = std::max(bytes, static_cast<std::size_t>(flat.pixelWidth()) * static_cast<std::size_t>(flat.pixelHeight()) * 4);
+            projected.memory.reset(new std::uint8_t[room]);  // every pixel is written before it is read
+            projected.capacity = room;
+        }
+        projected.pixels.reset(new Canvas(projected.memory.get(), width, height, 1.0));
     }
     if (!projected.pixels->impl_) {
         projected = {};

@@ -28,7 +28,7 @@ bool standsStill(const AffineTransform& now, const AffineTransform& before) {
 }
 
 // What a turn's pixels of the moment hold: their buffer, kept as their size changes.
-std::size_t bytesOf(const Canvas::ProjectedPixels& p) { return p.pixels ? std::max(p.memory.size(), bytesOf(PixelRect{0, 0, p.pixels->pixelWidth(), p.pixels->pixelHeight()})) : 0; }
+std::size_t bytesOf(const Canvas::ProjectedPixels& p) { return p.pixels ? p.capacity : 0; }
 
 // A flat picture finer than needed by up to this much is used as it is (sampled down bilinearly);
 // a new one is drawn this much finer than needed, and serves in motion until it is as much coarser

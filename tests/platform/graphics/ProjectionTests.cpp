@@ -212,17 +212,17 @@ TEST(Projection, AMovingPictureIsSteppedWithinATwentiethOfAPixelOfAStillOne) {
 }
 
 // A turn's pixels of the moment keep their buffer while their size changes from one angle to the
-// next (a buffer made and let go in every frame stalls it on fresh memory), and every pixel is the
-// one a fresh projection gives, whatever the angle before left in it.
+// next, magnified or not (a buffer made anew stalls the frame on fresh memory), and every pixel is
+// the one a fresh projection gives, whatever the angle before left in it.
 TEST(Projection, PixelsOfTheMomentKeepTheirBufferAndMatchAFreshProjection) {
-    Canvas flat(200, 120, 2);
+    Canvas flat(300, 180, 3);  // finer than it is seen, as a turn's flat picture is made
     flat.translate(-kPicture.minX(), -kPicture.minY());
     flat.fill(Path::rect(kPicture), Color::rgb8(30, 90, 200));
     flat.fill(Path::ellipse({70, 50, 60, 40}), Color{0.9, 0.2, 0.1, 0.8});
     const Canvas target(400, 280, 2);
     Canvas::ProjectedPixels kept;
     const std::uint8_t* buffer = nullptr;
-    for (double degrees : {5.0, 60.0, 20.0, 75.0}) {
+    for (double degrees : {75.0, 5.0, 60.0, 20.0}) {
         SCOPED_TRACE(degrees);
         const auto turn = ProjectiveTransform::rotation3D(Angle::degrees(degrees), {0, 1, 0}, kCentre, 0, 400);
         target.projectPicture(flat, turn, kPicture, kept, Resampling::inMotion);
@@ -230,9 +230,9 @@ TEST(Projection, PixelsOfTheMomentKeepTheirBufferAndMatchAFreshProjection) {
         target.projectPicture(flat, turn, kPicture, fresh, Resampling::inMotion);
         ASSERT_TRUE(kept.pixels && fresh.pixels);
         if (buffer) {
-            EXPECT_EQ(kept.memory.data(), buffer) << "smaller than the first: the same buffer";
+            EXPECT_EQ(kept.memory.get(), buffer) << "within what the flat picture covers: the same buffer";
         } else {
-            buffer = kept.memory.data();
+            buffer = kept.memory.get();
         }
         const Bitmap a = kept.pixels->makeBitmap(), b = fresh.pixels->makeBitmap();
         ASSERT_EQ(std::make_pair(a.pixelWidth(), a.pixelHeight()), std::make_pair(b.pixelWidth(), b.pixelHeight()));
