@@ -8,7 +8,6 @@
 #include <cstddef>
 
 #include "platform/graphics/CpuFeatures.hpp"
-#include "platform/graphics/Laying.hpp"
 
 namespace platform {
 
@@ -61,6 +60,29 @@ std::vector<BlockTaps> blocksAlong(int n, int size, double scale, double offset,
         }
     }
     return blocks;
+}
+
+// A premultiplied colour laid over a byte as a normal blend does: colour + byte × (255 − alpha) ÷ 255,
+// rounded as the canvas rounds it, in 16-bit lanes (byte × keep + 128 stays below 2¹⁶).
+struct Laying {
+    std::uint16_t keep = 255;
+    std::uint16_t colour[16] = {};  // the colour's bytes for 16 bytes of pixels
+    explicit Laying(const std::array<std::uint8_t, 4>& c) : keep(static_cast<std::uint16_t>(255 - c[3])) {
+        for (std::size_t k = 0; k < 16; ++k) colour[k] = c[k % 4];
+    }
+    std::uint8_t operator()(std::uint8_t byte, std::size_t k) const {
+        const auto t = static_cast<std::uint16_t>(byte * keep + 128);
+        const auto kept = static_cast<std::uint16_t>(static_cast<std::uint16_t>(t + (t >> 8)) >> 8);  // t + t ÷ 256 < 2¹⁶
+        return static_cast<std::uint8_t>(std::min<std::uint16_t>(255, static_cast<std::uint16_t>(colour[k] + kept)));
+    }
+};
+
+void layOver(std::uint8_t* pixels, std::size_t n, const Laying& laying) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (std::size_t k = 0; k < 16; ++k) pixels[i + k] = laying(pixels[i + k], k);
+    }
+    for (; i < n; ++i) pixels[i] = laying(pixels[i], i % 4);
 }
 
 // sums[i] = (or +=) weight × row[i], with `laying` over the row's bytes first when given: in blocks

@@ -115,28 +115,24 @@ void Canvas::drawHeld() const {
     if (!impl_->held) return;
     const HeldCover held = std::move(*impl_->held);
     impl_->held.reset();
-    // Scaled by a pass of its own that gives the pattern's bytes for less, the fills laid over each
-    // row while it is at hand: one pass over the canvas.
-    std::vector<std::array<std::uint8_t, 4>> laid;
-    for (const HeldCover::Fill& fill : held.fills) laid.push_back(premultipliedPixel(fill.color));
-    cairo_surface_flush(impl_->surface);
-    if (scalePictureOnto(held.image, held.dest, held.ctm, held.filter,
-                         PixelPlane{impl_->data, impl_->width, impl_->height, cairo_image_surface_get_stride(impl_->surface)}, laid)) {
-        cairo_surface_mark_dirty(impl_->surface);
-        DrawingCounts::ofThisThread().wholeCanvasPasses += 1;
-        return;
-    }
     // On a context of its own: whatever the state is now, the drawings are made with theirs (their
     // clip held the canvas, as none does), the operations drawImage and fill would have made.
     cairo_t* cr = cairo_create(impl_->surface);
     cairo_matrix_t m = toCairo(held.ctm);
     cairo_set_matrix(cr, &m);
-    cairo_pattern_t* pattern = imagePattern(held.image, held.dest, held.filter);
-    cairo_rectangle(cr, held.dest.minX(), held.dest.minY(), held.dest.width(), held.dest.height());
-    cairo_set_source(cr, pattern);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // an opaque picture: copied
-    cairo_fill(cr);
-    cairo_pattern_destroy(pattern);
+    // Scaled by a pass of its own that gives the pattern's bytes for less.
+    cairo_surface_flush(impl_->surface);
+    if (scalePictureOnto(held.image, held.dest, held.ctm, held.filter,
+                         PixelPlane{impl_->data, impl_->width, impl_->height, cairo_image_surface_get_stride(impl_->surface)})) {
+        cairo_surface_mark_dirty(impl_->surface);
+    } else {
+        cairo_pattern_t* pattern = imagePattern(held.image, held.dest, held.filter);
+        cairo_rectangle(cr, held.dest.minX(), held.dest.minY(), held.dest.width(), held.dest.height());
+        cairo_set_source(cr, pattern);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // an opaque picture: copied
+        cairo_fill(cr);
+        cairo_pattern_destroy(pattern);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     for (const HeldCover::Fill& fill : held.fills) {
         m = toCairo(fill.ctm);

@@ -14,7 +14,6 @@
 
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/CpuFeatures.hpp"
-#include "platform/graphics/Laying.hpp"
 
 // The pattern's arithmetic, step by step: the device → picture matrix as the context composes it
 // (with its own matrix functions), split into a whole-pixel offset and a 16.16 fixed-point matrix
@@ -208,7 +207,7 @@ std::optional<Stepping> steppingOf(const Bitmap& picture, const Rect& dest, cons
 // Each pixel the nearest picture pixel: its centre less the smallest step, so that a centre on a
 // boundary takes the pixel before. A canvas row that samples the same picture row as the one above
 // is a copy of it.
-void scaleNearest(const Bitmap& picture, const Stepping& s, const PixelPlane& canvas, const std::vector<Laying>& layings) {
+void scaleNearest(const Bitmap& picture, const Stepping& s, const PixelPlane& canvas) {
     const int pw = picture.pixelWidth(), ph = picture.pixelHeight();
     std::vector<std::uint32_t> columns(static_cast<std::size_t>(canvas.width));
     for (int x = 0; x < canvas.width; ++x) {
@@ -226,14 +225,13 @@ void scaleNearest(const Bitmap& picture, const Stepping& s, const PixelPlane& ca
             const auto* in = reinterpret_cast<const std::uint32_t*>(picture.data() + static_cast<std::size_t>(row) * picture.bytesPerRow());
             auto* pixels = reinterpret_cast<std::uint32_t*>(out);
             for (int x = 0; x < canvas.width; ++x) pixels[x] = in[columns[static_cast<std::size_t>(x)]];
-            for (const Laying& laying : layings) layOver(out, rowBytes, laying);
             sampled = row;
         }
         previous = out;
     }
 }
 
-void scaleBilinear(const Bitmap& picture, const Stepping& s, const PixelPlane& canvas, const std::vector<Laying>& layings) {
+void scaleBilinear(const Bitmap& picture, const Stepping& s, const PixelPlane& canvas) {
     const int pw = picture.pixelWidth(), ph = picture.pixelHeight();
     const std::int64_t startX = s.startX - 0x8000, startY = s.startY - 0x8000;
     Columns columns;
@@ -275,21 +273,18 @@ void scaleBilinear(const Bitmap& picture, const Stepping& s, const PixelPlane& c
         std::memcpy(blends.data() + (entries - 1) * 4, blends.data() + (entries - 2) * 4, 8);
         std::uint8_t* out = canvas.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.stride);
         blendAcross(blends.data(), columns, wide ? blendAcrossWide(blends.data(), columns, canvas.width, out) : 0, canvas.width, out);
-        for (const Laying& laying : layings) layOver(out, static_cast<std::size_t>(canvas.width) * 4, laying);
     }
 }
 
 }  // namespace
 
-bool scalePictureOnto(const Bitmap& picture, const Rect& dest, const AffineTransform& ctm, ImageFilter filter, const PixelPlane& canvas,
-                      const std::vector<std::array<std::uint8_t, 4>>& laidOver) {
+bool scalePictureOnto(const Bitmap& picture, const Rect& dest, const AffineTransform& ctm, ImageFilter filter, const PixelPlane& canvas) {
     const auto stepping = steppingOf(picture, dest, ctm, canvas);
     if (!stepping) return false;
-    const std::vector<Laying> layings(laidOver.begin(), laidOver.end());
     if (filter == ImageFilter::fast) {
-        scaleNearest(picture, *stepping, canvas, layings);
+        scaleNearest(picture, *stepping, canvas);
     } else {
-        scaleBilinear(picture, *stepping, canvas, layings);
+        scaleBilinear(picture, *stepping, canvas);
     }
     return true;
 }

@@ -1,8 +1,4 @@
 #pragma once
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/BlendMode.hpp"
 #include "platform/graphics/Geometry.hpp"
@@ -16,11 +12,8 @@ class Bitmap;
 // every pixel of `canvas`, the bytes the canvas's edge-padded picture pattern gives with `filter`
 // (its fixed-point coordinates, and bilinear weights in 128ths, taken the same way): nearest, each
 // picture row copied across once; bilinear, each row's two picture rows blended once, then across.
-// `laidOver` (premultiplied colours) are then laid over every pixel in turn, as fills of them over
-// the whole canvas lay them, while the row is at hand. False when it is not drawn so: the
-// transform turns, mirrors or keeps the scale, or the coordinates leave the fixed-point range; the
-// pattern draws it.
-bool scalePictureOnto(const Bitmap& picture, const Rect& dest, const AffineTransform& ctm, ImageFilter filter, const PixelPlane& canvas,
-                      const std::vector<std::array<std::uint8_t, 4>>& laidOver = {});
+// False when it is not drawn so: the transform turns, mirrors or keeps the scale, or the
+// coordinates leave the fixed-point range; the pattern draws it.
+bool scalePictureOnto(const Bitmap& picture, const Rect& dest, const AffineTransform& ctm, ImageFilter filter, const PixelPlane& canvas);
 
 }  // namespace platform
