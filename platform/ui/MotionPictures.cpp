@@ -344,7 +344,6 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         Kept seen;
         seen.content = contentOf(tree, push);
         seen.bounds = group.rect;
-        seen.scale = needed;
         seen.lastFrame = frame_;
         kept_.push_back(std::move(seen));
         found = kept_.end() - 1;
