@@ -189,6 +189,8 @@ private:
     bool clipHolds(const Rect& device) const;
     void setSource(const Paint& paint);
     void paintShape(const std::function<void()>& addGeometry, bool strokeIt, const Paint& paint);
+    // A gradient stroke drawn again where it was drawn before, laid from what it adds (kept): true when done.
+    bool layKeptStroke(const Path& path, const Paint& paint, const StrokeStyle& style);
     void withEffects(const std::optional<Rect>& deviceBounds, const std::function<void()>& draw);
     // This canvas's pixels, everything held drawn, to be read.
     PixelPlane pixelPlane() const;

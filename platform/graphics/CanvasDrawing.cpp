@@ -11,6 +11,7 @@
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
+#include "platform/graphics/KeptGradientStrokes.hpp"
 #include "platform/graphics/KeptTemplateMasks.hpp"
 #include "platform/graphics/TextLayout.hpp"
 
@@ -115,12 +116,46 @@ void Canvas::stroke(const Path& path, const Paint& paint, const StrokeStyle& sty
                    std::all_of(style.dash.begin(), style.dash.end(), [](double v) { return v == 0; });
     if (!drawable() || path.isEmpty() || style.lineWidth == 0 || allZero) return;
     drawHeld();
+    if (layKeptStroke(path, paint, style)) return;
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
     applyStrokeStyle(cr, style);
     paintShape([&] { appendToCairo(cr, path); }, true, paint);
     cairo_restore(cr);
     recover();
+}
+
+bool Canvas::layKeptStroke(const Path& path, const Paint& paint, const StrokeStyle& style) {
+    const auto* linear = std::get_if<LinearGradientPaint>(&paint);
+    if (!linear || linear->gradient.solidColor() || linear->start == linear->end || !linear->drawsBeforeStart ||
+        !linear->drawsAfterEnd) {
+        return false;
+    }
+    const State& state = impl_->state();
+    cairo_t* cr = impl_->cr;
+    if (state.shadow || state.blend != BlendMode::normal || !impl_->layers.empty() ||
+        cairo_get_group_target(cr) != impl_->surface || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
+        return false;
+    }
+    KeptGradientStrokes::Key key{impl_->width, impl_->height, {}, {}, path, style, *linear};
+    // The clip in force as the kept stroke is worked out with it: one rectangle of whole pixels.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    key.transform = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &m);
+    const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+    if (oneRectangle) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        key.clip = {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height)};
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!oneRectangle) return false;
+    cairo_surface_flush(impl_->surface);
+    if (!KeptGradientStrokes::ofThisThread().lay(key, impl_->data, static_cast<std::size_t>(impl_->width) * 4)) return false;
+    cairo_surface_mark_dirty_rectangle(impl_->surface, key.clip[0], key.clip[1], key.clip[2] - key.clip[0], key.clip[3] - key.clip[1]);
+    return true;
 }
 
 void Canvas::drawImage(const Bitmap& image, const Rect& rect, ImageFilter filter, ContentMode mode, double opacity) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <variant>
 
+#include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
 
 // Where paint comes from: colours, gradients (Cairo has no conic one) and images as patterns.
@@ -17,12 +18,6 @@ namespace platform {
 using namespace canvas_detail;
 
 namespace {
-
-void addStops(cairo_pattern_t* pattern, const Gradient& g) {
-    for (const auto& s : g.stops()) {
-        cairo_pattern_add_color_stop_rgba(pattern, s.location, s.color.red, s.color.green, s.color.blue, s.color.alpha);
-    }
-}
 
 cairo_surface_t* wrap(const Bitmap& image) {
     // Cairo only reads a source surface, so the shared pixels stay untouched.
@@ -59,9 +54,7 @@ void Canvas::setSource(const Paint& paint) {
             cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
             return;
         }
-        cairo_pattern_t* p = cairo_pattern_create_linear(linear->start.x, linear->start.y, linear->end.x, linear->end.y);
-        addStops(p, linear->gradient);
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_pattern_t* p = linearGradientPattern(*linear);
         cairo_set_source(cr, p);
         cairo_pattern_destroy(p);
         return;

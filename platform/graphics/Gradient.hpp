@@ -44,6 +44,8 @@ struct LinearGradientPaint {
     Point end;
     bool drawsBeforeStart = true;
     bool drawsAfterEnd = true;
+
+    bool operator==(const LinearGradientPaint&) const = default;
 };
 
 // Colours sweep around `center` from startAngle to endAngle; angles grow from +x towards +y. When the
