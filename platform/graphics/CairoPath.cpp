@@ -41,15 +41,11 @@ void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style) {
     cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()), style.dashPhase);
 }
 
-void addStops(cairo_pattern_t* pattern, const Gradient& gradient) {
-    for (const auto& s : gradient.stops()) {
-        cairo_pattern_add_color_stop_rgba(pattern, s.location, s.color.red, s.color.green, s.color.blue, s.color.alpha);
-    }
-}
-
 cairo_pattern_t* linearGradientPattern(const LinearGradientPaint& paint) {
     cairo_pattern_t* p = cairo_pattern_create_linear(paint.start.x, paint.start.y, paint.end.x, paint.end.y);
-    addStops(p, paint.gradient);
+    for (const auto& s : paint.gradient.stops()) {
+        cairo_pattern_add_color_stop_rgba(p, s.location, s.color.red, s.color.green, s.color.blue, s.color.alpha);
+    }
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     return p;
 }

@@ -13,8 +13,6 @@ namespace platform {
 // testing asks Cairo whether a point lies on a stroke).
 void appendToCairo(cairo_t* cr, const Path& path);
 void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style);
-// The gradient's colour stops added to a Cairo gradient pattern.
-void addStops(cairo_pattern_t* pattern, const Gradient& gradient);
 // A linear gradient from `paint.start` to `paint.end` (in user space), padded past either end; the
 // caller destroys it.
 cairo_pattern_t* linearGradientPattern(const LinearGradientPaint& paint);
