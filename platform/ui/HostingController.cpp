@@ -73,8 +73,17 @@ void HostingView::layoutSubviews() {
 
 void HostingView::draw(Canvas& canvas) {
     const DisplayList& list = host_.record();
-    renderer_.render(list, canvas);
+    if (movedFromRest() == Size{}) {
+        renderer_.render(list, canvas);
+    } else {
+        renderer_.renderMoved(list, movedFromRest(), this, canvas);
+    }
     drawn_ = list;
+}
+
+void HostingView::didMoveToSuperview() {
+    // Off the screen, nothing is composited from a picture; a page turned away may stay alive.
+    if (!superview()) renderer_.letGoOfPictures();
 }
 
 void HostingView::addEmbeddedView(std::weak_ptr<PlatformView> view) {

@@ -30,6 +30,8 @@ public:
     void attach();
     // The hosted tree, brought up to date (tests inspect it).
     TreeHost& host() { return host_; }
+    // What draws the tree, with the pictures it keeps (tests inspect it).
+    const Renderer& renderer() const { return renderer_; }
 
     // Classic views shown inside the hosted tree; they keep frames coming while they animate.
     void addEmbeddedView(std::weak_ptr<PlatformView> view);
@@ -47,6 +49,7 @@ protected:
     void prepareForRender() override;
     void layoutSubviews() override;
     void draw(Canvas& canvas) override;
+    void didMoveToSuperview() override;
 
 private:
     void treeChanged();

@@ -33,6 +33,12 @@ void KeptGroups::beginFrame() {
     seen_.clear();
 }
 
+void KeptGroups::clear() {
+    kept_.clear();
+    seenBefore_.clear();
+    seen_.clear();
+}
+
 KeptGroups::Use KeptGroups::use(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale,
                                 const PixelRect& bounds) {
     if (push >= tree.items().size() || tree.end(push) >= tree.items().size() || bounds.isEmpty()) return {};

@@ -238,6 +238,11 @@ void MotionPictures::beginFrame() {
     ++frame_;
 }
 
+void MotionPictures::clear() {
+    kept_.clear();
+    bytes_ = 0;
+}
+
 std::size_t MotionPictures::keptCount() const {
     return static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), [](const Kept& k) { return k.picture != nullptr; }));
 }

@@ -66,6 +66,8 @@ public:
     bool drawProjected(const DisplayListTree& tree, std::size_t push, bool carried, Canvas& canvas,
                        const std::function<void(Canvas&)>& draw);
 
+    // Lets go of every picture (the views drawn left the screen).
+    void clear();
     std::size_t keptCount() const;
     std::size_t keptBytes() const { return bytes_; }
     std::size_t mostBytes() const { return mostBytes_; }

@@ -169,6 +169,8 @@ void PageViewController::placePage(ViewController& page, double offset) {
         f.origin.y = offset;
     }
     if (!(page.view()->frame() == f)) page.view()->setFrame(f);
+    // A page slides as a whole: it may be drawn from a picture of it at rest.
+    page.view()->setMovedFromRest({f.origin.x - b.origin.x, f.origin.y - b.origin.y});
 }
 
 void PageViewController::layoutPages() {

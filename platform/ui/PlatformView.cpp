@@ -42,6 +42,7 @@ void PlatformView::addSubview(const std::shared_ptr<PlatformView>& view) {
     view->superview_ = this;
     subviews_.push_back(std::move(keep));
     setNeedsLayout();
+    view->didMoveToSuperview();
 }
 
 void PlatformView::removeFromSuperview() {
@@ -49,12 +50,13 @@ void PlatformView::removeFromSuperview() {
     if (!parent) return;
     superview_ = nullptr;
     auto& list = parent->subviews_;
-    auto it = std::find_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; });
-    if (it != list.end()) {
-        auto keep = *it;  // the caller may hold the last reference elsewhere; never die mid-erase
+    std::shared_ptr<PlatformView> keep;  // the caller may hold the last reference elsewhere; never die mid-erase
+    if (auto it = std::find_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; }); it != list.end()) {
+        keep = *it;
         list.erase(it);
     }
     parent->setNeedsLayout();
+    didMoveToSuperview();
 }
 
 void PlatformView::bringSubviewToFront(const PlatformView& view) {

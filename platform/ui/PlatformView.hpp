@@ -42,6 +42,10 @@ public:
     // A new size resizes flexible subviews by the same amount and asks for layout.
     void setFrame(const Rect& frame);
     Rect bounds() const { return {Point{}, frame_.size}; }
+    // How far a running animation has moved the view from where it rests (a page turning or being
+    // dragged): what it draws is the same, moved, so it may be drawn from a picture of it at rest.
+    Size movedFromRest() const { return movedFromRest_; }
+    void setMovedFromRest(Size moved) { movedFromRest_ = moved; }
 
     Layer& layer() { return *layer_; }
     std::optional<Color> backgroundColor;
@@ -100,6 +104,8 @@ public:
     virtual void touchesCancelled();
 
 protected:
+    // Called after the view has joined a superview or left the one it had.
+    virtual void didMoveToSuperview() {}
     virtual void layoutSubviews() {}
     // Called before each drawing, before layout: views whose look follows the clock update here.
     virtual void prepareForRender() {}
@@ -110,6 +116,7 @@ protected:
 
 private:
     Rect frame_;
+    Size movedFromRest_;
     std::shared_ptr<Layer> layer_;
     std::vector<std::shared_ptr<PlatformView>> subviews_;
     PlatformView* superview_ = nullptr;

@@ -276,6 +276,21 @@ void Renderer::render(const DisplayList& list, Canvas& canvas) {
     coveredBefore_ = 0;
 }
 
+void Renderer::renderMoved(const DisplayList& list, Size moved, const void* source, Canvas& canvas) {
+    DisplayList wrapped;
+    wrapped.items().reserve(list.items().size() + 2);
+    DisplayListBuilder builder(wrapped);
+    builder.pushMotion(AffineTransform::identity(), AffineTransform::translation(-moved.width, -moved.height), source);
+    wrapped.items().insert(wrapped.items().end(), list.items().begin(), list.items().end());
+    builder.pop();
+    render(wrapped, canvas);
+}
+
+void Renderer::letGoOfPictures() {
+    kept_.clear();
+    motion_.clear();
+}
+
 bool Renderer::paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const {
     return cover(DisplayListTree(list.items()), canvas).has_value();
 }

@@ -32,12 +32,18 @@ public:
     enum class Groups { bounded, wholeCanvas };
 
     void render(const DisplayList& list, Canvas& canvas);
+    // Draws `list` moved by `moved` (in its own space) from where it rests, by an animation of the view
+    // `source` that leaves what the list draws the same: from a picture of it at rest while it moves.
+    void renderMoved(const DisplayList& list, Size moved, const void* source, Canvas& canvas);
+    // Lets go of every kept picture (what it draws left the screen).
+    void letGoOfPictures();
     // True when the list paints every pixel of the canvas opaquely (an opaque picture or fill over
     // all of it), so what the canvas held does not show: no need to clear it first.
     bool paintsEveryPixel(const DisplayList& list, const Canvas& canvas) const;
     void setGroups(Groups groups) { groups_ = groups; }
     const KeptGroups& keptGroups() const { return kept_; }
     MotionPictures& motionPictures() { return motion_; }
+    const MotionPictures& motionPictures() const { return motion_; }
 
 private:
     // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then

@@ -14,8 +14,10 @@
 #include "platform/graphics/DrawingCounts.hpp"
 #include "platform/ui/AnyTransition.hpp"
 #include "platform/ui/DisplayListTree.hpp"
+#include "platform/ui/HostingController.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/MotionPictures.hpp"
+#include "platform/ui/PageViewController.hpp"
 #include "platform/ui/TreeHost.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -225,6 +227,87 @@ TEST(MotionPictures, ATurnInACardLaidOutAnewKeepsItsFlatPicture) {
     // One for the motion, one at rest.
     EXPECT_LE(run.picturesMade, 2u);
     expectCloseToVectors(run.worst);
+}
+
+// A page turning slides as a whole: drawn as it is in the turn's first frame, into a picture of it at
+// rest in the second, then only composited where the pager places it; at rest it is drawn as vectors
+// again, and a page that left lets go of its pictures.
+TEST(MotionPictures, APageTurningIsDrawnFromAPictureOfItAtRest) {
+    ManualClock clock;
+    auto pager = std::make_shared<PageViewController>();
+    pager->view()->setFrame({{0, 0}, kSize});
+    auto page = [](const char* title) {
+        auto controller = std::make_shared<HostingController>(AnyView(
+            ZStack({ColorView(Color{0, 0, 0, 0.3}), VStack({Text::verbatim(title).font(Font::title()), card().opacity(0.9)})})));
+        controller->view()->backgroundColor = Color::clear();
+        return controller;
+    };
+    const std::shared_ptr<HostingController> pages[] = {page("First"), page("Second")};
+    auto hosting = [&](int k) { return std::static_pointer_cast<HostingView>(pages[k]->view()); };
+    // The pager drawn over a camera-like backdrop, by the pages' own renderers.
+    auto shown = [&] {
+        Canvas canvas = Canvas::ofSize(kSize, kScale);
+        canvas.fill(Path::rect({{0, 0}, kSize}), Color{0.2, 0.5, 0.3, 1});
+        pager->view()->render(canvas);
+        return canvas.makeBitmap();
+    };
+    // The same, each page's last recording drawn as vectors where its view is.
+    auto vectorsOfLast = [&] {
+        Canvas canvas = Canvas::ofSize(kSize, kScale);
+        canvas.fill(Path::rect({{0, 0}, kSize}), Color{0.2, 0.5, 0.3, 1});
+        canvas.clip(Path::rect({{0, 0}, kSize}));
+        for (int k : {0, 1}) {
+            if (!hosting(k)->superview()) continue;
+            canvas.save();
+            canvas.translate(hosting(k)->frame().origin.x, hosting(k)->frame().origin.y);
+            Renderer().render(hosting(k)->host().lastRecording(), canvas);
+            canvas.restore();
+        }
+        return canvas.makeBitmap();
+    };
+    DrawingCounts& counts = DrawingCounts::ofThisThread();
+    std::uint64_t svgRenderings = 0, picturesMade = 0;  // by the pager's frames
+    auto fromVectors = [&] {
+        const DrawingCounts before = counts;
+        const Bitmap frame = shown();
+        svgRenderings += counts.svgRenderings - before.svgRenderings;
+        picturesMade += counts.picturesMadeInMotion - before.picturesMadeInMotion;
+        return difference(frame, vectorsOfLast());
+    };
+    pager->setViewControllers({pages[0]}, PageNavigationDirection::forward, false);
+    EXPECT_EQ(fromVectors().largest, 0);
+    pager->setViewControllers({pages[1]}, PageNavigationDirection::forward, true);
+    svgRenderings = picturesMade = 0;
+    Difference worst;
+    const int frames = static_cast<int>(PageViewController::turnDuration * 30) - 1;
+    for (int frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        clock.advance(1 / 30.0);
+        ASSERT_TRUE(pager->isTurning());
+        const Difference d = fromVectors();
+        worst.mean = std::max(worst.mean, d.mean);
+        worst.farShare = std::max(worst.farShare, d.farShare);
+        EXPECT_NE(hosting(1)->movedFromRest(), Size{});
+    }
+    // Each page as it is in the first frame and into its picture in the second (today: every frame).
+    EXPECT_EQ(picturesMade, 2u);
+    EXPECT_LE(svgRenderings, 4u);
+    expectCloseToVectors(worst);
+    EXPECT_GT(worst.mean, 0) << "the frames in motion come from the pictures";
+    EXPECT_GT(hosting(0)->renderer().motionPictures().keptBytes(), 0u);
+
+    clock.advance(PageViewController::turnDuration);
+    ASSERT_FALSE(pager->isTurning());
+    EXPECT_EQ(hosting(1)->movedFromRest(), Size{});
+    EXPECT_EQ(fromVectors().largest, 0) << "at rest, drawn as vectors";
+    EXPECT_EQ(hosting(0)->superview(), nullptr);
+    EXPECT_EQ(hosting(0)->renderer().motionPictures().keptBytes(), 0u) << "the page that left keeps no picture";
+
+    // Nor does one taken away at once, its group (the faded card) kept while it stood.
+    shown();
+    ASSERT_GT(hosting(1)->renderer().keptGroups().keptCount(), 0u);
+    pager->setViewControllers({pages[0]}, PageNavigationDirection::reverse, false);
+    EXPECT_EQ(hosting(1)->renderer().keptGroups().keptCount(), 0u);
 }
 
 // The pictures stay within their budget, the one used longest ago making way, and are let go when
