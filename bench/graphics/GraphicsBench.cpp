@@ -128,18 +128,20 @@ BENCHMARK(BM_TurnedIllustration)->Arg(0)->Arg(40)->Arg(80)->Unit(benchmark::kMil
 }  // namespace
 
 // A template SVG as the view renderer draws it every frame: its mask at the canvas's scale, then tinted.
-// A 24-point icon, and the 180 × 370-point body illustration; still, or moving a third of a point a
-// frame (a card sliding in).
+// A 24-point icon, and the 180 × 370-point body illustration; still, moving a third of a point a frame
+// (a whole pixel at 3×), or moving 0.37 point a frame (a card sliding in, a page turning: its samples
+// fall between the picture's pixels).
 void BM_TemplateSvgEachFrame(benchmark::State& state) {
     const SvgImage svg = SvgImage::load(std::string(OVRIX_ICONS_DIR) + (state.range(0) == 0 ? "/phone.svg" : "/body.svg"));
     const Size size = svg.intrinsicSize();
-    const bool moving = state.range(1) == 1;
-    state.SetLabel(std::string(state.range(0) == 0 ? "icon" : "illustration") + (moving ? ", moving" : ", still"));
+    const double step = state.range(1) == 0 ? 0 : state.range(1) == 1 ? 1.0 / 3 : 0.37;
+    state.SetLabel(std::string(state.range(0) == 0 ? "icon" : "illustration") +
+                   (step == 0 ? ", still" : state.range(1) == 1 ? ", moving by whole pixels" : ", moving by fractions of a pixel"));
     Canvas canvas(1170, 2532, 3);
     double y = 300;
     for (auto _ : state) {
         canvas.drawTemplateImage(svg.render(size, 3), {50, y, size.width, size.height}, Color::rgb8(20, 120, 220));
-        if (moving) y = y < 400 ? y + 1.0 / 3 : 300;
+        if (step > 0) y = y < 400 ? y + step : 300;
     }
 }
-BENCHMARK(BM_TemplateSvgEachFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemplateSvgEachFrame)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);

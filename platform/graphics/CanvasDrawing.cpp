@@ -250,7 +250,13 @@ void Canvas::drawTemplateImage(const Bitmap& image, const Rect& rect, const Pain
     if (!drawable() || image.isEmpty() || dest.width() <= 0 || dest.height() <= 0) return;
     drawHeld();
     cairo_t* cr = impl_->cr;
-    cairo_pattern_t* pattern = imagePattern(image, dest, filter);
+    // Drawn pixel for pixel (a template rendered at the canvas's scale), the picture is sampled from a
+    // copy with its edges repeated round it: the same bytes, by Pixman's fast path. At other scales
+    // Cairo's sampling of the moved copy may round a few pixels a level apart, so not there.
+    const AffineTransform& ctm = impl_->state().ctm;
+    const bool pixelForPixel = ctm.b == 0 && ctm.c == 0 && static_cast<double>(image.pixelWidth()) == dest.width() * ctm.a &&
+                               static_cast<double>(image.pixelHeight()) == dest.height() * ctm.d;
+    cairo_pattern_t* pattern = imagePattern(image, dest, filter, pixelForPixel);
     withEffects(dest.applying(impl_->state().ctm), [&] {
         cairo_save(cr);
         cairo_save(cr);  // without the rectangle's clip, for a tinted picture

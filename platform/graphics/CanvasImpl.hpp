@@ -75,8 +75,10 @@ inline bool finite(const Paint& paint) {
 }
 
 // The image stretched over `dest`, edges repeated so a filtered border does not fade out. The pattern
-// holds its own reference to the wrapped surface.
-cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter);
+// holds its own reference to the wrapped surface. `fromPaddedCopy`: a large picture drawn again and
+// again (a template) is sampled from a copy with its edges already repeated round it (PaddedImages),
+// by Pixman's fast path; drawn pixel for pixel, the same values.
+cairo_pattern_t* imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter, bool fromPaddedCopy = false);
 
 // True when a rectangle in pixels holds every pixel of a width × height canvas.
 inline bool holdsCanvas(const Rect& device, int width, int height) {

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
+#include "platform/graphics/PaddedImages.hpp"
 
 // Where paint comes from: colours, gradients (Cairo has no conic one) and images as patterns.
 
@@ -28,13 +29,19 @@ cairo_surface_t* wrap(const Bitmap& image) {
 
 }  // namespace
 
-cairo_pattern_t* canvas_detail::imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter) {
-    cairo_surface_t* surface = wrap(image);
+cairo_pattern_t* canvas_detail::imagePattern(const Bitmap& image, const Rect& dest, ImageFilter filter, bool fromPaddedCopy) {
+    cairo_surface_t* padded = fromPaddedCopy ? PaddedImages::ofThisThread().padded(image) : nullptr;
+    cairo_surface_t* surface = padded ? cairo_surface_reference(padded) : wrap(image);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_surface_destroy(surface);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, image.pixelWidth() / dest.width(), image.pixelHeight() / dest.height());
     cairo_matrix_translate(&m, -dest.minX(), -dest.minY());
+    if (padded) {
+        cairo_matrix_t by;
+        cairo_matrix_init_translate(&by, PaddedImages::kPadding, PaddedImages::kPadding);
+        cairo_matrix_multiply(&m, &m, &by);
+    }
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter == ImageFilter::fast ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
