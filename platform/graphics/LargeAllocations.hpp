@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "platform/foundation/Export.hpp"
-
 namespace platform {
 
 // Screen-sized blocks freed and asked for again a frame later. A screen's pixels at 3× are 12 MB, and
@@ -14,7 +12,7 @@ namespace platform {
 // canvas, blocks below 32 MiB come from the heap and up to 64 MiB of freed memory stays at its top for
 // reuse, as the phone's allocator keeps recently freed large blocks. Left alone where the environment
 // sets glibc's malloc tunables (the host's choice) and where the allocator is not glibc's.
-class OVRIX_API LargeAllocations {
+class LargeAllocations {
 public:
     static constexpr std::size_t kFromHeapBelow = std::size_t{32} << 20;
     static constexpr std::size_t kKeptFree = std::size_t{64} << 20;
