@@ -14,6 +14,12 @@ using namespace platform;
 
 namespace {
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocator = true;
+#else
+constexpr bool kGlibcAllocator = false;  // a sanitizer's allocator takes its place
+#endif
+
 long pageFaultsOfThisThread() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -62,9 +68,7 @@ TEST(LargeAllocations, TheHostsOwnTunablesAreLeftAlone) {
 }
 
 TEST(LargeAllocations, ScreensMadeAgainReuseTheMemoryOfTheLastOnes) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-    GTEST_SKIP() << "glibc's allocator only";
-#else
+    if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator only";
     if (LargeAllocations::setByEnvironment(environ)) GTEST_SKIP() << "the environment sets the allocator";
     Canvas first(1, 1);  // the first canvas sets the thresholds
     frameWithTwoScreens();
@@ -73,5 +77,4 @@ TEST(LargeAllocations, ScreensMadeAgainReuseTheMemoryOfTheLastOnes) {
     frameWithTwoScreens();
     // Two screens are 5,790 pages of 4 KiB; made from freed memory, they fault none of them in.
     EXPECT_LT(pageFaultsOfThisThread() - before, 500);
-#endif
 }
