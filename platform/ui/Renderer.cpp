@@ -267,6 +267,9 @@ void Renderer::render(const DisplayList& list, Canvas& canvas) {
     coveredBefore_ = cover(tree, canvas).value_or(0);
     kept_.beginFrame();
     motion_.beginFrame();
+    // An illustration not drawn for a few renderings has stopped moving or left.
+    ++renders_;
+    std::erase_if(svgPlaces_, [this](const SvgPlace& p) { return renders_ - p.lastRender > 4; });
     resting_ = canvas.transformToPixels();
     std::size_t i = 0;
     while (i < items.size()) {
@@ -480,7 +483,15 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
             resting_ = (item.inMotion ? item.resting : item.transform).concatenating(resting_);
             const bool away = item.inMotion && !(item.transform == item.resting);
             movingAround_ += away;
+            const void* outerSource = movingSource_;
+            const std::uint64_t outerMoment = movingMoment_;
+            if (away) {
+                movingSource_ = item.drawingSource;
+                movingMoment_ = item.drawingVersion;
+            }
             i = item.inMotion && drawMoving(tree, i, canvas) ? tree.end(i) : run(tree, i + 1, canvas);
+            movingSource_ = outerSource;
+            movingMoment_ = outerMoment;
             movingAround_ -= away;
             resting_ = outerResting;
             canvas.restore();
@@ -629,11 +640,20 @@ void Renderer::drawSvg(const DisplayItem& item, Canvas& canvas) {
     if (natural.width <= 0 || natural.height <= 0 || item.rect.isEmpty()) return;
     double sx = item.rect.width() / natural.width;
     double sy = item.rect.height() / natural.height;
+    // Moving (a card scaling in, a page sliding), its rendering at its resting size moves with it:
+    // librsvg draws it once for the motion, not in every frame. Seen first, standing still (a motion
+    // that waits) and at rest, it is drawn as it is.
+    const AffineTransform toPixels = canvas.transformToPixels();
+    const bool moving = movingAround_ > 0 && motionOff_ == 0 && movedSinceTheMomentBefore(svg, item.rect, toPixels);
+    const AffineTransform& sizedBy = moving ? resting_ : toPixels;
+    const double pixelScale = std::max(std::hypot(sizedBy.a, sizedBy.b), std::hypot(sizedBy.c, sizedBy.d));
     if (item.templateImage) {
-        AffineTransform t = canvas.transformToPixels();
-        double pixelScale = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
         Bitmap mask = svg.render(natural, std::max(1.0, pixelScale * std::max(sx, sy)));
         canvas.drawTemplateImage(mask, item.rect, item.paint);
+        return;
+    }
+    if (moving) {
+        canvas.drawImage(svg.render(natural, std::max(1.0, pixelScale * std::max(sx, sy))), item.rect);
         return;
     }
     // Stretched to the rectangle (the SVG itself keeps its aspect ratio when drawn).
@@ -642,6 +662,26 @@ void Renderer::drawSvg(const DisplayItem& item, Canvas& canvas) {
     canvas.scaleBy(sx, sy);
     svg.draw(canvas, Rect(0, 0, natural.width, natural.height));
     canvas.restore();
+}
+
+bool Renderer::movedSinceTheMomentBefore(const SvgImage& svg, const Rect& rect, const AffineTransform& toPixels) {
+    // Laid out anew as it moves (a card's content as the card scales), the same drawing at another place.
+    const Rect placed = rect.applying(toPixels);
+    auto place = std::find_if(svgPlaces_.begin(), svgPlaces_.end(), [&](const SvgPlace& p) {
+        return p.document == svg && p.size == rect.size && p.source == movingSource_;
+    });
+    if (place == svgPlaces_.end()) {
+        if (svgPlaces_.size() >= kMostSvgPlaces) svgPlaces_.erase(svgPlaces_.begin());
+        svgPlaces_.push_back({svg, rect.size, movingSource_, movingMoment_, placed, false, renders_});
+        return false;
+    }
+    place->lastRender = renders_;
+    if (place->moment != movingMoment_) {
+        place->moved = !(place->placed == placed);
+        place->moment = movingMoment_;
+        place->placed = placed;
+    }
+    return place->moved;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Export.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/SvgImage.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/KeptGroups.hpp"
 #include "platform/ui/MotionPictures.hpp"
@@ -81,6 +82,9 @@ private:
     bool drawMoving(const DisplayListTree& tree, std::size_t push, Canvas& canvas);
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
+    // Whether the illustration `svg` in `rect`, inside a transform away from rest, lies elsewhere in the
+    // canvas than at the moment before (the same moment drawn again gives the same answer).
+    bool movedSinceTheMomentBefore(const SvgImage& svg, const Rect& rect, const AffineTransform& toPixels);
 
     Groups groups_ = Groups::bounded;
     KeptGroups kept_;
@@ -89,6 +93,21 @@ private:
     AffineTransform resting_;  // the current space → pixels, with every transform in motion at rest
     int motionOff_ = 0;        // drawing into a picture: what moves inside it is drawn as it is
     int movingAround_ = 0;     // transforms around the current item away from where they rest
+    const void* movingSource_ = nullptr;  // the innermost of them: the view it moves
+    std::uint64_t movingMoment_ = 0;      // and the moment its recording shows
+    // Where each illustration in motion was drawn at the last moment it was seen.
+    struct SvgPlace {
+        SvgImage document;
+        Size size;
+        const void* source = nullptr;
+        std::uint64_t moment = 0;
+        Rect placed;  // in the canvas's pixels
+        bool moved = false;
+        std::uint64_t lastRender = 0;
+    };
+    static constexpr std::size_t kMostSvgPlaces = 16;
+    std::vector<SvgPlace> svgPlaces_;
+    std::uint64_t renders_ = 0;
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };

@@ -187,17 +187,34 @@ TEST(MotionPictures, ContentInMotionIsDrawnOnceAtRest) {
     }
 }
 
-// A card whose content changes as it moves (its text with the flag) is drawn as it is: no picture is
-// made that would not be used.
+// A card whose content changes as it moves (its text with the flag, or laid out anew) is drawn as it
+// is: no picture is made that would not be used. Its illustration, the same drawing moved, is its
+// rendering at rest moved with it: drawn as vectors in the first frame and at rest, rendered once,
+// then only composited.
 TEST(MotionPictures, ContentThatChangesAsItMovesIsDrawnAsItIs) {
-    auto content = [](bool on) {
-        return AnyView(VStack({Text::verbatim(on ? "Now" : "Soon"), Image("drawing", bundle()).resizable().frame(100, 80)})
-                           .scaleEffect(on ? 1.0 : 0.6)
-                           .animation(Animation::linear(0.35)));
+    struct Case {
+        const char* name;
+        std::function<AnyView(bool)> content;
     };
-    const Motion run = animate(content, Animation::linear(0.35), 12);
-    EXPECT_EQ(run.picturesMade, 0u);
-    EXPECT_EQ(run.worst.mean, 0);
+    const Case cases[] = {
+        {"its text changes", [](bool on) {
+             return AnyView(VStack({Text::verbatim(on ? "Now" : "Soon"), Image("drawing", bundle()).resizable().frame(100, 80)})
+                                .scaleEffect(on ? 1.0 : 0.6)
+                                .animation(Animation::linear(0.35)));
+         }},
+        {"its illustration laid out lower as it scales", [](bool on) {
+             return AnyView(VStack({Text::verbatim("Soon").padding(Edges::bottom, on ? 40 : 0), Image("drawing", bundle()).resizable().frame(100, 80)})
+                                .scaleEffect(on ? 1.0 : 0.6)
+                                .animation(Animation::linear(0.35)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Motion run = animate(c.content, Animation::linear(0.35), 12);
+        EXPECT_EQ(run.picturesMade, 0u);
+        EXPECT_LE(run.svgRenderings, 3u) << "(today: in every frame)";
+        expectCloseToVectors(run.worst);
+    }
 }
 
 // A turning card is resampled from a flat picture of it kept while it turns: drawn a few times, not
