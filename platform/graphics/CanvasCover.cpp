@@ -2,8 +2,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -54,7 +57,7 @@ bool Canvas::holdCover(const Bitmap& image, const Rect& dest, ImageFilter filter
     }
     const Rect canvas(0, 0, impl.width, impl.height);
     if (!holdsCanvas(dest.applying(ctm), impl.width, impl.height) || !image.isOpaque() || !clipHolds(canvas)) return false;
-    impl.held = HeldCover{image, dest, filter, ctm, {}};  // what was held before does not show
+    impl.held = HeldCover{image, dest, filter, ctm, {}, {}};  // what was held before does not show
     return true;
 }
 
@@ -72,49 +75,117 @@ bool Canvas::holdFill(const Path& path, const Paint& paint, FillRule rule) {
         impl.held.reset();  // painted over: the fill is drawn as it is
         return false;
     }
+    if (!impl.held->blurred.empty()) return false;  // over what the blurs set as well: drawn
     impl.held->fills.push_back({path, *color, rule, state.ctm});
     return true;
 }
+
+namespace {
+
+constexpr std::size_t kMostBlurredBoxes = 8;
+
+// True when the boxes together hold every pixel of a width × height canvas.
+bool holdEveryPixel(const std::vector<HeldCover::PixelBox>& boxes, int width, int height) {
+    std::vector<int> xs{0, width}, ys{0, height};
+    for (const HeldCover::PixelBox& b : boxes) {
+        xs.insert(xs.end(), {b.x0, b.x1});
+        ys.insert(ys.end(), {b.y0, b.y1});
+    }
+    std::ranges::sort(xs);
+    std::ranges::sort(ys);
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+            const bool held = std::ranges::any_of(boxes, [&](const HeldCover::PixelBox& b) {
+                return b.x0 <= xs[i] && xs[i + 1] <= b.x1 && b.y0 <= ys[j] && ys[j + 1] <= b.y1;
+            });
+            if (!held) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Canvas::blurHeld(const Rect& device, double radius, const std::optional<Color>& tint) {
     Impl& impl = *impl_;
     const State& state = impl.state();
     const double sigma = radius * impl.scale / 2;
     const int factor = BoxBlur::reduction(sigma);
-    // The whole canvas on whole pixels, with the tint (if any) in the blur's own pass, as the plain
-    // blur would lay it.
-    if (factor < 2 || device.minX() != 0 || device.minY() != 0 || device.maxX() != impl.width || device.maxY() != impl.height ||
-        !impl.layers.empty() || cairo_get_group_target(impl.cr) != impl.surface) {
-        return false;
-    }
-    if (tint && (state.shadow || state.blend != BlendMode::normal || !clipHolds(device))) return false;
-    const HeldCover held = std::move(*impl.held);
-    impl.held.reset();
+    if (factor < 2 || !impl.layers.empty() || cairo_get_group_target(impl.cr) != impl.surface) return false;
+    // The whole pixels it covers, as the plain blur takes them, with the tint (if any) in the blur's
+    // own pass. A part of the canvas (a page of material sliding in beside another) leaves the rest
+    // held; its edge pixels take the whole tint where a fill would lay a part of it.
+    const auto at = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
+    const HeldCover::PixelBox box{at(std::floor(device.minX()), impl.width), at(std::floor(device.minY()), impl.height),
+                                  at(std::ceil(device.maxX()), impl.width), at(std::ceil(device.maxY()), impl.height)};
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return false;
+    const bool whole = box.x0 == 0 && box.y0 == 0 && box.x1 == impl.width && box.y1 == impl.height;
+    if (!whole && impl.held->blurred.size() >= kMostBlurredBoxes) return false;
+    // Its part on the canvas (a page sliding in lies partly off it).
+    const double left = std::max(device.minX(), 0.0), top = std::max(device.minY(), 0.0);
+    const Rect onCanvas(left, top, std::min(device.maxX(), static_cast<double>(impl.width)) - left,
+                        std::min(device.maxY(), static_cast<double>(impl.height)) - top);
+    if (tint && (state.shadow || state.blend != BlendMode::normal || !clipHolds(onCanvas))) return false;
+    HeldCover& held = *impl.held;
     // A pixel's centre taken back to user space, then into the picture as its pattern maps it.
     const AffineTransform& m = held.ctm;
     const double sx = held.image.pixelWidth() / held.dest.width(), sy = held.image.pixelHeight() / held.dest.height();
-    const PictureSampling sampling{sx / m.a, (-m.tx / m.a - held.dest.minX()) * sx, sy / m.d, (-m.ty / m.d - held.dest.minY()) * sy,
-                                   held.filter};
+    const double scaleX = sx / m.a, scaleY = sy / m.d;
+    const PictureSampling sampling{scaleX, (-m.tx / m.a - held.dest.minX()) * sx + box.x0 * scaleX, scaleY,
+                                   (-m.ty / m.d - held.dest.minY()) * sy + box.y0 * scaleY, held.filter};
     // The fills over the picture's pixels before the means are taken, as over the canvas's pixels.
     std::vector<std::array<std::uint8_t, 4>> laid;
     for (const HeldCover::Fill& fill : held.fills) laid.push_back(premultipliedPixel(fill.color));
-    std::vector<std::uint8_t> reduced = BlockMeans::ofPicture(held.image, sampling, factor, impl.width, impl.height, laid);
+    const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+    std::vector<std::uint8_t> reduced = BlockMeans::ofPicture(held.image, sampling, factor, width, height, laid);
     std::array<std::uint8_t, 4> laidTint{};
     if (tint) laidTint = premultipliedPixel(*tint);
+    const int stride = cairo_image_surface_get_stride(impl.surface);
     cairo_surface_flush(impl.surface);
-    BoxBlur::blurReducedInto(reduced.data(), factor, impl.data, impl.width, impl.height, impl.width * 4, sigma,
-                             tint ? laidTint.data() : nullptr);
-    cairo_surface_mark_dirty(impl.surface);
+    BoxBlur::blurReducedInto(reduced.data(), factor, impl.data + static_cast<std::ptrdiff_t>(box.y0) * stride + box.x0 * 4, width,
+                             height, stride, sigma, tint ? laidTint.data() : nullptr);
+    cairo_surface_mark_dirty_rectangle(impl.surface, box.x0, box.y0, width, height);
+    held.blurred.push_back(box);
+    // Nothing of the picture shows any more once the blurs hold the canvas.
+    if (holdEveryPixel(held.blurred, impl.width, impl.height)) impl.held.reset();
     DrawingCounts& counts = DrawingCounts::ofThisThread();
     ++counts.backdropBlurs;
-    ++counts.wholeCanvasPasses;
+    if (whole) ++counts.wholeCanvasPasses;
     return true;
+}
+
+void Canvas::drawHeldBeneath(const Rect& device) const {
+    const Impl& impl = *impl_;
+    if (!impl.held) return;
+    // The pixels it touches on the canvas, smoothed edges included; a shadow, a blend that clears what
+    // it does not cover or a layer reaches further.
+    const double x0 = std::max(std::floor(device.minX()), 0.0), y0 = std::max(std::floor(device.minY()), 0.0);
+    const double x1 = std::min(std::ceil(device.maxX()), static_cast<double>(impl.width));
+    const double y1 = std::min(std::ceil(device.maxY()), static_cast<double>(impl.height));
+    const State& state = impl.states.back();
+    const bool beneathBlurs = !state.shadow && state.blend == BlendMode::normal && impl.layers.empty() && cairo_get_group_target(impl.cr) == impl.surface &&
+                              device.isFinite() && std::ranges::any_of(impl.held->blurred, [&](const HeldCover::PixelBox& b) {
+                                  return b.x0 <= x0 && b.y0 <= y0 && x1 <= b.x1 && y1 <= b.y1;
+                              });
+    if (!beneathBlurs) drawHeld();
 }
 
 void Canvas::drawHeld() const {
     if (!impl_->held) return;
     const HeldCover held = std::move(*impl_->held);
     impl_->held.reset();
+    // What the blurs set stays: kept aside while the picture is drawn over all, then put back.
+    const int stride = cairo_image_surface_get_stride(impl_->surface);
+    std::vector<std::vector<std::uint8_t>> keptAside;
+    cairo_surface_flush(impl_->surface);
+    for (const HeldCover::PixelBox& b : held.blurred) {
+        std::vector<std::uint8_t>& rows = keptAside.emplace_back(static_cast<std::size_t>(b.x1 - b.x0) * 4 * (b.y1 - b.y0));
+        for (int y = b.y0; y < b.y1; ++y) {
+            std::memcpy(rows.data() + static_cast<std::size_t>(y - b.y0) * (b.x1 - b.x0) * 4,
+                        impl_->data + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4, static_cast<std::size_t>(b.x1 - b.x0) * 4);
+        }
+    }
     // On a context of its own: whatever the state is now, the drawings are made with theirs (their
     // clip held the canvas, as none does), the operations drawImage and fill would have made.
     cairo_t* cr = cairo_create(impl_->surface);
@@ -144,6 +215,18 @@ void Canvas::drawHeld() const {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
+    if (!keptAside.empty()) {
+        cairo_surface_flush(impl_->surface);
+        for (std::size_t i = 0; i < held.blurred.size(); ++i) {
+            const HeldCover::PixelBox& b = held.blurred[i];
+            for (int y = b.y0; y < b.y1; ++y) {
+                std::memcpy(impl_->data + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4,
+                            keptAside[i].data() + static_cast<std::size_t>(y - b.y0) * (b.x1 - b.x0) * 4,
+                            static_cast<std::size_t>(b.x1 - b.x0) * 4);
+            }
+        }
+        cairo_surface_mark_dirty(impl_->surface);
+    }
     DrawingCounts::ofThisThread().wholeCanvasPasses += 1 + held.fills.size();
 }
 

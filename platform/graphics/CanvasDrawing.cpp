@@ -95,7 +95,7 @@ void Canvas::fill(const Path& path, const Paint& paint, FillRule rule) {
     }
     if (!drawable() || path.isEmpty()) return;
     if (holdFill(path, paint, rule)) return;
-    drawHeld();
+    drawHeldBeneath(path.boundingRect().applying(impl_->state().ctm));
     if (impl_->layers.empty()) {
         if (const auto device = deviceRectangle(path, impl_->state().ctm); device && holdsCanvas(*device, impl_->width, impl_->height)) {
             ++DrawingCounts::ofThisThread().wholeCanvasPasses;

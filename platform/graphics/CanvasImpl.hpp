@@ -100,6 +100,8 @@ void paintThroughBlurredAlpha(cairo_t* cr, cairo_surface_t* layer, double sigma,
 
 // An opaque picture over the whole canvas not drawn yet, and the fills of a colour over all of it
 // drawn since, each with the transform it was drawn with (the clip held the canvas: as good as none).
+// `blurred`: rectangles of whole pixels a blur has set since, worked out from the picture; drawing
+// what is held leaves them as they are.
 struct HeldCover {
     struct Fill {
         Path path;
@@ -107,11 +109,15 @@ struct HeldCover {
         FillRule rule;
         AffineTransform ctm;
     };
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
     Bitmap image;
     Rect dest;
     ImageFilter filter;
     AffineTransform ctm;
     std::vector<Fill> fills;
+    std::vector<PixelBox> blurred;
 };
 
 }  // namespace canvas_detail

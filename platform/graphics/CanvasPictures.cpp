@@ -17,7 +17,11 @@ void Canvas::drawPicture(const Canvas& picture, const AffineTransform& pictureTo
         return;
     }
     if (!drawable() || !picture.impl_ || opacity <= 0 || !pictureToPixels.isInvertible()) return;
-    drawHeld();
+    if (mode == BlendMode::normal) {
+        drawHeldBeneath(Rect(0, 0, picture.pixelWidth(), picture.pixelHeight()).applying(pictureToPixels));
+    } else {
+        drawHeld();
+    }
     picture.drawHeld();
     cairo_t* cr = impl_->cr;
     cairo_surface_flush(picture.impl_->surface);

@@ -132,7 +132,6 @@ TEST(CanvasCover, WhatComesAfterAHeldPictureGivesThePixelsOfDrawingItAtOnce) {
                              ProjectiveTransform::rotation3D(Angle::degrees(30), {0, 1, 0}, {40, 50}, 0, 200), {0, 0, 80, 100});
          }},
         {"an SVG", [&](Canvas& c) { svg.draw(c, {10, 10, 20, 20}); }},
-        {"a blur of a part", [](Canvas& c) { c.blur({10, 10, 50, 50}, 30, kMaterial); }},
         {"a narrow blur of all", [](Canvas& c) { c.blur({0, 0, 80, 100}, 3, kMaterial); }},
         {"a blur of all with its tint cut by the clip",
          [](Canvas& c) {
@@ -196,4 +195,104 @@ TEST(CanvasCover, AMaterialOverAHeldPictureDrawsNothingItHides) {
         EXPECT_LE(apart.worst, 1);
         EXPECT_LE(apart.mean, 0.01);
     }
+}
+
+// Materials over parts of the screen (two pages of material sliding, one beside the other) work from
+// the held picture as one over all of it does: the picture is drawn only where something else needs
+// it, what the blurs set stays as they set it, and the frame is within a level of the plain way's.
+TEST(CanvasCover, MaterialsOverPartsOfAHeldPictureDrawOnlyWhatShows) {
+    const Bitmap picture = scene(240, 427);
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&, double width, double height)> draw;
+        std::uint64_t heldPasses;  // over the whole canvas, the blurs' own not counted
+    };
+    const Case cases[] = {
+        {"two pages side by side",
+         [](Canvas& c, double w, double h) {
+             c.blur({0, 0, 47, h}, 30, kMaterial);
+             c.blur({47, 0, w - 47, h}, 30, kMaterial);
+         },
+         0},
+        {"two pages side by side, each with what it shows over its own part",
+         [&](Canvas& c, double w, double h) {
+             Canvas shown = Canvas::ofSize({20, 10}, 3);
+             shown.fill(Path::roundedRect({0, 0, 20, 10}, 4), Color::rgb8(47, 166, 106));
+             c.blur({0, 0, 47, h}, 30, kMaterial);
+             c.fill(Path::rect({0, 0, 47, h}), kDimming);
+             c.drawPicture(shown, AffineTransform::translation(30, 600));
+             c.blur({47, 0, w - 47, h}, 30, kMaterial);
+             c.fill(Path::roundedRect({60, 200, 40, 20}, 6), Color::rgb8(47, 166, 106));
+         },
+         0},
+        {"a page, then a fill reaching past it",
+         [](Canvas& c, double, double h) {
+             c.blur({0, 0, 47, h}, 30, kMaterial);
+             c.fill(Path::rect({40, 10, 20, 20}), kDimming);
+         },
+         2},
+        {"two pages one over the other, then a stroke",
+         [](Canvas& c, double w, double h) {
+             c.blur({0, 0, w, 100}, 30, kMaterial);
+             c.blur({0, 100, w, h - 100}, 30, kMaterial);
+             c.stroke(Path::rect({10, 10, 30, 30}), Color::white(), {2});
+         },
+         0},
+        {"a part, then a stroke",
+         [](Canvas& c, double, double) {
+             c.blur({20, 30, 60, 90}, 30, kMaterial);
+             c.stroke(Path::rect({10, 10, 30, 30}), Color::white(), {2});
+         },
+         2},
+        {"a part, then a dimming over all",
+         [](Canvas& c, double w, double h) {
+             c.blur({20, 30, 60, 90}, 30, kMaterial);
+             c.fill(Path::rect({0, 0, w, h}), kDimming);
+         },
+         3},
+        {"a part untinted, then another picture over a part",
+         [&](Canvas& c, double, double) {
+             c.blur({20, 30, 60, 90}, 30, std::nullopt);
+             c.drawImage(picture, {40, 40, 30, 40});
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas held = Canvas::ofSize({130, 281.3}, 3), plain = Canvas::ofSize({130, 281.3}, 3);
+        plain.setHoldsCovers(false);
+        std::uint64_t passes = 0;
+        for (Canvas* canvas : {&held, &plain}) {
+            const std::uint64_t before = DrawingCounts::ofThisThread().wholeCanvasPasses;
+            const double w = canvas->pixelWidth() / 3.0, h = canvas->pixelHeight() / 3.0;
+            drawCover(*canvas, picture);
+            canvas->fill(Path::rect({0, 0, w, h}), kDimming);
+            c.draw(*canvas, w, h);
+            const Bitmap frame = canvas->makeBitmap();
+            if (canvas == &held) passes = DrawingCounts::ofThisThread().wholeCanvasPasses - before;
+        }
+        EXPECT_EQ(passes, c.heldPasses);
+        const Levels apart = levelsApart(held.makeBitmap(), plain.makeBitmap());
+        EXPECT_LE(apart.worst, 1);
+        EXPECT_LE(apart.mean, 0.01);
+    }
+}
+
+// Where two pages of material meet between pixels, the pixel they share is the material's, as each
+// side of it is: laid as two fills of part of a pixel each, the tint would let a light line through.
+TEST(CanvasCover, MaterialsMeetingBetweenPixelsLeaveNoLightLine) {
+    Canvas canvas = Canvas::ofSize({130, 281}, 3);
+    drawCover(canvas, scene(240, 427));
+    const double seam = 47.2;  // 141.6 pixels
+    canvas.blur({0, 0, seam, 281}, 30, kMaterial);
+    canvas.blur({seam, 0, 130 - seam, 281}, 30, kMaterial);
+    const Bitmap frame = canvas.makeBitmap();
+    int lighter = 0;
+    for (int y = 0; y < frame.pixelHeight(); ++y) {
+        const Pixel left = frame.pixel(140, y), shared = frame.pixel(141, y), right = frame.pixel(142, y);
+        for (auto component : {&Pixel::red, &Pixel::green, &Pixel::blue}) {
+            lighter = std::max(lighter, shared.*component - std::max(left.*component, right.*component));
+        }
+    }
+    EXPECT_EQ(lighter, 0);  // 85 levels the plain way
 }
