@@ -84,6 +84,23 @@ namespace {
 
 constexpr std::size_t kMostBlurredBoxes = 8;
 
+// The whole pixels of a width × height canvas a rectangle in pixels touches (empty when none).
+HeldCover::PixelBox pixelsTouched(const Rect& device, int width, int height) {
+    const auto at = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
+    return {at(std::floor(device.minX()), width), at(std::floor(device.minY()), height), at(std::ceil(device.maxX()), width),
+            at(std::ceil(device.maxY()), height)};
+}
+
+// Copies a box's rows between the canvas and a buffer of them, one after another.
+void copyRows(const HeldCover::PixelBox& b, std::uint8_t* canvas, int stride, std::uint8_t* rows, bool intoCanvas) {
+    const auto rowBytes = static_cast<std::size_t>(b.x1 - b.x0) * 4;
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint8_t* inCanvas = canvas + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4;
+        std::uint8_t* inRows = rows + static_cast<std::size_t>(y - b.y0) * rowBytes;
+        std::memcpy(intoCanvas ? inCanvas : inRows, intoCanvas ? inRows : inCanvas, rowBytes);
+    }
+}
+
 // True when the boxes together hold every pixel of a width × height canvas.
 bool holdEveryPixel(const std::vector<HeldCover::PixelBox>& boxes, int width, int height) {
     std::vector<int> xs{0, width}, ys{0, height};
@@ -116,9 +133,7 @@ bool Canvas::blurHeld(const Rect& device, double radius, const std::optional<Col
     // The whole pixels it covers, as the plain blur takes them, with the tint (if any) in the blur's
     // own pass. A part of the canvas (a page of material sliding in beside another) leaves the rest
     // held; its edge pixels take the whole tint where a fill would lay a part of it.
-    const auto at = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
-    const HeldCover::PixelBox box{at(std::floor(device.minX()), impl.width), at(std::floor(device.minY()), impl.height),
-                                  at(std::ceil(device.maxX()), impl.width), at(std::ceil(device.maxY()), impl.height)};
+    const HeldCover::PixelBox box = pixelsTouched(device, impl.width, impl.height);
     if (box.x1 <= box.x0 || box.y1 <= box.y0) return false;
     const bool whole = box.x0 == 0 && box.y0 == 0 && box.x1 == impl.width && box.y1 == impl.height;
     if (!whole && impl.held->blurred.size() >= kMostBlurredBoxes) return false;
@@ -158,15 +173,18 @@ bool Canvas::blurHeld(const Rect& device, double radius, const std::optional<Col
 void Canvas::drawHeldBeneath(const Rect& device) const {
     const Impl& impl = *impl_;
     if (!impl.held) return;
+    if (!device.isFinite()) {
+        drawHeld();
+        return;
+    }
     // The pixels it touches on the canvas, smoothed edges included; a shadow, a blend that clears what
     // it does not cover or a layer reaches further.
-    const double x0 = std::max(std::floor(device.minX()), 0.0), y0 = std::max(std::floor(device.minY()), 0.0);
-    const double x1 = std::min(std::ceil(device.maxX()), static_cast<double>(impl.width));
-    const double y1 = std::min(std::ceil(device.maxY()), static_cast<double>(impl.height));
     const State& state = impl.states.back();
-    const bool beneathBlurs = !state.shadow && state.blend == BlendMode::normal && impl.layers.empty() && cairo_get_group_target(impl.cr) == impl.surface &&
-                              device.isFinite() && std::ranges::any_of(impl.held->blurred, [&](const HeldCover::PixelBox& b) {
-                                  return b.x0 <= x0 && b.y0 <= y0 && x1 <= b.x1 && y1 <= b.y1;
+    const HeldCover::PixelBox touched = pixelsTouched(device, impl.width, impl.height);
+    const bool beneathBlurs = !state.shadow && state.blend == BlendMode::normal && impl.layers.empty() &&
+                              cairo_get_group_target(impl.cr) == impl.surface &&
+                              std::ranges::any_of(impl.held->blurred, [&](const HeldCover::PixelBox& b) {
+                                  return b.x0 <= touched.x0 && b.y0 <= touched.y0 && touched.x1 <= b.x1 && touched.y1 <= b.y1;
                               });
     if (!beneathBlurs) drawHeld();
 }
@@ -181,10 +199,7 @@ void Canvas::drawHeld() const {
     cairo_surface_flush(impl_->surface);
     for (const HeldCover::PixelBox& b : held.blurred) {
         std::vector<std::uint8_t>& rows = keptAside.emplace_back(static_cast<std::size_t>(b.x1 - b.x0) * 4 * (b.y1 - b.y0));
-        for (int y = b.y0; y < b.y1; ++y) {
-            std::memcpy(rows.data() + static_cast<std::size_t>(y - b.y0) * (b.x1 - b.x0) * 4,
-                        impl_->data + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4, static_cast<std::size_t>(b.x1 - b.x0) * 4);
-        }
+        copyRows(b, impl_->data, stride, rows.data(), false);
     }
     // On a context of its own: whatever the state is now, the drawings are made with theirs (their
     // clip held the canvas, as none does), the operations drawImage and fill would have made.
@@ -217,14 +232,7 @@ void Canvas::drawHeld() const {
     cairo_destroy(cr);
     if (!keptAside.empty()) {
         cairo_surface_flush(impl_->surface);
-        for (std::size_t i = 0; i < held.blurred.size(); ++i) {
-            const HeldCover::PixelBox& b = held.blurred[i];
-            for (int y = b.y0; y < b.y1; ++y) {
-                std::memcpy(impl_->data + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4,
-                            keptAside[i].data() + static_cast<std::size_t>(y - b.y0) * (b.x1 - b.x0) * 4,
-                            static_cast<std::size_t>(b.x1 - b.x0) * 4);
-            }
-        }
+        for (std::size_t i = 0; i < held.blurred.size(); ++i) copyRows(held.blurred[i], impl_->data, stride, keptAside[i].data(), true);
         cairo_surface_mark_dirty(impl_->surface);
     }
     DrawingCounts::ofThisThread().wholeCanvasPasses += 1 + held.fills.size();
