@@ -263,11 +263,9 @@ bool CaptureSession::startStep() {
                 try {
                     recording->prepare(*info);
                 } catch (const std::exception& error) {
-                    CaptureFailure what{CaptureSessionState::recording, recording->folderURL(), error.what()};
-                    std::cout << "Error Starting recording" << std::endl
-                              << (what.url ? what.url->path() : std::string("(no documents folder)")) << ": "
-                              << what.reason << std::endl;
-                    failure = std::move(what);
+                    // The fixed line alone: where and why travel with the published failure.
+                    std::cout << "Error Starting recording" << std::endl;
+                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
                     return false;
                 }
             }

@@ -37,11 +37,8 @@ TEST(CaptureFailure, ARecordingThatCannotStartIsPublishedBesideTheState) {
     ASSERT_TRUE(outcome.failure->url);
     EXPECT_TRUE(outcome.failure->url->path().starts_with(notAFolder.string() + "/recording_"));
     EXPECT_NE(outcome.failure->reason.find(notAFolder.string()), std::string::npos) << outcome.failure->reason;
-    // The fixed line, then where and why.
-    EXPECT_NE(printed.find("Error Starting recording\n" + outcome.failure->url->path() + ": Not a directory: " +
-                           notAFolder.string() + "\n"),
-              std::string::npos)
-        << printed;
+    // The fixed line alone: where and why are the published failure's.
+    EXPECT_EQ(printed, "Error Starting recording\n");
     // Published when the step failed, not waited out: the scan ends in the recording step, at once.
     EXPECT_EQ(outcome.states.back(), S::recording);
     ASSERT_GE(recordingBegan, 0);
