@@ -26,18 +26,18 @@ std::string parentOf(const std::string& path) {
     return end == std::string::npos ? "/" : path.substr(0, end + 1);
 }
 
-void writeAll(int fd, const uint8_t* data, size_t size, const std::string& path) {
+// 0, or the errno of the write that failed.
+int writeAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            throwFileSystemError(error, path, FileAccess::write);
+            return errno;
         }
         data += n;
         size -= static_cast<size_t>(n);
     }
+    return 0;
 }
 
 void copyTree(const std::string& source, const std::string& destination) {
@@ -201,8 +201,14 @@ void FileManager::writeData(const std::string& path, std::span<const uint8_t> by
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (options.withoutOverwriting ? O_EXCL : O_TRUNC);
     int fd = ::open(path.c_str(), flags, options.permissions);
     if (fd < 0) throwFileSystemError(errno, path, FileAccess::write);
-    writeAll(fd, bytes.data(), bytes.size(), path);
-    if (::close(fd) != 0) throwFileSystemError(errno, path, FileAccess::write);
+    int error = writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        // What was there is gone already (truncated or never there); a file cut part-way (a full disk,
+        // a file-size limit) would pass for a whole one.
+        ::unlink(path.c_str());
+        throwFileSystemError(error, path, FileAccess::write);
+    }
 }
 
 void FileManager::writeData(const std::string& path, std::string_view bytes,

@@ -55,7 +55,8 @@ public:
         bool withoutOverwriting = false;  // fail with fileWriteFileExists if anything is there
         mode_t permissions = 0666;        // for a file that is created (before the umask)
     };
-    // Writes straight into the file (not atomically), replacing what was there unless told not to.
+    // Writes straight into the file (not atomically), replacing what was there unless told not to. A
+    // write that fails part-way removes the file: nothing cut short is left behind.
     void writeData(const std::string& path, std::span<const uint8_t> bytes,
                    WriteOptions options) const;
     void writeData(const std::string& path, std::string_view bytes, WriteOptions options) const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FileSizeLimit.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +100,31 @@ TEST_F(FileManagerTest, DirectoriesListingAndRemoval) {
     files.removeItem(root + "/rec");
     EXPECT_FALSE(files.fileExists(root + "/rec"));
     EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
+}
+
+// A write cut short (here by a file-size limit, as by a full disk) fails with the system's reason
+// and the path, and leaves no file behind, whether the file was new or replaced one.
+TEST_F(FileManagerTest, AWriteCutShortLeavesNoFile) {
+    const std::string bytes(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        bool existedBefore;
+        bool withoutOverwriting;
+    };
+    for (const Case c : {Case{"new file", false, false}, Case{"replacing a file", true, false},
+                         Case{"new file, never overwriting", false, true}}) {
+        const std::string path = root + "/frame";
+        if (c.existedBefore) files.writeData(path, "whole");
+        try {
+            ovrix::testing::FileSizeLimit full(4096);
+            files.writeData(path, bytes, {.withoutOverwriting = c.withoutOverwriting});
+            ADD_FAILURE() << c.name << ": the write succeeded";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.code(), FileErrorCode::fileReadTooLarge) << c.name;
+            EXPECT_EQ(error.path(), path) << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    }
 }
 
 TEST_F(FileManagerTest, WriteReplacesAndMoveAndReplaceItem) {

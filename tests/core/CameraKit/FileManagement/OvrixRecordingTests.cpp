@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 #include "tests/core/CameraKit/Camera/CameraFrames.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 namespace ovrix {
 namespace {
@@ -128,6 +131,7 @@ TEST(OvrixRecording, FailedWritesKeepCountersAndRecordsConsistent) {
         std::function<void(const std::string& folder)> mendIt;
         bool emptyPicture;
     };
+    std::optional<testing::FileSizeLimit> full;
     const Case cases[] = {
         {"no folder yet", [](const std::string& folder) { std::filesystem::remove_all(folder); },
          [](const std::string& folder) { std::filesystem::create_directory(folder); }, false},
@@ -135,6 +139,9 @@ TEST(OvrixRecording, FailedWritesKeepCountersAndRecordsConsistent) {
          [](const std::string& folder) { std::filesystem::create_directory(folder + "/frame_000001.jpeg"); },
          [](const std::string& folder) { std::filesystem::remove(folder + "/frame_000001.jpeg"); }, false},
         {"a frame that cannot be encoded", [](const std::string&) {}, [](const std::string&) {}, true},
+        // The disk fills in the middle of the frame: what was written of it goes too.
+        {"a disk that fills mid-frame", [&full](const std::string&) { full.emplace(1024); },
+         [&full](const std::string&) { full.reset(); }, false},
     };
     for (const auto& c : cases) {
         TemporaryDocuments documents;
@@ -165,6 +172,26 @@ TEST(OvrixRecording, FailedWritesKeepCountersAndRecordsConsistent) {
                   (std::vector<std::string>{"frame_000001.jpeg", "frame_000002.jpeg"}))
             << c.name;
     }
+}
+
+// The last frame is cut short by a full disk and no later frame takes its name: the archive holds
+// only whole frames, each one the metadata names.
+TEST(OvrixRecording, ALastFrameCutShortNeverReachesTheArchive) {
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    for (int i = 0; i < 4; ++i) recording.write(testing::cameraBuffer(), {});
+    {
+        // camera.json fits, a frame does not.
+        testing::FileSizeLimit full(1024);
+        for (int i = 0; i < 3; ++i) recording.write(testing::cameraBuffer(), {});
+        EXPECT_THROW(recording.write(testing::cameraBuffer(), {}), platform::Error);
+    }
+    const auto url = recording.finalize();
+    const std::string listed = listArchive(url.path());
+    EXPECT_EQ(listed.find("frame_000002.jpeg"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("frame_000001.jpeg"), std::string::npos) << listed;
+    EXPECT_EQ(filenames(recording.poseInfo()), std::vector<std::string>{"frame_000001.jpeg"});
 }
 
 TEST(OvrixRecording, FrameNumbersArePaddedNeverCut) {
