@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/types.h>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileManager.hpp"
 
 namespace ovrix {
@@ -45,8 +48,9 @@ Archive::~Archive() {
 }
 
 std::shared_ptr<Archive> Archive::make(const platform::URL& url, AccessMode accessMode,
-                                       std::optional<TextEncoding> preferredEncoding, mode_t permissions) {
-    auto configuration = makeBackingConfiguration(url, accessMode, permissions);
+                                       std::optional<TextEncoding> preferredEncoding, mode_t permissions,
+                                       std::string* whyNot) {
+    auto configuration = makeBackingConfiguration(url, accessMode, permissions, whyNot);
     if (!configuration) return nullptr;
     return std::shared_ptr<Archive>(new Archive(url, accessMode, preferredEncoding, std::move(*configuration)));
 }
@@ -61,24 +65,31 @@ std::shared_ptr<Archive> Archive::make(Data data, AccessMode accessMode,
 }
 
 std::optional<Archive::BackingConfiguration> Archive::makeBackingConfiguration(const platform::URL& url,
-                                                                               AccessMode mode, mode_t permissions) {
+                                                                               AccessMode mode, mode_t permissions,
+                                                                               std::string* whyNot) {
     const std::string path = url.path();
+    const auto fail = [whyNot](std::string reason) -> std::optional<BackingConfiguration> {
+        if (whyNot) *whyNot = std::move(reason);
+        return std::nullopt;
+    };
     if (mode == AccessMode::create) {
         try {
             platform::FileManager::defaultManager().writeData(path, EndOfCentralDirectoryRecord().data().bytes(),
                                                               {.withoutOverwriting = true, .permissions = permissions});
-        } catch (const platform::Error&) {
-            return std::nullopt;
+        } catch (const platform::Error& error) {
+            return fail(platform::systemReason(error));
         }
     }
     std::FILE* file = std::fopen(path.c_str(), mode == AccessMode::read ? "rb" : "rb+");
-    if (!file) return std::nullopt;
+    if (!file) return fail(std::strerror(errno));
     // Buffering is chosen before the first read: changing it after I/O has no defined meaning.
     setvbuf(file, nullptr, _IOFBF, static_cast<std::size_t>(defaultPOSIXBufferSize));
+    errno = 0;
     auto records = scanForEndOfCentralDirectoryRecord(file);
     if (!records) {
+        const int error = std::ferror(file) ? errno : 0;
         std::fclose(file);
-        return std::nullopt;
+        return fail(error != 0 ? std::strerror(error) : "");
     }
     if (mode != AccessMode::read) fseeko(file, 0, SEEK_SET);
     return BackingConfiguration{file, std::move(records->first), std::move(records->second), nullptr};

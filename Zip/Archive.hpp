@@ -85,11 +85,12 @@ public:
         std::optional<Entry> current_;
     };
 
-    // Opening yields nullptr on every failure. In create mode the file is made with `permissions`
-    // (before the umask) from its first byte.
+    // Opening yields nullptr on every failure; `whyNot`, when given, then says what the system
+    // answered (empty when the file is no archive). In create mode the file is made with
+    // `permissions` (before the umask) from its first byte.
     static std::shared_ptr<Archive> make(const platform::URL& url, AccessMode accessMode,
                                          std::optional<TextEncoding> preferredEncoding = std::nullopt,
-                                         mode_t permissions = 0666);
+                                         mode_t permissions = 0666, std::string* whyNot = nullptr);
     static std::shared_ptr<Archive> make(Data data, AccessMode accessMode,
                                          std::optional<TextEncoding> preferredEncoding = std::nullopt);
     ~Archive();
@@ -121,7 +122,8 @@ public:
     std::optional<Entry> operator[](std::string_view path);
 
     static std::optional<BackingConfiguration> makeBackingConfiguration(const platform::URL& url, AccessMode mode,
-                                                                        mode_t permissions = 0666);
+                                                                        mode_t permissions = 0666,
+                                                                        std::string* whyNot = nullptr);
     static std::optional<BackingConfiguration> makeBackingConfiguration(Data data, AccessMode mode);
     static std::optional<std::pair<EndOfCentralDirectoryRecord, std::optional<ZIP64EndOfCentralDirectory>>>
     scanForEndOfCentralDirectoryRecord(std::FILE* file);

@@ -65,8 +65,9 @@ void FileManager::zipItem(const platform::URL& source, const platform::URL& dest
     if (const auto hook = destinationCheckedHook.load()) hook(destination);
     // A failure from here on leaves what was written (the entries added before it, readable), and
     // removes nothing: whatever stands at the destination may be another's, made since the check.
-    auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions);
-    if (!archive) platform::raise(ArchiveError::unwritableArchive);
+    std::string whyNot;
+    auto archive = Archive::make(destination, Archive::AccessMode::create, std::nullopt, archivePermissions, &whyNot);
+    if (!archive) platform::raise(ArchiveError::unwritableArchive, whyNot);
     packItems(*archive, source, shouldKeepParent, compressionMethod, progress);
     // Closing writes nothing further (every add ends with a checked flush), but its failure still means
     // the archive did not reach the disk whole.

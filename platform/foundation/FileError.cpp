@@ -17,8 +17,8 @@ std::string_view describe(FileErrorCode code) {
     return "file error";
 }
 
-FileError::FileError(FileErrorCode code, std::string path)
-    : TypedError<FileErrorCode>(code, path), path_(std::move(path)) {}
+FileError::FileError(FileErrorCode code, std::string path, int systemError)
+    : TypedError<FileErrorCode>(code, path), path_(std::move(path)), systemError_(systemError) {}
 
 namespace {
 
@@ -38,23 +38,31 @@ PosixError::PosixError(int errnoValue, std::string path)
     : Error(posixMessage(knownErrno(errnoValue), path)), code_(knownErrno(errnoValue)),
       path_(std::move(path)) {}
 
+std::string systemReason(const Error& error) {
+    int code = 0;
+    if (const auto* posix = dynamic_cast<const PosixError*>(&error)) code = posix->code();
+    if (const auto* file = dynamic_cast<const FileError*>(&error)) code = file->systemError();
+    if (code > 0 && strerrordesc_np(code)) return strerrordesc_np(code);
+    return error.what();
+}
+
 void throwFileSystemError(int errnoValue, const std::string& path, FileAccess access) {
     switch (errnoValue) {
         case ENOENT:
-            throw FileError(FileErrorCode::fileReadNoSuchFile, path);
+            throw FileError(FileErrorCode::fileReadNoSuchFile, path, errnoValue);
         case EEXIST:
-            throw FileError(FileErrorCode::fileWriteFileExists, path);
+            throw FileError(FileErrorCode::fileWriteFileExists, path, errnoValue);
         case EACCES:
         case EPERM:
             throw FileError(access == FileAccess::read ? FileErrorCode::fileReadNoPermission
                                                        : FileErrorCode::fileWriteNoPermission,
-                            path);
+                            path, errnoValue);
         case ENAMETOOLONG:
         case EILSEQ:
-            throw FileError(FileErrorCode::fileReadInvalidFileName, path);
+            throw FileError(FileErrorCode::fileReadInvalidFileName, path, errnoValue);
         case EFBIG:
         case EOVERFLOW:
-            throw FileError(FileErrorCode::fileReadTooLarge, path);
+            throw FileError(FileErrorCode::fileReadTooLarge, path, errnoValue);
         default:
             throw PosixError(errnoValue, path);
     }

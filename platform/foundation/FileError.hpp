@@ -22,14 +22,17 @@ enum class FileErrorCode {
 
 std::string_view describe(FileErrorCode code);
 
-// A file error always names the path it is about.
+// A file error always names the path it is about, and the errno the system answered with when it
+// came from a system call (0 otherwise).
 class OVRIX_API FileError : public TypedError<FileErrorCode> {
 public:
-    FileError(FileErrorCode code, std::string path);
+    FileError(FileErrorCode code, std::string path, int systemError = 0);
     const std::string& path() const noexcept { return path_; }
+    int systemError() const noexcept { return systemError_; }
 
 private:
     std::string path_;
+    int systemError_;
 };
 
 // An error of the operating system: the errno value and the path it concerns (empty when none).
@@ -44,6 +47,10 @@ private:
     int code_;
     std::string path_;
 };
+
+// What the system said of a failed file operation, in its own words ("File too large"), without the
+// path; the error's message when no system call failed.
+OVRIX_API std::string systemReason(const Error& error);
 
 enum class FileAccess { read, write };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Zip/ArchiveError.hpp"
 #include "Zip/Data.hpp"
 #include "Zip/FileManager.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -19,12 +20,12 @@ namespace {
 
 // The archive code says what the system answered, not which file it was writing: the archive's path
 // goes with it, as with every other error about a file.
-platform::TypedError<DataError> namingTheArchive(const platform::TypedError<DataError>& error,
-                                                 const platform::URL& destination) {
+template <typename Code>
+platform::TypedError<Code> namingTheArchive(const platform::TypedError<Code>& error, const platform::URL& destination) {
     std::string_view reason = error.what();
     const std::string plain = std::string(describe(error.code())) + ": ";
     reason = reason.starts_with(plain) ? reason.substr(plain.size()) : std::string_view();
-    return platform::TypedError<DataError>(
+    return platform::TypedError<Code>(
         error.code(), reason.empty() ? destination.path() : std::string(reason) + ": " + destination.path());
 }
 
@@ -51,6 +52,9 @@ platform::URL pack(const platform::URL& directory, const std::string& name) {
         FileManager::zipItem(directory, partial, false, CompressionMethod::none, nullptr, 0600);
         files.moveItem(partial.path(), destination.path());
     } catch (const platform::TypedError<DataError>& error) {
+        removePartial();
+        throw namingTheArchive(error, destination);
+    } catch (const platform::TypedError<ArchiveError>& error) {
         removePartial();
         throw namingTheArchive(error, destination);
     } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include "Zip/Archive.hpp"
 #include "Zip/FileManager.hpp"
 #include "tests/Zip/ZipTestSupport.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 namespace ovrix {
 namespace {
@@ -119,6 +122,39 @@ TEST_F(ZipItemTests, aDestinationMadeByAnotherAfterTheCheckIsLeftAlone) {
     EXPECT_EQ(errorOf<ArchiveError>([&] { FileManager::zipItem(dir.url("D"), dir.url("raced.zip"), false); }),
               ArchiveError::unwritableArchive);
     EXPECT_EQ(readFile(dir / "raced.zip"), "theirs");
+}
+
+// An archive that cannot be created is unwritable for the reason the system gave, and nothing of it
+// is left.
+TEST_F(ZipItemTests, anArchiveThatCannotBeCreatedSaysWhy) {
+    writeFile(dir / "plain", "a file");
+    struct Case {
+        const char* name;
+        std::string destination;
+        std::optional<rlim_t> sizeLimit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a missing folder", "missing/a.zip", std::nullopt, "No such file or directory"},
+        {"a file for a folder", "plain/a.zip", std::nullopt, "Not a directory"},
+        {"a file-size limit", "limited.zip", 16, "File too large"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        {
+            std::optional<testing::FileSizeLimit> limit;
+            if (c.sizeLimit) limit.emplace(*c.sizeLimit);
+            try {
+                FileManager::zipItem(dir.url("D"), dir.url(c.destination), false);
+                ADD_FAILURE() << c.name << ": zipped";
+            } catch (const platform::TypedError<ArchiveError>& error) {
+                EXPECT_EQ(error.code(), ArchiveError::unwritableArchive) << c.name;
+                message = error.what();
+            }
+        }
+        EXPECT_EQ(message, std::string("unwritable archive: ") + c.reason) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / c.destination)) << c.name;
+    }
 }
 
 TEST_F(ZipItemTests, progressCountsBytesAndDirectories) {

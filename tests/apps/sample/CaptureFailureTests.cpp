@@ -161,7 +161,8 @@ TEST(CaptureFailure, ADiskThatStaysFullFailsThePackingNamingTheCause) {
 
     std::string printed;
     {
-        FileSizeLimit full(4096);
+        // camera.json (2 kB) is written; no frame fits any more, nor an archive holding the description.
+        FileSizeLimit full(2 << 10);
         ::testing::internal::CaptureStdout();
         run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
                               run.clock().elapsed() + 40);
@@ -175,8 +176,9 @@ TEST(CaptureFailure, ADiskThatStaysFullFailsThePackingNamingTheCause) {
     EXPECT_NE(outcome.failure->reason.find(archive.string()), std::string::npos) << outcome.failure->reason;
     EXPECT_TRUE(run.reached(S::processing)) << "the recording ran to its end";
     EXPECT_FALSE(outcome.archive);
+    // What is printed is captured in a file under the same limit: 73 lines fill it.
     const auto said = linesMentioning(printed, "Error writing frame");
-    EXPECT_GT(said.size(), 100u);
+    EXPECT_GT(said.size(), 50u);
     for (const auto& line : said) EXPECT_EQ(line, "Error writing frame to disk");
     // The folder stays, frames and metadata in step, until the flow's Close removes it.
     const auto records = decodePoseMetadata(readFile(folder / "pose_metadata.json"));

@@ -59,25 +59,27 @@ TEST(Archiver, RefusesAnOccupiedDestinationAndAMissingFolder) {
 }
 
 // An archive that cannot be written says why and which: the system's reason (a file-size limit here,
-// a full disk alike) and the archive's path. No part of it is left.
+// a full disk alike) and the archive's path, whether it could not be made at all or an entry did not
+// fit. No part of it is left.
 TEST(Archiver, AnArchiveThatCannotBeWrittenNamesTheSystemsReasonAndItsPath) {
-    TemporaryDocuments documents;
-    makeFolder(documents / "capture");
-    std::ofstream(documents / "capture/big.bin") << std::string(64 << 10, 'x');
-    const auto folder = platform::URL::fileURL(documents / "capture", true);
-    std::string message;
-    {
-        FileSizeLimit full(16 << 10);
-        try {
-            Archiver().archive(folder, "capture").get();
-            ADD_FAILURE() << "no error";
-        } catch (const platform::Error& error) {
-            message = error.what();
+    for (const rlim_t limit : {rlim_t{16}, rlim_t{16 << 10}}) {
+        TemporaryDocuments documents;
+        makeFolder(documents / "capture");
+        std::ofstream(documents / "capture/big.bin") << std::string(64 << 10, 'x');
+        const auto folder = platform::URL::fileURL(documents / "capture", true);
+        std::string message;
+        {
+            FileSizeLimit full(limit);
+            try {
+                Archiver().archive(folder, "capture").get();
+                ADD_FAILURE() << "no error";
+            } catch (const platform::Error& error) {
+                message = error.what();
+            }
         }
+        EXPECT_NE(message.find("File too large: " + (documents / "capture.zip")), std::string::npos) << message;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1) << message;
     }
-    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
-    EXPECT_NE(message.find(documents / "capture.zip"), std::string::npos) << message;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
 }
 
 }  // namespace
