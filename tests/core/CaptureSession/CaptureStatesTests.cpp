@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSessionState.hpp"
 #include "core/StateManagers/OvrixState.hpp"
@@ -30,8 +32,16 @@ TEST(OvrixState, CasesInOrderAndRawValues) {
     EXPECT_EQ(ovrixStateFromRawValue("Running"), std::nullopt);
 }
 
-TEST(CaptureError, CasesCompareByEquality) {
-    EXPECT_EQ(CaptureError::invalidRecording, CaptureError::invalidRecording);
-    EXPECT_NE(CaptureError::invalidRecording, CaptureError::unsupportedDevice);
-    EXPECT_NE(CaptureError::invalidRecording, CaptureError::invalidDocumentDirectory);
+// Thrown, each case is caught as itself and named by its case name.
+TEST(CaptureError, ThrownCasesKeepTheirCodeAndName) {
+    for (const auto& [code, name] : {std::pair{CaptureError::unsupportedDevice, "unsupportedDevice"},
+                                     std::pair{CaptureError::invalidDocumentDirectory, "invalidDocumentDirectory"},
+                                     std::pair{CaptureError::invalidRecording, "invalidRecording"}}) {
+        try {
+            platform::raise(code);
+        } catch (const platform::TypedError<CaptureError>& error) {
+            EXPECT_EQ(error.code(), code) << name;
+            EXPECT_STREQ(error.what(), name);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -62,6 +63,7 @@ protected:
     // its verdict, and a changed vertical rotation, to the main queue from the motion thread; wait
     // for those blocks so virtual time stays exact.
     void hold(Acceleration gravity, double seconds) {
+        if (HasFatalFailure()) return;
         source->pushGravity(gravity);
         const int updates = static_cast<int>(seconds / 0.02 + 0.5);
         for (int i = 0; i < updates; ++i) {
@@ -72,7 +74,16 @@ protected:
             const double vertical = gravity == screenUp ? 90 : 0;
             // The verdict, the step's own reading, and the rotation when it changed.
             const std::size_t expected = vertical == lastVertical ? 2 : 3;
-            while (platform::RunLoop::main().pendingBlockCount() < expected) std::this_thread::yield();
+            // Bounded: blocks that never come are a failure, not a hang.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (platform::RunLoop::main().pendingBlockCount() < expected) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    FAIL() << "a motion update posted " << platform::RunLoop::main().pendingBlockCount()
+                           << " blocks to the main queue, not " << expected;
+                }
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(platform::RunLoop::main().pendingBlockCount(), expected);
             lastVertical = vertical;
             clock.runUntilIdle();
         }

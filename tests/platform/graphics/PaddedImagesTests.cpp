@@ -128,12 +128,18 @@ TEST(PaddedImages, KeepsTheCopiesOfTheLastFewLargePictures) {
     for (std::size_t i = 0; i <= PaddedImages::kKept; ++i) large.push_back(Bitmap::filled(200, 150, Color::black()));
     cairo_surface_t* first = padded.padded(large[0]);
     ASSERT_NE(first, nullptr);
+    // Held here too, so that a copy made again cannot take its address.
+    cairo_surface_reference(first);
     EXPECT_EQ(cairo_image_surface_get_width(first), 200 + 2 * PaddedImages::kPadding);
     EXPECT_EQ(padded.padded(large[0]), first);
     for (std::size_t i = 1; i < PaddedImages::kKept; ++i) padded.padded(large[i]);
     EXPECT_EQ(padded.padded(large[0]), first) << "among the last few";
     for (std::size_t i = 1; i <= PaddedImages::kKept; ++i) padded.padded(large[i]);
-    EXPECT_NE(padded.padded(large[0]), nullptr) << "made again once let go";
+    EXPECT_EQ(cairo_surface_get_reference_count(first), 1u) << "let go once the last few were others";
+    cairo_surface_t* again = padded.padded(large[0]);
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(again, first) << "made again";
+    cairo_surface_destroy(first);
 }
 
 // The canvas draws a large template pixel for pixel (from its padded copy) as Cairo draws it from the

@@ -100,7 +100,7 @@ TEST(Badges, PopDrawAndTurnOnTheirTimelines) {
         expectNear(s.secondBar, c.expected.secondBar, "second bar");
         expectNear(s.rim, c.expected.rim, "rim");
     }
-    // The Part's figures for the default step: the error badge peaks near 1.40 and dips near 0.83,
+    // The figures of the default step: the error badge peaks near 1.40 and dips near 0.83,
     // its bars overshoot to about 65°; the checkmark dips to about 0.87.
     EXPECT_NEAR(errorScale(0.32), 1.40, 0.01);
     EXPECT_NEAR(errorScale(0.53), 0.83, 0.01);
