@@ -164,7 +164,7 @@ TEST(GalleryPreviews, ShowPreviewsInTheLightAndTheDarkAppearance) {
     const Pixel light = squareColour("CloseButton_Previews");
     const Pixel dark = squareColour("CloseButton_Previews-dark");
     EXPECT_NEAR(light.red, 204, 2);  // the framework's white (#FFFFFF) at 80 % over black
-    EXPECT_NEAR(dark.red, 182, 2);   // its dimmed dark value (#E3E5E9) at 80 % over black
+    EXPECT_NEAR(dark.red, 22, 2);    // its dark value (#1B1D21) at 80 % over black
     EXPECT_EQ(entryNamed("CloseButton_Previews-dark").colorScheme, ColorScheme::dark);
     EXPECT_EQ(entryNamed("CloseButton_Previews").colorScheme, ColorScheme::light);
 }

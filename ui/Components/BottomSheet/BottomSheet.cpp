@@ -60,10 +60,7 @@ AnyView BottomSheet::fullScreenLightGrayOverlay() const {
 
 AnyView BottomSheet::panel(const GeometryProxy& geometry) const {
     AnyView stack = VStack(HorizontalAlignment::center, 0.0,
-                           {Spacer(),
-                            // As on a card: the theme's text colour reads on the theme's background.
-                            content.foregroundColor(theme->textColor()).padding(Edges::bottom, geometry.safeAreaInsets.bottom),
-                            Spacer()})
+                           {Spacer(), content.padding(Edges::bottom, geometry.safeAreaInsets.bottom), Spacer()})
                         .gesture(drag(), GestureMask::all)
                         .fixedSize(false, true)
                         .frame(geometry.size.width, std::nullopt)

@@ -26,8 +26,8 @@ namespace ovrix {
 // A flick's speed is taken between two updates of one drag, on the gesture's monotonic times: the
 // reference update is forgotten when a drag begins and when it ends, and an update closer than
 // kMinimumSpeedInterval to the reference is not measured against it (its speed would be noise).
-// `height` only sets the release threshold: the panel is as tall as its content, which is drawn in the
-// theme's text colour wherever it sets none.
+// `height` only sets the release threshold: the panel is as tall as its content, to which it brings
+// no colour (as a card brings none).
 class BottomSheet : public platform::View<BottomSheet> {
 public:
     static constexpr double kDismissSpeed = 1400;

@@ -18,9 +18,7 @@ AnyView OvrixCard::card() const {
     const bool alert = style == OvrixCardStyle::alert;
     std::vector<AnyView> row;
     if (!alert) row.push_back(Spacer());
-    // Text that sets no colour of its own is drawn in the theme's text colour, the one that reads on
-    // the card's background in either appearance (the platform's label colour turns white in the dark).
-    row.push_back(VStack(HorizontalAlignment::center, 0.0, {Spacer(), content.foregroundColor(theme->textColor()), Spacer()}));
+    row.push_back(VStack(HorizontalAlignment::center, 0.0, {Spacer(), content, Spacer()}));
     if (!alert) row.push_back(Spacer());
 
     const double radius = theme->cardCornerRadius();

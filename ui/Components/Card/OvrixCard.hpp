@@ -13,8 +13,8 @@ namespace ovrix {
 // card corner radius, with a 2-point border in the outline gradient. An alert card is at least 300
 // points wide (never wider than the width offered) and placed by its presenter; a banner spans the
 // offered width and rests at the top (under a transparent 70-point band) or the bottom of its
-// container. The card carries the transition its presenter inserts and removes it with. Its content
-// is drawn in the theme's text colour wherever it sets none.
+// container. The card carries the transition its presenter inserts and removes it with. It brings
+// no colour or font to its content: a text that sets none takes the foreground chosen round the card.
 class OvrixCard : public platform::View<OvrixCard> {
 public:
     static constexpr double kAlertMinimumWidth = 300;

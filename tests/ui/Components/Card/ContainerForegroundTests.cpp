@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,10 @@ std::optional<Color> drawnColor(TreeHost& host, const std::string& words) {
 
 }  // namespace
 
-// A host's text that sets no colour, inside any of the containers, is drawn in the theme's text
-// colour (the one that reads on the container's background), in both appearances, whatever foreground
-// was chosen round the container; a text with a colour of its own keeps it.
-TEST(ContainerForeground, PlainTextInAContainerTakesTheThemesTextColourInBothAppearances) {
+// The containers bring no colour to what they hold: a host's text that sets none is drawn in the
+// foreground chosen round the container or, where nobody chose one, in the platform's label colour
+// of the appearance, never in the theme's text colour; a text with a colour of its own keeps it.
+TEST(ContainerForeground, PlainTextInAContainerTakesTheForegroundRoundItOrThePlatformDefault) {
     using Present = std::function<AnyView(AnyView content)>;
     const std::vector<std::pair<std::string, Present>> containers{
         {"alert card", [](AnyView c) { return cardAlert(EmptyView(), Binding<bool>::constant(true), [c] { return c; }, nullptr); }},
@@ -46,20 +47,24 @@ TEST(ContainerForeground, PlainTextInAContainerTakesTheThemesTextColourInBothApp
         {"bare card", [](AnyView c) { return AnyView(OvrixCard(OvrixCardStyle::alert, [c] { return c; })); }},
         {"bottom sheet", [](AnyView c) { return bottomSheet(EmptyView(), Binding<bool>::constant(true), 300, nullptr, [c] { return c; }); }},
     };
-    const Color hostText = Color::rgb8(90, 20, 20);
+    // A theme whose text colour is like no other, so that taking it shows.
+    const OvrixThemeConfiguration theme({.textColor = Color::rgb8(90, 20, 20)});
     const Color ownColour = Color::rgb8(0, 120, 0);
+    const Color round = Color::rgb8(20, 40, 160);
     for (const auto& [name, present] : containers) {
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            for (const auto& theme : {OvrixThemeConfiguration(), OvrixThemeConfiguration({.textColor = hostText})}) {
-                SCOPED_TRACE(name + (scheme == ColorScheme::dark ? " dark" : " light"));
+            for (const std::optional<Color>& chosen : {std::optional<Color>(), std::optional<Color>(round)}) {
+                SCOPED_TRACE(name + (scheme == ColorScheme::dark ? " dark" : " light") + (chosen ? " chosen" : " default"));
                 ManualClock clock;
                 AnyView content = VStack({Text("Plain"), Text("Own").foregroundColor(ownColour)});
-                TreeHost host(applyTheme(present(content), theme).foregroundColor(Color::white()), {390, 844});
+                AnyView root = applyTheme(present(content), theme);
+                if (chosen) root = root.foregroundColor(*chosen);
+                TreeHost host(root, {390, 844});
                 EnvironmentValues environment;
                 environment.set<ColorSchemeKey>(scheme);
                 host.setEnvironment(environment);
                 clock.advance(1);
-                EXPECT_EQ(drawnColor(host, "Plain"), theme.textColor().resolved(scheme));
+                EXPECT_EQ(drawnColor(host, "Plain"), chosen.value_or(environment.foregroundColorOrDefault()));
                 EXPECT_EQ(drawnColor(host, "Own"), ownColour);
             }
         }

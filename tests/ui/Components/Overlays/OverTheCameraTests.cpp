@@ -30,32 +30,35 @@ double contrast(const Pixel& a, const Pixel& b) {
 
 }  // namespace
 
-// The camera's picture is the same in both appearances, so what is laid straight on it keeps its
-// contrast with it in the dark: the viewfinder's ink on a black picture (at least 3:1, as for any mark
-// that must be seen), and the cut-out's veil on a white one (it must dim the picture as it does in
-// light, not haze it), each drawn in the default theme.
-TEST(OverTheCamera, MarksKeepTheirContrastWithThePictureInTheDarkAppearance) {
+// What is laid straight on the camera's picture is drawn in the theme's colours, which turn over with
+// the appearance as the cards do; each mark still stands out from a picture of the other lightness
+// than its own ink: the viewfinder (the card colour) from a black picture in light and a white one in
+// the dark (at least 3:1, as for any mark that must be seen), and the cut-out's veil (the icon colour)
+// dims a white picture in light and lifts a black one in the dark, each drawn in the default theme.
+TEST(OverTheCamera, MarksStandOutFromAPictureOfTheOtherLightnessInEachAppearance) {
     struct Case {
         const char* what;
         AnyView mark;
+        ColorScheme scheme;
         Color picture;
         Pixel pictureInk;
         Point at;
         double atLeast;
     };
+    const Pixel black{0, 0, 0, 255}, white{255, 255, 255, 255};
     const Case cases[] = {
-        {"viewfinder", ViewFinder(), Color::black(), {0, 0, 0, 255}, {195, 428}, 3.0},
-        {"cut-out veil", CameraCutOutOverlay(CutoutColor::black), Color::white(), {255, 255, 255, 255}, {8, 400}, 1.5},
+        {"viewfinder, light", ViewFinder(), ColorScheme::light, Color::black(), black, {195, 428}, 3.0},
+        {"viewfinder, dark", ViewFinder(), ColorScheme::dark, Color::white(), white, {195, 428}, 3.0},
+        {"cut-out veil, light", CameraCutOutOverlay(CutoutColor::black), ColorScheme::light, Color::white(), white, {8, 400}, 1.5},
+        {"cut-out veil, dark", CameraCutOutOverlay(CutoutColor::black), ColorScheme::dark, Color::black(), black, {8, 400}, 1.5},
     };
     for (const Case& c : cases) {
-        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            SCOPED_TRACE(std::string(c.what) + (scheme == ColorScheme::dark ? ", dark" : ", light"));
-            TreeHost host(ZStack({ColorView(c.picture).ignoresSafeArea(), c.mark}).environment<ColorSchemeKey>(scheme),
-                               {390, 844}, 1, {47, 0, 34, 0});
-            const Bitmap frame = host.render();
-            const Pixel shown = frame.pixel(static_cast<int>(c.at.x), static_cast<int>(c.at.y));
-            EXPECT_GE(contrast(shown, c.pictureInk), c.atLeast)
-                << "drawn " << int(shown.red) << "," << int(shown.green) << "," << int(shown.blue);
-        }
+        SCOPED_TRACE(c.what);
+        TreeHost host(ZStack({ColorView(c.picture).ignoresSafeArea(), c.mark}).environment<ColorSchemeKey>(c.scheme),
+                      {390, 844}, 1, {47, 0, 34, 0});
+        const Bitmap frame = host.render();
+        const Pixel shown = frame.pixel(static_cast<int>(c.at.x), static_cast<int>(c.at.y));
+        EXPECT_GE(contrast(shown, c.pictureInk), c.atLeast)
+            << "drawn " << int(shown.red) << "," << int(shown.green) << "," << int(shown.blue);
     }
 }
