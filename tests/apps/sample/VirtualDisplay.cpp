@@ -22,11 +22,16 @@ bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
 VirtualDisplay::VirtualDisplay() {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    // Xvfb writes its display number to descriptor 3 once it accepts clients.
+    // Xvfb writes its display number to descriptor 3 once it accepts clients. What it says goes
+    // nowhere: a server started beside another one says it tried a display that was taken, and would
+    // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
     const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x1024x24"},
                                       environmentWith({}), [writeEnd] {
                                           ::dup2(writeEnd, 3);
+                                          const int nowhere = ::open("/dev/null", O_WRONLY);
+                                          ::dup2(nowhere, 1);
+                                          ::dup2(nowhere, 2);
                                           ::alarm(300);
                                       });
     ::close(ready[1]);
