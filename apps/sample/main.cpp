@@ -253,6 +253,9 @@ int main(int argc, char** argv) {
     // A closed output (a pipe into head, a terminal gone) makes a write fail, and nothing more: what
     // is printed is only progress, and the scan goes on and ends as it would.
     ::signal(SIGPIPE, SIG_IGN);
+    // A file that would grow past the file-size limit (`ulimit -f`) fails to be written, with that
+    // reason ("File too large"), and the capture ends as any write that fails, rather than the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     // Before any other thread: Ctrl-C, SIGTERM and SIGHUP close the flow instead of ending the program
     // at once.
     ovrix::sample::SignalWatch signals;

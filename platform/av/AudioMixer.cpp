@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/av/FileSizeSignalGuard.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
 namespace platform::av {
@@ -90,6 +91,8 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice() {
         return makeSilent();
     };
     const AlsaQuiet quiet;
+    // The sound server's client may not make its shared memory: SDL then tries the next driver.
+    const FileSizeSignalGuard fileSize;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallBack(SDL_GetError());
 
     auto mixer = std::shared_ptr<AudioMixer>(new AudioMixer(Output::device));

@@ -1,8 +1,6 @@
 #include "platform/av/EspeakSpeechEngine.hpp"
 
 #include <espeak-ng/speak_lib.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/av/FileSizeSignalGuard.hpp"
 #include "platform/foundation/Error.hpp"
 
 namespace platform::av {
@@ -46,24 +45,11 @@ int collect(short* wav, int count, espeak_EVENT* events) {
 }
 
 // espeak-ng (1.51) opens a sound output of its own while it starts, whatever output it is asked for,
-// and the sound server's client then makes a 64 MiB shared-memory file: under a smaller file-size
-// limit that write raises SIGXFSZ, which would end the process before anything was spoken. Nothing
-// is ever played through that output (speech goes to the mixer), so the signal is held back on this
-// thread while espeak-ng starts and then dropped: the output fails, as it may, and speech goes on.
+// and the sound server's client then makes its shared-memory file (FileSizeSignalGuard). Nothing is
+// ever played through that output (speech goes to the mixer): when it fails, speech goes on.
 int initializeEspeak() {
-    sigset_t fileSize;
-    sigemptyset(&fileSize);
-    sigaddset(&fileSize, SIGXFSZ);
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &fileSize, &before);
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (sigismember(&before, SIGXFSZ) == 0) {
-        const timespec now{};
-        while (sigtimedwait(&fileSize, nullptr, &now) == SIGXFSZ) {
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-    return rate;
+    const FileSizeSignalGuard guard;
+    return espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/graphics/Canvas.hpp"
@@ -220,6 +221,19 @@ void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
 }
 
 platform::av::CapturedFrame SceneDepthCamera::captureFrame(const platform::av::FrameRequest& request) {
+    try {
+        return takeFrame(request);
+    } catch (const std::bad_alloc&) {
+        // No memory for the frame's pictures (here or drawn ahead): the camera could not deliver this
+        // frame, as one out of buffers drops it, and goes on with the next.
+        platform::av::CapturedFrame dropped;
+        dropped.videoDropped = true;
+        dropped.depthDropped = request.depthFormat.has_value();
+        return dropped;
+    }
+}
+
+platform::av::CapturedFrame SceneDepthCamera::takeFrame(const platform::av::FrameRequest& request) {
     const Shot shot = shotFor(request, request.time);
     std::optional<Drawn> drawn = takeDrawnAhead(shot, request.time);
     if (!drawn) drawn = draw(shot, easels_.back());

@@ -21,7 +21,7 @@ namespace platform::sim {
 
 // The simulated front depth camera: renders the scene at the moment each frame falls due, as a BGRA
 // picture with its intrinsic-matrix and EXIF attachments, and a float32 depth map with the camera's
-// calibration.
+// calibration. A frame whose pictures find no memory is delivered as dropped (video and depth).
 class OVRIX_API SceneDepthCamera : public platform::av::CaptureFrameSource {
 public:
     // `sceneTime` turns a clock time into seconds of the scene. Pictures are registered with `detector`
@@ -74,6 +74,7 @@ private:
     static constexpr std::size_t framesDrawnAhead = 2;
     static std::vector<platform::DispatchQueue> makeAheadQueues();
 
+    platform::av::CapturedFrame takeFrame(const platform::av::FrameRequest& request);
     PinholeCamera cameraFor(const SceneState& state, bool mirrored) const;
     Shot shotFor(const platform::av::FrameRequest& request, platform::TimePoint time) const;
     Drawn draw(const Shot& shot, Easel& easel);

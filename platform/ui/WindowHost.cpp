@@ -151,13 +151,19 @@ WindowHost::~WindowHost() {
     RunLoop::main().setWakeUpHandler({});
     window_->setDisplayRequestHandler({});
     Application::shared().removeWindow(*window_);
-    if (impl_->window) SDL_DestroyWindow(impl_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (impl_->window) {
+        impl_->destroyedElsewhere->beforeDestroying(impl_->window);
+        SDL_DestroyWindow(impl_->window);
+    }
+    // With the X server gone SDL's video is left open: closing it would end the process.
+    if (impl_->destroyedElsewhere->videoMayClose()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
     impl_->destroyedElsewhere.reset();
 }
 
-void WindowHost::setTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+void WindowHost::setTitle(const std::string& title) {
+    if (!impl_->destroyedElsewhere->connectionLost()) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
 
 Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
 
@@ -200,8 +206,10 @@ std::optional<TimeInterval> WindowHost::timeUntilFrame() const {
 bool WindowHost::runOnce(int waitMilliseconds) {
     // A paced touch event that waits for its frame shortens the wait.
     if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
+    // Nothing more comes from a display whose connection was lost, and nothing is asked of it; the
+    // main queue is still served (the flow's close, a packing under way), without a wait.
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
+    if (!impl_->destroyedElsewhere->connectionLost() && SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
         handle(&e);
         while (SDL_PollEvent(&e) != 0) handle(&e);
     }
@@ -209,7 +217,8 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     RunLoop::main().drain();
     window_->update();
     if (auto frame = timeUntilFrame(); frame && *frame <= 0) drawFrame();
-    // A window destroyed by someone else is closed (what is still drawn into it goes nowhere).
+    // A window destroyed by someone else, or cut off from its display, is closed (what is still drawn
+    // for it goes nowhere).
     if (impl_->destroyedElsewhere->destroyed()) closed_ = true;
     return !closed_;
 }
@@ -342,6 +351,7 @@ void WindowHost::drawFrame() {
     drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
+    if (impl_->destroyedElsewhere->connectionLost()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
     if (!surface || lastFrame_.isEmpty()) return;
     // A new or exposed window surface holds nothing of ours: it gets the whole frame.

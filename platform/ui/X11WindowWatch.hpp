@@ -5,11 +5,14 @@ union SDL_Event;
 
 namespace platform {
 
-// Notices when the X window under an SDL window is destroyed by another client (a window manager's
-// kill, `xdotool windowclose`). Xlib's default answer to the errors that follow, every request
-// about that window failing, is to end the process at once; while the watch lives those errors are
+// Notices when the X window under an SDL window goes away without the host closing it: destroyed by
+// another client (`xdotool windowclose`), or its connection to the X server lost (a window manager's
+// force close, `xdotool windowkill`, xkill, the server ending). Xlib's default answer to either is to
+// end the process at once: to the errors that follow a destroyed window, every request about it
+// failing, and to a connection's end, which it calls fatal. While the watch lives those errors are
 // taken as the window's end instead, and so is its DestroyNotify (the host passes SDL's system
-// events on). Other errors go to the handler that was there before.
+// events on); a lost connection is left dead, every later call on it doing nothing. Other errors, and
+// the ends of other connections, go to the handlers that were there before.
 //
 // Make the watch before SDL opens its video (SDL keeps the error handler it finds and puts it back
 // when it closes the display, whose last errors then still come here), give it the window once it
@@ -24,14 +27,24 @@ public:
 
     // The window to watch, when SDL shows it on X11.
     void watch(SDL_Window* window);
+    // Before SDL destroys the window: it waits for the server to say the window was unmapped, which a
+    // lost connection never does, so the watch says it in the server's place.
+    void beforeDestroying(SDL_Window* window);
     // An event SDL handed on (SDL_SYSWMEVENT).
     void handle(const SDL_Event& event);
-    // The window is gone: someone else destroyed it.
+    // The window is gone: someone else destroyed it, or its connection was lost.
     bool destroyed() const;
+    // The window's connection to the X server was lost: nothing more may be asked of the display.
+    bool connectionLost() const;
+    // Whether SDL may close its video. Not after the connection was lost to a server that is gone:
+    // SDL closes a second connection of its own to it then, and Xlib ends the process at that one's end.
+    bool videoMayClose() const;
 
 private:
-    void* library_ = nullptr;   // libX11, loaded for as long as the watch's handler may be called
-    void* previous_ = nullptr;  // the error handler before this watch's
+    void* library_ = nullptr;             // libX11, loaded for as long as the watch's handlers may be called
+    void* previous_ = nullptr;            // the error handler before this watch's
+    void* previousConnection_ = nullptr;  // the handler of a connection's end before this watch's
+    void* display_ = nullptr;             // the window's connection (a Display)
 };
 
 }  // namespace platform

@@ -107,8 +107,12 @@ enum class Ending {
     // What the program prints is no longer read (piped into head): the capture goes on and ends as
     // it would, at its time limit or with its archive.
     outputClosed,
-    // Another X client destroys the program's window on a display of the test's own (Xvfb).
+    // On a display of the test's own (Xvfb): another X client destroys the program's window, or ends
+    // the program's connection (`xdotool windowkill`, xkill, a window manager's force close), or the
+    // X server ends.
     windowDestroyed,
+    connectionKilled,
+    serverEnded,
     // The host's time limit, in a window where nobody presses anything, or headless with the
     // scripted person.
     timeLimitInAWindow,
@@ -148,6 +152,10 @@ const std::vector<EndingCase> kEndings = {
     {"output_closed_while_leveling", Ending::outputClosed, kLeveling},
     {"output_closed_while_recording", Ending::outputClosed, kRecording},
     {"window_destroyed_by_another_client_while_leveling", Ending::windowDestroyed, kLeveling},
+    {"x_connection_killed_while_recording", Ending::connectionKilled, kRecording},
+    {"x_connection_killed_while_packing", Ending::connectionKilled, kPacking},
+    {"x_connection_killed_at_the_completion_sheet", Ending::connectionKilled, kCompletionSheet},
+    {"x_server_ended_at_the_completion_sheet", Ending::serverEnded, kCompletionSheet},
     {"time_limit_in_a_window_nobody_uses", Ending::timeLimitInAWindow},
     {"time_limit_while_recording", Ending::timeLimitHeadless},
     {"close_racing_processing_pool_1", Ending::closeRacingProcessing, {""}, 1},
@@ -305,9 +313,10 @@ void outputClosed(const Moment& moment) {
     EXPECT_NE(shell("unzip -tq '" + (documents.path() / names[0]).string() + "'").find("No errors"), std::string::npos);
 }
 
-// The program's window, on a real X display, destroyed by another client at the moment: the flow is
-// closed as by the window's close, not ended by Xlib's error exit.
-void windowDestroyed(const Moment& moment) {
+// The program's window on a real X display taken away at the moment, by another client or by the
+// server's end: the flow is closed as by the window's close, not ended by Xlib's error exit. What
+// was recorded is removed; a recording packed, or being packed, is kept and reported.
+void windowTakenAway(Ending how, const Moment& moment) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -315,14 +324,29 @@ void windowDestroyed(const Moment& moment) {
     SampleProcess sample({"--scripted", "--scene", sceneHolding(moment)}, documents.path(), SampleProcess::Stage::window,
                          {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
-    ASSERT_TRUE(display.destroyWindow("OvrixKit sample")) << sample.printed();
-    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    const std::string title = "OvrixKit sample";
+    if (how == Ending::windowDestroyed) {
+        ASSERT_TRUE(display.destroyWindow(title)) << sample.printed();
+    } else if (how == Ending::connectionKilled) {
+        ASSERT_TRUE(display.killClient(title)) << sample.printed();
+    } else {
+        display.stop();
+    }
+    EXPECT_EQ(sample.finish(), moment.archiveKept ? 0 : 1) << sample.printed();
     const std::string& printed = sample.printed();
-    EXPECT_EQ(occurrences(printed, std::string("The window was closed before the scan finished (it was ") + moment.state + ")."), 1u)
-        << printed;
+    EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
+    if (!moment.archiveKept) {
+        EXPECT_EQ(occurrences(printed, std::string("The window was closed before the scan finished (it was ") + moment.state + ")."), 1u)
+            << printed;
+    }
+    // Xlib's own reports: an error about the window, a connection it calls broken.
     EXPECT_EQ(occurrences(printed, "X Error"), 0u) << printed;
+    EXPECT_EQ(occurrences(printed, "X connection to"), 0u) << printed;
+    EXPECT_EQ(occurrences(printed, "XIO:"), 0u) << printed;
     expectEndedPromptly(printed);
-    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+    const auto archive = archivePrinted(printed);
+    EXPECT_LE(occurrences(printed, "Archive: "), 1u) << printed;
+    expectOnlyTheArchive(documents.names(), archive, moment.archiveKept);
 }
 
 // The host's time limit closes the flow as its close button would, and says where the capture was.
@@ -405,7 +429,9 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::hungUp: signalled(SIGHUP, c.when); break;
         case Ending::hangUpIgnored: hangUpIgnored(c.when); break;
         case Ending::outputClosed: outputClosed(c.when); break;
-        case Ending::windowDestroyed: windowDestroyed(c.when); break;
+        case Ending::windowDestroyed:
+        case Ending::connectionKilled:
+        case Ending::serverEnded: windowTakenAway(c.how, c.when); break;
         case Ending::timeLimitInAWindow: timeLimit(true); break;
         case Ending::timeLimitHeadless: timeLimit(false); break;
         case Ending::closeRacingProcessing: closeRacingProcessing(); break;

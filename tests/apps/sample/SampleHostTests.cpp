@@ -241,6 +241,7 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         std::string documents;  // below the temporary folder
         Limits limits;
         std::string expected;  // in what the host says; {documents} stands for the documents folder
+        std::vector<std::string> environment = {};
     };
     const std::vector<Case> cases = {
         {"documents is a file", "file", {}, "The recording could not start in {documents}/recording_"},
@@ -252,6 +253,14 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         // each frame is lost, the recording runs to its end and the packing fails, naming the system's
         // reason.
         {"frame-size limit", "small", {.fileSize = 2 << 10}, "The capture could not be packed into {documents}/recording_"},
+        // As a shell's `ulimit -f` leaves it: SIGXFSZ at its default. The sound device is opened too,
+        // whose server's client makes a 64 MiB file as it starts (a server that exists nowhere: nothing
+        // is played).
+        {"ulimit -f",
+         "ulimit",
+         {.fileSize = 4 << 20, .fileSizeSignalIgnored = false},
+         "The capture could not be packed into {documents}/recording_",
+         {"OVRIX_AUDIO_OUTPUT", "SDL_AUDIODRIVER", "PULSE_SERVER=unix:/ovrix-no-such-sound-server"}},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -262,7 +271,7 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
             fs::create_directory(documents);
             if (c.documents == "read-only") fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
         }
-        const auto result = runSample({"--fast", "--quiet"}, documents, c.limits);
+        const auto result = runSample({"--fast", "--quiet"}, documents, c.limits, c.environment);
         std::string expected = c.expected;
         expected.replace(expected.find("{documents}"), 11, documents.string());
         EXPECT_EQ(result.status, 1) << c.name << "\n" << result.output;

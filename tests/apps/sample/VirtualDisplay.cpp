@@ -15,6 +15,34 @@ namespace {
 
 constexpr const char* kServer = "/usr/bin/Xvfb";
 
+// Does `act` to the top-level window titled `title`, as another client of the display; false when
+// there is none.
+bool actOnWindow(const std::string& displayName, const std::string& title, void (*act)(Display*, Window)) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+                if (title == name) {
+                    act(display, children[i]);
+                    found = true;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return found;
+}
+
 }  // namespace
 
 bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
@@ -22,11 +50,16 @@ bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
 VirtualDisplay::VirtualDisplay() {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    // Xvfb writes its display number to descriptor 3 once it accepts clients.
+    // Xvfb writes its display number to descriptor 3 once it accepts clients. What it says goes
+    // nowhere: a server started beside another one says it tried a display that was taken, and would
+    // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
     const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x1024x24"},
                                       environmentWith({}), [writeEnd] {
                                           ::dup2(writeEnd, 3);
+                                          const int nowhere = ::open("/dev/null", O_WRONLY);
+                                          ::dup2(nowhere, 1);
+                                          ::dup2(nowhere, 2);
                                           ::alarm(300);
                                       });
     ::close(ready[1]);
@@ -39,36 +72,21 @@ VirtualDisplay::VirtualDisplay() {
     if (!number.empty()) name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 bool VirtualDisplay::destroyWindow(const std::string& title) const {
-    Display* display = XOpenDisplay(name_.c_str());
-    if (!display) return false;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool destroyed = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && !destroyed; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                if (title == name) {
-                    XDestroyWindow(display, children[i]);
-                    destroyed = true;
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XSync(display, False);
-    XCloseDisplay(display);
-    return destroyed;
+    return actOnWindow(name_, title, [](Display* display, Window window) { XDestroyWindow(display, window); });
+}
+
+bool VirtualDisplay::killClient(const std::string& title) const {
+    return actOnWindow(name_, title, [](Display* display, Window window) { XKillClient(display, window); });
 }
 
 }  // namespace ovrix::testing

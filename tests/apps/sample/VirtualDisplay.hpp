@@ -22,6 +22,11 @@ public:
     // Destroys the top-level window titled `title` as another client, as `xdotool windowclose`
     // does; false when there is none.
     bool destroyWindow(const std::string& title) const;
+    // Ends the connection of the client that made the top-level window titled `title`, as
+    // `xdotool windowkill` and xkill do; false when there is none.
+    bool killClient(const std::string& title) const;
+    // Ends the server, as a session's X server ends: every client's connection with it.
+    void stop();
 
 private:
     pid_t pid_ = -1;

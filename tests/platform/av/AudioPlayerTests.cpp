@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +160,31 @@ TEST(AudioMixerTests, OpensTheDummyDriverAsADevice) {
     auto mixer = AudioMixer::openDevice();
     EXPECT_EQ(mixer->output(), AudioMixer::Output::device);
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The sound server's client makes a 64 MiB shared-memory file as the device opens. Under a smaller
+// file-size limit, with SIGXFSZ at its default as a shell's `ulimit -f` leaves it, the mixer still
+// opens (on the next driver, or the silent sink), and the thread's signals are as they were. The
+// server named exists nowhere: nothing is played, the client only starts.
+TEST(AudioMixerTests, OpensUnderAFileSizeLimitBelowTheSoundServersMemory) {
+    bool pulse = false;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) pulse = pulse || std::string(SDL_GetAudioDriver(i)) == "pulseaudio";
+    if (!pulse) GTEST_SKIP() << "SDL has no PulseAudio driver here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto openUnderTheLimit = [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        ::setenv("PULSE_SERVER", "unix:/ovrix-no-such-sound-server", 1);
+        AudioMixer::openDevice();
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        std::exit(sigismember(&mask, SIGXFSZ) ? 2 : 0);
+    };
+    EXPECT_EXIT(openUnderTheLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioMixerTests, SilentSinkConsumesSoundOnlyAsTheClockMoves) {

@@ -7,6 +7,7 @@
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
+#include "tests/platform/sim/LargeAllocationsFail.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -110,6 +111,37 @@ TEST(SceneDepthCamera, AFrameDrawnAheadIsTheFrameAskedForOrIsNotUsed) {
             EXPECT_EQ(frame.depth->depthDataMap.depths, expected.depth->depthDataMap.depths);
         }
     }
+}
+
+// No memory for a frame's picture: the camera delivers that frame as one it could not deliver
+// (video and depth dropped) rather than throw on the session's frame thread, and draws the next one
+// as asked once there is memory again.
+TEST(SceneDepthCamera, AFrameWithoutMemoryForItsPictureIsDeliveredAsDropped) {
+    av::CaptureDeviceFormat depthFormat;
+    depthFormat.mediaSubType = av::pixelFormatTypeDepthFloat32;
+    depthFormat.width = 320;
+    depthFormat.height = 180;
+    auto asked = [&](int frame) {
+        auto r = request(frame, av::VideoOrientation::portrait);
+        r.depthFormat = depthFormat;
+        return r;
+    };
+    auto kept = camera();
+    av::CapturedFrame dropped;
+    {
+        const platform::sim::testing::LargeAllocationsFail outOfMemory(720 * 1280);  // a quarter of the picture
+        EXPECT_NO_THROW(dropped = kept.captureFrame(asked(30)));
+    }
+    EXPECT_TRUE(dropped.videoDropped);
+    EXPECT_FALSE(dropped.video);
+    EXPECT_TRUE(dropped.depthDropped);
+    EXPECT_FALSE(dropped.depth);
+
+    const av::CapturedFrame next = kept.captureFrame(asked(31));
+    ASSERT_TRUE(next.video && next.depth);
+    EXPECT_FALSE(next.videoDropped || next.depthDropped);
+    auto fresh = camera();
+    EXPECT_TRUE(bytesOf(pictureOf(next)) == bytesOf(pictureOf(fresh.captureFrame(asked(31)))));
 }
 
 // The empty room's picture and depth follow the phone's tilt, also back to where it was.
