@@ -24,7 +24,9 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
@@ -109,8 +111,9 @@ close the flow as its close button does: what was recorded is removed (a recordi
 packed is finished and its archive kept), and the program ends at once. An output that is closed
 (piped into head, say) ends nothing: the scan goes on and ends as it would.
 
-Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a display that
-cannot be opened included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
+that cannot be read or used and a display that cannot be opened included), 130 after Ctrl-C, 143
+after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -210,17 +213,17 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
     return status;
 }
 
-int run(const Options& options, ovrix::sample::SignalWatch& signals) {
+int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample::SignalWatch& signals) {
     // The virtual clock must exist before the simulated phone, whose scene time starts on it.
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
-    const platform::sim::Scene scene = loadScene(options.scene);
     platform::sim::SimulatedWorld phone(scene);
     auto stage = makeStage(options);
 
     const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
-    std::cout << "Scene \"" << scene.name << "\" on the " << (clock ? "virtual" : "real") << " clock, "
-              << (headless ? "headless" : "in a window") << "\n";
+    // The name is the scene file's: escaped, it cannot forge a line or command the terminal.
+    std::cout << "Scene \"" << platform::printableText(scene.name) << "\" on the " << (clock ? "virtual" : "real")
+              << " clock, " << (headless ? "headless" : "in a window") << "\n";
     const auto began = std::chrono::steady_clock::now();
     auto print = [&](const std::string& line) {
         const double time = clock ? clock->elapsed()
@@ -323,6 +326,15 @@ int main(int argc, char** argv) {
             return usage(program);
         }
     }
+    // Read before any folder is made or window opened: a scene file that cannot be used is the
+    // person's to mend, as a misspelt scene name is.
+    std::optional<platform::sim::Scene> scene;
+    try {
+        scene = loadScene(options.scene);
+    } catch (const platform::sim::SceneFileError& error) {
+        std::cerr << program << ": " << platform::printableText(error.what()) << "\n";
+        return 2;
+    }
     if (options.record) {
         std::error_code error;
         std::filesystem::create_directories(*options.record, error);
@@ -336,7 +348,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        return run(options, signals);
+        return run(options, *scene, signals);
     } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
         std::cerr << program << ": " << noWindow.what() << ".\n       Run with --headless for a scan without a "
                                                            "window, or name a display that is running.\n";
