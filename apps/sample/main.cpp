@@ -94,7 +94,7 @@ says and the countdown.
   --scripted         the scripted person presses the buttons in the window too.
   --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
                      + 60 when the scripted person acts; none in a window, where you decide.
-  --quiet            only the outcome, not the progress.
+  --quiet            only the outcome: not the scene's line, nor the progress.
   --help             this text.
 
 Shipped scenes:)";
@@ -221,9 +221,11 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     auto stage = makeStage(options);
 
     const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
-    // The name is the scene file's: escaped, it cannot forge a line or command the terminal.
-    std::cout << "Scene \"" << platform::printableText(scene.name) << "\" on the " << (clock ? "virtual" : "real")
-              << " clock, " << (headless ? "headless" : "in a window") << "\n";
+    if (!options.quiet) {
+        // The name is the scene file's: escaped, it cannot forge a line or command the terminal.
+        std::cout << "Scene \"" << platform::printableText(scene.name) << "\" on the " << (clock ? "virtual" : "real")
+                  << " clock, " << (headless ? "headless" : "in a window") << "\n";
+    }
     const auto began = std::chrono::steady_clock::now();
     auto print = [&](const std::string& line) {
         const double time = clock ? clock->elapsed()

@@ -173,7 +173,7 @@ TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
 TEST(SampleHost, ASceneArgumentWithADotIsAFile) {
     TemporaryFolder folder;
     fs::copy_file(fs::path(OVRIX_SOURCE_DIR) / "resources/scenes/never-level.json", folder.path() / "mine.txt");
-    const auto result = runSample({"--fast", "--scene", "mine.txt", "--timeout", "1", "--quiet"}, folder.path(),
+    const auto result = runSample({"--fast", "--scene", "mine.txt", "--timeout", "1"}, folder.path(),
                                   {.alarmSeconds = 30, .directory = folder.path().string()});
     EXPECT_EQ(result.status, 1) << result.output;
     EXPECT_TRUE(contains(result.output, "Scene \"never-level\"")) << result.output;
@@ -253,6 +253,15 @@ TEST(SampleHost, AScenesNameIsPrintedWithItsControlCharactersEscaped) {
     EXPECT_FALSE(contains(result.output, "\nArchive:")) << result.output;
     EXPECT_FALSE(contains(result.output, "\x1b")) << result.output;
     EXPECT_FALSE(contains(result.output, "\xc2\x9b")) << result.output;
+}
+
+// --quiet prints the outcome and nothing before it.
+TEST(SampleHost, QuietPrintsOnlyTheOutcome) {
+    TemporaryFolder documents;
+    const auto result = runSample({"--fast", "--headless", "--scene", "never-level", "--timeout", "1", "--quiet"},
+                                  documents.path(), {.alarmSeconds = 30});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output, "The scan did not finish within the time limit of 1 s (it had not started).\n");
 }
 
 // A capture that cannot go on ends the run when it fails, with the cause and the place named, and no
