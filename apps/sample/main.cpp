@@ -86,7 +86,9 @@ says and the countdown.
                      guided-capture.
   --fast             a virtual clock, as fast as the machine allows.
   --headless         no window, even when there is a display.
-  --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
+  --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds
+                     (frame-0000.png, ...). A DIR that already holds such frames is refused, so
+                     that two runs' pictures never mix: name a new or an empty folder.
   --fps F            pictures a second with --record (default 10, at most 30).
   --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
                      display's in a window); not headless without --record, where nothing is
@@ -112,8 +114,8 @@ packed is finished and its archive kept), and the program ends at once. An outpu
 (piped into head, say) ends nothing: the scan goes on and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
-that cannot be read or used and a display that cannot be opened included), 130 after Ctrl-C, 143
-after SIGTERM, 129 after SIGHUP.
+that cannot be read or used, a --record folder that holds frames and a display that cannot be opened
+included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -132,6 +134,14 @@ bool isSceneFile(const std::string& argument) { return argument.find_first_of("/
 platform::sim::Scene loadScene(const std::string& argument) {
     if (isSceneFile(argument)) return platform::sim::Scene::load(argument);
     return platform::sim::SimulatedWorld::shippedScene(argument);
+}
+
+// Whether `folder` holds pictures a recording wrote, which a second run's would mix with.
+bool holdsRecordedFrames(const std::filesystem::path& folder, std::error_code& error) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (ovrix::scan::isRecordedFrame(entry->path().filename().string())) return true;
+    }
+    return false;
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -343,9 +353,17 @@ int main(int argc, char** argv) {
         if (!error && !std::filesystem::is_directory(*options.record, error)) {
             error = std::make_error_code(std::errc::not_a_directory);
         }
+        const bool holdsFrames = !error && holdsRecordedFrames(*options.record, error);
         if (error) {
             std::cerr << program << ": --record wants a folder for the pictures: " << options.record->string()
                       << " cannot be one (" << error.message() << ")\n";
+            return usage(program);
+        }
+        if (holdsFrames) {
+            // Never removed: they may be all that is left of a run someone wanted.
+            std::cerr << program << ": --record: " << options.record->string()
+                      << " already holds recorded frames (frame-NNNN.png), which this run's would mix with;"
+                         " name a new or an empty folder\n";
             return usage(program);
         }
     }

@@ -264,6 +264,30 @@ TEST(SampleHost, QuietPrintsOnlyTheOutcome) {
     EXPECT_EQ(result.output, "The scan did not finish within the time limit of 1 s (it had not started).\n");
 }
 
+// --record never mixes two runs' pictures: a folder that already holds recorded frames is refused,
+// and left as it was; other files in it are no reason to refuse.
+TEST(SampleHost, RecordingIntoAFolderThatHoldsFramesIsRefused) {
+    TemporaryFolder documents;
+    TemporaryFolder pictures;
+    std::ofstream(pictures.path() / "notes.txt") << "mine";
+    const std::vector<std::string> arguments = {"--scene", "never-level", "--timeout", "1", "--fps", "2", "--quiet",
+                                                "--record", pictures.path().string()};
+    const auto first = runSample(arguments, documents.path(), {.alarmSeconds = 60});
+    EXPECT_EQ(first.status, 1) << first.output;
+    const auto recorded = pictures.names();
+    ASSERT_EQ(recorded.front(), "frame-0000.png");
+    ASSERT_EQ(recorded.back(), "notes.txt");
+
+    const auto again = runSample(arguments, documents.path(), {.alarmSeconds = 60});
+    EXPECT_EQ(again.status, 2) << again.output;
+    EXPECT_TRUE(contains(again.output, std::string(OVRIX_SAMPLE_PROGRAM) + ": --record: " + pictures.path().string() +
+                                           " already holds recorded frames"))
+        << again.output;
+    EXPECT_TRUE(contains(again.output, "usage:")) << again.output;
+    EXPECT_FALSE(contains(again.output, "Scene \"")) << again.output;
+    EXPECT_EQ(pictures.names(), recorded);
+}
+
 // A capture that cannot go on ends the run when it fails, with the cause and the place named, and no
 // archive.
 TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
