@@ -24,7 +24,9 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
@@ -84,7 +86,9 @@ says and the countdown.
                      guided-capture.
   --fast             a virtual clock, as fast as the machine allows.
   --headless         no window, even when there is a display.
-  --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds.
+  --record DIR       headless, on a virtual clock: a PNG of the screen into DIR every 1/F seconds
+                     (frame-0000.png, ...). A DIR that already holds such frames is refused, so
+                     that two runs' pictures never mix: name a new or an empty folder.
   --fps F            pictures a second with --record (default 10, at most 30).
   --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
                      display's in a window); not headless without --record, where nothing is
@@ -92,7 +96,7 @@ says and the countdown.
   --scripted         the scripted person presses the buttons in the window too.
   --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
                      + 60 when the scripted person acts; none in a window, where you decide.
-  --quiet            only the outcome, not the progress.
+  --quiet            only the outcome: not the scene's line, nor the progress.
   --help             this text.
 
 Shipped scenes:)";
@@ -109,8 +113,9 @@ close the flow as its close button does: what was recorded is removed (a recordi
 packed is finished and its archive kept), and the program ends at once. An output that is closed
 (piped into head, say) ends nothing: the scan goes on and ends as it would.
 
-Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a display that
-cannot be opened included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
+Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
+that cannot be read or used, a --record folder that holds frames and a display that cannot be opened
+included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -129,6 +134,14 @@ bool isSceneFile(const std::string& argument) { return argument.find_first_of("/
 platform::sim::Scene loadScene(const std::string& argument) {
     if (isSceneFile(argument)) return platform::sim::Scene::load(argument);
     return platform::sim::SimulatedWorld::shippedScene(argument);
+}
+
+// Whether `folder` holds pictures a recording wrote, which a second run's would mix with.
+bool holdsRecordedFrames(const std::filesystem::path& folder, std::error_code& error) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (ovrix::scan::isRecordedFrame(entry->path().filename().string())) return true;
+    }
+    return false;
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -210,17 +223,19 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
     return status;
 }
 
-int run(const Options& options, ovrix::sample::SignalWatch& signals) {
+int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample::SignalWatch& signals) {
     // The virtual clock must exist before the simulated phone, whose scene time starts on it.
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
-    const platform::sim::Scene scene = loadScene(options.scene);
     platform::sim::SimulatedWorld phone(scene);
     auto stage = makeStage(options);
 
     const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
-    std::cout << "Scene \"" << scene.name << "\" on the " << (clock ? "virtual" : "real") << " clock, "
-              << (headless ? "headless" : "in a window") << "\n";
+    if (!options.quiet) {
+        // The name is the scene file's: escaped, it cannot forge a line or command the terminal.
+        std::cout << "Scene \"" << platform::printableText(scene.name) << "\" on the " << (clock ? "virtual" : "real")
+                  << " clock, " << (headless ? "headless" : "in a window") << "\n";
+    }
     const auto began = std::chrono::steady_clock::now();
     auto print = [&](const std::string& line) {
         const double time = clock ? clock->elapsed()
@@ -326,20 +341,37 @@ int main(int argc, char** argv) {
             return usage(program);
         }
     }
+    // Read before any folder is made or window opened: a scene file that cannot be used is the
+    // person's to mend, as a misspelt scene name is.
+    std::optional<platform::sim::Scene> scene;
+    try {
+        scene = loadScene(options.scene);
+    } catch (const platform::sim::SceneFileError& error) {
+        std::cerr << program << ": " << platform::printableText(error.what()) << "\n";
+        return 2;
+    }
     if (options.record) {
         std::error_code error;
         std::filesystem::create_directories(*options.record, error);
         if (!error && !std::filesystem::is_directory(*options.record, error)) {
             error = std::make_error_code(std::errc::not_a_directory);
         }
+        const bool holdsFrames = !error && holdsRecordedFrames(*options.record, error);
         if (error) {
             std::cerr << program << ": --record wants a folder for the pictures: " << options.record->string()
                       << " cannot be one (" << error.message() << ")\n";
             return usage(program);
         }
+        if (holdsFrames) {
+            // Never removed: they may be all that is left of a run someone wanted.
+            std::cerr << program << ": --record: " << options.record->string()
+                      << " already holds recorded frames (frame-NNNN.png), which this run's would mix with;"
+                         " name a new or an empty folder\n";
+            return usage(program);
+        }
     }
     try {
-        return run(options, signals);
+        return run(options, *scene, signals);
     } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
         std::cerr << program << ": " << noWindow.what() << ".\n       Run with --headless for a scan without a "
                                                            "window, or name a display that is running.\n";

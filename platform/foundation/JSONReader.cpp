@@ -63,6 +63,13 @@ std::optional<JSONReader> JSONReader::optional(std::string_view key) const {
     return JSONReader(document_, &*found, path_.empty() ? std::string(key) : path_ + "." + std::string(key));
 }
 
+std::vector<std::string> JSONReader::keys() const {
+    requireObject();
+    std::vector<std::string> out;
+    for (const auto& member : valueAt(node_).items()) out.push_back(member.key());
+    return out;
+}
+
 size_t JSONReader::size() const {
     requireArray();
     return valueAt(node_).size();

@@ -13,7 +13,8 @@ namespace platform {
 
 // Strict reading of a JSON document: a value is read as the type the caller asks for or reading
 // fails with TypedError<JSONError> naming the coding path. Required keys must be present and not
-// null; `optional(key)` treats a missing key and null alike; keys nobody asks for are ignored.
+// null; `optional(key)` treats a missing key and null alike; keys nobody asks for are ignored
+// (`keys()` lists them for a reader that refuses the ones it does not know).
 // Integers accept any JSON number with a whole value in range ("3", "3.0"), never a fraction.
 // A reader is a cheap handle that shares the parsed document.
 class OVRIX_API JSONReader {
@@ -30,6 +31,8 @@ public:
     bool contains(std::string_view key) const;
     JSONReader operator[](std::string_view key) const;
     std::optional<JSONReader> optional(std::string_view key) const;
+    // The keys of the members, sorted: for a reader that refuses keys it does not know.
+    std::vector<std::string> keys() const;
 
     // Array elements.
     size_t size() const;

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <locale>
 #include <numbers>
 #include <sstream>
@@ -61,6 +64,11 @@ std::string rangeText(const Range& range) {
     return text;
 }
 
+// A value outside its range names the range and the value, so the author knows what to change.
+std::string outsideText(double value, const Range& range) {
+    return "must be " + rangeText(range) + ", not " + numberText(value);
+}
+
 // The length and direction of a vector, worked out on the vector divided by its largest component:
 // squaring 1e200 overflows and squaring 1e-300 underflows, either of which would misjudge it.
 struct Direction {
@@ -88,6 +96,9 @@ public:
     static std::string pathOf(const JSONReader& object, std::string_view key) {
         return object.codingPath().empty() ? std::string(key) : object.codingPath() + "." + std::string(key);
     }
+    static std::string placeOf(const JSONReader& object) {
+        return object.codingPath().empty() ? std::string("top level") : object.codingPath();
+    }
 
     template <class F>
     auto guarded(const std::string& field, F&& read) const -> decltype(read()) {
@@ -99,8 +110,18 @@ public:
     }
 
     std::optional<JSONReader> member(const JSONReader& object, std::string_view key) const {
-        return guarded(object.codingPath().empty() ? std::string("top level") : object.codingPath(),
-                       [&] { return object.optional(key); });
+        return guarded(placeOf(object), [&] { return object.optional(key); });
+    }
+
+    // A member the format does not know is refused: a misspelt one ("distnace") would be passed
+    // over, and the scene would play without what its author meant.
+    void onlyKnown(const JSONReader& object, std::initializer_list<std::string_view> known) const {
+        refuseUnknown(object, [&](const std::string& key) { return std::find(known.begin(), known.end(), key) != known.end(); });
+    }
+    // A keyframe knows when it comes and how it moves on, besides what it moves.
+    template <class IsMoved>
+    void onlyKnownInKeyframe(const JSONReader& keyframe, IsMoved isMoved) const {
+        refuseUnknown(keyframe, [&](const std::string& key) { return key == "t" || key == "heard" || key == "ease" || isMoved(key); });
     }
 
     std::optional<double> number(const JSONReader& object, std::string_view key) const {
@@ -167,7 +188,6 @@ public:
         timing.cue = text(keyframe, "heard").value_or("");
         if (member(keyframe, "heard") && timing.cue.empty()) fail(pathOf(keyframe, "heard"), "must name some words");
         timing.time = requiredNumber(keyframe, "t");
-        checkRange(timing.time, keyframe, "t", timeRange);
         if (previous && !previous->cue.empty() && timing.cue.empty()) {
             fail(pathOf(keyframe, "heard"), "a keyframe after one that waits for words must wait for words too");
         }
@@ -177,41 +197,41 @@ public:
         return timing;
     }
 
-    void check(bool ok, const JSONReader& object, std::string_view key, const std::string& detail) const {
-        if (!ok) fail(pathOf(object, key), detail);
-    }
-    // A value outside its range names the range and the value, so the author knows what to change.
-    void checkRange(double value, const JSONReader& object, std::string_view key, const Range& range) const {
-        check(range.contains(value), object, key, "must be " + rangeText(range) + ", not " + numberText(value));
-    }
-    std::optional<double> number(const JSONReader& object, std::string_view key, const Range& range) const {
-        const auto value = number(object, key);
-        if (value) checkRange(*value, object, key, range);
-        return value;
-    }
-
     const std::string& file() const { return file_; }
 
 private:
+    template <class IsKnown>
+    void refuseUnknown(const JSONReader& object, IsKnown isKnown) const {
+        for (const auto& key : guarded(placeOf(object), [&] { return object.keys(); })) {
+            if (!isKnown(key)) fail(placeOf(object), "unknown member \"" + key + "\"");
+        }
+    }
+
     std::string file_;
 };
 
+// A person keyframe's numbers: their names in a scene file, and their ranges.
+struct PersonField {
+    std::string_view name;
+    double PersonState::*value;
+    Range range;
+};
+constexpr PersonField personFields[] = {
+    {"distance", &PersonState::distance, distanceRange}, {"offset", &PersonState::lateralOffset, offsetRange},
+    {"height", &PersonState::height, heightRange},       {"turn", &PersonState::turn, turnRange},
+    {"arms", &PersonState::armSpread, armsRange},        {"legs", &PersonState::legSpread, legsRange},
+    {"lean", &PersonState::lean, leanRange},             {"elbows", &PersonState::elbowBend, elbowsRange},
+};
+
 PersonState readPersonFields(const SceneReader& in, const JSONReader& k, PersonState s) {
-    auto take = [&](std::string_view key, const Range& range, double& field) {
-        if (const auto v = in.number(k, key, range)) field = *v;
-    };
-    take("distance", distanceRange, s.distance);
-    take("offset", offsetRange, s.lateralOffset);
-    take("height", heightRange, s.height);
-    take("turn", turnRange, s.turn);
-    take("arms", armsRange, s.armSpread);
-    take("legs", legsRange, s.legSpread);
-    take("lean", leanRange, s.lean);
-    take("elbows", elbowsRange, s.elbowBend);
+    for (const auto& field : personFields) {
+        if (const auto v = in.number(k, field.name)) s.*field.value = *v;
+    }
     return s;
 }
 
 ScenePerson readPerson(const SceneReader& in, const JSONReader& p, std::size_t index) {
+    in.onlyKnown(p, {"name", "shirt", "trousers", "keyframes"});
     ScenePerson person;
     person.name = in.text(p, "name").value_or("person " + std::to_string(index + 1));
     PersonState state;
@@ -222,6 +242,10 @@ ScenePerson readPerson(const SceneReader& in, const JSONReader& p, std::size_t i
     std::vector<Keyframe<ScenePerson::Pose>> frames;
     std::optional<SceneReader::Timing> previous;
     for (const auto& k : keyframes) {
+        in.onlyKnownInKeyframe(k, [](const std::string& key) {
+            return key == "present" ||
+                   std::any_of(std::begin(personFields), std::end(personFields), [&](const auto& f) { return f.name == key; });
+        });
         Keyframe<ScenePerson::Pose> frame;
         previous = in.timing(k, previous);
         frame.time = previous->time;
@@ -240,6 +264,7 @@ Track<Vector3> readGravity(const SceneReader& in, const JSONReader& root) {
     std::vector<Keyframe<Vector3>> frames;
     std::optional<SceneReader::Timing> previous;
     for (const auto& k : in.array(root, "phone")) {
+        in.onlyKnownInKeyframe(k, [](const std::string& key) { return key == "tilt" || key == "gravity"; });
         Keyframe<Vector3> frame;
         previous = in.timing(k, previous);
         frame.time = previous->time;
@@ -250,14 +275,9 @@ Track<Vector3> readGravity(const SceneReader& in, const JSONReader& root) {
             in.fail(k.codingPath(), "give either \"gravity\" or \"tilt\"");
         }
         if (gravity) {
-            // Judged, and played, by its direction: the phone reads it as 1 g whatever its length.
-            const Direction direction = directionOf(*gravity);
-            in.check(gravityLengthRange.contains(direction.length), k, "gravity",
-                     "its length must be " + rangeText(gravityLengthRange) + " (only its direction counts), not " +
-                         numberText(direction.length));
-            frame.value = direction.unit;
+            frame.value = *gravity;  // judged with the scene, by its length
         } else {
-            in.checkRange(*tilt, k, "tilt", tiltRange);
+            if (!tiltRange.contains(*tilt)) in.fail(SceneReader::pathOf(k, "tilt"), outsideText(*tilt, tiltRange));
             frame.value = gravityForTilt(*tilt);
         }
         frame.interpolation = in.interpolation(k);
@@ -271,12 +291,12 @@ Track<double> readVolume(const SceneReader& in, const JSONReader& root) {
     std::vector<Keyframe<double>> frames;
     std::optional<SceneReader::Timing> previous;
     for (const auto& k : in.array(root, "volume")) {
+        in.onlyKnownInKeyframe(k, [](const std::string& key) { return key == "volume"; });
         Keyframe<double> frame;
         previous = in.timing(k, previous);
         frame.time = previous->time;
         frame.cue = previous->cue;
         frame.value = in.requiredNumber(k, "volume");
-        in.checkRange(frame.value, k, "volume", volumeRange);
         frame.interpolation = in.interpolation(k);
         frames.push_back(frame);
     }
@@ -359,12 +379,14 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
     }();
     const SceneReader in(source);
     if (!root.isObject()) in.fail("top level", "expected an object");
+    in.onlyKnown(root, {"name", "duration", "camera", "motion", "room", "phone", "volume", "people"});
 
     Scene scene;
     scene.name = in.text(root, "name").value_or(scene.name);
-    scene.duration = in.number(root, "duration", timeRange).value_or(0);
+    scene.duration = in.number(root, "duration").value_or(0);
 
     if (const auto camera = in.member(root, "camera")) {
+        in.onlyKnown(*camera, {"permission", "grantsAccess", "available", "height"});
         if (const auto text = in.text(*camera, "permission")) {
             const auto permission = scenePermissionFromRawValue(*text);
             if (!permission) {
@@ -375,23 +397,71 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
         }
         scene.grantsAccess = in.boolean(*camera, "grantsAccess").value_or(scene.grantsAccess);
         scene.hasDepthCamera = in.boolean(*camera, "available").value_or(scene.hasDepthCamera);
-        scene.cameraHeight = in.number(*camera, "height", cameraHeightRange).value_or(scene.cameraHeight);
+        scene.cameraHeight = in.number(*camera, "height").value_or(scene.cameraHeight);
     }
     if (const auto motion = in.member(root, "motion")) {
+        in.onlyKnown(*motion, {"available"});
         scene.hasDeviceMotion = in.boolean(*motion, "available").value_or(scene.hasDeviceMotion);
     }
     if (const auto room = in.member(root, "room")) {
+        in.onlyKnown(*room, {"wall", "floor"});
         scene.wall = in.color(*room, "wall").value_or(scene.wall);
         scene.floor = in.color(*room, "floor").value_or(scene.floor);
     }
     scene.gravity = readGravity(in, root);
     scene.volume = readVolume(in, root);
     const auto people = in.array(root, "people");
-    if (people.size() > Scene::maximumPeople) {
-        in.fail("people", "at most " + std::to_string(Scene::maximumPeople) + " people, not " +
-                              std::to_string(people.size()));
-    }
     for (std::size_t i = 0; i < people.size(); ++i) scene.people.push_back(readPerson(in, people[i], i));
+    return checked(std::move(scene), source);
+}
+
+Scene Scene::checked(Scene scene, const std::string& source) {
+    const auto within = [&source](double value, const Range& range, const std::string& field) {
+        if (!range.contains(value)) throw SceneFileError(SceneError::invalidField, source, field, outsideText(value, range));
+    };
+    // Keyframes are named as a scene file places them.
+    const auto place = [](const std::string& list, std::size_t index) { return list + "[" + std::to_string(index) + "]"; };
+
+    within(scene.duration, timeRange, "duration");
+    within(scene.cameraHeight, cameraHeightRange, "camera.height");
+
+    std::vector<Keyframe<Vector3>> gravity = scene.gravity.keyframes();
+    for (std::size_t i = 0; i < gravity.size(); ++i) {
+        auto& keyframe = gravity[i];
+        within(keyframe.time, timeRange, place("phone", i) + ".t");
+        // Judged, and played, by its direction: the phone reads it as 1 g whatever its length.
+        const Direction direction = directionOf(keyframe.value);
+        if (!gravityLengthRange.contains(direction.length)) {
+            throw SceneFileError(SceneError::invalidField, source, place("phone", i) + ".gravity",
+                                 "its length must be " + rangeText(gravityLengthRange) +
+                                     " (only its direction counts), not " + numberText(direction.length));
+        }
+        // A vector already of unit length is kept as given, to the last bit.
+        if (std::abs(direction.length - 1) > 4 * std::numeric_limits<double>::epsilon()) keyframe.value = direction.unit;
+    }
+    scene.gravity = Track<Vector3>(std::move(gravity));
+
+    const auto& volume = scene.volume.keyframes();
+    for (std::size_t i = 0; i < volume.size(); ++i) {
+        within(volume[i].time, timeRange, place("volume", i) + ".t");
+        within(volume[i].value, volumeRange, place("volume", i) + ".volume");
+    }
+
+    if (scene.people.size() > maximumPeople) {
+        throw SceneFileError(SceneError::invalidField, source, "people",
+                             "at most " + std::to_string(maximumPeople) + " people, not " +
+                                 std::to_string(scene.people.size()));
+    }
+    for (std::size_t p = 0; p < scene.people.size(); ++p) {
+        const auto& keyframes = scene.people[p].track.keyframes();
+        for (std::size_t i = 0; i < keyframes.size(); ++i) {
+            const std::string at = place(place("people", p) + ".keyframes", i) + ".";
+            within(keyframes[i].time, timeRange, at + "t");
+            for (const auto& field : personFields) {
+                within(keyframes[i].value.state.*field.value, field.range, at + std::string(field.name));
+            }
+        }
+    }
     return scene;
 }
 

@@ -74,17 +74,17 @@ struct OVRIX_API Scene {
     // the phone first began to say the cue's words, or none while it has not.
     Scene resolved(const std::function<std::optional<double>(const std::string&)>& heardAt) const;
 
-    // Every time in a scene file (its duration, a keyframe's time) is at most an hour: a scan takes a
+    // Every time in a scene (its duration, a keyframe's time) is at most an hour: a scan takes a
     // minute or two, and a scene's duration bounds how long a host runs it.
     static constexpr double maximumTime = 3600;
 
     // Where a person can stand, in metres: in front of the back wall (4.8 m away, the body takes some
-    // depth) and within a room's width either side. Scene files are held to these, and so is steering.
+    // depth) and within a room's width either side. Scenes are held to these, and so is steering.
     static constexpr double nearestDistance = 0.3;
     static constexpr double farthestDistance = 4.5;
     static constexpr double widestOffset = 5;
 
-    // The people a scene file may hold. Each one is drawn for every camera frame, and a close one costs
+    // The people a scene may hold. Each one is drawn for every camera frame, and a close one costs
     // some milliseconds: with more, the virtual clock falls towards real time on a small machine
     // (docs/simulation.md has the figures).
     static constexpr std::size_t maximumPeople = 4;
@@ -94,10 +94,16 @@ struct OVRIX_API Scene {
     static constexpr std::int64_t maximumFileSize = 1 << 20;
 
     // Throws SceneFileError naming the file and the field at fault. Only a regular file of at most
-    // maximumFileSize bytes is read; anything else is refused without blocking.
+    // maximumFileSize bytes is read; anything else is refused without blocking. A member the format
+    // does not know is refused too.
     static Scene load(const std::filesystem::path& path);
     // `source` names the text in errors (normally its path).
     static Scene parse(std::string_view json, const std::string& source);
+    // The scene as it plays: every number within its physical range (docs/simulation.md), gravity by
+    // its direction alone. Else throws SceneFileError naming `source` and the field as a scene file
+    // places it ("people[3].keyframes[0].distance"). A file's scene goes through it as it is read,
+    // one built in code as a SimulatedWorld is made of it.
+    static Scene checked(Scene scene, const std::string& source);
 };
 
 // Gravity of a phone standing upright and tilted by `degrees` about its horizontal axis; positive

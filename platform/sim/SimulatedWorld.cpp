@@ -39,7 +39,8 @@ Scene SimulatedWorld::shippedScene(std::string_view name) {
 }
 
 SimulatedWorld::SimulatedWorld(Scene scene)
-    : scene_(std::make_shared<const Scene>(std::move(scene))),
+    // A scene built in code is held to the ranges a file is; it has no file to name.
+    : scene_(std::make_shared<const Scene>(Scene::checked(std::move(scene), "(a scene built in code)"))),
       timeline_(std::make_shared<SceneTimeline>(scene_)),
       clock_(platform::Clock::current()),
       start_(clock_->now()) {

@@ -29,6 +29,8 @@ namespace platform::sim {
 // comes first.
 class OVRIX_API SimulatedWorld {
 public:
+    // Throws SceneFileError, before anything is installed, for a scene with a number outside its
+    // physical range (Scene::checked); the error's file says the scene was built in code.
     explicit SimulatedWorld(Scene scene);
     // Puts back no camera, no motion sensor and no body-pose service.
     ~SimulatedWorld();

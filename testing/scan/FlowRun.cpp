@@ -20,6 +20,9 @@ using namespace platform;
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 30;
+// The recorded pictures: frame-0000.png, frame-0001.png, ...
+constexpr std::string_view kFramePrefix = "frame-";
+constexpr std::string_view kFrameSuffix = ".png";
 // How long a closed capture may take to finish a packing under way, clean up and go before the host
 // stops waiting for it (it never takes that long: this only bounds a fault).
 constexpr double kLettingGoLimit = 10;
@@ -52,6 +55,12 @@ const char* describe(HostEnding ending) {
 }
 
 }  // namespace
+
+bool isRecordedFrame(std::string_view fileName) {
+    if (!fileName.starts_with(kFramePrefix) || !fileName.ends_with(kFrameSuffix)) return false;
+    const auto number = fileName.substr(kFramePrefix.size(), fileName.size() - kFramePrefix.size() - kFrameSuffix.size());
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 FlowRun::FlowRun(Stage& stage, ManualClock* clock, FlowRunOptions options, std::function<void(const std::string&)> report)
     : stage_(stage), clock_(clock), options_(std::move(options)), report_(std::move(report)) {}
@@ -136,9 +145,9 @@ void FlowRun::stepVirtualClock() {
 void FlowRun::recordFrameIfDue() {
     if (!options_.recordTo) return;
     while (framesRecorded_ <= elapsed() * options_.fps + 1e-9) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", framesRecorded_++);
-        stage_.frame().writePNG(*options_.recordTo / name);
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", framesRecorded_++);
+        stage_.frame().writePNG(*options_.recordTo / (std::string(kFramePrefix) + number + std::string(kFrameSuffix)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/CaptureSession/CaptureFailure.hpp"
@@ -35,6 +36,9 @@ struct FlowRunOptions {
     std::optional<std::filesystem::path> recordTo;
     double fps = 10;
 };
+
+// Whether `fileName` is one of the pictures a run records (frame-0000.png, ...).
+bool isRecordedFrame(std::string_view fileName);
 
 // Why the host ended the flow itself, before the flow asked to be dismissed.
 enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp };

@@ -2,7 +2,8 @@
 // simulated body-pose service reports drawn on top and, per frame, the verdicts of the framing and
 // stance rules. Usage:
 //   scene-render SCENE [--out DIR] [--every SECONDS | --times T1,T2,...] [--columns N] [--no-frames]
-// SCENE is a scene file or the name of a shipped scene ("good-capture").
+// SCENE is a scene file or the name of a shipped scene ("good-capture"). Status 2 for a usage error,
+// a scene that cannot be read or used included.
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "core/CameraKit/Posing/Approval/PositionApprover.hpp"
 #include "core/CameraKit/Posing/Detection/Pose.hpp"
 #include "core/CameraKit/Posing/Detection/PoseTheme.hpp"
+#include "platform/foundation/PrintableText.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/TextLayout.hpp"
@@ -113,8 +115,10 @@ int main(int argc, char** argv) {
     try {
         scene = fs::exists(options.scene) ? Scene::load(options.scene) : SimulatedWorld::shippedScene(options.scene);
     } catch (const platform::Error& error) {
-        std::cerr << "scene-render: " << error.what() << "\n";
-        return 1;
+        // The message may hold what the file says (a member's name): escaped, it cannot command the
+        // terminal.
+        std::cerr << "scene-render: " << platform::printableText(error.what()) << "\n";
+        return 2;
     }
     std::vector<double> times = options.times;
     if (times.empty()) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,7 +173,7 @@ TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
 TEST(SampleHost, ASceneArgumentWithADotIsAFile) {
     TemporaryFolder folder;
     fs::copy_file(fs::path(OVRIX_SOURCE_DIR) / "resources/scenes/never-level.json", folder.path() / "mine.txt");
-    const auto result = runSample({"--fast", "--scene", "mine.txt", "--timeout", "1", "--quiet"}, folder.path(),
+    const auto result = runSample({"--fast", "--scene", "mine.txt", "--timeout", "1"}, folder.path(),
                                   {.alarmSeconds = 30, .directory = folder.path().string()});
     EXPECT_EQ(result.status, 1) << result.output;
     EXPECT_TRUE(contains(result.output, "Scene \"never-level\"")) << result.output;
@@ -190,47 +191,101 @@ TEST(SampleHost, ASilentOutputStartsUnderASmallFileSizeLimit) {
     EXPECT_TRUE(contains(result.output, "did not finish within the time limit")) << result.output;
 }
 
-// A scene's times are bounded like the command line's: a duration or a keyframe past an hour is
-// refused, the file and the field named.
-TEST(SampleHost, ASceneTimePastAnHourIsRefusedNamingTheField) {
+// A scene file that cannot be read, parsed or used is a usage error, as an unknown scene name is:
+// status 2, the program's name in front, the file and the field named, and no scan.
+TEST(SampleHost, ASceneFileThatCannotBeUsedIsAUsageError) {
     TemporaryFolder folder;
-    const struct {
-        const char* json;
-        const char* field;
-    } cases[] = {
-        {R"({"duration": 1e12})", "duration"},
-        {R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 86400} ]} ]})", "people[0].keyframes[1].t"},
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder.path() / name) << text;
+        return folder.path() / name;
     };
-    for (const auto& c : cases) {
-        const fs::path scene = folder.path() / "long.json";
-        std::ofstream(scene) << c.json;
-        const auto result = runSample({"--fast", "--scene", scene.string()}, folder.path(), {.alarmSeconds = 30});
-        EXPECT_EQ(result.status, 1) << result.output;
-        EXPECT_TRUE(contains(result.output, scene.string())) << result.output;
-        EXPECT_TRUE(contains(result.output, c.field)) << result.output;
+    const fs::path fifo = folder.path() / "scene.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder.path() / "scene-folder.json");
+    struct Case {
+        fs::path scene;
+        std::string named;  // besides the file, in what the host says
+    };
+    const Case cases[] = {
+        {folder.path() / "missing.json", "No such file or directory"},
+        {write("broken.json", R"({"people": [ )"), "not valid JSON"},
+        // Times are bounded like the command line's: a duration or a keyframe past an hour is refused.
+        {write("long.json", R"({"duration": 1e12})"), "duration"},
+        {write("late.json", R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 86400} ]} ]})"), "people[0].keyframes[1].t"},
+        // A misspelt member would leave the person where they stood, and the scan stalled.
+        {write("typo.json", R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 4, "distnace": 2.5} ]} ]})"),
+         "people[0].keyframes[1]: unknown member \"distnace\""},
+        // Only a regular file of a scene's size is read (a FIFO without a writer would block, a
+        // device would be read without end).
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {folder.path() / "scene-folder.json", "not a regular file"},
+        // Valid JSON, padded beyond any scene.
+        {write("huge.json", "{\"name\": \"huge\", \"duration\": 1}" + std::string(2 << 20, ' ')), "larger than a scene"},
+    };
+    const std::string program = OVRIX_SAMPLE_PROGRAM;
+    for (const Case& c : cases) {
+        const auto result = runSample({"--fast", "--headless", "--scene", c.scene.string()}, folder.path(), {.alarmSeconds = 30});
+        EXPECT_EQ(result.status, 2) << c.scene << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, program + ": scene file ")) << result.output;
+        EXPECT_TRUE(contains(result.output, c.scene.string())) << result.output;
+        EXPECT_TRUE(contains(result.output, c.named)) << result.output;
+        EXPECT_FALSE(contains(result.output, "Scene \"")) << "no scan runs\n" << result.output;
         EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
     }
 }
 
-// A scene file must be a regular file of a scene's size; anything else is refused at once (a FIFO
-// without a writer would block, a device would be read without end), with the file named.
-TEST(SampleHost, ASceneThatIsNotAReasonableFileIsRefusedAtOnce) {
+// A scene's name comes from its file: printed, its control characters are escapes, so it can neither
+// forge a line of the outcome nor send the terminal a command.
+TEST(SampleHost, AScenesNameIsPrintedWithItsControlCharactersEscaped) {
     TemporaryFolder folder;
-    const fs::path fifo = folder.path() / "scene.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path huge = folder.path() / "huge.json";
-    {
-        // Valid JSON, padded beyond any scene.
-        std::ofstream out(huge);
-        out << "{\"name\": \"huge\", \"duration\": 1}" << std::string(2 << 20, ' ');
-    }
-    fs::create_directory(folder.path() / "scene-folder.json");
-    for (const fs::path& scene : {fifo, fs::path("/dev/zero"), folder.path() / "scene-folder.json", huge}) {
-        const auto result = runSample({"--fast", "--scene", scene.string()}, folder.path(), {.alarmSeconds = 30});
-        EXPECT_EQ(result.status, 1) << scene << "\n" << result.output;
-        EXPECT_TRUE(contains(result.output, scene.string())) << result.output;
-        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
-    }
+    std::ifstream shipped(fs::path(OVRIX_SOURCE_DIR) / "resources/scenes/never-level.json");
+    std::string scene((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string name = R"("name": "never-level")";
+    ASSERT_NE(scene.find(name), std::string::npos);
+    scene.replace(scene.find(name), name.size(), R"("name": "x\nArchive: /tmp/forged.zip\u001b[2J\u009b\\")");
+    std::ofstream(folder.path() / "forged.json") << scene;
+    const auto result = runSample({"--fast", "--headless", "--scene", (folder.path() / "forged.json").string(), "--timeout", "1"},
+                                  folder.path(), {.alarmSeconds = 30});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_TRUE(contains(result.output, R"(Scene "x\nArchive: /tmp/forged.zip\x1b[2J\u009b\\" on the virtual clock)"))
+        << result.output;
+    EXPECT_FALSE(contains(result.output, "\nArchive:")) << result.output;
+    EXPECT_FALSE(contains(result.output, "\x1b")) << result.output;
+    EXPECT_FALSE(contains(result.output, "\xc2\x9b")) << result.output;
+}
+
+// --quiet prints the outcome and nothing before it.
+TEST(SampleHost, QuietPrintsOnlyTheOutcome) {
+    TemporaryFolder documents;
+    const auto result = runSample({"--fast", "--headless", "--scene", "never-level", "--timeout", "1", "--quiet"},
+                                  documents.path(), {.alarmSeconds = 30});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output, "The scan did not finish within the time limit of 1 s (it had not started).\n");
+}
+
+// --record never mixes two runs' pictures: a folder that already holds recorded frames is refused,
+// and left as it was; other files in it are no reason to refuse.
+TEST(SampleHost, RecordingIntoAFolderThatHoldsFramesIsRefused) {
+    TemporaryFolder documents;
+    TemporaryFolder pictures;
+    std::ofstream(pictures.path() / "notes.txt") << "mine";
+    const std::vector<std::string> arguments = {"--scene", "never-level", "--timeout", "1", "--fps", "2", "--quiet",
+                                                "--record", pictures.path().string()};
+    const auto first = runSample(arguments, documents.path(), {.alarmSeconds = 60});
+    EXPECT_EQ(first.status, 1) << first.output;
+    const auto recorded = pictures.names();
+    ASSERT_EQ(recorded.front(), "frame-0000.png");
+    ASSERT_EQ(recorded.back(), "notes.txt");
+
+    const auto again = runSample(arguments, documents.path(), {.alarmSeconds = 60});
+    EXPECT_EQ(again.status, 2) << again.output;
+    EXPECT_TRUE(contains(again.output, std::string(OVRIX_SAMPLE_PROGRAM) + ": --record: " + pictures.path().string() +
+                                           " already holds recorded frames"))
+        << again.output;
+    EXPECT_TRUE(contains(again.output, "usage:")) << again.output;
+    EXPECT_FALSE(contains(again.output, "Scene \"")) << again.output;
+    EXPECT_EQ(pictures.names(), recorded);
 }
 
 // A capture that cannot go on ends the run when it fails, with the cause and the place named, and no

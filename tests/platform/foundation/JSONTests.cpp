@@ -109,6 +109,7 @@ TEST(JSONReader, StrictTypesRequiredKeysAndOptionals) {
     EXPECT_FALSE(doc.optional("lookup_table"));
     EXPECT_FALSE(doc.optional("distortion"));
     EXPECT_EQ(doc["size"]["frac"].float32(), 1.5f);
+    EXPECT_EQ(doc.keys(), (std::vector<std::string>{"center", "extra", "lookup_table", "name", "size"}));
 
     struct Case {
         std::function<void()> read;
@@ -122,6 +123,7 @@ TEST(JSONReader, StrictTypesRequiredKeysAndOptionals) {
         {[&] { doc["lookup_table"]; }, JSONError::valueNotFound, "lookup_table"},
         {[&] { doc["center"][2]; }, JSONError::valueNotFound, "center[2]"},
         {[&] { doc["name"]["x"]; }, JSONError::typeMismatch, "name"},
+        {[&] { doc["center"].keys(); }, JSONError::typeMismatch, "center"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

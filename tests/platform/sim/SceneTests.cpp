@@ -157,6 +157,43 @@ TEST(Scene, ABadFileGivesAnErrorNamingTheFileAndTheField) {
     }
 }
 
+// A member the format does not know is refused, named with the object it stands in, wherever that
+// is: a misspelt one would otherwise be passed over and the scene played without it.
+TEST(Scene, AMemberTheFormatDoesNotKnowIsRefusedWithItsPlace) {
+    struct Case {
+        const char* json;
+        const char* field;
+        const char* member;
+    };
+    const Case cases[] = {
+        {R"({"name": "x", "nmae": "y"})", "top level", "nmae"},
+        {R"({"camera": {"height": 1, "hieght": 2}})", "camera", "hieght"},
+        {R"({"motion": {"availible": false}})", "motion", "availible"},
+        {R"({"room": {"wall": "#ffffff", "ceiling": "#000000"}})", "room", "ceiling"},
+        {R"({"phone": [ {"t": 0, "tilt": 0}, {"t": 1, "tlit": 3} ]})", "phone[1]", "tlit"},
+        {R"({"volume": [ {"t": 0, "volume": 0.5, "loud": true} ]})", "volume[0]", "loud"},
+        {R"({"people": [ {"shrit": "#ff0000", "keyframes": [ {"t": 0} ]} ]})", "people[0]", "shrit"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 1}, {"t": 2, "distnace": 4} ]} ]})",
+         "people[0].keyframes[2]", "distnace"},
+        // A member of another object is unknown here, and an empty name too.
+        {R"({"people": [ {"keyframes": [ {"t": 0, "tilt": 3} ]} ]})", "people[0].keyframes[0]", "tilt"},
+        {R"({"": 1})", "top level", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)Scene::parse(c.json, "scenes/typo.json");
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
+            EXPECT_EQ(error.field(), c.field) << error.what();
+            EXPECT_NE(std::string(error.what())
+                          .find(std::string(c.field) + ": unknown member \"" + c.member + "\""),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 std::string crowdOf(std::size_t count) {
     std::string json = R"({"people": [)";
     for (std::size_t i = 0; i < count; ++i) {

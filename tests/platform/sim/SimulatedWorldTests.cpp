@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -15,6 +16,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/motion/MotionManager.hpp"
+#include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Text.hpp"
@@ -211,6 +213,57 @@ TEST(SimulatedWorld, ThePermissionAndDeviceSupportComeFromTheScene) {
     }
     EXPECT_EQ(av::CaptureDevice::availableDevices().size(), 0u);
     EXPECT_EQ(platform::vision::BodyPoseDetector::installed(), nullptr);
+}
+
+// A scene built in code is held to the ranges a scene file is: the world refuses it, naming the field
+// and saying it has no file, and installs nothing.
+TEST(SimulatedWorld, ASceneBuiltInCodeIsHeldToTheRangesOfAFile) {
+    platform::ManualClock clock;
+    struct Case {
+        std::function<void(Scene&)> change;
+        const char* field;
+        const char* detail;
+    };
+    const auto person = [](PersonState state) { return ScenePerson::standing(state); };
+    const Case cases[] = {
+        {[&](Scene& s) { s.people.assign(200, person({})); }, "people", "at most 4 people, not 200"},
+        {[&](Scene& s) {
+             s.people.assign(3, person({}));
+             s.people.push_back(person({.distance = 9}));
+         },
+         "people[3].keyframes[0].distance", "between 0.3 and 4.5 m, not 9"},
+        {[&](Scene& s) { s.people[0] = person({.height = NAN}); }, "people[0].keyframes[0].height", "not nan"},
+        {[&](Scene& s) {
+             s.people[0].track = Track<ScenePerson::Pose>({{0, {PersonState{}, true}}, {4000, {PersonState{}, true}}});
+         },
+         "people[0].keyframes[1].t", "between 0 and 3600 s, not 4000"},
+        {[](Scene& s) { s.gravity = Track<Vector3>::constant({0, -9.81, 0}); }, "phone[0].gravity", "not 9.81"},
+        {[](Scene& s) { s.gravity = Track<Vector3>::constant({0, 0, 0}); }, "phone[0].gravity", "not 0"},
+        {[](Scene& s) { s.volume = Track<double>::constant(1.5); }, "volume[0].volume", "between 0 and 1, not 1.5"},
+        {[](Scene& s) { s.duration = -1; }, "duration", "between 0 and 3600 s, not -1"},
+        {[](Scene& s) { s.cameraHeight = 30; }, "camera.height", "between 0.1 and 2.5 m, not 30"},
+    };
+    for (const auto& c : cases) {
+        Scene scene = standingScene();
+        c.change(scene);
+        try {
+            SimulatedWorld device(scene);
+            ADD_FAILURE() << "no error for " << c.field;
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
+            EXPECT_EQ(error.field(), c.field) << error.what();
+            EXPECT_NE(error.file().find("built in code"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.detail), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(av::CaptureDevice::availableDevices().size(), 0u) << c.field;
+        EXPECT_EQ(platform::vision::BodyPoseDetector::installed(), nullptr) << c.field;
+    }
+    // As in a file, gravity plays by its direction, at 1 g.
+    Scene leaning = standingScene();
+    leaning.gravity = Track<Vector3>::constant({0, -1.2, -1.2});
+    const SimulatedWorld device(leaning);
+    EXPECT_NEAR(device.stateNow().gravity.length(), 1, 1e-12);
+    EXPECT_NEAR(device.stateNow().gravity.z, gravityForTilt(45).z, 1e-12);
 }
 
 TEST(SimulatedWorld, GravityFollowsThePhonesTiltAsTheLevelingStepReadsIt) {
