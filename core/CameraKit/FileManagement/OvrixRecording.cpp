@@ -5,6 +5,7 @@
 #include "core/CaptureSession/CaptureError.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 
 namespace ovrix {
@@ -13,6 +14,14 @@ namespace {
 constexpr mode_t folderPermissions = 0700;
 constexpr platform::FileManager::WriteOptions privateFile{.withoutOverwriting = false, .permissions = 0600};
 constexpr double jpegQuality = 0.9;
+
+// The system's reason and the file, as every other failure to write names them.
+std::string whyLost(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const platform::FileError*>(&error)) {
+        return platform::systemReason(*file) + ": " + file->path();
+    }
+    return error.what();
+}
 
 }  // namespace
 
@@ -118,7 +127,12 @@ void OvrixRecording::write(const CameraBuffer& buffer, const std::vector<Pose>& 
     if (rawCount_ % 4 == 0) {
         const auto name = frameFileName(frameCount_);
         const auto folder = buildRecordingPath();
-        write(buffer, folder.appendingPathComponent(name));
+        try {
+            write(buffer, folder.appendingPathComponent(name));
+        } catch (...) {
+            lastFrameError_ = std::current_exception();
+            throw;
+        }
         poseInfo_.push_back(metadata(poses, name));
         ++frameCount_;
     }
@@ -158,6 +172,14 @@ platform::URL OvrixRecording::finalize() {
         // A frame still arriving from the camera must not land in (or beside) the archive.
         std::lock_guard lock(stateMutex_);
         sealed_ = true;
+        // An archive of the description alone would pass for a scan.
+        if (frameCount_ == 1 && lastFrameError_) {
+            try {
+                std::rethrow_exception(lastFrameError_);
+            } catch (const std::exception& error) {
+                platform::raise(CaptureError::invalidRecording, "no frame could be saved: " + whyLost(error));
+            }
+        }
     }
     savePoseMetadata();
     return archive();

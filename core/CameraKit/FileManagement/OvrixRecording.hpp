@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,7 +61,8 @@ public:
     // Once finalize() has begun, frames are dropped: the folder is being packed, or is gone.
     void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
     // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
-    // Waits for the packing, which runs on the background pool, so call it on a thread of another
+    // A recording that lost every frame it tried to save (a disk full from the start) is not packed:
+    // it fails with the last frame's error. Waits for the packing, which runs on the background pool, so call it on a thread of another
     // queue (never on the pool itself: its threads could all be waiting). When only the removal
     // fails, the complete archive's URL is still given and the failure printed.
     platform::URL finalize();
@@ -96,6 +98,7 @@ private:
     std::int64_t frameCount_ = 1;
     std::vector<PoseMetadata> poseInfo_;
     bool sealed_ = false;  // finalize() has begun
+    std::exception_ptr lastFrameError_;  // why the last frame that could not be saved was lost
 
     std::mutex packingMutex_;  // finalize() against cleanUp()
 

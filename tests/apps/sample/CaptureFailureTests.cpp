@@ -149,40 +149,39 @@ TEST(CaptureFailure, AFrameThatCannotBeWrittenIsLostAndTheRecordingGoesOn) {
     EXPECT_EQ(frames.back(), expected) << "no number was skipped";
 }
 
-// The disk stays full: every frame from then on is lost, the recording still runs to its end, and
-// the packing fails as the published failure, whose reason says why and where (the system's reason
-// and the archive's path), as a frame's error would.
+// The disk is full from the recording's start: the camera description fits, no frame does. Every
+// frame is lost, the recording still runs to its end, and the packing refuses a recording without
+// frames as the published failure, whose reason says why and where (the system's reason and the
+// frame's path), as a frame's error would.
 TEST(CaptureFailure, ADiskThatStaysFullFailsThePackingNamingTheCause) {
     CaptureRun run("good-capture");
-    runIntoTheCountdown(run);
-    const auto name = run.documents().at(0);
-    const fs::path folder = run.documentsPath() / name;
-    const fs::path archive = run.documentsPath() / (name + ".zip");
-
+    run.runUntil(S::recording);
     std::string printed;
     {
-        // camera.json (2 kB) is written; no frame fits any more, nor an archive holding the description.
-        FileSizeLimit full(2 << 10);
+        FileSizeLimit full(4096);
         ::testing::internal::CaptureStdout();
         run.driver->stepUntil(run.clock(), [&] { return run.driver->outcome().failure.has_value(); },
                               run.clock().elapsed() + 40);
         printed = ::testing::internal::GetCapturedStdout();
     }
+    const auto name = run.documents().at(0);
+    const fs::path folder = run.documentsPath() / name;
+    const fs::path archive = run.documentsPath() / (name + ".zip");
     const auto& outcome = run.driver->outcome();
     ASSERT_TRUE(outcome.failure) << printed;
     EXPECT_EQ(outcome.failure->step, S::processing);
     EXPECT_EQ(outcome.failure->url, platform::URL::fileURL(archive.string()));
-    EXPECT_NE(outcome.failure->reason.find("File too large"), std::string::npos) << outcome.failure->reason;
-    EXPECT_NE(outcome.failure->reason.find(archive.string()), std::string::npos) << outcome.failure->reason;
+    EXPECT_NE(outcome.failure->reason.find("File too large: " + (folder / "frame_000001.jpeg").string()),
+              std::string::npos)
+        << outcome.failure->reason;
     EXPECT_TRUE(run.reached(S::processing)) << "the recording ran to its end";
     EXPECT_FALSE(outcome.archive);
-    // What is printed is captured in a file under the same limit: 73 lines fill it.
     const auto said = linesMentioning(printed, "Error writing frame");
-    EXPECT_GT(said.size(), 50u);
+    EXPECT_GT(said.size(), 100u);
     for (const auto& line : said) EXPECT_EQ(line, "Error writing frame to disk");
-    // The folder stays, frames and metadata in step, until the flow's Close removes it.
-    const auto records = decodePoseMetadata(readFile(folder / "pose_metadata.json"));
-    for (const auto& record : records) EXPECT_TRUE(fs::exists(folder / record.filename)) << record.filename;
+    // The folder stays, with nothing cut short in it, until the flow's Close removes it.
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "camera.json");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
     EXPECT_EQ(run.documents(), std::vector<std::string>{name});
     run.cancel();
     EXPECT_TRUE(run.documents().empty()) << ::testing::PrintToString(run.documents());

@@ -304,10 +304,9 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
          "The recording could not start in {documents}/recording_"},
         // A frame is far smaller than this; the archive of a dozen seconds of them is not.
         {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
-        // The camera description (2 kB) fits, no frame does, nor an archive holding the description:
-        // each frame is lost, the recording runs to its end and the packing fails, naming the system's
-        // reason.
-        {"frame-size limit", "small", {.fileSize = 2 << 10}, "The capture could not be packed into {documents}/recording_"},
+        // The camera description fits, no frame does: each is lost, the recording runs to its end and
+        // the packing refuses a recording without frames, naming the system's reason.
+        {"frame-size limit", "small", {.fileSize = 8 << 10}, "The capture could not be packed into {documents}/recording_"},
         // As a shell's `ulimit -f` leaves it: SIGXFSZ at its default. The sound device is opened too,
         // whose server's client makes a 64 MiB file as it starts (a server that exists nowhere: nothing
         // is played).

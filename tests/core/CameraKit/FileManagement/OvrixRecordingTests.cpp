@@ -194,6 +194,38 @@ TEST(OvrixRecording, ALastFrameCutShortNeverReachesTheArchive) {
     EXPECT_EQ(filenames(recording.poseInfo()), std::vector<std::string>{"frame_000001.jpeg"});
 }
 
+// A disk full from the first frame on: every frame is lost, and what is left (the description and an
+// empty list) is no scan. It is not packed; the folder stays for a clean-up, and the error says why.
+TEST(OvrixRecording, ARecordingThatLostEveryFrameIsNotPacked) {
+    TemporaryDocuments documents;
+    const auto folder = documents / folderName;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    {
+        testing::FileSizeLimit full(1024);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(i < 3, [&] {
+            try {
+                recording.write(testing::cameraBuffer(), {});
+                return true;
+            } catch (const platform::Error&) {
+                return false;
+            }
+        }()) << i;
+    }
+    try {
+        recording.finalize();
+        ADD_FAILURE() << "packed";
+    } catch (const platform::TypedError<CaptureError>& error) {
+        EXPECT_EQ(error.code(), CaptureError::invalidRecording);
+        EXPECT_EQ(std::string(error.what()),
+                  "invalidRecording: no frame could be saved: File too large: " + folder + "/frame_000001.jpeg");
+    }
+    EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName});
+    EXPECT_EQ(folderFiles(folder), std::vector<std::string>{"camera.json"});
+    recording.cleanUp();
+    EXPECT_FALSE(exists(folder));
+}
+
 TEST(OvrixRecording, FrameNumbersArePaddedNeverCut) {
     TemporaryDocuments documents;
     OvrixRecording recording(recordingId, documents.url());
