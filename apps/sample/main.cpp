@@ -25,6 +25,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
@@ -253,6 +254,9 @@ int main(int argc, char** argv) {
     // A closed output (a pipe into head, a terminal gone) makes a write fail, and nothing more: what
     // is printed is only progress, and the scan goes on and ends as it would.
     ::signal(SIGPIPE, SIG_IGN);
+    // Screen-sized memory freed in a frame stays for the next (docs/graphics.md): a setting of the
+    // whole process's allocator, which the framework leaves to its host.
+    platform::LargeAllocations::keepFreedForReuse();
     // Before any other thread: Ctrl-C, SIGTERM and SIGHUP close the flow instead of ending the program
     // at once.
     ovrix::sample::SignalWatch signals;

@@ -27,6 +27,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
+#include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/PageViewController.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
@@ -37,6 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+// The flow's benchmarks (this program's and CameraPagesBench's) run it as the sample host does,
+// which keeps screen-sized memory freed in a frame for the next.
+const bool kFreedMemoryKept = (LargeAllocations::keepFreedForReuse(), true);
 
 double milliseconds(clockid_t clock) {
     timespec t{};
