@@ -26,6 +26,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "testing/scan/FlowRun.hpp"
@@ -271,6 +272,9 @@ int main(int argc, char** argv) {
     // A file that would grow past the file-size limit (`ulimit -f`) fails to be written, with that
     // reason ("File too large"), and the capture ends as any write that fails, rather than the program.
     ::signal(SIGXFSZ, SIG_IGN);
+    // Screen-sized memory freed in a frame stays for the next (docs/graphics.md): a setting of the
+    // whole process's allocator, which the framework leaves to its host.
+    platform::LargeAllocations::keepFreedForReuse();
     // Before any other thread: Ctrl-C, SIGTERM and SIGHUP close the flow instead of ending the program
     // at once.
     ovrix::sample::SignalWatch signals;

@@ -8,11 +8,13 @@
 // time) did beyond compositing: a kept picture made, a picture of content in motion made, a
 // backdrop blur, a text laid out, an SVG rendered, content seen through a projection (resampled), a
 // page turn under way, or other threads running
-// while it was drawn (the process used CPU beside the main thread's). With OVRIX_FRAME_TRACE=FILE
+// while it was drawn (the process used CPU beside the main thread's); and the pages of memory the
+// frames faulted in (fresh memory: each page a trip to the kernel). With OVRIX_FRAME_TRACE=FILE
 // every frame of the last run is written there, one line each. And how long the simulated person's
 // glance at what such a frame shows takes (the texts on screen, read a few times a second).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
+#include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "platform/ui/PageViewController.hpp"
 #include "platform/ui/TextsOnScreen.hpp"
@@ -36,10 +39,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
+// The flow's benchmarks (this program's and CameraPagesBench's) run it as the sample host does,
+// which keeps screen-sized memory freed in a frame for the next.
+const bool kFreedMemoryKept = (LargeAllocations::keepFreedForReuse(), true);
+
 double milliseconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+long pageFaultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // One frame drawn on a camera page, and what it did.
@@ -49,6 +62,7 @@ struct Frame {
     double wallMs = 0;
     double cpuMs = 0;     // the main thread's
     double othersMs = 0;  // the process's other threads' CPU meanwhile
+    long pageFaults = 0;  // the main thread's
     DrawingCounts did;
     bool pageTurn = false;
 };
@@ -67,7 +81,9 @@ public:
         const DrawingCounts before = DrawingCounts::ofThisThread();
         const auto began = std::chrono::steady_clock::now();
         const double cpu = milliseconds(CLOCK_THREAD_CPUTIME_ID), process = milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        const long faults = pageFaultsOfThisThread();
         draw();
+        const long faulted = pageFaultsOfThisThread() - faults;
         const double cpuMs = milliseconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
         const double processMs = milliseconds(CLOCK_PROCESS_CPUTIME_ID) - process;
         if (!onCameraPage) return true;
@@ -78,6 +94,7 @@ public:
         f.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         f.cpuMs = cpuMs;
         f.othersMs = std::max(0.0, processMs - cpuMs);
+        f.pageFaults = faulted;
         f.did = {after.keptPicturesMade - before.keptPicturesMade, after.backdropBlurs - before.backdropBlurs,
                  after.textLayouts - before.textLayouts, after.svgRenderings - before.svgRenderings,
                  after.projections - before.projections, after.picturesMadeInMotion - before.picturesMadeInMotion};
@@ -127,13 +144,13 @@ void writeTrace(const std::vector<Frame>& frames, const char* path) {
     FILE* out = std::fopen(path, "w");
     if (!out) return;
     std::fprintf(out, "page,at,wallMs,cpuMs,othersMs,keptPicturesMade,backdropBlurs,textLayouts,svgRenderings,projections,pageTurn,"
-                      "picturesMadeInMotion\n");
+                      "picturesMadeInMotion,pageFaults\n");
     for (const Frame& f : frames) {
-        std::fprintf(out, "%s,%.3f,%.3f,%.3f,%.3f,%llu,%llu,%llu,%llu,%llu,%d,%llu\n", f.page.c_str(), f.at, f.wallMs, f.cpuMs, f.othersMs,
+        std::fprintf(out, "%s,%.3f,%.3f,%.3f,%.3f,%llu,%llu,%llu,%llu,%llu,%d,%llu,%ld\n", f.page.c_str(), f.at, f.wallMs, f.cpuMs, f.othersMs,
                      static_cast<unsigned long long>(f.did.keptPicturesMade), static_cast<unsigned long long>(f.did.backdropBlurs),
                      static_cast<unsigned long long>(f.did.textLayouts), static_cast<unsigned long long>(f.did.svgRenderings),
                      static_cast<unsigned long long>(f.did.projections), f.pageTurn ? 1 : 0,
-                     static_cast<unsigned long long>(f.did.picturesMadeInMotion));
+                     static_cast<unsigned long long>(f.did.picturesMadeInMotion), f.pageFaults);
     }
     std::fclose(out);
 }
@@ -160,9 +177,11 @@ void wholeFlow(benchmark::State& state) {
         glanceUs = stage.glanceUs;
     }
     std::vector<double> wall, cpu;
+    double pageFaults = 0;
     for (const Frame& f : frames) {
         wall.push_back(f.wallMs);
         cpu.push_back(f.cpuMs);
+        pageFaults += static_cast<double>(f.pageFaults);
     }
     state.counters["virtualSeconds"] = virtualSeconds;
     state.counters["cameraPageFrames"] = static_cast<double>(frames.size());
@@ -170,6 +189,7 @@ void wholeFlow(benchmark::State& state) {
     state.counters["cameraFrameP95Ms"] = percentile(wall, 0.95);
     state.counters["cameraFrameCpuMedianMs"] = percentile(cpu, 0.5);
     state.counters["cameraFrameCpuP95Ms"] = percentile(cpu, 0.95);
+    state.counters["cameraFramePageFaults"] = pageFaults;
     state.counters["glanceMedianUs"] = percentile(glanceUs, 0.5);
     state.counters["glanceP95Us"] = percentile(glanceUs, 0.95);
     // The slowest twentieth, by what each did (a frame may count under several).

@@ -14,7 +14,7 @@
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Window.hpp"
-#include "ui/Confetti/Services/Confetti.hpp"
+#include "testing/confetti/SharedConfetti.hpp"
 #include "ui/Confetti/Views/ConfettiModifier.hpp"
 
 using namespace platform;
@@ -45,12 +45,7 @@ struct Burst {
         window->setRootViewController(std::make_shared<HostingController>(CompletionScreen(birthRate)));
     }
     // The presenter is process-wide: each burst leaves it idle, out of the window, without layers.
-    ~Burst() {
-        Confetti::stopAnimating();
-        auto view = Confetti::viewForTesting();
-        for (const auto& layer : std::vector(view->layer().sublayers())) layer->removeFromSuperlayer();
-        view->removeFromSuperview();
-    }
+    ~Burst() { SharedConfetti::reset(); }
 
     void drawFrame() {
         canvas.save();
@@ -67,7 +62,7 @@ struct Burst {
 
     static std::size_t particlesInside() {
         std::size_t n = 0;
-        for (const auto& layer : Confetti::viewForTesting()->layer().sublayers()) {
+        for (const auto& layer : SharedConfetti::view()->layer().sublayers()) {
             auto emitter = std::dynamic_pointer_cast<EmitterLayer>(layer);
             if (!emitter) continue;
             const double time = emitter->localTime();

@@ -12,7 +12,6 @@
 #include "platform/graphics/CairoPath.hpp"
 #include "platform/graphics/CanvasImpl.hpp"
 #include "platform/graphics/GraphicsError.hpp"
-#include "platform/graphics/LargeAllocations.hpp"
 
 // The canvas itself: its pixels, the graphics state (transform, shadow, blend mode) and the clip.
 // What it draws is defined by concern in the other Canvas*.cpp files, which share CanvasImpl.hpp.
@@ -33,7 +32,6 @@ void Canvas::checkSize(int pixelWidth, int pixelHeight, double scale) {
 
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double scale) : impl_(std::make_unique<Impl>()) {
     checkSize(pixelWidth, pixelHeight, scale);
-    LargeAllocations::keepFreedForReuse();
     impl_->width = pixelWidth;
     impl_->height = pixelHeight;
     impl_->scale = scale;

@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/LargeAllocations.hpp"
@@ -26,19 +29,28 @@ long pageFaultsOfThisThread() {
     return usage.ru_minflt;
 }
 
-// What a frame at 3× can do on a phone-sized screen: the pixels of a kept picture and of a
-// compositing group at once, drawn over, then let go in the order they were made (the last one
-// freed joins the free memory at the top of the heap).
+// What a frame at 3× can do on a phone-sized screen: two pictures of the screen's size at once (a
+// kept picture, a page's picture as it moves), drawn over, then let go.
 void frameWithTwoScreens() {
-    constexpr std::size_t kScreen = std::size_t{1170} * 2532 * 4;
-    std::vector<std::uint8_t> picture(kScreen, 0), group(kScreen, 0);
-    std::memset(picture.data(), 0x40, kScreen);
-    std::memset(group.data(), 0x80, kScreen);
-    picture = {};
-    group = {};
+    Canvas picture(1170, 2532, 3), moving(1170, 2532, 3);
+    picture.fill(Path::rect({0, 0, 390, 844}), Color(1, 0, 0));
+    moving.fill(Path::rect({0, 0, 390, 844}), Color(0, 0, 1));
 }
 
 }  // namespace
+
+// First in its program, so that the host's setting comes before any canvas.
+TEST(LargeAllocations, TheHostsAllocatorSettingsStayTheHosts) {
+    if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator only";
+    // The host's choice: blocks from 256 KiB on are mapped apart, and handed back when freed.
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 256 << 10), 1);
+    frameWithTwoScreens();
+    const std::size_t mapped = mallinfo2().hblks;
+    // Larger than any free memory the heap may hold; volatile, so the pair is not optimized away.
+    void* volatile block = std::malloc(std::size_t{8} << 20);
+    EXPECT_EQ(mallinfo2().hblks, mapped + 1) << "a block of 8 MiB did not come mapped apart";
+    std::free(block);
+}
 
 TEST(LargeAllocations, TheHostsOwnTunablesAreLeftAlone) {
     struct Case {
@@ -67,10 +79,10 @@ TEST(LargeAllocations, TheHostsOwnTunablesAreLeftAlone) {
     EXPECT_FALSE(LargeAllocations::setByEnvironment(nullptr));
 }
 
-TEST(LargeAllocations, ScreensMadeAgainReuseTheMemoryOfTheLastOnes) {
+TEST(LargeAllocations, ScreensMadeAgainReuseTheMemoryOfTheLastOnesWhereTheHostAsks) {
     if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator only";
     if (LargeAllocations::setByEnvironment(environ)) GTEST_SKIP() << "the environment sets the allocator";
-    Canvas first(1, 1);  // the first canvas sets the thresholds
+    LargeAllocations::keepFreedForReuse();
     frameWithTwoScreens();
     frameWithTwoScreens();
     const long before = pageFaultsOfThisThread();

@@ -86,7 +86,7 @@ TEST_F(ConfettiPresenterTest, TheRootViewsFlagPlaysABurstOverTheWholeWindowForIt
     Phone phone;
     auto overlay = std::make_shared<PlatformView>(Rect{0, 0, 10, 10});
     phone.window->addSubview(overlay);
-    auto view = Confetti::viewForTesting();
+    auto view = SharedConfetti::view();
     EXPECT_EQ(view->superview(), nullptr);
 
     phone.raise(true);
@@ -184,7 +184,7 @@ TEST_F(ConfettiPresenterTest, WithoutAnyWindowNothingShowsAndTheFlagStillComesBa
     Phone phone(1.0, false);
     phone.raise(true);
     EXPECT_FALSE(Confetti::isReleasesParticles());
-    EXPECT_EQ(Confetti::viewForTesting()->superview(), nullptr);
+    EXPECT_EQ(SharedConfetti::view()->superview(), nullptr);
     phone.runUntil(clock, 0.99);
     EXPECT_TRUE(phone.raised());
     phone.runUntil(clock, 1.0);

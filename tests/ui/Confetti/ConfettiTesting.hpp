@@ -7,6 +7,7 @@
 
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/ui/EmitterLayer.hpp"
+#include "testing/confetti/SharedConfetti.hpp"
 #include "ui/Confetti/ConfettiView.hpp"
 #include "ui/Confetti/Services/Confetti.hpp"
 #include "ui/Confetti/Services/ConfettiConfiguration.hpp"
@@ -44,10 +45,7 @@ inline std::vector<std::shared_ptr<platform::EmitterLayer>> emitterLayers(Confet
 class ConfettiTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        Confetti::stopAnimating();
-        auto view = Confetti::viewForTesting();
-        for (const auto& layer : std::vector(view->layer().sublayers())) layer->removeFromSuperlayer();
-        view->removeFromSuperview();
+        SharedConfetti::reset();
         ConfettiConfiguration::setParticlesConfig(ConfettiParticlesConfig());
     }
 

@@ -24,8 +24,6 @@ Confetti& Confetti::shared() {
     return confetti;
 }
 
-std::shared_ptr<ConfettiView> Confetti::viewForTesting() { return shared().view_; }
-
 bool Confetti::isReleasesParticles() { return shared().view_->isReleasesParticles(); }
 
 void Confetti::startAnimating(ConfettiAnimation animation, std::vector<ConfettiParticle> particles, Window* window) {

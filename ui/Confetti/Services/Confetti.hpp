@@ -37,10 +37,8 @@ public:
     // Stops burst `burst` if it is the one releasing; any other number does nothing.
     static void stopBurst(std::uint64_t burst);
 
-    // The emitter view (tests).
-    static std::shared_ptr<ConfettiView> viewForTesting();
-
 private:
+    friend class SharedConfetti;  // what tests and benchmarks see of it (testing/confetti)
     class WindowLeaver;
     Confetti();
     static Confetti& shared();
