@@ -9,8 +9,8 @@
 # made for tests is in it (testing/).
 include(CMakePackageConfigHelpers)
 
-# The headers a host includes (docs/host.md), the framework's and the simulated phone's. They are
-# installed with every header they include.
+# The headers a host includes (docs/host.md), the framework's and the simulated phone's, the errors it
+# catches by name among them. They are installed with every header they include.
 set(OVRIX_API_HEADERS
   ui/CaptureFlow/OvrixSessionViewController.hpp
   ui/CaptureFlow/OvrixSessionViewControllerDelegate.hpp
@@ -29,10 +29,13 @@ set(OVRIX_API_HEADERS
   platform/ui/ButtonsOnScreen.hpp
   platform/graphics/Canvas.hpp
   platform/graphics/Bitmap.hpp
+  platform/graphics/GraphicsError.hpp
+  platform/foundation/FileError.hpp
 )
 set(OVRIX_SIMULATOR_API_HEADERS
   platform/sim/SimulatedWorld.hpp
   platform/sim/Scene.hpp
+  platform/sim/SceneFileError.hpp
 )
 
 # ovrix_header_closure(<out> headers...): the headers and, recursively, every header of the project
@@ -62,10 +65,6 @@ endfunction()
 ovrix_header_closure(OVRIX_INSTALLED_HEADERS ${OVRIX_API_HEADERS} ${OVRIX_SIMULATOR_API_HEADERS})
 list(TRANSFORM OVRIX_INSTALLED_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE scanned)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scanned})
-foreach(header IN LISTS OVRIX_INSTALLED_HEADERS)
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit/${folder})
-endforeach()
 
 # What a library needs of the system, as linker flags: `-l<name>` for each library the dependencies'
 # pkg-config files name, and a `-L` for a folder the linker does not search anyway. Programs linking
@@ -88,15 +87,16 @@ function(ovrix_package_link_flags out)
   set(${out} ${flags} PARENT_SCOPE)
 endfunction()
 
-# ovrix_package_library(<target> <name> <part> [sources...]): the library <name> made of the objects of
-# the modules that ovrix_module put in <part>.
-function(ovrix_package_library target name part)
+# ovrix_package_library(<target> <name> <part> <STATIC|SHARED> [sources...]): the library <name> made
+# of the objects of the modules that ovrix_module put in <part>. Programs linking it compile as C++20,
+# include by path from the project root and know where the framework's resources lie.
+function(ovrix_package_library target name part type)
   get_property(modules GLOBAL PROPERTY OVRIX_PACKAGE_MODULES_${part})
   set(objects "")
   foreach(module IN LISTS modules)
     list(APPEND objects $<TARGET_OBJECTS:${module}>)
   endforeach()
-  add_library(${target} ${objects} ${ARGN})
+  add_library(${target} ${type} ${objects} ${ARGN})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit>)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -105,63 +105,102 @@ function(ovrix_package_library target name part)
   get_property(pkgs GLOBAL PROPERTY OVRIX_PACKAGE_PKGS_${part})
   ovrix_package_link_flags(flags ${pkgs})
   target_link_libraries(${target} PRIVATE ${flags})
-  if(BUILD_SHARED_LIBS AND OVRIX_SANITIZE STREQUAL "")
+  set_property(TARGET ${target} PROPERTY OVRIX_LINK_FLAGS ${flags})
+  if(type STREQUAL "SHARED" AND OVRIX_SANITIZE STREQUAL "")
     # Every symbol the library uses must be found when it is linked, not in the host.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
-  set(${target}_LINK_FLAGS ${flags} PARENT_SCOPE)
 endfunction()
 
-# The framework, with the resources folder that the program's build names.
-ovrix_package_library(ovrix_kit OvrixKit OvrixKit ${PROJECT_SOURCE_DIR}/platform/foundation/PackageResourcesFolder.cpp)
-add_library(OvrixKit::OvrixKit ALIAS ovrix_kit)
-set_target_properties(ovrix_kit PROPERTIES EXPORT_NAME OvrixKit)
-# The simulated phone, on top of the framework.
-ovrix_package_library(ovrix_kit_simulator OvrixKitSimulator Simulator)
-add_library(OvrixKit::Simulator ALIAS ovrix_kit_simulator)
-set_target_properties(ovrix_kit_simulator PROPERTIES EXPORT_NAME Simulator)
-target_link_libraries(ovrix_kit_simulator PUBLIC ovrix_kit)
-
-install(TARGETS ovrix_kit EXPORT OvrixKitTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS ovrix_kit_simulator EXPORT OvrixKitSimulatorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/OvrixKit/resources)
-
-# The CMake package.
-set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/OvrixKit)
-set(OVRIX_RESOURCES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/OvrixKit/resources)
-install(EXPORT OvrixKitTargets NAMESPACE OvrixKit:: DESTINATION ${package_dir})
-install(EXPORT OvrixKitSimulatorTargets NAMESPACE OvrixKit:: DESTINATION ${package_dir})
-configure_package_config_file(cmake/OvrixKitConfig.cmake.in ${PROJECT_BINARY_DIR}/OvrixKitConfig.cmake
-                              INSTALL_DESTINATION ${package_dir} PATH_VARS OVRIX_RESOURCES_INSTALL_DIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/OvrixKitConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/OvrixKitConfig.cmake ${PROJECT_BINARY_DIR}/OvrixKitConfigVersion.cmake
-        DESTINATION ${package_dir})
-
-# The pkg-config files name the prefix relative to their own folder (${pcfiledir}).
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(OVRIX_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# The resources folder a program's build names (platform/foundation/ProgramResourcesFolder.hpp): a
+# folder of the package, and the resources relative to it.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(OVRIX_INSTALLED_RESOURCES OVRIX_PACKAGE_FOLDER=${CMAKE_INSTALL_DATADIR} OVRIX_RESOURCES_FOLDER=OvrixKit/resources)
 else()
-  file(RELATIVE_PATH up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" up "${up}")
-  set(OVRIX_PC_PREFIX "\${pcfiledir}/${up}")
+  set(OVRIX_INSTALLED_RESOURCES OVRIX_PACKAGE_FOLDER=$<INSTALL_PREFIX>
+                                OVRIX_RESOURCES_FOLDER=${CMAKE_INSTALL_DATADIR}/OvrixKit/resources)
 endif()
-foreach(library OvrixKit OvrixKitSimulator)
-  if(BUILD_SHARED_LIBS)
-    # The host finds the library where it was built against it, without a setting.
-    set(OVRIX_PC_LIBS "-Wl,-rpath,\${libdir} -l${library}")
+add_library(ovrix_package_resources OBJECT ${PROJECT_SOURCE_DIR}/platform/foundation/PackageResourcesFolder.cpp)
+target_include_directories(ovrix_package_resources PRIVATE ${PROJECT_SOURCE_DIR})
+
+# ovrix_package_libraries(<target> <STATIC|SHARED>): the framework, <target>, with the resources folder
+# that the program's build names, and the simulated phone on top of it, <target>_simulator.
+function(ovrix_package_libraries target type)
+  ovrix_package_library(${target} OvrixKit OvrixKit ${type} $<TARGET_OBJECTS:ovrix_package_resources>)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME OvrixKit)
+  # A program built in a tree that adds this one (add_subdirectory) reads the source tree's resources.
+  target_compile_definitions(${target} INTERFACE
+    "$<BUILD_INTERFACE:OVRIX_PACKAGE_FOLDER=${PROJECT_SOURCE_DIR};OVRIX_RESOURCES_FOLDER=resources>"
+    "$<INSTALL_INTERFACE:${OVRIX_INSTALLED_RESOURCES}>")
+  ovrix_package_library(${target}_simulator OvrixKitSimulator Simulator ${type})
+  set_target_properties(${target}_simulator PROPERTIES EXPORT_NAME Simulator)
+  target_link_libraries(${target}_simulator PUBLIC ${target})
+endfunction()
+
+# ovrix_install_package(<target>): installs the framework <target> and the simulated phone
+# <target>_simulator (ovrix_package_libraries) with the headers, the resources, the CMake package
+# and the pkg-config files, its rules in the current folder.
+function(ovrix_install_package target)
+  get_target_property(type ${target} TYPE)
+  foreach(header IN LISTS OVRIX_INSTALLED_HEADERS)
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/OvrixKit/${folder})
+  endforeach()
+  install(TARGETS ${target} EXPORT ${target}_targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${target}_simulator EXPORT ${target}_simulator_targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/OvrixKit/resources)
+
+  # The CMake package.
+  set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/OvrixKit)
+  set(out ${CMAKE_CURRENT_BINARY_DIR})
+  install(EXPORT ${target}_targets FILE OvrixKitTargets.cmake NAMESPACE OvrixKit:: DESTINATION ${package_dir})
+  install(EXPORT ${target}_simulator_targets FILE OvrixKitSimulatorTargets.cmake NAMESPACE OvrixKit::
+          DESTINATION ${package_dir})
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OvrixKitConfig.cmake.in ${out}/OvrixKitConfig.cmake
+                                INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${out}/OvrixKitConfigVersion.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${out}/OvrixKitConfig.cmake ${out}/OvrixKitConfigVersion.cmake DESTINATION ${package_dir})
+
+  # The pkg-config files name the prefix relative to their own folder (${pcfiledir}).
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(OVRIX_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    set(OVRIX_PC_RESOURCES "-DOVRIX_PACKAGE_FOLDER=\${resourcesdir} -DOVRIX_RESOURCES_FOLDER=.")
   else()
-    if(library STREQUAL "OvrixKit")
-      list(JOIN ovrix_kit_LINK_FLAGS " " flags)
-    else()
-      # The simulated phone needs nothing of the system beyond what the framework does.
-      list(REMOVE_ITEM ovrix_kit_simulator_LINK_FLAGS ${ovrix_kit_LINK_FLAGS})
-      list(JOIN ovrix_kit_simulator_LINK_FLAGS " " flags)
-    endif()
-    string(STRIP "-l${library} ${flags}" OVRIX_PC_LIBS)
+    file(RELATIVE_PATH up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(OVRIX_PC_PREFIX "\${pcfiledir}/${up}")
+    # The folder last: one that ends in a slash stays apart from the rest.
+    set(OVRIX_PC_RESOURCES "-DOVRIX_RESOURCES_FOLDER=${up}/${CMAKE_INSTALL_DATADIR}/OvrixKit/resources -DOVRIX_PACKAGE_FOLDER=\${pcfiledir}")
   endif()
-  configure_file(cmake/${library}.pc.in ${PROJECT_BINARY_DIR}/${library}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${library}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-endforeach()
+  get_target_property(kit_flags ${target} OVRIX_LINK_FLAGS)
+  get_target_property(simulator_flags ${target}_simulator OVRIX_LINK_FLAGS)
+  foreach(library OvrixKit OvrixKitSimulator)
+    if(type STREQUAL "SHARED_LIBRARY")
+      # The host finds the library where it was built against it, without a setting.
+      set(OVRIX_PC_LIBS "-Wl,-rpath,\${libdir} -l${library}")
+    else()
+      if(library STREQUAL "OvrixKit")
+        list(JOIN kit_flags " " flags)
+      else()
+        # The simulated phone needs nothing of the system beyond what the framework does.
+        list(REMOVE_ITEM simulator_flags ${kit_flags})
+        list(JOIN simulator_flags " " flags)
+      endif()
+      string(STRIP "-l${library} ${flags}" OVRIX_PC_LIBS)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/${library}.pc.in ${out}/${library}.pc @ONLY)
+    install(FILES ${out}/${library}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  endforeach()
+endfunction()
+
+if(BUILD_SHARED_LIBS)
+  ovrix_package_libraries(ovrix_kit SHARED)
+else()
+  ovrix_package_libraries(ovrix_kit STATIC)
+endif()
+add_library(OvrixKit::OvrixKit ALIAS ovrix_kit)
+add_library(OvrixKit::Simulator ALIAS ovrix_kit_simulator)
+ovrix_install_package(ovrix_kit)

@@ -59,7 +59,7 @@ std::string resourcesFolder() {
     std::string beside = executableFolder() + "/resources";
     if (FileManager::defaultManager().isDirectory(beside)) return beside;
     if (const char* named = builtInResourcesFolder()) {
-        // A package's folder is named relative to where its pkg-config file lies ("lib/pkgconfig/../..").
+        // A package's folder may be named from where its pkg-config file lies ("lib/pkgconfig/../../share").
         std::error_code error;
         const auto folder = std::filesystem::weakly_canonical(named, error);
         return error ? std::string(named) : folder.string();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/foundation/Export.hpp"
-#include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/foundation/URL.hpp"
 
 #include <memory>

@@ -7,3 +7,6 @@
 // functions, and class templates of which a library provides instances (an instance is exported
 // when its arguments are). Errors a host may catch are among them. Static builds ignore it.
 #define OVRIX_API __attribute__((visibility("default")))
+
+// Whatever a host includes of the library, its build's name for the resources comes with it.
+#include "platform/foundation/ProgramResourcesFolder.hpp"

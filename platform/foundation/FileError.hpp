@@ -20,7 +20,7 @@ enum class FileErrorCode {
     fileWriteNoPermission,
 };
 
-std::string_view describe(FileErrorCode code);
+OVRIX_API std::string_view describe(FileErrorCode code);
 
 // A file error always names the path it is about, and the errno the system answered with when it
 // came from a system call (0 otherwise).
@@ -56,9 +56,9 @@ enum class FileAccess { read, write };
 
 // Throws the error that a failed file-system call with this errno means for `path`: the file-error
 // codes above where one fits, otherwise a PosixError.
-[[noreturn]] void throwFileSystemError(int errnoValue, const std::string& path,
+[[noreturn]] OVRIX_API void throwFileSystemError(int errnoValue, const std::string& path,
                                        FileAccess access = FileAccess::read);
-[[noreturn]] void throwFileSystemError(const std::error_code& error, const std::string& path,
+[[noreturn]] OVRIX_API void throwFileSystemError(const std::error_code& error, const std::string& path,
                                        FileAccess access = FileAccess::read);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform {
 
@@ -16,6 +17,6 @@ enum class GraphicsError {
     encodingFailed,
 };
 
-std::string_view describe(GraphicsError error);
+OVRIX_API std::string_view describe(GraphicsError error);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ enum class SceneError {
     invalidField,
 };
 
-std::string_view describe(SceneError error);
+OVRIX_API std::string_view describe(SceneError error);
 
 // A scene that cannot be read: the file (or the source name given for text) and the field at fault,
 // as a path like "people[0].keyframes[2].height" (empty when the whole text is at fault).

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# The installed package as a host developer meets it. Each step is a CTest test (tests/install):
-#   installed-package.sh install SOURCE BUILD WORK     installs BUILD into "WORK/installed prefix",
-#                                                     moves it to "WORK/moved prefix" and checks the
-#                                                     libraries
-#   installed-package.sh hosts SOURCE WORK             builds docs/host.md's host against the moved
-#                                                     prefix, through CMake and pkg-config, and runs it
-#   installed-package.sh headers SOURCE WORK HEADER... compiles each installed header alone
-#   installed-package.sh shared SOURCE BUILD WORK SETTINGS...
-#                                                     builds the package alone as shared libraries in
-#                                                     BUILD (CMake SETTINGS as the tested build's), then
-#                                                     installs, moves and hosts as above
+# The installed package as a host developer meets it. Each step is a CTest test (tests/install); none
+# builds the framework: the tested build made both packages, the static one and the shared one.
+#   installed-package.sh install SOURCE BUILD WORK      installs BUILD into "WORK/installed prefix",
+#                                                      moves it to "WORK/moved prefix" and checks the
+#                                                      libraries and the CMake package
+#   installed-package.sh shared SOURCE BUILD WORK       the same with the shared libraries that BUILD
+#                                                      (the tested build's tests/install/shared) installs,
+#                                                      and their sonames and exports
+#   installed-package.sh host SOURCE WORK WAY COMPILER  builds docs/host.md's host against the moved
+#                                                      prefix through WAY (cmake, make) by COMPILER and
+#                                                      runs a whole scan
+#   installed-package.sh small-hosts SOURCE WORK        builds the small hosts of tests/install/hosts
+#                                                      through CMake and the plain pkg-config form, and
+#                                                      runs them
+#   installed-package.sh headers SOURCE WORK COMPILER   compiles each installed header alone
+#   installed-package.sh subdirectory SOURCE WORK HOST  configures a project that adds SOURCE with
+#                                                      add_subdirectory, compiles its host's source, and
+#                                                      runs HOST, the same host built in the tested build
+#   installed-package.sh extract SOURCE DIR             writes docs/host.md's host into DIR
 # The hosts see no pkg-config file but the package's own: they need nothing else of the dependencies.
+# A step for a compiler that is not here is skipped (exit status 77).
 set -euo pipefail
 step=$1
 source_dir=$2
@@ -25,6 +34,9 @@ compilers=()
 for compiler in g++ clang++; do
   if command -v "$compiler" >/dev/null; then compilers+=("$compiler"); else echo "no $compiler here: not tried"; fi
 done
+present() {  # present COMPILER: or the step is skipped
+  command -v "$1" >/dev/null || { echo "no $1 here: not tried"; exit 77; }
+}
 
 install_and_move() {  # install_and_move BUILD WORK
   local build=$1 work=$2
@@ -94,11 +106,15 @@ extract_host() {  # extract_host DIR
   rm -rf "$1"
   mkdir -p "$1"
   awk -v dir="$1" '
-    /^```[A-Za-z+]+ [^ ]+$/ { split($0, fence, " "); file = dir "/" fence[2]; next }
+    /^```[A-Za-z+]+ [^ ]+$/ {
+      split($0, fence, " "); file = dir "/" fence[2]
+      folder = file; sub(/\/[^\/]*$/, "", folder); system("mkdir -p \"" folder "\"")
+      next
+    }
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -125,62 +141,40 @@ run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its reso
   unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
 }
 
-hosts() {  # hosts WORK: the host built through find_package and through pkg-config, by each compiler
-  local work=$1 prefix="$1/moved prefix" compiler resources
-  export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-  unset PKG_CONFIG_PATH
-  extract_host "$work/host"
-  resources="$(realpath "$prefix")/share/OvrixKit/resources"
-  for compiler in "${compilers[@]}"; do
-    cmake -S "$work/host" -B "$work/host/cmake-build-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-    cmake --build "$work/host/cmake-build-$compiler" >/dev/null
-    run_host "$work/host/cmake-build-$compiler/host" "$resources"
-    make -s -C "$work/host" -B CXX="$compiler" host >/dev/null
-    mv "$work/host/host" "$work/host/host-$compiler"
-    run_host "$work/host/host-$compiler" "$resources"
+# The shared libraries' hosts use their sonames.
+uses_sonames() {  # uses_sonames PROGRAM
+  local name soname
+  for name in OvrixKit OvrixKitSimulator; do
+    soname="lib$name.so.${version%.*}"
+    readelf -d "$1" | grep -qF "Shared library: [$soname]" || fail "$1 does not use $soname"
   done
-  # The environment still comes first.
-  ln -sfn "$resources" "$work/elsewhere"
-  OVRIX_RESOURCES_DIR="$work/elsewhere" run_host "$work/host/host-${compilers[0]}" "$work/elsewhere"
+}
+
+shared_package() {  # shared_package PREFIX: true when its libraries are shared
+  [ -n "$(find "$1/lib" -maxdepth 1 -name 'libOvrixKit.so.*')" ]
+}
+
+# The package's own pkg-config files and nothing else.
+use_package_pkg_config() {  # use_package_pkg_config PREFIX
+  export PKG_CONFIG_LIBDIR="$1/lib/pkgconfig"
+  unset PKG_CONFIG_PATH
 }
 
 case "$step" in
   install)
     install_and_move "$1" "$2"
     check_libraries "$2/moved prefix"
-    ;;
-  hosts)
-    hosts "$1"
-    echo "the host of docs/host.md ran, built through find_package and pkg-config by ${compilers[*]}"
-    ;;
-  headers)
-    include="$1/moved prefix/include/OvrixKit"
-    shift
-    failures=""
-    for header in "$@"; do
-      # A dependency's header in a folder of its own (<nlohmann/json.hpp>) would compile here without
-      # a flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
-      foreign=$(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include/$header" | grep -v '<sys/' || true)
-      [ -z "$foreign" ] || failures+="$header includes another library's header: $foreign"$'\n'
-      for compiler in "${compilers[@]}"; do
-        flags=()
-        [ "$compiler" = g++ ] && flags=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
-        errors=$(printf '#include "%s"\n' "$header" |
-          "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -DOVRIX_RESOURCES_FOLDER='"/r"' \
-            "${flags[@]}" -I "$include" -x c++ - 2>&1) ||
-          failures+="$header does not compile alone with $compiler:"$'\n'"$errors"$'\n'
-      done
-    done
-    [ -z "$failures" ] || fail "$failures"
-    echo "$# installed headers compile alone with ${compilers[*]}"
+    # A component the package does not have is named in find_package's error.
+    mkdir -p "$2/misspelt"
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(Misspelt LANGUAGES NONE)\nfind_package(OvrixKit REQUIRED COMPONENTS Simulater)\n' \
+      >"$2/misspelt/CMakeLists.txt"
+    if out=$(cmake -S "$2/misspelt" -B "$2/misspelt/build" -DCMAKE_PREFIX_PATH="$2/moved prefix" 2>&1); then
+      fail "find_package(OvrixKit COMPONENTS Simulater) succeeded"
+    fi
+    grep -q "Simulater" <<<"$out" || fail "find_package's error does not name the component:"$'\n'"$out"
     ;;
   shared)
     build=$1 work=$2
-    shift 2
-    cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_SHARED_LIBS=ON -DOVRIX_FRAMEWORK_ONLY=ON -DOVRIX_SANITIZE= "$@" \
-      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-    cmake --build "$build" --parallel 2 >/dev/null
     install_and_move "$build" "$work"
     for name in OvrixKit OvrixKitSimulator; do
       soname="lib$name.so.${version%.*}"
@@ -190,14 +184,130 @@ case "$step" in
     [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
     check_libraries "$work/moved prefix"
     check_exports "$work/moved prefix"
-    hosts "$work"
-    for program in "$work/host/cmake-build-"*/host "$work/host/host-"*; do
-      for name in OvrixKit OvrixKitSimulator; do
-        soname="lib$name.so.${version%.*}"
-        readelf -d "$program" | grep -qF "Shared library: [$soname]" || fail "$program does not use $soname"
-      done
+    echo "the shared libraries installed, exporting their API"
+    ;;
+  host)
+    work=$1 way=$2 compiler=$3
+    present "$compiler"
+    prefix="$work/moved prefix"
+    resources="$(realpath "$prefix")/share/OvrixKit/resources"
+    use_package_pkg_config "$prefix"
+    dir="$work/host-$way-$compiler"
+    extract_host "$dir"
+    case "$way" in
+      cmake)
+        cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+        cmake --build "$dir/build" >/dev/null
+        program="$dir/build/host"
+        ;;
+      make)
+        make -s -C "$dir" -B CXX="$compiler" host >/dev/null
+        program="$dir/host"
+        ;;
+      *) fail "installed-package.sh: unknown way $way" ;;
+    esac
+    run_host "$program" "$resources"
+    if shared_package "$prefix"; then uses_sonames "$program"; fi
+    if [ "$way" = make ] && [ "$compiler" = g++ ]; then
+      # The environment still comes first.
+      ln -sfn "$resources" "$dir/elsewhere"
+      OVRIX_RESOURCES_DIR="$dir/elsewhere" run_host "$program" "$dir/elsewhere"
+    fi
+    echo "the host of docs/host.md ran, built through $way by $compiler"
+    ;;
+  small-hosts)
+    work=$1
+    prefix="$work/moved prefix"
+    hosts="$work/small-hosts"
+    rm -rf "$hosts"
+    mkdir -p "$hosts"
+    # The plain form takes its flags from the shell's word splitting: it needs a prefix without a
+    # space (a link to the moved one), and the folder of the pkg-config files ends in a slash here.
+    ln -sfn "$prefix" "$hosts/prefix"
+    use_package_pkg_config "$hosts/prefix/"
+    programs=()
+    for compiler in "${compilers[@]}"; do
+      cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+      cmake --build "$hosts/cmake-$compiler" >/dev/null
+      programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator")
+      # shellcheck disable=SC2046 # as a person types it in a shell
+      "$compiler" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
+        $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
+      # shellcheck disable=SC2046
+      "$compiler" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
+        $(pkg-config --cflags --libs OvrixKitSimulator)
+      programs+=("$hosts/errors-plain-$compiler" "$hosts/simulator-plain-$compiler")
     done
-    echo "the package built alone as shared libraries, exporting its API; the host of docs/host.md ran against them, built by ${compilers[*]}"
+    for program in "${programs[@]}"; do
+      out=$(cd "$hosts" && "$program" 2>&1) || fail "$program failed:"$'\n'"$out"
+      case "$(basename "$program")" in
+        errors*)
+          expect "$out" "SceneFileError: scene file cannot be read, file named: 1"
+          expect "$out" "SceneFileError: scene file has an invalid field camera in bad.json"
+          expect "$out" "GraphicsError: The size is not valid"
+          expect "$out" "FileError: no such file no such folder/picture.png"
+          ;;
+        *) expect "$out" "shipped scene read: 1 people" ;;
+      esac
+      if shared_package "$prefix"; then uses_sonames "$program"; fi
+    done
+    echo "the small hosts caught each error by its type and read the resources, built through CMake and the plain pkg-config form by ${compilers[*]}"
+    ;;
+  headers)
+    work=$1 compiler=$2
+    present "$compiler"
+    include="$work/moved prefix/include/OvrixKit"
+    units="$work/headers-$compiler"
+    rm -rf "$units"
+    mkdir -p "$units"
+    failures=""
+    count=0
+    while IFS= read -r header; do
+      # A dependency's header in a folder of its own (<nlohmann/json.hpp>) would compile here without
+      # a flag, yet needs its -dev package: only the system's <sys/...> may be included from a folder.
+      foreign=$(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*/' "$include/$header" | grep -v '<sys/' || true)
+      [ -z "$foreign" ] || failures+="$header includes another library's header: $foreign"$'\n'
+      printf '#include "%s"\n' "$header" >"$units/${header//\//__}.cpp"
+      count=$((count + 1))
+    done < <(cd "$include" && find . -name '*.hpp' | sed 's|^\./||' | sort)
+    [ "$count" -gt 0 ] || fail "no headers installed in $include"
+    # Each header is a translation unit of its own; a compiler process takes a dozen of them, and a
+    # few processes run at once (the test's PROCESSORS).
+    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -DOVRIX_PACKAGE_FOLDER=/p
+           -DOVRIX_RESOURCES_FOLDER=r -I "$include")
+    [ "$compiler" = g++ ] && flags+=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+    find "$units" -name '*.cpp' -print0 | sort -z |
+      xargs -0 -n 12 -P 4 bash -c 'exec "$@" 2>"$(mktemp "$0/errors.XXXXXX")"' "$units" "$compiler" "${flags[@]}" ||
+      true
+    errors=$(cat "$units"/errors.* 2>/dev/null)
+    [ -z "$errors" ] || failures+="headers that do not compile alone with $compiler:"$'\n'"$errors"$'\n'
+    [ -z "$failures" ] || fail "$failures"
+    echo "$count installed headers compile alone with $compiler"
+    ;;
+  subdirectory)
+    work=$1 host=$2
+    parent="$work/subdirectory"
+    extract_host "$work/docs"
+    rm -rf "$parent"
+    mkdir -p "$parent"
+    cp "$work/docs/subdirectory/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
+    ln -s "$source_dir" "$parent/OvrixKit"
+    cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
+    # The project added leaves the build type to the one that adds it.
+    type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$parent/build/CMakeCache.txt")
+    [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
+    # The host's source, compiled there, names the source tree's resources.
+    cmake --build "$parent/build" --target CMakeFiles/host.dir/host.cpp.o >/dev/null
+    named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -F "/resources" || true)
+    [ "$named" = "$parent/OvrixKit/resources" ] ||
+      fail "the host compiled in a project that adds the tree names these resources: $named"
+    # The same host built in the tested build against the same targets makes an archive.
+    run_host "$host" "$(realpath "$source_dir")/resources"
+    echo "a project adding the framework's tree configured, and its host ran"
+    ;;
+  extract)
+    extract_host "$1"
     ;;
   *)
     fail "installed-package.sh: unknown step $step"

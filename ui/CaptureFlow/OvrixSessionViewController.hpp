@@ -4,7 +4,6 @@
 
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/foundation/Export.hpp"
-#include "platform/foundation/ProgramResourcesFolder.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "ui/CaptureFlow/CaptureLifetime.hpp"
