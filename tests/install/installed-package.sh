@@ -128,6 +128,12 @@ run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its reso
   run="$(dirname "$program")/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
+  # Without a display the host says so and what to do instead, and ends with status 2, never an abort.
+  local status=0
+  out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_DOCUMENTS_DIR="$run/documents" \
+        "$program" 2>&1) || status=$?
+  [ "$status" = 2 ] && grep -qF -- "--headless" <<<"$out" ||
+    fail "$program without a display ended with status $status:"$'\n'"$out"
   out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
     fail "$program --headless made no archive:"$'\n'"$out"
   expect "$out" "OvrixKit $version, resources in $resources"
