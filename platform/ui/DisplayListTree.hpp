@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/graphics/AffineTransform.hpp"
-#include "platform/ui/DamageRegion.hpp"
+#include "platform/graphics/PixelRect.hpp"
 #include "platform/ui/DisplayList.hpp"
 
 namespace platform {
