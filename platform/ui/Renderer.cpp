@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/graphics/PixelRegion.hpp"
 #include "platform/graphics/TextLayout.hpp"
 #include "platform/ui/DisplayListTree.hpp"
 
@@ -107,125 +108,6 @@ bool isConvexOutline(const Path& path) {
 // convex outline.
 bool hasSimpleInside(const Path& path, FillRule rule) { return rule == FillRule::evenOdd || isConvexOutline(path); }
 
-// What is left of `pieces` with `cut` taken out: a piece it overlaps leaves the parts above, below,
-// left and right of the overlap.
-std::vector<PixelRect> without(const std::vector<PixelRect>& pieces, const PixelRect& cut) {
-    std::vector<PixelRect> left;
-    for (const PixelRect& r : pieces) {
-        PixelRect overlap = r.intersection(cut);
-        if (overlap.isEmpty()) {
-            left.push_back(r);
-            continue;
-        }
-        for (PixelRect side : {PixelRect{r.x0, r.y0, r.x1, overlap.y0}, PixelRect{r.x0, overlap.y1, r.x1, r.y1},
-                               PixelRect{r.x0, overlap.y0, overlap.x0, overlap.y1}, PixelRect{overlap.x1, overlap.y0, r.x1, overlap.y1}}) {
-            if (!side.isEmpty()) left.push_back(side);
-        }
-    }
-    return left;
-}
-
-// Pixels wholly inside a convex outline given in pixels, as up to three rectangles: a wide band, a
-// tall band and a box in the outline's proportions (a rounded rectangle is its two bands, an ellipse
-// mostly its box). Each lies a pixel and more inside the outline, so every pixel of it is covered whole.
-std::vector<PixelRect> wholePixelsInside(const Path& outline) {
-    constexpr double kMargin = 1;
-    const Rect box = outline.boundingRect();
-    if (!(box.width() > 4 * kMargin) || !(box.height() > 4 * kMargin)) return {};
-    auto inset = [&](double dx, double dy) {
-        return PixelRect{static_cast<int>(std::ceil(box.minX() + dx)), static_cast<int>(std::ceil(box.minY() + dy)),
-                         static_cast<int>(std::floor(box.maxX() - dx)), static_cast<int>(std::floor(box.maxY() - dy))};
-    };
-    // The outline as a polygon through points of it: inside the outline, as it is convex.
-    std::vector<Point> polygon;
-    Point at;
-    for (const auto& e : outline.elements()) {
-        if (e.kind == Path::ElementKind::cubicCurve || e.kind == Path::ElementKind::quadCurve) {
-            const bool cubic = e.kind == Path::ElementKind::cubicCurve;
-            const Point c1 = e.points[0], c2 = cubic ? e.points[1] : e.points[0], end = cubic ? e.points[2] : e.points[1];
-            for (int k = 1; k <= 8; ++k) {
-                const double t = k / 8.0, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                polygon.push_back(cubic ? Point{w0 * at.x + w1 * c1.x + w2 * c2.x + w3 * end.x, w0 * at.y + w1 * c1.y + w2 * c2.y + w3 * end.y}
-                                        : Point{u * u * at.x + 2 * u * t * c1.x + t * t * end.x, u * u * at.y + 2 * u * t * c1.y + t * t * end.y});
-            }
-            at = end;
-        } else if (e.kind != Path::ElementKind::close) {
-            at = e.points[0];
-            polygon.push_back(at);
-        }
-    }
-    double turn = 0;
-    for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
-        turn += a.x * b.y - a.y * b.x;
-    }
-    auto holds = [&](Point p) {
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
-            if (a == b) continue;
-            if (((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * turn <= 0) return false;
-        }
-        return polygon.size() >= 3;
-    };
-    auto inside = [&](const PixelRect& r) {
-        if (r.isEmpty()) return false;
-        // Inside a convex outline a rectangle lies whole when its corners do.
-        for (Point p : {Point{r.x0 - kMargin, r.y0 - kMargin}, Point{r.x1 + kMargin, r.y0 - kMargin}, Point{r.x0 - kMargin, r.y1 + kMargin},
-                        Point{r.x1 + kMargin, r.y1 + kMargin}}) {
-            if (!holds(p)) return false;
-        }
-        return true;
-    };
-    // The largest rectangle of the family (insets grow with t in [0, 1]) that lies inside, by halving.
-    auto largest = [&](auto rectAt) -> std::optional<PixelRect> {
-        if (!inside(rectAt(1.0))) return std::nullopt;
-        double outside = 0, within = 1;
-        for (int k = 0; k < 12; ++k) {
-            double t = (outside + within) / 2;
-            (inside(rectAt(t)) ? within : outside) = t;
-        }
-        return rectAt(within);
-    };
-    const double halfWidth = box.width() / 2 - kMargin, halfHeight = box.height() / 2 - kMargin;
-    std::vector<PixelRect> out;
-    for (auto found : {largest([&](double t) { return inset(2 * kMargin, 2 * kMargin + t * (halfHeight - 2 * kMargin)); }),
-                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin); }),
-                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin + t * (halfHeight - 2 * kMargin)); })}) {
-        if (found && !found->isEmpty()) out.push_back(*found);
-    }
-    std::sort(out.begin(), out.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
-    return out;
-}
-
-// Rectangles covering what `pieces` cover, apart from one another (none past `most`).
-std::vector<PixelRect> apart(std::vector<PixelRect> pieces, std::size_t most) {
-    // Overlapping pieces whose joint box is no larger than the two are one: a ring round a dot.
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (std::size_t a = 0; a < pieces.size() && !joined; ++a) {
-            for (std::size_t b = a + 1; b < pieces.size() && !joined; ++b) {
-                PixelRect both = pieces[a].unionWith(pieces[b]);
-                if (pieces[a].intersects(pieces[b]) && both.area() <= pieces[a].area() + pieces[b].area()) {
-                    pieces[a] = both;
-                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(b));
-                    joined = true;
-                }
-            }
-        }
-    }
-    // The largest first: the smaller ones are cut round it, not it round them.
-    std::stable_sort(pieces.begin(), pieces.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
-    std::vector<PixelRect> out;
-    for (const PixelRect& piece : pieces) {
-        std::vector<PixelRect> rest{piece};
-        for (const PixelRect& taken : out) rest = without(rest, taken);
-        out.insert(out.end(), rest.begin(), rest.end());
-        if (out.size() > most) return {};
-    }
-    return out;
-}
-
 // Pixels the group at `push` ends up holding nothing in: those its last item, a destination-out
 // layer of one opaque fill of a convex outline, erases whole. Nothing it holds need be drawn there.
 std::vector<PixelRect> erasedPixels(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) {
@@ -238,7 +120,7 @@ std::vector<PixelRect> erasedPixels(const DisplayListTree& tree, std::size_t pus
     const DisplayItem* hole = held.size() == 1 ? fillIn(tree, held[0], holeToGroup) : nullptr;
     const auto* color = hole ? std::get_if<Color>(&hole->paint) : nullptr;
     if (!color || !color->isOpaque() || !isConvexOutline(hole->path)) return {};
-    return wholePixelsInside(hole->path.transformed(holeToGroup.concatenating(toPixels)));
+    return PixelRegion::wholePixelsInside(hole->path.transformed(holeToGroup.concatenating(toPixels)));
 }
 
 // The paint drawn with an opacity on top: the alpha of every colour multiplied.
@@ -346,7 +228,7 @@ std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tre
     std::vector<PixelRect> areas;
     if (tree.childrenPieces(index, {canvas.transformToPixels(), whole}, canvas.scale(), kMostPieces, pieces)) {
         for (const auto& p : pieces) all = all.unionWith(p);
-        areas = apart(pieces, kMostAreas);
+        areas = PixelRegion::apart(pieces, kMostAreas);
     } else {
         all = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
     }
@@ -358,7 +240,7 @@ std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tre
     }
     if (!readsAround) {
         std::vector<PixelRect> left = areas.empty() ? std::vector<PixelRect>{all} : areas;
-        for (const PixelRect& erased : erasedPixels(tree, index, canvas.transformToPixels())) left = without(left, erased);
+        for (const PixelRect& erased : erasedPixels(tree, index, canvas.transformToPixels())) left = PixelRegion::without(left, erased);
         if (left.empty()) return std::vector<Rect>{};  // erased whole: the group shows nothing
         if (left.size() <= kMostAreasRoundAHole) areas = std::move(left);
     }
