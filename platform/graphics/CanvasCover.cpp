@@ -85,15 +85,15 @@ namespace {
 constexpr std::size_t kMostBlurredBoxes = 8;
 
 // The whole pixels of a width × height canvas a rectangle in pixels touches (empty when none).
-HeldCover::PixelBox pixelsTouched(const Rect& device, int width, int height) {
+PixelRect pixelsTouched(const Rect& device, int width, int height) {
     const auto at = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
     return {at(std::floor(device.minX()), width), at(std::floor(device.minY()), height), at(std::ceil(device.maxX()), width),
             at(std::ceil(device.maxY()), height)};
 }
 
 // Copies a box's rows between the canvas and a buffer of them, one after another.
-void copyRows(const HeldCover::PixelBox& b, std::uint8_t* canvas, int stride, std::uint8_t* rows, bool intoCanvas) {
-    const auto rowBytes = static_cast<std::size_t>(b.x1 - b.x0) * 4;
+void copyRows(const PixelRect& b, std::uint8_t* canvas, int stride, std::uint8_t* rows, bool intoCanvas) {
+    const auto rowBytes = static_cast<std::size_t>(b.width()) * 4;
     for (int y = b.y0; y < b.y1; ++y) {
         std::uint8_t* inCanvas = canvas + static_cast<std::ptrdiff_t>(y) * stride + b.x0 * 4;
         std::uint8_t* inRows = rows + static_cast<std::size_t>(y - b.y0) * rowBytes;
@@ -102,9 +102,9 @@ void copyRows(const HeldCover::PixelBox& b, std::uint8_t* canvas, int stride, st
 }
 
 // True when the boxes together hold every pixel of a width × height canvas.
-bool holdEveryPixel(const std::vector<HeldCover::PixelBox>& boxes, int width, int height) {
+bool holdEveryPixel(const std::vector<PixelRect>& boxes, int width, int height) {
     std::vector<int> xs{0, width}, ys{0, height};
-    for (const HeldCover::PixelBox& b : boxes) {
+    for (const PixelRect& b : boxes) {
         xs.insert(xs.end(), {b.x0, b.x1});
         ys.insert(ys.end(), {b.y0, b.y1});
     }
@@ -113,7 +113,7 @@ bool holdEveryPixel(const std::vector<HeldCover::PixelBox>& boxes, int width, in
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
             if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
-            const bool held = std::ranges::any_of(boxes, [&](const HeldCover::PixelBox& b) {
+            const bool held = std::ranges::any_of(boxes, [&](const PixelRect& b) {
                 return b.x0 <= xs[i] && xs[i + 1] <= b.x1 && b.y0 <= ys[j] && ys[j + 1] <= b.y1;
             });
             if (!held) return false;
@@ -133,8 +133,8 @@ bool Canvas::blurHeld(const Rect& device, double radius, const std::optional<Col
     // The whole pixels it covers, as the plain blur takes them, with the tint (if any) in the blur's
     // own pass. A part of the canvas (a page of material sliding in beside another) leaves the rest
     // held; its edge pixels take the whole tint where a fill would lay a part of it.
-    const HeldCover::PixelBox box = pixelsTouched(device, impl.width, impl.height);
-    if (box.x1 <= box.x0 || box.y1 <= box.y0) return false;
+    const PixelRect box = pixelsTouched(device, impl.width, impl.height);
+    if (box.isEmpty()) return false;
     const bool whole = box.x0 == 0 && box.y0 == 0 && box.x1 == impl.width && box.y1 == impl.height;
     if (!whole && impl.held->blurred.size() >= kMostBlurredBoxes) return false;
     // Its part on the canvas (a page sliding in lies partly off it).
@@ -152,7 +152,7 @@ bool Canvas::blurHeld(const Rect& device, double radius, const std::optional<Col
     // The fills over the picture's pixels before the means are taken, as over the canvas's pixels.
     std::vector<std::array<std::uint8_t, 4>> laid;
     for (const HeldCover::Fill& fill : held.fills) laid.push_back(premultipliedPixel(fill.color));
-    const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+    const int width = box.width(), height = box.height();
     std::vector<std::uint8_t> reduced = BlockMeans::ofPicture(held.image, sampling, factor, width, height, laid);
     std::array<std::uint8_t, 4> laidTint{};
     if (tint) laidTint = premultipliedPixel(*tint);
@@ -180,10 +180,10 @@ void Canvas::drawHeldBeneath(const Rect& device) const {
     // The pixels it touches on the canvas, smoothed edges included; a shadow, a blend that clears what
     // it does not cover or a layer reaches further.
     const State& state = impl.states.back();
-    const HeldCover::PixelBox touched = pixelsTouched(device, impl.width, impl.height);
+    const PixelRect touched = pixelsTouched(device, impl.width, impl.height);
     const bool beneathBlurs = !state.shadow && state.blend == BlendMode::normal && impl.layers.empty() &&
                               cairo_get_group_target(impl.cr) == impl.surface &&
-                              std::ranges::any_of(impl.held->blurred, [&](const HeldCover::PixelBox& b) {
+                              std::ranges::any_of(impl.held->blurred, [&](const PixelRect& b) {
                                   return b.x0 <= touched.x0 && b.y0 <= touched.y0 && touched.x1 <= b.x1 && touched.y1 <= b.y1;
                               });
     if (!beneathBlurs) drawHeld();
@@ -197,8 +197,8 @@ void Canvas::drawHeld() const {
     const int stride = cairo_image_surface_get_stride(impl_->surface);
     std::vector<std::vector<std::uint8_t>> keptAside;
     cairo_surface_flush(impl_->surface);
-    for (const HeldCover::PixelBox& b : held.blurred) {
-        std::vector<std::uint8_t>& rows = keptAside.emplace_back(static_cast<std::size_t>(b.x1 - b.x0) * 4 * (b.y1 - b.y0));
+    for (const PixelRect& b : held.blurred) {
+        std::vector<std::uint8_t>& rows = keptAside.emplace_back(static_cast<std::size_t>(b.width()) * 4 * b.height());
         copyRows(b, impl_->data, stride, rows.data(), false);
     }
     // On a context of its own: whatever the state is now, the drawings are made with theirs (their

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/PixelRect.hpp"
 
 namespace platform {
 
@@ -109,15 +110,12 @@ struct HeldCover {
         FillRule rule;
         AffineTransform ctm;
     };
-    struct PixelBox {
-        int x0, y0, x1, y1;
-    };
     Bitmap image;
     Rect dest;
     ImageFilter filter;
     AffineTransform ctm;
     std::vector<Fill> fills;
-    std::vector<PixelBox> blurred;
+    std::vector<PixelRect> blurred;
 };
 
 }  // namespace canvas_detail

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/CanvasImpl.hpp"
 #include "platform/graphics/DrawingCounts.hpp"
+#include "platform/graphics/PixelRect.hpp"
 #include "platform/graphics/ProjectiveResampler.hpp"
 
 // Content seen through a plane projection: drawn flat, then resampled pixel by pixel.
@@ -22,7 +23,7 @@ namespace {
 // The device pixels a projected picture of `bounds` covers within the clip, and the way back from
 // them to the picture's plane.
 struct Seen {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    PixelRect pixels;
     ProjectiveTransform back;
 };
 
@@ -46,11 +47,11 @@ std::optional<Seen> seenPixels(cairo_t* cr, const AffineTransform& ctm, const Pr
     }
     cairo_restore(cr);
     Seen seen;
-    seen.x0 = static_cast<int>(std::floor(std::max(deviceBounds->minX() - 1, cx0)));
-    seen.y0 = static_cast<int>(std::floor(std::max(deviceBounds->minY() - 1, cy0)));
-    seen.x1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxX() + 1, cx1)));
-    seen.y1 = static_cast<int>(std::ceil(std::min(deviceBounds->maxY() + 1, cy1)));
-    if (seen.x1 <= seen.x0 || seen.y1 <= seen.y0) return std::nullopt;
+    seen.pixels = {static_cast<int>(std::floor(std::max(deviceBounds->minX() - 1, cx0))),
+                   static_cast<int>(std::floor(std::max(deviceBounds->minY() - 1, cy0))),
+                   static_cast<int>(std::ceil(std::min(deviceBounds->maxX() + 1, cx1))),
+                   static_cast<int>(std::ceil(std::min(deviceBounds->maxY() + 1, cy1)))};
+    if (seen.pixels.isEmpty()) return std::nullopt;
     seen.back = *back;
     return seen;
 }
@@ -79,8 +80,8 @@ void resampleSeen(const PixelPlane& picture, double layerScale, const Projective
     AffineTransform intoLayer =
         AffineTransform::translation(-source.minX(), -source.minY()).concatenating(AffineTransform::scale(layerScale, layerScale));
     // Each device pixel taken back to the picture's plane and sampled there.
-    resampleProjected(picture, intoLayer, seen.back.translatedBy(seen.x0, seen.y0), projection, ProjectiveTransform::kMinimumDrawnW,
-                      target, resampling);
+    resampleProjected(picture, intoLayer, seen.back.translatedBy(seen.pixels.x0, seen.pixels.y0), projection,
+                      ProjectiveTransform::kMinimumDrawnW, target, resampling);
 }
 
 }  // namespace
@@ -132,14 +133,14 @@ void Canvas::drawProjectedPicture(const Canvas& flat, const ProjectiveTransform&
     const auto seen = seenPixels(cr, impl_->state().ctm, projection, bounds, Within::clip);
     if (!seen) return;
     ++DrawingCounts::ofThisThread().projections;
-    const int width = seen->x1 - seen->x0, height = seen->y1 - seen->y0;
+    const int width = seen->pixels.width(), height = seen->pixels.height();
     cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(shown) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(shown);
         resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen,
                      PixelPlane{cairo_image_surface_get_data(shown), width, height, cairo_image_surface_get_stride(shown)});
         cairo_surface_mark_dirty(shown);
-        drawShown(shown, seen->x0, seen->y0);
+        drawShown(shown, seen->pixels.x0, seen->pixels.y0);
     }
     cairo_surface_destroy(shown);
 }
@@ -158,7 +159,7 @@ void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& proje
         return;
     }
     ++DrawingCounts::ofThisThread().projections;
-    const int width = seen->x1 - seen->x0, height = seen->y1 - seen->y0;
+    const int width = seen->pixels.width(), height = seen->pixels.height();
     // The pixels of the projection before, when they have the size: every one is written again.
     if (!projected.pixels || projected.pixels->pixelWidth() != width || projected.pixels->pixelHeight() != height) {
         projected.pixels.reset();
@@ -176,8 +177,8 @@ void Canvas::projectPicture(const Canvas& flat, const ProjectiveTransform& proje
     }
     resampleSeen(flat.pixelPlane(), flat.scale(), projection, bounds, *seen, projected.pixels->pixelPlane(), resampling);
     cairo_surface_mark_dirty(projected.pixels->impl_->surface);
-    projected.x = seen->x0;
-    projected.y = seen->y0;
+    projected.x = seen->pixels.x0;
+    projected.y = seen->pixels.y0;
     projected.toPixels = projectionToPixels(projection);
     projected.resampling = resampling;
 }

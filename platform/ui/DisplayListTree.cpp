@@ -58,6 +58,18 @@ std::vector<std::size_t> DisplayListTree::children(std::size_t from, std::size_t
     return out;
 }
 
+const DisplayItem* DisplayListTree::fillIn(std::size_t i, AffineTransform& toOutside) const {
+    for (;;) {
+        const DisplayItem& item = items_[i];
+        if (item.kind == Kind::fill) return &item;
+        if (item.kind != Kind::pushTransform) return nullptr;
+        auto inside = children(i + 1, end(i));
+        if (inside.size() != 1) return nullptr;
+        toOutside = item.transform.concatenating(toOutside);
+        i = inside.front();
+    }
+}
+
 PixelRect DisplayListTree::extent(std::size_t i, const Context& context, double scale) const {
     const DisplayItem& item = items_[i];
     switch (item.kind) {

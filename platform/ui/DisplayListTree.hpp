@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/graphics/AffineTransform.hpp"
-#include "platform/ui/DamageRegion.hpp"
+#include "platform/graphics/PixelRect.hpp"
 #include "platform/ui/DisplayList.hpp"
 
 namespace platform {
@@ -34,6 +34,9 @@ public:
     std::size_t next(std::size_t i) const { return isPush(items_[i].kind) ? ends_[i] + 1 : i + 1; }
     // The items of one level between `from` and `to`, each standing for its subtree.
     std::vector<std::size_t> children(std::size_t from, std::size_t to) const;
+    // The fill the item at `i` is, perhaps inside transforms that hold only it; `toOutside` takes
+    // their transforms on. None for anything else.
+    const DisplayItem* fillIn(std::size_t i, AffineTransform& toOutside) const;
     // A `custom` item that cannot tell what it draws or reads its backdrop (drawing the list does not
     // show), or groups that do not nest (a missing pop, a stray mask marker).
     bool drawsUnknown() const { return hasCustom_ || !wellFormed_; }

@@ -9,7 +9,7 @@
 #include "platform/foundation/Export.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Canvas.hpp"
-#include "platform/ui/DamageRegion.hpp"
+#include "platform/graphics/PixelRect.hpp"
 #include "platform/ui/DisplayList.hpp"
 
 namespace platform {

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
+#include <variant>
+#include <vector>
 
+#include "platform/graphics/PixelRect.hpp"
 #include "platform/graphics/TextLayout.hpp"
+#include "platform/ui/CutOut.hpp"
 #include "platform/ui/DisplayListTree.hpp"
+#include "platform/ui/GroupAreas.hpp"
+#include "platform/ui/OpaqueCover.hpp"
+#include "platform/ui/PixelPlacement.hpp"
 
 namespace platform {
 
@@ -27,220 +33,6 @@ const DisplayItem* loneLeafIn(const DisplayListTree& tree, std::size_t push) {
     }
 }
 
-// The rectangle in pixels that a path of four sides along the axes (through `toPixels`) covers.
-std::optional<Rect> pixelRectangle(const Path& path, const AffineTransform& toPixels) {
-    const auto& corners = path.elements();
-    if (corners.size() != 5 || corners[0].kind != Path::ElementKind::move || corners[4].kind != Path::ElementKind::close) {
-        return std::nullopt;
-    }
-    const Rect area = path.boundingRect().applying(toPixels);
-    for (int k = 0; k < 4; ++k) {
-        if (k > 0 && corners[k].kind != Path::ElementKind::line) return std::nullopt;
-        Point a = corners[k].points[0].applying(toPixels), b = corners[(k + 1) % 4].points[0].applying(toPixels);
-        bool onCorner = (std::abs(a.x - area.minX()) < 1e-9 || std::abs(a.x - area.maxX()) < 1e-9) &&
-                        (std::abs(a.y - area.minY()) < 1e-9 || std::abs(a.y - area.maxY()) < 1e-9);
-        bool alongSide = std::abs(a.x - b.x) < 1e-9 || std::abs(a.y - b.y) < 1e-9;
-        if (!onCorner || !alongSide) return std::nullopt;
-    }
-    return area;
-}
-
-// Where a picture lands on whole pixels (origin and size rounded), when it is drawn axis-aligned and
-// scaled; none when the canvas draws it as it falls.
-std::optional<Rect> wholePixelRect(const DisplayItem& item, const AffineTransform& t) {
-    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return std::nullopt;
-    const long width = std::lround(item.rect.width() * t.a);
-    const long height = std::lround(item.rect.height() * t.d);
-    if (width <= 0 || height <= 0 || (width == item.bitmap.pixelWidth() && height == item.bitmap.pixelHeight())) {
-        return std::nullopt;
-    }
-    return Rect(std::round(item.rect.minX() * t.a + t.tx), std::round(item.rect.minY() * t.d + t.ty), static_cast<double>(width),
-                static_cast<double>(height));
-}
-
-// The fill the item at `index` is, perhaps inside transforms; `toOutside` takes the transforms on.
-const DisplayItem* fillIn(const DisplayListTree& tree, std::size_t index, AffineTransform& toOutside) {
-    for (;;) {
-        const DisplayItem& item = tree[index];
-        if (item.kind == Kind::fill) return &item;
-        if (item.kind != Kind::pushTransform) return nullptr;
-        auto inside = tree.children(index + 1, tree.end(index));
-        if (inside.size() != 1) return nullptr;
-        toOutside = item.transform.concatenating(toOutside);
-        index = inside.front();
-    }
-}
-
-// True when the path is one subpath whose points (curve controls included) turn one way, once
-// round: a convex outline (or one with no inside at all).
-bool isConvexOutline(const Path& path) {
-    std::vector<Point> points;
-    for (const auto& e : path.elements()) {
-        if (e.kind == Path::ElementKind::move && !points.empty()) return false;
-        int count = e.kind == Path::ElementKind::cubicCurve ? 3 : e.kind == Path::ElementKind::quadCurve ? 2
-                    : e.kind == Path::ElementKind::close                                                ? 0
-                                                                                                        : 1;
-        for (int k = 0; k < count; ++k) {
-            if (points.empty() || !(points.back() == e.points[k])) points.push_back(e.points[k]);
-        }
-    }
-    while (points.size() > 1 && points.front() == points.back()) points.pop_back();
-    if (points.size() < 3) return true;  // no inside at all
-    double turning = 0;
-    int sign = 0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        Point a = points[k], b = points[(k + 1) % points.size()], c = points[(k + 2) % points.size()];
-        Point u = b - a, v = c - b;
-        double cross = u.x * v.y - u.y * v.x;
-        if (cross != 0) {
-            int s = cross > 0 ? 1 : -1;
-            if (sign != 0 && s != sign) return false;
-            sign = s;
-        }
-        turning += std::atan2(cross, u.x * v.x + u.y * v.y);
-    }
-    return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
-}
-
-// True when the path's inside has winding ±1 everywhere under its rule: so the outside of its fill
-// is the even-odd inside of it with a rectangle around. Even-odd fills always; non-zero fills of a
-// convex outline.
-bool hasSimpleInside(const Path& path, FillRule rule) { return rule == FillRule::evenOdd || isConvexOutline(path); }
-
-// What is left of `pieces` with `cut` taken out: a piece it overlaps leaves the parts above, below,
-// left and right of the overlap.
-std::vector<PixelRect> without(const std::vector<PixelRect>& pieces, const PixelRect& cut) {
-    std::vector<PixelRect> left;
-    for (const PixelRect& r : pieces) {
-        PixelRect overlap = r.intersection(cut);
-        if (overlap.isEmpty()) {
-            left.push_back(r);
-            continue;
-        }
-        for (PixelRect side : {PixelRect{r.x0, r.y0, r.x1, overlap.y0}, PixelRect{r.x0, overlap.y1, r.x1, r.y1},
-                               PixelRect{r.x0, overlap.y0, overlap.x0, overlap.y1}, PixelRect{overlap.x1, overlap.y0, r.x1, overlap.y1}}) {
-            if (!side.isEmpty()) left.push_back(side);
-        }
-    }
-    return left;
-}
-
-// Pixels wholly inside a convex outline given in pixels, as up to three rectangles: a wide band, a
-// tall band and a box in the outline's proportions (a rounded rectangle is its two bands, an ellipse
-// mostly its box). Each lies a pixel and more inside the outline, so every pixel of it is covered whole.
-std::vector<PixelRect> wholePixelsInside(const Path& outline) {
-    constexpr double kMargin = 1;
-    const Rect box = outline.boundingRect();
-    if (!(box.width() > 4 * kMargin) || !(box.height() > 4 * kMargin)) return {};
-    auto inset = [&](double dx, double dy) {
-        return PixelRect{static_cast<int>(std::ceil(box.minX() + dx)), static_cast<int>(std::ceil(box.minY() + dy)),
-                         static_cast<int>(std::floor(box.maxX() - dx)), static_cast<int>(std::floor(box.maxY() - dy))};
-    };
-    // The outline as a polygon through points of it: inside the outline, as it is convex.
-    std::vector<Point> polygon;
-    Point at;
-    for (const auto& e : outline.elements()) {
-        if (e.kind == Path::ElementKind::cubicCurve || e.kind == Path::ElementKind::quadCurve) {
-            const bool cubic = e.kind == Path::ElementKind::cubicCurve;
-            const Point c1 = e.points[0], c2 = cubic ? e.points[1] : e.points[0], end = cubic ? e.points[2] : e.points[1];
-            for (int k = 1; k <= 8; ++k) {
-                const double t = k / 8.0, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                polygon.push_back(cubic ? Point{w0 * at.x + w1 * c1.x + w2 * c2.x + w3 * end.x, w0 * at.y + w1 * c1.y + w2 * c2.y + w3 * end.y}
-                                        : Point{u * u * at.x + 2 * u * t * c1.x + t * t * end.x, u * u * at.y + 2 * u * t * c1.y + t * t * end.y});
-            }
-            at = end;
-        } else if (e.kind != Path::ElementKind::close) {
-            at = e.points[0];
-            polygon.push_back(at);
-        }
-    }
-    double turn = 0;
-    for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
-        turn += a.x * b.y - a.y * b.x;
-    }
-    auto holds = [&](Point p) {
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
-            if (a == b) continue;
-            if (((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * turn <= 0) return false;
-        }
-        return polygon.size() >= 3;
-    };
-    auto inside = [&](const PixelRect& r) {
-        if (r.isEmpty()) return false;
-        // Inside a convex outline a rectangle lies whole when its corners do.
-        for (Point p : {Point{r.x0 - kMargin, r.y0 - kMargin}, Point{r.x1 + kMargin, r.y0 - kMargin}, Point{r.x0 - kMargin, r.y1 + kMargin},
-                        Point{r.x1 + kMargin, r.y1 + kMargin}}) {
-            if (!holds(p)) return false;
-        }
-        return true;
-    };
-    // The largest rectangle of the family (insets grow with t in [0, 1]) that lies inside, by halving.
-    auto largest = [&](auto rectAt) -> std::optional<PixelRect> {
-        if (!inside(rectAt(1.0))) return std::nullopt;
-        double outside = 0, within = 1;
-        for (int k = 0; k < 12; ++k) {
-            double t = (outside + within) / 2;
-            (inside(rectAt(t)) ? within : outside) = t;
-        }
-        return rectAt(within);
-    };
-    const double halfWidth = box.width() / 2 - kMargin, halfHeight = box.height() / 2 - kMargin;
-    std::vector<PixelRect> out;
-    for (auto found : {largest([&](double t) { return inset(2 * kMargin, 2 * kMargin + t * (halfHeight - 2 * kMargin)); }),
-                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin); }),
-                       largest([&](double t) { return inset(2 * kMargin + t * (halfWidth - 2 * kMargin), 2 * kMargin + t * (halfHeight - 2 * kMargin)); })}) {
-        if (found && !found->isEmpty()) out.push_back(*found);
-    }
-    std::sort(out.begin(), out.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
-    return out;
-}
-
-// Rectangles covering what `pieces` cover, apart from one another (none past `most`).
-std::vector<PixelRect> apart(std::vector<PixelRect> pieces, std::size_t most) {
-    // Overlapping pieces whose joint box is no larger than the two are one: a ring round a dot.
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (std::size_t a = 0; a < pieces.size() && !joined; ++a) {
-            for (std::size_t b = a + 1; b < pieces.size() && !joined; ++b) {
-                PixelRect both = pieces[a].unionWith(pieces[b]);
-                if (pieces[a].intersects(pieces[b]) && both.area() <= pieces[a].area() + pieces[b].area()) {
-                    pieces[a] = both;
-                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(b));
-                    joined = true;
-                }
-            }
-        }
-    }
-    // The largest first: the smaller ones are cut round it, not it round them.
-    std::stable_sort(pieces.begin(), pieces.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
-    std::vector<PixelRect> out;
-    for (const PixelRect& piece : pieces) {
-        std::vector<PixelRect> rest{piece};
-        for (const PixelRect& taken : out) rest = without(rest, taken);
-        out.insert(out.end(), rest.begin(), rest.end());
-        if (out.size() > most) return {};
-    }
-    return out;
-}
-
-// Pixels the group at `push` ends up holding nothing in: those its last item, a destination-out
-// layer of one opaque fill of a convex outline, erases whole. Nothing it holds need be drawn there.
-std::vector<PixelRect> erasedPixels(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) {
-    auto inside = tree.children(push + 1, tree.end(push));
-    if (inside.size() < 2) return {};
-    const DisplayItem& layer = tree[inside.back()];
-    if (layer.kind != Kind::pushLayer || layer.blendMode != BlendMode::destinationOut || !(layer.opacity >= 1)) return {};
-    auto held = tree.children(inside.back() + 1, tree.end(inside.back()));
-    AffineTransform holeToGroup = AffineTransform::identity();
-    const DisplayItem* hole = held.size() == 1 ? fillIn(tree, held[0], holeToGroup) : nullptr;
-    const auto* color = hole ? std::get_if<Color>(&hole->paint) : nullptr;
-    if (!color || !color->isOpaque() || !isConvexOutline(hole->path)) return {};
-    return wholePixelsInside(hole->path.transformed(holeToGroup.concatenating(toPixels)));
-}
-
 // The paint drawn with an opacity on top: the alpha of every colour multiplied.
 Paint faded(const Paint& paint, double opacity) {
     if (opacity >= 1) return paint;
@@ -259,6 +51,15 @@ Paint faded(const Paint& paint, double opacity) {
     out.gradient = fade(out.gradient);
     return out;
 }
+
+void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas) {
+    // One even-odd fill of the rectangle with the hole inside it: each pixel gets the rectangle's
+    // coverage less the hole's, as the group would hold it.
+    canvas.save();
+    canvas.concatenate(cut.leafToGroup);
+    canvas.fill(cut.area, faded(cut.paint, std::clamp(opacity, 0.0, 1.0)), FillRule::evenOdd);
+    canvas.restore();
+}
 }  // namespace
 
 void Renderer::render(const DisplayList& list, Canvas& canvas) {
@@ -267,9 +68,7 @@ void Renderer::render(const DisplayList& list, Canvas& canvas) {
     coveredBefore_ = cover(tree, canvas).value_or(0);
     kept_.beginFrame();
     motion_.beginFrame();
-    // An illustration not drawn for a few renderings has stopped moving or left.
-    ++renders_;
-    std::erase_if(svgPlaces_, [this](const SvgPlace& p) { return renders_ - p.lastRender > 4; });
+    svgPlaces_.beginRender();
     resting_ = canvas.transformToPixels();
     std::size_t i = 0;
     while (i < items.size()) {
@@ -299,117 +98,11 @@ bool Renderer::paintsEveryPixel(const DisplayList& list, const Canvas& canvas) c
 }
 
 std::optional<std::size_t> Renderer::cover(const DisplayListTree& tree, const Canvas& canvas) const {
-    if (groups_ != Groups::bounded || !tree.isWellFormed()) return std::nullopt;
-    const double width = canvas.pixelWidth(), height = canvas.pixelHeight();
-    auto holdsCanvas = [&](const std::optional<Rect>& r) {
-        return r && r->minX() <= 0 && r->minY() <= 0 && r->maxX() >= width && r->maxY() >= height;
-    };
-    std::optional<std::size_t> found;
-    auto walk = [&](auto& self, std::size_t from, std::size_t to, const AffineTransform& toPixels, bool clipHolds) -> void {
-        for (std::size_t i : tree.children(from, to)) {
-            const DisplayItem& item = tree[i];
-            if (item.kind == Kind::pushTransform) {
-                self(self, i + 1, tree.end(i), item.transform.concatenating(toPixels), clipHolds);
-            } else if (item.kind == Kind::pushClip) {
-                self(self, i + 1, tree.end(i), toPixels, clipHolds && holdsCanvas(pixelRectangle(item.path, toPixels)));
-            } else if (item.kind == Kind::fill && clipHolds) {
-                const auto* color = std::get_if<Color>(&item.paint);
-                if (color && color->isOpaque() && holdsCanvas(pixelRectangle(item.path, toPixels))) found = i;
-            } else if (item.kind == Kind::custom && clipHolds && item.opaque) {
-                if (holdsCanvas(pixelRectangle(Path::rect(item.rect), toPixels))) found = i;
-            } else if (item.kind == Kind::image && clipHolds && !item.templateImage) {
-                if (holdsCanvas(wholePixelRect(item, toPixels)) && item.bitmap.isOpaque()) found = i;
-            }
-        }
-    };
-    walk(walk, 0, tree.items().size(), canvas.transformToPixels(), true);
-    return found;
+    return groups_ == Groups::bounded ? OpaqueCover::lastIn(tree, canvas) : std::nullopt;
 }
 
 std::optional<Rect> Renderer::groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const {
-    if (groups_ == Groups::wholeCanvas) return std::nullopt;
-    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
-    // What the group holds: a shadow's reach lies outside its layer.
-    PixelRect reach = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
-    if (tree[index].kind == Kind::pushLayer && DisplayListTree::isUnbounded(tree[index].blendMode)) reach = whole;
-    if (reach == whole) return std::nullopt;
-    return Rect(reach.x0, reach.y0, reach.x1 - reach.x0, reach.y1 - reach.y0);
-}
-
-std::optional<std::vector<Rect>> Renderer::layerAreas(const DisplayListTree& tree, std::size_t index, BlendMode mode,
-                                                      const Canvas& canvas) const {
-    if (groups_ == Groups::wholeCanvas || DisplayListTree::isUnbounded(mode)) return std::nullopt;
-    constexpr std::size_t kMostPieces = 16, kMostAreas = 8, kMostAreasRoundAHole = 12;
-    const PixelRect whole{0, 0, canvas.pixelWidth(), canvas.pixelHeight()};
-    std::vector<PixelRect> pieces;
-    PixelRect all;
-    std::vector<PixelRect> areas;
-    if (tree.childrenPieces(index, {canvas.transformToPixels(), whole}, canvas.scale(), kMostPieces, pieces)) {
-        for (const auto& p : pieces) all = all.unionWith(p);
-        areas = apart(pieces, kMostAreas);
-    } else {
-        all = tree.childrenExtent(index, {canvas.transformToPixels(), whole}, canvas.scale());
-    }
-    // Where a hole at the end of the group erases whole pixels, the group is drawn round it: unless
-    // what it holds reads the pixels around (a shadow's blur, custom drawing).
-    bool readsAround = false;
-    for (std::size_t k = index; k <= tree.end(index) && k < tree.items().size(); ++k) {
-        readsAround = readsAround || tree[k].kind == Kind::pushShadow || tree[k].kind == Kind::custom;
-    }
-    if (!readsAround) {
-        std::vector<PixelRect> left = areas.empty() ? std::vector<PixelRect>{all} : areas;
-        for (const PixelRect& erased : erasedPixels(tree, index, canvas.transformToPixels())) left = without(left, erased);
-        if (left.empty()) return std::vector<Rect>{};  // erased whole: the group shows nothing
-        if (left.size() <= kMostAreasRoundAHole) areas = std::move(left);
-    }
-    // Apart only when that saves a good part of the surface (each area replays the group's content).
-    long long covered = 0;
-    for (const auto& a : areas) covered += a.area();
-    if (areas.empty() || covered * 4 > all.area() * 3) areas.assign(1, all);
-    if (all.isEmpty()) areas.clear();
-    if (areas.size() == 1 && areas[0] == whole) return std::nullopt;
-    std::vector<Rect> out;
-    for (const auto& a : areas) out.emplace_back(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-    return out;
-}
-
-std::optional<Renderer::CutOut> Renderer::cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const {
-    auto inside = tree.children(push + 1, tree.end(push));
-    if (inside.size() != 2) return std::nullopt;
-    // First a fill of a rectangle, axis-aligned on the canvas.
-    AffineTransform leafToGroup = AffineTransform::identity();
-    const DisplayItem* leaf = fillIn(tree, inside[0], leafToGroup);
-    if (!leaf) return std::nullopt;
-    const auto rectangle = pixelRectangle(leaf->path, leafToGroup.concatenating(toPixels));
-    if (!rectangle) return std::nullopt;
-    const Rect area = *rectangle;
-    // Then one destination-out layer holding an opaque fill, a pixel and more inside the rectangle:
-    // no pixel lies on both outlines, so the rows the rasterizer samples are the same as for each alone.
-    const DisplayItem& layer = tree[inside[1]];
-    if (layer.kind != Kind::pushLayer || layer.blendMode != BlendMode::destinationOut || !(layer.opacity >= 1)) return std::nullopt;
-    auto held = tree.children(inside[1] + 1, tree.end(inside[1]));
-    AffineTransform holeToGroup = AffineTransform::identity();
-    const DisplayItem* hole = held.size() == 1 ? fillIn(tree, held[0], holeToGroup) : nullptr;
-    const auto* color = hole ? std::get_if<Color>(&hole->paint) : nullptr;
-    auto groupToLeaf = leafToGroup.inverted();
-    if (!color || !color->isOpaque() || !hasSimpleInside(hole->path, hole->rule) || !groupToLeaf) return std::nullopt;
-    const Rect reach = hole->path.boundingRect().applying(holeToGroup.concatenating(toPixels)).insetBy(-1, -1);
-    const Rect solid = area.insetBy(1, 1);
-    if (reach.minX() < solid.minX() || reach.minY() < solid.minY() || reach.maxX() > solid.maxX() || reach.maxY() > solid.maxY()) {
-        return std::nullopt;
-    }
-    CutOut out{leaf->path, leaf->paint, leafToGroup};
-    out.area.addPath(hole->path, holeToGroup.concatenating(*groupToLeaf));
-    return out;
-}
-
-void Renderer::drawCutOut(const CutOut& cut, double opacity, Canvas& canvas) {
-    // One even-odd fill of the rectangle with the hole inside it: each pixel gets the rectangle's
-    // coverage less the hole's, as the group would hold it.
-    canvas.save();
-    canvas.concatenate(cut.leafToGroup);
-    canvas.fill(cut.area, faded(cut.paint, std::clamp(opacity, 0.0, 1.0)), FillRule::evenOdd);
-    canvas.restore();
+    return groups_ == Groups::bounded ? GroupAreas::bounds(tree, index, canvas) : std::nullopt;
 }
 
 bool Renderer::drawKept(const DisplayListTree& tree, std::size_t push, double opacity, BlendMode mode,
@@ -524,12 +217,13 @@ std::size_t Renderer::drawItem(const DisplayListTree& tree, std::size_t i, Canva
                     leafOpacity_ = 1;
                     return content == i ? last : tree.end(i);
                 }
-                if (auto cut = cutOut(tree, content, canvas.transformToPixels())) {
+                if (auto cut = CutOut::in(tree, content, canvas.transformToPixels())) {
                     drawCutOut(*cut, item.opacity, canvas);
                     return tree.end(i);
                 }
             }
-            auto areas = layerAreas(tree, content, item.blendMode, canvas);
+            auto areas =
+                groups_ == Groups::bounded ? GroupAreas::ofLayer(tree, content, item.blendMode, canvas) : std::nullopt;
             if (drawKept(tree, content, item.opacity, item.blendMode, areas, canvas)) return tree.end(i);
             if (!areas) {
                 canvas.beginTransparencyLayer(item.opacity, item.blendMode);
@@ -619,7 +313,7 @@ void Renderer::drawImage(const DisplayItem& item, Canvas& canvas) {
         return;
     }
     const AffineTransform t = canvas.transformToPixels();
-    const auto pixels = wholePixelRect(item, t);
+    const auto pixels = PixelPlacement::ofPicture(item, t);
     const auto inverse = t.inverted();
     if (!pixels || !inverse) {
         canvas.drawImage(item.bitmap, item.rect, item.filter, ContentMode::stretch, leafOpacity_);
@@ -644,7 +338,8 @@ void Renderer::drawSvg(const DisplayItem& item, Canvas& canvas) {
     // librsvg draws it once for the motion, not in every frame. Seen first, standing still (a motion
     // that waits) and at rest, it is drawn as it is.
     const AffineTransform toPixels = canvas.transformToPixels();
-    const bool moving = movingAround_ > 0 && motionOff_ == 0 && movedSinceTheMomentBefore(svg, item.rect, toPixels);
+    const bool moving = movingAround_ > 0 && motionOff_ == 0 &&
+                        svgPlaces_.movedSinceTheMomentBefore(svg, item.rect, toPixels, movingSource_, movingMoment_);
     const AffineTransform& sizedBy = moving ? resting_ : toPixels;
     const double pixelScale = std::max(std::hypot(sizedBy.a, sizedBy.b), std::hypot(sizedBy.c, sizedBy.d));
     if (item.templateImage) {
@@ -662,26 +357,6 @@ void Renderer::drawSvg(const DisplayItem& item, Canvas& canvas) {
     canvas.scaleBy(sx, sy);
     svg.draw(canvas, Rect(0, 0, natural.width, natural.height));
     canvas.restore();
-}
-
-bool Renderer::movedSinceTheMomentBefore(const SvgImage& svg, const Rect& rect, const AffineTransform& toPixels) {
-    // Laid out anew as it moves (a card's content as the card scales), the same drawing at another place.
-    const Rect placed = rect.applying(toPixels);
-    auto place = std::find_if(svgPlaces_.begin(), svgPlaces_.end(), [&](const SvgPlace& p) {
-        return p.document == svg && p.size == rect.size && p.source == movingSource_;
-    });
-    if (place == svgPlaces_.end()) {
-        if (svgPlaces_.size() >= kMostSvgPlaces) svgPlaces_.erase(svgPlaces_.begin());
-        svgPlaces_.push_back({svg, rect.size, movingSource_, movingMoment_, placed, false, renders_});
-        return false;
-    }
-    place->lastRender = renders_;
-    if (place->moment != movingMoment_) {
-        place->moved = !(place->placed == placed);
-        place->moment = movingMoment_;
-        place->placed = placed;
-    }
-    return place->moved;
 }
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 
 #include "platform/foundation/Export.hpp"
 #include "platform/graphics/Canvas.hpp"
-#include "platform/graphics/SvgImage.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/KeptGroups.hpp"
 #include "platform/ui/MotionPictures.hpp"
+#include "platform/ui/SvgPlaces.hpp"
 
 namespace platform {
 
@@ -18,9 +18,9 @@ class DisplayListTree;
 // straight into the canvas, within the clip.
 //
 // Groups (layers, shadows, masks) are offscreen surfaces only as large as what they hold can reach
-// (within the clip). An opacity over a lone fill, stroke, picture or text is given to that leaf, and
-// a veil with one cut-out is one fill (CutOut): no group at all. `Groups::wholeCanvas` draws every
-// group over the whole canvas instead: the plain way, kept to check the other against.
+// within the clip (GroupAreas). An opacity over a lone fill, stroke, picture or text is given to that
+// leaf, and a veil with one cut-out is one fill (CutOut): no group at all. `Groups::wholeCanvas`
+// draws every group over the whole canvas instead: the plain way, kept to check the other against.
 //
 // A large group drawn alike two frames running is kept as a picture (KeptGroups) and composited from
 // it while it stays the same: a veil over a live camera picture is not drawn again for every picture.
@@ -47,32 +47,15 @@ public:
     const MotionPictures& motionPictures() const { return motion_; }
 
 private:
-    // A veil with a hole: a group holding a fill of a rectangle (axis-aligned on the canvas) and then
-    // a destination-out layer of one opaque fill (in transforms) of a path with a simple inside, well
-    // inside the rectangle. Drawn as one even-odd fill of the rectangle and the hole.
-    struct CutOut {
-        Path area;
-        Paint paint;
-        AffineTransform leafToGroup;
-    };
-
     // Draws the items of one level from `index` up to the pop (or mask marker) that closes it;
     // returns that item's index (or the end).
     std::size_t run(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
     // Draws the item at `index` with all it holds; returns the index of its last item.
     std::size_t drawItem(const DisplayListTree& tree, std::size_t index, Canvas& canvas);
-    // The last item at the top (inside transforms and clips only) that paints every pixel of the
-    // canvas opaquely: a picture on whole pixels, a fill of a rectangle or a bridged view that says
-    // it paints its bounds so, opaque, holding the canvas, under clips that hold it too. What is drawn
-    // before it does not show.
+    // The last item at the top that paints every pixel of the canvas opaquely (OpaqueCover): what is
+    // drawn before it does not show.
     std::optional<std::size_t> cover(const DisplayListTree& tree, const Canvas& canvas) const;
-    std::optional<CutOut> cutOut(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels) const;
-    void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas);
-    // Where the layer at `index` can draw, in the canvas's pixels: a few areas apart from one another
-    // (a cross of two thin bars is the bars, not the screen they span), or none: the whole canvas.
-    std::optional<std::vector<Rect>> layerAreas(const DisplayListTree& tree, std::size_t index, BlendMode mode,
-                                                const Canvas& canvas) const;
-    // Where the group at `index` can draw, in the canvas's pixels (none: the whole canvas).
+    // Where the group at `index` can draw, in the canvas's pixels (GroupAreas; none: the whole canvas).
     std::optional<Rect> groupBounds(const DisplayListTree& tree, std::size_t index, const Canvas& canvas) const;
     // Composites the group at `push` from its kept picture (drawing that first when fresh) over
     // `areas` (none: the clip); false when it is not kept.
@@ -82,9 +65,6 @@ private:
     bool drawMoving(const DisplayListTree& tree, std::size_t push, Canvas& canvas);
     void drawImage(const DisplayItem& item, Canvas& canvas);
     void drawSvg(const DisplayItem& item, Canvas& canvas);
-    // Whether the illustration `svg` in `rect`, inside a transform away from rest, lies elsewhere in the
-    // canvas than at the moment before (the same moment drawn again gives the same answer).
-    bool movedSinceTheMomentBefore(const SvgImage& svg, const Rect& rect, const AffineTransform& toPixels);
 
     Groups groups_ = Groups::bounded;
     KeptGroups kept_;
@@ -95,19 +75,7 @@ private:
     int movingAround_ = 0;     // transforms around the current item away from where they rest
     const void* movingSource_ = nullptr;  // the innermost of them: the view it moves
     std::uint64_t movingMoment_ = 0;      // and the moment its recording shows
-    // Where each illustration in motion was drawn at the last moment it was seen.
-    struct SvgPlace {
-        SvgImage document;
-        Size size;
-        const void* source = nullptr;
-        std::uint64_t moment = 0;
-        Rect placed;  // in the canvas's pixels
-        bool moved = false;
-        std::uint64_t lastRender = 0;
-    };
-    static constexpr std::size_t kMostSvgPlaces = 16;
-    std::vector<SvgPlace> svgPlaces_;
-    std::uint64_t renders_ = 0;
+    SvgPlaces svgPlaces_;
     double leafOpacity_ = 1;  // of the layer around a lone leaf being drawn
     std::size_t coveredBefore_ = 0;  // items before this one are painted over whole
 };
