@@ -123,17 +123,26 @@ expect() {  # expect OUTPUT LINE
   grep -qxF -- "$2" <<<"$1" || fail "expected the line \"$2\" in:"$'\n'"$1"
 }
 
-run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
-  local program=$1 resources=$2 run out archive
-  run="$(dirname "$program")/run"
+# Without a display the host names its resources, says it has no window and what to do instead, and
+# ends with status 2, never an abort.
+run_without_display() {  # run_without_display PROGRAM RESOURCES
+  local program=$1 resources=$2 run out status=0
+  run="$(dirname "$program")/run-without-display"
   rm -rf "$run"
   mkdir -p "$run/documents"
-  # Without a display the host says so and what to do instead, and ends with status 2, never an abort.
-  local status=0
   out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_DOCUMENTS_DIR="$run/documents" \
         "$program" 2>&1) || status=$?
   [ "$status" = 2 ] && grep -qF -- "--headless" <<<"$out" ||
     fail "$program without a display ended with status $status:"$'\n'"$out"
+  expect "$out" "OvrixKit $version, resources in $resources"
+}
+
+run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
+  local program=$1 resources=$2 run out archive
+  run_without_display "$program" "$resources"
+  run="$(dirname "$program")/run"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
   out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
     fail "$program --headless made no archive:"$'\n'"$out"
   expect "$out" "OvrixKit $version, resources in $resources"
@@ -217,7 +226,7 @@ case "$step" in
     if [ "$way" = make ] && [ "$compiler" = g++ ]; then
       # The environment still comes first.
       ln -sfn "$resources" "$dir/elsewhere"
-      OVRIX_RESOURCES_DIR="$dir/elsewhere" run_host "$program" "$dir/elsewhere"
+      OVRIX_RESOURCES_DIR="$dir/elsewhere" run_without_display "$program" "$dir/elsewhere"
     fi
     echo "the host of docs/host.md ran, built through $way by $compiler"
     ;;
