@@ -57,8 +57,8 @@ enum class FileAccess { read, write };
 // Throws the error that a failed file-system call with this errno means for `path`: the file-error
 // codes above where one fits, otherwise a PosixError.
 [[noreturn]] OVRIX_API void throwFileSystemError(int errnoValue, const std::string& path,
-                                       FileAccess access = FileAccess::read);
+                                                 FileAccess access = FileAccess::read);
 [[noreturn]] OVRIX_API void throwFileSystemError(const std::error_code& error, const std::string& path,
-                                       FileAccess access = FileAccess::read);
+                                                 FileAccess access = FileAccess::read);
 
 }  // namespace platform

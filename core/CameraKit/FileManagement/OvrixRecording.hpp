@@ -62,9 +62,10 @@ public:
     void write(const CameraBuffer& buffer, const std::vector<Pose>& poses);
     // Writes "pose_metadata.json", packs the folder beside itself and removes it; gives the archive.
     // A recording that lost every frame it tried to save (a disk full from the start) is not packed:
-    // it fails with the last frame's error. Waits for the packing, which runs on the background pool, so call it on a thread of another
-    // queue (never on the pool itself: its threads could all be waiting). When only the removal
-    // fails, the complete archive's URL is still given and the failure printed.
+    // it fails with the last frame's error. Waits for the packing, which runs on the background pool,
+    // so call it on a thread of another queue (never on the pool itself: its threads could all be
+    // waiting). When only the removal fails, the complete archive's URL is still given and the
+    // failure printed.
     platform::URL finalize();
     // Removes the folder when there is one.
     void cleanUp();
