@@ -215,6 +215,9 @@ TEST(SampleHost, ASceneFileThatCannotBeUsedIsAUsageError) {
         // A misspelt member would leave the person where they stood, and the scan stalled.
         {write("typo.json", R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 4, "distnace": 2.5} ]} ]})"),
          "people[0].keyframes[1]: unknown member \"distnace\""},
+        // What the file says is printed escaped: a member's name cannot command the terminal.
+        {write("escape.json", R"({"people": [ {"keyframes": [ {"t": 0, "dist\u001b[2J": 1} ]} ]})"),
+         R"(unknown member "dist\x1b[2J")"},
         // Only a regular file of a scene's size is read (a FIFO without a writer would block, a
         // device would be read without end).
         {fifo, "not a regular file"},
@@ -230,6 +233,7 @@ TEST(SampleHost, ASceneFileThatCannotBeUsedIsAUsageError) {
         EXPECT_TRUE(contains(result.output, program + ": scene file ")) << result.output;
         EXPECT_TRUE(contains(result.output, c.scene.string())) << result.output;
         EXPECT_TRUE(contains(result.output, c.named)) << result.output;
+        EXPECT_FALSE(contains(result.output, "\x1b")) << result.output;
         EXPECT_FALSE(contains(result.output, "Scene \"")) << "no scan runs\n" << result.output;
         EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
     }
