@@ -31,6 +31,7 @@ set(OVRIX_API_HEADERS
   platform/graphics/Bitmap.hpp
   platform/graphics/GraphicsError.hpp
   platform/foundation/FileError.hpp
+  platform/foundation/Exhaustion.hpp
 )
 set(OVRIX_SIMULATOR_API_HEADERS
   platform/sim/SimulatedWorld.hpp

@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/ThreadStart.hpp"
 
 namespace ovrix::sample {
 
@@ -39,7 +41,7 @@ SignalWatch::SignalWatch() {
     try {
         signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
         if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("the signals cannot be watched");
-        thread_ = std::thread([this] { watch(); });
+        thread_ = platform::startThread([this] { watch(); });
     } catch (...) {
         closeDescriptors();
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -83,7 +85,13 @@ void SignalWatch::deliver(int signal) {
         undelivered_ = signal;
         return;
     }
-    platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); });
+    try {
+        platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); });
+    } catch (...) {
+        // No memory to hand the signal over: the main thread ends the flow for that instead, and
+        // the signal is still the one received().
+        platform::RunLoop::main().fail(std::current_exception());
+    }
 }
 
 void SignalWatch::onSignal(std::function<void(int)> handler) {

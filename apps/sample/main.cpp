@@ -24,6 +24,7 @@
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/graphics/LargeAllocations.hpp"
@@ -209,6 +210,9 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
     } else if (outcome.ending == HostEnding::timeLimit && limit) {
         std::cout << "The scan did not finish within the time limit of " << seconds(*limit) << " s ("
                   << whereItStood(outcome.stateAtEnding) << ").\n";
+    } else if (outcome.shortage) {
+        std::cout << "The scan could not go on (" << whereItStood(outcome.stateAtEnding)
+                  << "): " << *outcome.shortage << ".\n";
     } else if (outcome.ending == HostEnding::windowClosed) {
         std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated ||
@@ -263,9 +267,8 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     return report(outcome, flow.timeout, signals.received());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program, less the last resort of main().
+int sample(int argc, char** argv) {
     // A closed output (a pipe into head, a terminal gone) makes a write fail, and nothing more: what
     // is printed is only progress, and the scan goes on and ends as it would.
     ::signal(SIGPIPE, SIG_IGN);
@@ -381,7 +384,20 @@ int main(int argc, char** argv) {
                                                            "window, or name a display that is running.\n";
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "ovrix-sample: " << error.what() << "\n";
+        std::cerr << "ovrix-sample: " << platform::reasonOf(error) << "\n";
         return signals.received() ? 128 + *signals.received() : 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return sample(argc, argv);
+    } catch (const std::exception& error) {
+        // Out of memory or threads before a flow was made (the signals' watch, the options): nothing
+        // was written yet.
+        std::cerr << "ovrix-sample: " << platform::reasonOf(error) << "\n";
+        return 1;
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/UUID.hpp"
 
 namespace ovrix {
@@ -43,15 +44,21 @@ CaptureSession::CaptureSession(CaptureSessionConfiguration configuration)
       packingQueue_("Capture Packing", platform::QualityOfService::utility) {}
 
 std::shared_ptr<CaptureSession> CaptureSession::make(CaptureSessionConfiguration configuration) {
-    std::shared_ptr<CaptureSession> session(new CaptureSession(std::move(configuration)));
-    session->cameraSession_ = CameraSession::make(session->configuration.poseTheme);
-    session->levelManager_ = LevelManager::create(3.0, 3.0);
-    const auto camera = session->cameraSession_;
-    session->positionManager_ = PositionManager::create(
+    // Every part is made before the session owns any: when one cannot be made (no thread, no memory)
+    // the session's destructor never meets a part that is missing.
+    auto camera = CameraSession::make(configuration.poseTheme);
+    auto level = LevelManager::create(3.0, 3.0);
+    auto position = PositionManager::create(
         {camera->pub_positionFeedback(), [camera](VisionDetectionState mode) { camera->visionDetection = mode; }}, 3.0);
-    session->posingManager_ = PoseManager::create(
+    auto posing = PoseManager::create(
         {camera->pub_poseFeedback(), [camera](VisionDetectionState mode) { camera->visionDetection = mode; }}, 3.0);
-    session->recordingManager_ = RecordingManager::create();
+    auto recording = RecordingManager::create();
+    std::shared_ptr<CaptureSession> session(new CaptureSession(std::move(configuration)));
+    session->cameraSession_ = std::move(camera);
+    session->levelManager_ = std::move(level);
+    session->positionManager_ = std::move(position);
+    session->posingManager_ = std::move(posing);
+    session->recordingManager_ = std::move(recording);
     session->cameraSession_->setIsEnabled(true);
     session->setupListeners();
     session->setupForwarders();
@@ -81,6 +88,15 @@ CaptureSession::~CaptureSession() {
     recordingStateCancelable_.cancel();
     recordingCountDownCancelable_.cancel();
     recordingManager_->stop();
+    // A close that ran out of memory or threads before it cleaned up: nobody can pack this
+    // recording any more, so its folder goes (an archive already made is not in it).
+    if (currentRecording_) {
+        try {
+            currentRecording_->cleanUp();
+        } catch (const std::exception& error) {
+            std::cout << "The recording could not be removed: " << platform::reasonOf(error) << std::endl;
+        }
+    }
 }
 
 bool CaptureSession::isSupported() {
@@ -265,7 +281,7 @@ bool CaptureSession::startStep() {
                 } catch (const std::exception& error) {
                     // The fixed line alone: where and why travel with the published failure.
                     std::cout << "Error Starting recording" << std::endl;
-                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), error.what()};
+                    failure = CaptureFailure{CaptureSessionState::recording, recording->folderURL(), platform::reasonOf(error)};
                     return false;
                 }
             }
@@ -306,7 +322,7 @@ platform::Task<platform::URL> CaptureSession::stop() {
         } catch (const std::exception& error) {
             // Published before the task ends, so ahead of anything a waiting cancel() queues.
             CaptureFailure what{CaptureSessionState::processing, recording ? recording->archiveURL() : std::nullopt,
-                                error.what()};
+                                platform::reasonOf(error)};
             mainQueue().async([self, what = std::move(what)] { self->failure = what; });
             throw;
         }

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <new>
 #include <iostream>
 
+#include "platform/dispatch/ThreadStart.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/JSONValue.hpp"
 #include "platform/foundation/JSONWriter.hpp"
@@ -33,7 +35,7 @@ HTTPAnalyticsClient::HTTPAnalyticsClient(AnalyticsConfiguration configuration)
     // A random identifier per client: no machine identifier leaves the device.
     : configuration_(std::move(configuration)), deviceId_(ProcessInfo::globallyUniqueString()) {
     initializeCurlOnce();
-    thread_ = std::thread([this] { run(); });
+    thread_ = startThread([this] { run(); });
 }
 
 HTTPAnalyticsClient::~HTTPAnalyticsClient() {
@@ -106,13 +108,18 @@ void HTTPAnalyticsClient::run() {
         std::deque<std::string> batch;
         batch.swap(queue_);
         lock.unlock();
-        std::string body = "{\"api_key\":" + JSONWriter::write(JSONValue(configuration_.apiKey)) + ",\"events\":[";
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (i > 0) body += ",";
-            body += batch[i];
+        bool ok = false;
+        try {
+            std::string body = "{\"api_key\":" + JSONWriter::write(JSONValue(configuration_.apiKey)) + ",\"events\":[";
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (i > 0) body += ",";
+                body += batch[i];
+            }
+            body += "]}";
+            ok = send(body);
+        } catch (const std::bad_alloc&) {
+            // No memory for the request: the batch is lost, as one the server refused.
         }
-        body += "]}";
-        const bool ok = send(body);
         lock.lock();
         handled_ += batch.size();
         (ok ? delivered_ : failed_) += 1;

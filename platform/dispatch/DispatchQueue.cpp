@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/ThreadStart.hpp"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,16 @@ namespace {
 thread_local const DispatchQueue::Backend* currentSerialQueue = nullptr;
 thread_local bool onBackgroundPool = false;
 
+// A block's exception is the main thread's to handle (RunLoop::fail); the queue goes on with the next.
+void runBlock(std::function<void()>& block) {
+    try {
+        block();
+    } catch (...) {
+        RunLoop::main().fail(std::current_exception());
+    }
+    block = nullptr;
+}
+
 class MainBackend final : public DispatchQueue::Backend {
 public:
     MainBackend() : Backend("main", QualityOfService::userInteractive) {}
@@ -48,7 +59,7 @@ class SerialBackend final : public DispatchQueue::Backend {
 public:
     SerialBackend(std::string label, QualityOfService qos)
         : Backend(std::move(label), qos), state_(std::make_shared<State>()) {
-        thread_ = std::thread([self = static_cast<const DispatchQueue::Backend*>(this), state = state_,
+        thread_ = startThread([self = static_cast<const DispatchQueue::Backend*>(this), state = state_,
                                name = this->label().substr(0, 15)] { serve(self, state, name); });
     }
 
@@ -97,8 +108,7 @@ private:
             auto block = std::move(state->blocks.front());
             state->blocks.pop_front();
             lock.unlock();
-            block();
-            block = nullptr;
+            runBlock(block);
             lock.lock();
         }
         currentSerialQueue = nullptr;
@@ -109,7 +119,9 @@ private:
 };
 
 // Threads shared by every global queue: clamp(cores, 2, 4) of them unless a test chose another
-// number. A thread beyond the number ends before it would take another block.
+// number. A thread beyond the number ends before it would take another block. The threads start
+// with the first block, and any the system would not start are tried again with the next: a pool
+// short of threads still serves, and one without any refuses the block.
 class BackgroundPool {
 public:
     static BackgroundPool& shared() {
@@ -120,6 +132,7 @@ public:
     void async(std::function<void()> block) {
         {
             std::lock_guard lock(mutex_);
+            startThreads();
             blocks_.push_back(std::move(block));
         }
         changed_.notify_one();
@@ -131,19 +144,31 @@ public:
     }
 
     void setThreadCount(unsigned count) {
-        std::lock_guard lock(mutex_);
-        wanted_ = count == 0 ? defaultCount() : count;
-        while (serving_ < wanted_) {
-            ++serving_;
-            std::thread([this] { serve(); }).detach();
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = count == 0 ? defaultCount() : count;
+            if (!blocks_.empty()) startThreads();
         }
         changed_.notify_all();
     }
 
 private:
-    BackgroundPool() { setThreadCount(0); }
+    BackgroundPool() : wanted_(defaultCount()) {}
 
     static unsigned defaultCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
+
+    // Under the lock. Throws only when the pool has no thread at all.
+    void startThreads() {
+        while (serving_ < wanted_) {
+            try {
+                startThread([this] { serve(); }).detach();
+            } catch (...) {
+                if (serving_ == 0) throw;
+                return;
+            }
+            ++serving_;
+        }
+    }
 
     void serve() {
         pthread_setname_np(pthread_self(), "platform.pool");
@@ -155,8 +180,7 @@ private:
             auto block = std::move(blocks_.front());
             blocks_.pop_front();
             lock.unlock();
-            block();
-            block = nullptr;
+            runBlock(block);
             lock.lock();
         }
         --serving_;
@@ -165,7 +189,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> blocks_;
-    unsigned wanted_ = 0;
+    unsigned wanted_;
     unsigned serving_ = 0;  // threads that have not ended
 };
 

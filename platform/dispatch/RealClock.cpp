@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/ThreadStart.hpp"
+
 namespace platform {
 
 std::shared_ptr<RealClock> RealClock::shared() {
@@ -27,13 +30,14 @@ Clock::WorkId RealClock::schedule(TimePoint deadline, std::function<void()> fire
     WorkId id;
     {
         std::lock_guard lock(mutex_);
-        id = pending_.add(deadline, std::move(fire));
+        // Started first: work that no thread would ever hand over is not taken.
         if (!thread_.joinable()) {
-            thread_ = std::thread([this] {
+            thread_ = startThread([this] {
                 pthread_setname_np(pthread_self(), "platform.clock");
                 serve();
             });
         }
+        id = pending_.add(deadline, std::move(fire));
     }
     changed_.notify_all();
     return id;
@@ -59,7 +63,11 @@ void RealClock::serve() {
         }
         auto fire = pending_.takeFirst();
         lock.unlock();
-        fire();
+        try {
+            fire();
+        } catch (...) {
+            RunLoop::main().fail(std::current_exception());
+        }
         fire = nullptr;
         lock.lock();
     }

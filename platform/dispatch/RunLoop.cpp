@@ -27,12 +27,31 @@ void RunLoop::post(std::function<void()> block) {
 
 void RunLoop::notifyWaiters() {
     changed_.notify_all();
-    std::function<void()> handler;
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         handler = wakeUpHandler_;
     }
-    if (handler) handler();
+    if (handler && *handler) (*handler)();
+}
+
+void RunLoop::fail(std::exception_ptr error) {
+    {
+        std::lock_guard lock(mutex_);
+        if (failure_) return;
+        failure_ = std::move(error);
+        woken_ = true;
+    }
+    notifyWaiters();
+}
+
+void RunLoop::throwFailure() {
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(mutex_);
+        error.swap(failure_);
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 bool RunLoop::popBlock(std::function<void()>& block) {
@@ -44,12 +63,14 @@ bool RunLoop::popBlock(std::function<void()>& block) {
 }
 
 std::size_t RunLoop::drain() {
+    throwFailure();
     std::size_t count = 0;
     std::function<void()> block;
     while (popBlock(block)) {
         block();
         block = nullptr;
         ++count;
+        throwFailure();
     }
     return count;
 }
@@ -60,22 +81,26 @@ std::size_t RunLoop::runPendingBlocks() {
         std::lock_guard lock(mutex_);
         turn = blocks_.size();
     }
+    throwFailure();
     std::size_t count = 0;
     std::function<void()> block;
     while (count < turn && popBlock(block)) {
         block();
         block = nullptr;
         ++count;
+        throwFailure();
     }
     return count;
 }
 
 void RunLoop::runUntil(const std::function<bool()>& done) {
     while (true) {
+        throwFailure();
         std::function<void()> block;
         while (popBlock(block)) {
             block();
             block = nullptr;
+            throwFailure();
             if (done()) return;
         }
         if (done()) return;
@@ -117,8 +142,9 @@ void RunLoop::wakeUp() {
 }
 
 void RunLoop::setWakeUpHandler(std::function<void()> handler) {
+    auto shared = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
     std::lock_guard lock(mutex_);
-    wakeUpHandler_ = std::move(handler);
+    wakeUpHandler_ = std::move(shared);
 }
 
 void RunLoop::adoptCurrentThread() { mainThread_.store(std::this_thread::get_id()); }
@@ -132,9 +158,11 @@ std::size_t RunLoop::pendingBlockCount() const {
 
 void RunLoop::discardPendingBlocks() {
     std::deque<std::function<void()>> dropped;
+    std::exception_ptr failure;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(blocks_);
+        failure.swap(failure_);
     }
     // Dropped blocks may own objects whose destructors post again; those go too.
     while (!dropped.empty()) {

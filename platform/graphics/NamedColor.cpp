@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/graphics/ColorTable.hpp"
 
 namespace platform {
@@ -33,6 +34,8 @@ const std::optional<ColorTable>& tableOf(Catalogue& c, const Bundle& bundle) {
         try {
             table = ColorTable::load(*path);
         } catch (const std::exception& e) {
+            // Running out says nothing of the file, which must not be kept as unreadable.
+            if (isExhaustion(e)) throw;
             std::fprintf(stderr, "Color: %s\n", e.what());
         }
     } else {

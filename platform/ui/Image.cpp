@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/Exhaustion.hpp"
 
 namespace platform {
 
@@ -28,6 +29,8 @@ std::shared_ptr<const Image::Asset> loadAsset(const std::string& name, const Bun
             std::fprintf(stderr, "Image: no image named \"%s\" in %s\n", name.c_str(), bundle.bundlePath().c_str());
         }
     } catch (const std::exception& e) {
+        // Running out says nothing of the asset, which must not be kept as broken.
+        if (isExhaustion(e)) throw;
         // A broken asset draws nothing, as a missing one does.
         std::fprintf(stderr, "Image: \"%s\" in %s: %s\n", name.c_str(), bundle.bundlePath().c_str(), e.what());
         asset->svg.reset();

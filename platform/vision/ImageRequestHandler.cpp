@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/vision/VisionError.hpp"
 
 namespace platform::vision {
@@ -23,6 +24,7 @@ void ImageRequestHandler::perform(std::initializer_list<DetectHumanBodyPoseReque
         } catch (const platform::Error&) {
             throw;
         } catch (const std::exception& error) {
+            if (isExhaustion(error)) throw;
             raise(VisionError::requestFailed, error.what());
         }
         request->results_ = std::move(results);

@@ -10,6 +10,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/OvrixThemeConfiguration.hpp"
 
@@ -50,6 +51,7 @@ const char* describe(HostEnding ending) {
         case HostEnding::interrupted: return "interrupted (SIGINT)";
         case HostEnding::terminated: return "terminated (SIGTERM)";
         case HostEnding::hungUp: return "the terminal hung up (SIGHUP)";
+        case HostEnding::outOfResources: return "the process ran out of what it needs";
     }
     return "ended";
 }
@@ -96,7 +98,8 @@ void FlowRun::end(HostEnding why) {
     ending_ = why;
     outcome_.ending = why;
     if (const auto capture = capture_.lock()) outcome_.stateAtEnding = capture->state.get();
-    say(std::string("the host closes the flow: ") + describe(why));
+    const bool ranOut = why == HostEnding::outOfResources && outcome_.shortage;
+    say("the host closes the flow: " + (ranOut ? *outcome_.shortage : std::string(describe(why))));
 }
 
 void FlowRun::watchCapture() {
@@ -153,6 +156,27 @@ void FlowRun::recordFrameIfDue() {
 
 FlowOutcome FlowRun::run() {
     began_ = clock_ ? clock_->elapsed() : wallSeconds();
+    try {
+        present();
+    } catch (const std::exception& error) {
+        ranOut(error);
+    }
+    if (outcome_.seconds == 0) outcome_.seconds = elapsed();
+    if (const auto capture = capture_.lock()) outcome_.permission = capture->permissions.get();
+    letGo();
+    return outcome_;
+}
+
+void FlowRun::ranOut(const std::exception& error) {
+    if (!isExhaustion(error)) throw;
+    if (outcome_.shortage) return;
+    outcome_.shortage = reasonOf(error);
+    end(HostEnding::outOfResources);
+    // Also when the flow was over already: where the capture stood when it ran out.
+    if (const auto capture = capture_.lock(); capture && !outcome_.stateAtEnding) outcome_.stateAtEnding = capture->state.get();
+}
+
+void FlowRun::present() {
     if (options_.recordTo) std::filesystem::create_directories(*options_.recordTo);
     // What a person hears, so that a run without speakers can be followed.
     speechSubscription_ = av::SpeechSynthesizer::pub_spoken().sink([self = weak_from_this()](const std::string& text) {
@@ -170,17 +194,16 @@ FlowOutcome FlowRun::run() {
             act();
             recordFrameIfDue();
         }
-    } else {
-        auto turns = Timer::scheduledTimer(kFrameInterval, true, [this](Timer&) { act(); });
-        stage_.runUntil([this] { return over(); });
-        turns->invalidate();
-        // The stage stops early only when the window is closed.
-        if (!over()) end(HostEnding::windowClosed);
+        return;
     }
-    if (outcome_.seconds == 0) outcome_.seconds = elapsed();
-    if (const auto capture = capture_.lock()) outcome_.permission = capture->permissions.get();
-    letGo();
-    return outcome_;
+    auto turns = Timer::scheduledTimer(kFrameInterval, true, [this](Timer&) { act(); });
+    const struct Stop {
+        std::shared_ptr<Timer> timer;
+        ~Stop() { timer->invalidate(); }
+    } stop{turns};
+    stage_.runUntil([this] { return over(); });
+    // The stage stops early only when the window is closed.
+    if (!over()) end(HostEnding::windowClosed);
 }
 
 void FlowRun::letGo() {
@@ -194,11 +217,22 @@ void FlowRun::letGo() {
     // The stage is served meanwhile: a window stays responsive, and draws itself without the flow,
     // letting go of the views it drew last (they hold the capture). On the virtual clock the window's
     // next refresh has to come by moving time on to it.
-    if (clock_) clock_->advance(stage_.refreshInterval());
+    if (clock_) {
+        try {
+            clock_->advance(stage_.refreshInterval());
+        } catch (const std::exception& error) {
+            ranOut(error);
+        }
+    }
     const double deadline = wallSeconds() + kLettingGoLimit;
     while (!capture.expired() && wallSeconds() < deadline) {
-        if (clock_) clock_->runUntilIdle();
-        stage_.serve();
+        try {
+            if (clock_) clock_->runUntilIdle();
+            stage_.serve();
+        } catch (const std::exception& error) {
+            // The close goes on: what was recorded is still removed.
+            ranOut(error);
+        }
         if (!capture.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     outcome_.captureReleased = capture.expired();

@@ -40,8 +40,9 @@ struct FlowRunOptions {
 // Whether `fileName` is one of the pictures a run records (frame-0000.png, ...).
 bool isRecordedFrame(std::string_view fileName);
 
-// Why the host ended the flow itself, before the flow asked to be dismissed.
-enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp };
+// Why the host ended the flow itself, before the flow asked to be dismissed. `outOfResources`: the
+// process ran out of memory or threads (FlowOutcome::shortage says which).
+enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp, outOfResources };
 
 // What the host heard of one flow.
 struct FlowOutcome {
@@ -52,6 +53,7 @@ struct FlowOutcome {
     bool dismissed = false;                             // the flow asked to be dismissed
     std::optional<HostEnding> ending;                   // the host ended it first
     std::optional<CaptureSessionState> stateAtEnding;   // where the capture stood then
+    std::optional<std::string> shortage;                 // what ran out ("out of memory", ...)
     double seconds = 0;  // on the run's clock, until the capture finished or the run ended
     bool captureReleased = false;  // nothing held the closed capture any more when the run returned
 };
@@ -69,6 +71,8 @@ public:
     FlowRun(Stage& stage, platform::ManualClock* clock, FlowRunOptions options,
             std::function<void(const std::string&)> report);
 
+    // An error that says the process ran out of memory or threads ends the flow as a closed window
+    // does, wherever it struck; any other error thrown while the flow is served comes out of here.
     FlowOutcome run();
     // Ends the flow at the run's next turn (main thread); the first reason given is kept.
     void end(HostEnding why);
@@ -88,8 +92,13 @@ private:
     void act();
     void stepVirtualClock();
     void recordFrameIfDue();
+    // Presents the flow and serves it until it is over.
+    void present();
     // Releases the controller and serves the stage until the capture has gone.
     void letGo();
+    // `error` was thrown while the flow was served: one that says the process ran out ends the flow,
+    // any other is thrown again.
+    void ranOut(const std::exception& error);
     void archiveReceived(const platform::URL& archive);
     void say(const std::string& line) const;
 

@@ -6,6 +6,7 @@
 #include "platform/av/AudioSession.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "ui/Extensions/SoundPlayer.hpp"
 
 namespace ovrix {
@@ -16,6 +17,8 @@ std::shared_ptr<platform::av::AudioPlayer> requiredSoundPlayer(const char* sound
     try {
         return makeSoundPlayer(sound);
     } catch (const std::exception& error) {
+        // Only a sound of our own that cannot be read ends the process: running out ends the flow.
+        if (platform::isExhaustion(error)) throw;
         std::fprintf(stderr, "Could not create AVAudioPlayer: %s\n", error.what());
         std::abort();
     }

@@ -6,6 +6,7 @@
 #include "core/CaptureSession/CaptureError.hpp"
 #include "platform/av/SystemVolume.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/ui/Primitives.hpp"
 #include "platform/ui/Stacks.hpp"
 #include "ui/CaptureFlow/Pages/CaptureCompleteView.hpp"
@@ -52,16 +53,6 @@ std::optional<int> pageOf(CaptureSessionState state) {
     return std::nullopt;
 }
 
-// The error's own text, for the console.
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 bool isUnsupportedDeviceError(const std::exception_ptr& error) {
     try {
@@ -236,8 +227,10 @@ void OvrixSessionView::start() const {
     const OvrixSessionView view = *this;
     session()->start().onMain([view](const Result<void>& result) {
         if (result.hasValue()) return;
-        std::cout << "Error starting scanner: " << describe(result.error()) << std::endl;
+        std::cout << "Error starting scanner: " << reasonOf(result.error()) << std::endl;
         if (isUnsupportedDeviceError(result.error())) view.isUnsupportedDevice.set(true);
+        // The flow cannot go on without it: the host hears it from the main queue.
+        if (isExhaustion(result.error())) std::rethrow_exception(result.error());
     });
 }
 
@@ -253,9 +246,10 @@ void OvrixSessionView::complete() const {
         view.speech->stop();
         view.lifetime->close().onMain([view](const Result<void>& result) {
             if (!result.hasValue()) {
-                std::cout << "Error stopping the scanner: " << describe(result.error()) << std::endl;
+                std::cout << "Error stopping the scanner: " << reasonOf(result.error()) << std::endl;
             }
             if (view.onDismiss) view.onDismiss();
+            if (!result.hasValue() && isExhaustion(result.error())) std::rethrow_exception(result.error());
         });
     });
 }

@@ -18,6 +18,7 @@
 #include "core/CameraKit/Posing/Approval/DetectionFeedbackGenerator.hpp"
 #include "core/CameraKit/Posing/Detection/PoseOverlay.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
@@ -65,7 +66,7 @@ struct CameraSession::VisionRequests {
             platform::vision::ImageRequestHandler(image).perform({request.get()});
             self->store(std::move(request));
         } catch (const std::exception& error) {
-            std::cerr << "Human Pose Request failed: " << error.what() << '\n';
+            std::cerr << "Human Pose Request failed: " << platform::reasonOf(error) << '\n';
         }
         std::optional<Bitmap> next;
         {

@@ -180,3 +180,26 @@ TEST(GlobalQueue, RunsAsManyBlocksAtOnceAsThePoolHasThreads) {
     EXPECT_EQ(globalThreadCount(), std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     setGlobalThreadCount(before);
 }
+
+// An exception that escapes a block on a serial queue or the pool is the main thread's: it comes out
+// of the call that serves the main queue next, once, and the queue goes on with its next block.
+TEST(Queues, AnErrorThatEscapesABlockComesOutOnTheMainThreadAndTheQueueGoesOn) {
+    platform::ManualClock clock;
+    const unsigned before = globalThreadCount();
+    // One thread: the pool's blocks run in order too.
+    setGlobalThreadCount(1);
+    const std::vector<std::pair<const char*, DispatchQueue>> queues = {{"serial", DispatchQueue("thrower")},
+                                                                       {"pool", DispatchQueue::global()}};
+    for (const auto& [name, queue] : queues) {
+        SCOPED_TRACE(name);
+        std::atomic<bool> nextRan{false};
+        queue.async([] { throw std::runtime_error("escaped"); });
+        queue.async([&] { nextRan = true; });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!nextRan && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        ASSERT_TRUE(nextRan);
+        EXPECT_THROW(platform::RunLoop::main().drain(), std::runtime_error);
+        EXPECT_NO_THROW(platform::RunLoop::main().drain());
+    }
+    setGlobalThreadCount(before);
+}

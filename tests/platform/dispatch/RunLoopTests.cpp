@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Without a manual clock: the real clock and a program's run loop.
@@ -32,4 +36,27 @@ TEST(RunLoop, ServesBlocksAndRealTimersUntilStopped) {
     EXPECT_TRUE(platform::isMainThread());
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_GT(wakeUps.load(), 0);
+}
+
+// What another thread reports wakes a main thread that waits for work and is thrown there, once; a
+// report made while another waits to be thrown is dropped.
+TEST(RunLoop, AFailureReportedFromAnotherThreadIsThrownOnTheMainThreadOnce) {
+    auto& loop = platform::RunLoop::main();
+    loop.adoptCurrentThread();
+    auto thrownBy = [](const std::function<void()>& serve) -> std::string {
+        try {
+            serve();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "nothing";
+    };
+    std::thread reporter([&] { loop.fail(std::make_exception_ptr(std::runtime_error("while waiting"))); });
+    EXPECT_EQ(thrownBy([&] { loop.runUntil([] { return false; }); }), "while waiting");
+    reporter.join();
+
+    loop.fail(std::make_exception_ptr(std::runtime_error("first")));
+    loop.fail(std::make_exception_ptr(std::runtime_error("second")));
+    EXPECT_EQ(thrownBy([&] { loop.drain(); }), "first");
+    EXPECT_EQ(thrownBy([&] { loop.drain(); }), "nothing");
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/foundation/Exhaustion.hpp"
 namespace ovrix {
 
 using platform::vision::HumanBodyPoseObservation;
@@ -79,8 +80,10 @@ std::optional<Pose> Pose::make(const HumanBodyPoseObservation& observation, plat
             if (auto landmark = Landmark::make(observation.recognizedPoint(name), theme)) {
                 landmarks.push_back(std::move(*landmark));
             }
-        } catch (const std::exception&) {
-            // A joint the service cannot give is left out.
+        } catch (const std::exception& error) {
+            // A joint the service cannot give is left out; a pose the process had no memory for is
+            // no pose.
+            if (platform::isExhaustion(error)) throw;
         }
     }
     if (landmarks.empty()) return std::nullopt;
@@ -89,7 +92,8 @@ std::optional<Pose> Pose::make(const HumanBodyPoseObservation& observation, plat
     std::shared_ptr<const platform::vision::KeypointsMultiArray> multiArray;
     try {
         multiArray = observation.keypointsMultiArray();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (platform::isExhaustion(error)) throw;
         multiArray = nullptr;
     }
     Pose pose(std::move(landmarks), std::move(multiArray), area, std::move(theme), size);

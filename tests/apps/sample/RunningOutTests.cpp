@@ -1,0 +1,190 @@
+// A capture that runs out of threads or memory ends as a closed window does: status 1 with what ran
+// out named, nothing left in the documents folder, no death by a signal; or, where the design absorbs
+// the failure (a frame dropped, a pose not detected, a pool a thread short), it goes on to a whole
+// archive. The sample runs a whole capture (--fast, headless) with a library preloaded that makes one
+// thread start, or one allocation, fail (tests/support/faults).
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/GlobalThreadCount.hpp"
+#include "tests/apps/sample/ArchiveChecks.hpp"
+#include "tests/apps/sample/SampleProgram.hpp"
+
+using namespace ovrix::testing;
+
+namespace {
+
+const std::string kNoThread = "cannot start a thread: Resource temporarily unavailable";
+const std::string kNoMemory = "out of memory";
+
+struct Ending {
+    int status = -1;
+    std::string printed;
+    std::vector<std::string> left;  // in the documents folder
+};
+
+// The sample's whole capture, its documents in `documents`, with the faults library preloaded and
+// `faults` in its environment.
+Ending runWith(const TemporaryFolder& documents, const std::vector<std::string>& faults) {
+    std::vector<std::string> environment = {std::string("LD_PRELOAD=") + OVRIX_RESOURCE_FAULTS};
+    environment.insert(environment.end(), faults.begin(), faults.end());
+    SampleProcess sample({"--scene", "good-capture"}, documents.path(), SampleProcess::Stage::headless, environment);
+    Ending ending;
+    ending.status = sample.finish();
+    ending.printed = sample.printed();
+    ending.left = documents.names();
+    return ending;
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Ended, saying `cause`, and left nothing.
+void expectEnded(const Ending& ending, const std::string& cause) {
+    EXPECT_EQ(ending.status, 1) << ending.printed;
+    EXPECT_NE(ending.printed.find(cause), std::string::npos) << ending.printed;
+    EXPECT_EQ(ending.printed.find("Archive: "), std::string::npos) << ending.printed;
+    EXPECT_TRUE(ending.left.empty()) << ::testing::PrintToString(ending.left);
+}
+
+// Went on to a whole archive, which is all that is left (in the folder, which still exists).
+void expectWholeArchive(const Ending& ending) {
+    EXPECT_EQ(ending.status, 0) << ending.printed;
+    ASSERT_EQ(ending.left.size(), 1u) << ::testing::PrintToString(ending.left) << "\n" << ending.printed;
+    const auto at = ending.printed.find("Archive: ");
+    ASSERT_NE(at, std::string::npos) << ending.printed;
+    const std::string archive = ending.printed.substr(at + 9, ending.printed.find('\n', at) - at - 9);
+    EXPECT_TRUE(archive.ends_with(ending.left[0])) << archive;
+    EXPECT_NE(shell("unzip -tq '" + archive + "' 2>&1").find("No errors"), std::string::npos) << archive;
+}
+
+// The numbers the faults library gave the events it counted ("thread 3", "allocation 12"), each with
+// the last line the program had printed before it.
+struct Counted {
+    long number;
+    std::string after;
+};
+
+std::vector<Counted> counted(const std::string& printed, const std::string& what) {
+    std::vector<Counted> events;
+    std::istringstream lines(printed);
+    std::string line;
+    std::string last;
+    const std::string prefix = what + " ";
+    while (std::getline(lines, line)) {
+        if (line.starts_with(prefix)) {
+            events.push_back({std::stol(line.substr(prefix.size())), last});
+        } else if (!line.starts_with("thread ") && !line.starts_with("allocation ")) {
+            last = line;
+        }
+    }
+    return events;
+}
+
+}  // namespace
+
+// Each thread the capture starts fails to start in turn. Only a thread of the background pool beyond
+// its first may be absorbed: the pool serves short of it.
+TEST(RunningOut, EveryThreadTheCaptureStartsCanFailToStart) {
+    if (sanitized()) GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+    TemporaryFolder counting;
+    const auto whole = runWith(counting, {"OVRIX_FAULT_LOG=/dev/stdout"});
+    ASSERT_EQ(whole.status, 0) << whole.printed;
+    const auto threads = counted(whole.printed, "thread");
+    ASSERT_FALSE(threads.empty()) << whole.printed;
+    unsigned absorbed = 0;
+    for (const auto& thread : threads) {
+        SCOPED_TRACE("thread " + std::to_string(thread.number) + ", started after: " + thread.after);
+        TemporaryFolder documents;
+        const auto ending = runWith(documents, {"OVRIX_FAIL_THREAD=" + std::to_string(thread.number)});
+        if (ending.status == 0) {
+            ++absorbed;
+            expectWholeArchive(ending);
+        } else {
+            expectEnded(ending, kNoThread);
+        }
+    }
+    EXPECT_LE(absorbed, platform::globalThreadCount() - 1);
+}
+
+namespace {
+
+struct AllocationCase {
+    const char* name;
+    // The allocations counted: at least `bytes`, on threads whose name begins with `thread` (any
+    // when empty); the first counted after the program printed `after` fails (the first of all
+    // when empty), or the `number`-th.
+    std::size_t bytes;
+    std::string thread;
+    std::string after;
+    long number;
+    // What the program then says; empty when the capture goes on to its archive.
+    std::string said;
+};
+
+void PrintTo(const AllocationCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<AllocationCase> kAllocations = {
+    // Before the flow is made: the program's own first allocations.
+    {"at_the_start", 64 << 10, "", "", 1, "ovrix-sample: " + kNoMemory},
+    // On the main thread, which makes and shows the flow and writes the frames.
+    {"while_the_flow_is_made", 1 << 10, "ovrix-sample", "Scene \"good-capture\"", 5,
+     "The scan could not go on (it had not started): " + kNoMemory + "."},
+    {"while_recording", 1 << 10, "ovrix-sample", "countdown: 5", 10,
+     "The scan could not go on (it was recording): " + kNoMemory + "."},
+    // The packing fails, as on a full disk, and says why.
+    {"while_packing", 1 << 10, "Capture Packing", "", 1, "could not be packed into"},
+    // Absorbed: the camera drops the frame, the pose of a frame is not detected.
+    {"on_the_cameras_queue", 64 << 10, "Video Capture Q", "", 20, ""},
+    {"on_the_vision_queue", 1 << 10, "Vision Queue", "", 20, ""},
+};
+
+class RunningOutOfMemory : public ::testing::TestWithParam<AllocationCase> {};
+
+}  // namespace
+
+TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
+    if (sanitized()) GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+    const AllocationCase& c = GetParam();
+    const std::string counting = std::to_string(c.bytes) + (c.thread.empty() ? "" : ":" + c.thread);
+    long number = c.number;
+    if (!c.after.empty()) {
+        // Counted once without a fault, to find where the moment is.
+        TemporaryFolder whileCounting;
+        const auto whole = runWith(whileCounting, {"OVRIX_FAIL_ALLOCATION=0:" + counting, "OVRIX_FAULT_LOG=/dev/stdout"});
+        ASSERT_EQ(whole.status, 0) << whole.printed;
+        std::optional<long> first;
+        for (const auto& allocation : counted(whole.printed, "allocation")) {
+            if (allocation.after.find(c.after) != std::string::npos) {
+                first = allocation.number;
+                break;
+            }
+        }
+        ASSERT_TRUE(first) << "no allocation after \"" << c.after << "\"";
+        number = *first + c.number - 1;
+    }
+    TemporaryFolder documents;
+    const auto ending = runWith(documents, {"OVRIX_FAIL_ALLOCATION=" + std::to_string(number) + ":" + counting});
+    if (c.said.empty()) {
+        expectWholeArchive(ending);
+        EXPECT_EQ(ending.printed.find("std::bad_alloc"), std::string::npos) << ending.printed;
+    } else {
+        expectEnded(ending, c.said);
+        if (c.said.find(kNoMemory) == std::string::npos) {
+            EXPECT_NE(ending.printed.find(kNoMemory), std::string::npos) << ending.printed;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, RunningOutOfMemory, ::testing::ValuesIn(kAllocations),
+                         [](const auto& info) { return std::string(info.param.name); });
