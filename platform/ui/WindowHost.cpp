@@ -13,6 +13,7 @@
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/X11EventWait.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
 namespace platform {
@@ -78,6 +79,8 @@ struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     // Made before SDL's video, let go after it.
     std::unique_ptr<X11WindowWatch> destroyedElsewhere = std::make_unique<X11WindowWatch>();
+    // The main thread's wait on X11 (else SDL's, woken by an event of `wakeEvent`).
+    std::shared_ptr<const X11EventWait> eventWait;
     Uint32 wakeEvent = 0;
     std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>();
 };
@@ -117,6 +120,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         raise(WindowHostError::windowCreationFailed, why);
     }
     impl_->destroyedElsewhere->watch(impl_->window);
+    impl_->eventWait = std::make_shared<const X11EventWait>(impl_->window);
     impl_->wakeEvent = SDL_RegisterEvents(1);
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(impl_->window);
@@ -134,7 +138,11 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
 
     RunLoop::main().adoptCurrentThread();
     const Uint32 wake = impl_->wakeEvent;
-    auto pushWake = [wake] {
+    auto pushWake = [wake, eventWait = impl_->eventWait] {
+        if (eventWait->isActive()) {
+            eventWait->wakeUp();
+            return;
+        }
         SDL_Event e{};
         e.type = wake;
         SDL_PushEvent(&e);
@@ -208,8 +216,12 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
     // Nothing more comes from a display whose connection was lost, and nothing is asked of it; the
     // main queue is still served (the flow's close, a packing under way), without a wait.
+    const bool connected = !impl_->destroyedElsewhere->connectionLost();
     SDL_Event e;
-    if (!impl_->destroyedElsewhere->connectionLost() && SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
+    if (connected && impl_->eventWait->isActive()) {
+        impl_->eventWait->wait(std::max(0, waitMilliseconds));
+        while (SDL_PollEvent(&e) != 0) handle(&e);
+    } else if (connected && SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
         handle(&e);
         while (SDL_PollEvent(&e) != 0) handle(&e);
     }

@@ -113,6 +113,10 @@ enum class Ending {
     windowDestroyed,
     connectionKilled,
     serverEnded,
+    // The same server's end during the turn, the program on the real clock with a person at its
+    // window who pressed its buttons with the mouse: every thread that hands the main thread work
+    // wakes the window's wait meanwhile.
+    serverEndedUnderTheMouse,
     // The host's time limit, in a window where nobody presses anything, or headless with the
     // scripted person.
     timeLimitInAWindow,
@@ -156,6 +160,7 @@ const std::vector<EndingCase> kEndings = {
     {"x_connection_killed_while_packing", Ending::connectionKilled, kPacking},
     {"x_connection_killed_at_the_completion_sheet", Ending::connectionKilled, kCompletionSheet},
     {"x_server_ended_at_the_completion_sheet", Ending::serverEnded, kCompletionSheet},
+    {"x_server_ended_during_the_turn_with_the_mouse", Ending::serverEndedUnderTheMouse},
     {"time_limit_in_a_window_nobody_uses", Ending::timeLimitInAWindow},
     {"time_limit_while_recording", Ending::timeLimitHeadless},
     {"close_racing_processing_pool_1", Ending::closeRacingProcessing, {""}, 1},
@@ -349,6 +354,43 @@ void windowTakenAway(Ending how, const Moment& moment) {
     expectOnlyTheArchive(documents.names(), archive, moment.archiveKept);
 }
 
+// A person at the window presses Continue on the volume card and "Level my phone" with the mouse, on
+// the real clock; the simulated person does the rest, and the X server ends when the phone says to
+// turn. The window is closed for the flow, and Xlib ends nothing: no connection of the process to
+// the server, the window's or another, is used once the server is gone.
+void serverEndedUnderTheMouse() {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    SampleProcess sample({"--scene", "good-capture", "--scale", "1"}, documents.path(),
+                         SampleProcess::Stage::windowOnTheRealClock,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    const std::string title = "OvrixKit sample";
+    // Where the two buttons lie in the window at one pixel a point. Each is pressed until the flow
+    // moves on, as a person presses again a button that did not answer (the card may still be coming
+    // in).
+    const auto pressUntil = [&](int x, int y, const std::string& next) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (!display.click(title, x, y)) return false;
+            if (sample.waitFor(next, 1.5)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(sample.waitFor("state: idle")) << sample.printed();
+    ASSERT_TRUE(pressUntil(195, 602, "state: leveling")) << "Continue on the volume card\n" << sample.printed();
+    ASSERT_TRUE(pressUntil(195, 655, "state: positioning")) << "\"Level my phone\"\n" << sample.printed();
+    ASSERT_TRUE(sample.waitFor("says: \"Turn now\"")) << sample.printed();
+    display.stop();
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
+    EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (it was recording)."), 1u) << printed;
+    EXPECT_EQ(occurrences(printed, "X connection to"), 0u) << printed;
+    EXPECT_EQ(occurrences(printed, "XIO:"), 0u) << printed;
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+}
+
 // The host's time limit closes the flow as its close button would, and says where the capture was.
 void timeLimit(bool inAWindow) {
     TemporaryFolder documents;
@@ -432,6 +474,7 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::windowDestroyed:
         case Ending::connectionKilled:
         case Ending::serverEnded: windowTakenAway(c.how, c.when); break;
+        case Ending::serverEndedUnderTheMouse: serverEndedUnderTheMouse(); break;
         case Ending::timeLimitInAWindow: timeLimit(true); break;
         case Ending::timeLimitHeadless: timeLimit(false); break;
         case Ending::closeRacingProcessing: closeRacingProcessing(); break;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -65,14 +68,16 @@ StartedProgram startProgram(std::vector<std::string> command, std::vector<std::s
 // folder of the test's and what it prints (standard output and error) read line by line.
 class SampleProcess {
 public:
-    // Headless, or in a window under SDL's dummy video driver (no display needed).
-    enum class Stage { headless, window };
+    // Headless, or in a window under SDL's dummy video driver (no display needed), on the virtual
+    // clock; or in a window on the real clock, at the pace of a person at it.
+    enum class Stage { headless, window, windowOnTheRealClock };
 
     // `environment` changes the program's environment further ("NAME=value" sets, "NAME" removes);
     // with `hangUpIgnored` it starts with SIGHUP ignored, as under nohup.
     SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless,
                   const std::vector<std::string>& environment = {}, bool hangUpIgnored = false) {
-        std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM, "--fast"};
+        std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM};
+        if (stage != Stage::windowOnTheRealClock) command.push_back("--fast");
         if (stage == Stage::headless) command.push_back("--headless");
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
@@ -96,9 +101,19 @@ public:
     SampleProcess(const SampleProcess&) = delete;
     SampleProcess& operator=(const SampleProcess&) = delete;
 
-    // Reads until a line holding `text` has been printed; false when the program ended first.
-    bool waitFor(const std::string& text) {
+    // Reads until a line holding `text` has been printed; false when the program ended first, or
+    // when `seconds` have passed before.
+    bool waitFor(const std::string& text, std::optional<double> seconds = std::nullopt) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds.value_or(0));
         while (printed_.find(text, searchedUpTo_) == std::string::npos) {
+            if (seconds) {
+                const auto left = std::chrono::duration<double, std::milli>(giveUp - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return false;
+                pollfd readable{output_, POLLIN, 0};
+                const int ready = ::poll(&readable, 1, static_cast<int>(left.count()) + 1);
+                if (ready == 0) return false;
+                if (ready < 0) continue;
+            }
             if (!readSome()) return false;
         }
         searchedUpTo_ = printed_.find(text, searchedUpTo_) + text.size();

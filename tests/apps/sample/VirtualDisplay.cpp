@@ -2,10 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "tests/apps/sample/SampleProgram.hpp"
 
@@ -17,7 +20,7 @@ constexpr const char* kServer = "/usr/bin/Xvfb";
 
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
-bool actOnWindow(const std::string& displayName, const std::string& title, void (*act)(Display*, Window)) {
+bool actOnWindow(const std::string& displayName, const std::string& title, const std::function<void(Display*, Window)>& act) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     Window root = 0;
@@ -87,6 +90,18 @@ bool VirtualDisplay::destroyWindow(const std::string& title) const {
 
 bool VirtualDisplay::killClient(const std::string& title) const {
     return actOnWindow(name_, title, [](Display* display, Window window) { XKillClient(display, window); });
+}
+
+bool VirtualDisplay::click(const std::string& title, int x, int y) const {
+    return actOnWindow(name_, title, [x, y](Display* display, Window window) {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, False, 50);
+    });
 }
 
 }  // namespace ovrix::testing

@@ -25,6 +25,9 @@ public:
     // Ends the connection of the client that made the top-level window titled `title`, as
     // `xdotool windowkill` and xkill do; false when there is none.
     bool killClient(const std::string& title) const;
+    // Presses and lets go the mouse's left button at (x, y) in the top-level window titled `title`,
+    // as a person's mouse does (through the server's test extension); false when there is none.
+    bool click(const std::string& title, int x, int y) const;
     // Ends the server, as a session's X server ends: every client's connection with it.
     void stop();
 
