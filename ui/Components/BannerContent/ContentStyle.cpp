@@ -18,7 +18,7 @@ AnyView boldCentred(const AnyView& text, const Font& font, std::optional<Color> 
 }
 
 AnyView column(std::vector<AnyView> children) {
-    return ContentForeground(VStack(HorizontalAlignment::center, std::move(children)).padding());
+    return VStack(HorizontalAlignment::center, std::move(children)).padding();
 }
 
 AnyView stepCard(const LocalizedStringKey& titleKey, const Font& titleFont, const AnyView& illustration) {
@@ -44,7 +44,5 @@ AnyView actionButton(const LocalizedStringKey& titleKey, std::shared_ptr<const B
 AnyView primaryButton(const LocalizedStringKey& titleKey, platform::Closure<void()> action) {
     return actionButton(titleKey, std::make_shared<PrimaryActionButtonStyle>(), std::move(action));
 }
-
-AnyView ContentForeground::body() const { return content.foregroundColor(inherited->value_or(theme->textColor())); }
 
 }  // namespace ovrix::content_style

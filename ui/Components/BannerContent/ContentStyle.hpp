@@ -7,12 +7,10 @@
 #include "platform/functional/Closure.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Environment.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/LocalizedStringKey.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/View.hpp"
-#include "ui/Theme/ThemeEnvironment.hpp"
 
 // What the cards' and banners' contents share: their texts, their column, their one button and their
 // illustrations.
@@ -26,7 +24,8 @@ platform::AnyView boldCentred(const platform::AnyView& text, const platform::Fon
                               std::optional<platform::Color> color = std::nullopt);
 
 // The children top to bottom, centred, with the default spacing, the whole column padded on every
-// edge and drawn in the foreground colour the card gives (see ContentForeground).
+// edge. It brings no colour: what sets none takes the foreground colour in force where the content
+// is shown, the platform's label colour where nobody chose one.
 platform::AnyView column(std::vector<platform::AnyView> children);
 
 // A step's instruction card: its title, bold and centred, above its illustration, in a column.
@@ -42,17 +41,5 @@ platform::AnyView actionButton(const platform::LocalizedStringKey& titleKey,
                                std::shared_ptr<const platform::ButtonStyle> style, platform::Closure<void()> action);
 // The content's main button, in the primary style.
 platform::AnyView primaryButton(const platform::LocalizedStringKey& titleKey, platform::Closure<void()> action);
-
-// Its content drawn in the foreground colour in force where it stands or, where nobody set one, in
-// the theme's text colour: texts and template pictures that set no colour of their own follow the
-// host's theme in both appearances, not the platform's label colour.
-struct ContentForeground : platform::View<ContentForeground> {
-    platform::Environment<OvrixThemeConfiguration> theme;
-    platform::Environment<platform::ForegroundColorKey> inherited;
-    platform::AnyView content;
-
-    explicit ContentForeground(platform::AnyView content) : content(std::move(content)) {}
-    platform::AnyView body() const override;
-};
 
 }  // namespace ovrix::content_style

@@ -118,12 +118,12 @@ constexpr Size kBanner{358, 500};
 
 }  // namespace
 
-TEST(AlertPositioningContent, GivesEachOfTheTwentyFourInputsItsIconAboveItsMessageInTheThemesColours) {
+TEST(AlertPositioningContent, GivesEachOfTheTwentyFourInputsItsIconInTheThemesColoursAboveItsMessage) {
     const auto expected = positioningExpectations();
     const auto theme = OvrixThemeConfiguration::defaultValue();
-    // Readable on the card in both appearances: the text is not the card's own colour.
+    // Readable on the card in both appearances: the platform's label colour is not the card's own.
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        EXPECT_NE(theme.textColor().resolved(scheme), theme.backgroundColor().resolved(scheme));
+        EXPECT_NE(inScheme(scheme).foregroundColorOrDefault(), theme.backgroundColor().resolved(scheme));
     }
 
     const auto inputs = allFeedbackInputs();
@@ -154,13 +154,13 @@ TEST(AlertPositioningContent, GivesEachOfTheTwentyFourInputsItsIconAboveItsMessa
             // The English words of the key, never the key itself.
             EXPECT_EQ(texts[0].text, localizedString(want.key));
             EXPECT_NE(texts[0].text, want.key);
-            EXPECT_EQ(texts[0].color, theme.textColor().resolved(scheme));
+            // It sets no colour: the platform's label colour, as nobody chose one.
+            EXPECT_EQ(texts[0].color, inScheme(scheme).foregroundColorOrDefault());
         }
     }
 }
 
 TEST(AlertPosingContent, ShowsTheVerdictsOwnMessageOrNothingForNoVerdictAndForApproval) {
-    const auto theme = OvrixThemeConfiguration::defaultValue();
     for (const auto& input : allFeedbackInputs()) {
         SCOPED_TRACE(input.name);
         // The positioning banner's words, except for an approval.
@@ -185,7 +185,8 @@ TEST(AlertPosingContent, ShowsTheVerdictsOwnMessageOrNothingForNoVerdictAndForAp
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_EQ(texts[0].text, localizedString(*key));
             EXPECT_NE(texts[0].text, *key);
-            EXPECT_EQ(texts[0].color, theme.textColor().resolved(scheme));
+            // It sets no colour: the platform's label colour, as nobody chose one.
+            EXPECT_EQ(texts[0].color, inScheme(scheme).foregroundColorOrDefault());
         }
     }
     // The approved verdict's own key is the positioning message; the posing banner never shows it.

@@ -25,7 +25,7 @@ AnyView AlertPosingContent::label() const {
 }
 
 AnyView AlertPosingContent::body() const {
-    return content_style::ContentForeground(content_style::boldCentred(label(), theme->titleFont()));
+    return content_style::boldCentred(label(), theme->titleFont());
 }
 
 AnyView AlertPosingContent_Previews::previews() {
