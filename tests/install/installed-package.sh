@@ -241,16 +241,19 @@ case "$step" in
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
     programs=()
+    # The plain form includes the headers with -I: the host's warnings, conversions among them, are
+    # theirs too.
+    warnings=(-Wall -Wextra -Wconversion -Wsign-conversion -Werror)
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
       cmake --build "$hosts/cmake-$compiler" >/dev/null
       programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator")
       # shellcheck disable=SC2046 # as a person types it in a shell
-      "$compiler" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
+      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
         $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
       # shellcheck disable=SC2046
-      "$compiler" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
+      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
         $(pkg-config --cflags --libs OvrixKitSimulator)
       programs+=("$hosts/errors-plain-$compiler" "$hosts/simulator-plain-$compiler")
     done
@@ -289,8 +292,10 @@ case "$step" in
     [ "$count" -gt 0 ] || fail "no headers installed in $include"
     # Each header is a translation unit of its own; a compiler process takes a dozen of them, and a
     # few processes run at once (the test's PROCESSORS).
-    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -DOVRIX_PACKAGE_FOLDER=/p
-           -DOVRIX_RESOURCES_FOLDER=r -I "$include")
+    # A plain -I makes the headers' warnings the host's, among them the conversion warnings a host
+    # may turn on.
+    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror
+           -DOVRIX_PACKAGE_FOLDER=/p -DOVRIX_RESOURCES_FOLDER=r -I "$include")
     [ "$compiler" = g++ ] && flags+=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
     find "$units" -name '*.cpp' -print0 | sort -z |
       xargs -0 -n 12 -P 4 bash -c 'exec "$@" 2>"$(mktemp "$0/errors.XXXXXX")"' "$units" "$compiler" "${flags[@]}" ||
