@@ -137,9 +137,23 @@ run_without_display() {  # run_without_display PROGRAM RESOURCES
   expect "$out" "OvrixKit $version, resources in $resources"
 }
 
+# With its resources not where it looks (the package moved after the host was built), the host names
+# the scene it cannot read and ends with status 2, never an abort.
+run_without_resources() {  # run_without_resources PROGRAM
+  local program=$1 run out status=0
+  run="$(dirname "$program")/run-without-resources"
+  rm -rf "$run"
+  mkdir -p "$run/documents" "$run/resources"
+  out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_RESOURCES_DIR="$run/resources" \
+        OVRIX_DOCUMENTS_DIR="$run/documents" "$program" 2>&1) || status=$?
+  [ "$status" = 2 ] && grep -qF -- "$run/resources/scenes/guided-capture.json" <<<"$out" ||
+    fail "$program without its resources ended with status $status:"$'\n'"$out"
+}
+
 run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
   local program=$1 resources=$2 run out archive
   run_without_display "$program" "$resources"
+  run_without_resources "$program"
   run="$(dirname "$program")/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
@@ -319,7 +333,7 @@ case "$step" in
     [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
     # The host's source, compiled there, names the source tree's resources.
     cmake --build "$parent/build" --target CMakeFiles/host.dir/host.cpp.o >/dev/null
-    named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -F "/resources" || true)
+    named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -E "^/.*/resources$" || true)
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
     # The same host built in the tested build against the same targets makes an archive.
