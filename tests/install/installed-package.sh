@@ -137,8 +137,8 @@ run_without_display() {  # run_without_display PROGRAM RESOURCES
   expect "$out" "OvrixKit $version, resources in $resources"
 }
 
-# With its resources not where it looks (the package moved after the host was built), the host names
-# the scene it cannot read and ends with status 2, never an abort.
+# With no resources where it looks (an empty OVRIX_RESOURCES_DIR here; a package moved after the host
+# was built likewise), the host names the scene it cannot read and ends with status 2, never an abort.
 run_without_resources() {  # run_without_resources PROGRAM
   local program=$1 run out status=0
   run="$(dirname "$program")/run-without-resources"
