@@ -6,6 +6,7 @@
 #   docs/images/make-flow-sheet.sh [build/release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/docs/images/needs-imagemagick.sh"
 sample=${1:-$root/build/release}/apps/sample/ovrix-sample
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 #   docs/images/make-icons-sheet.sh [build/release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/docs/images/needs-imagemagick.sh"
 gallery=${1:-$root/build/release}/apps/gallery/gallery
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,6 +6,7 @@
 #   docs/images/make-overlays-sheet.sh [build/release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/docs/images/needs-imagemagick.sh"
 gallery=${1:-$root/build/release}/apps/gallery/gallery
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

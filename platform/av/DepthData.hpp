@@ -15,7 +15,10 @@ struct DepthDataMap {
     int height = 0;
     std::vector<float> depths;
 
-    float at(int x, int y) const { return depths[static_cast<std::size_t>(y) * width + x]; }
+    // Converted one by one, as a host's -Wsign-conversion wants; the index is the same.
+    float at(int x, int y) const {
+        return depths[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
 };
 
 // One depth frame and the calibration of the camera that took it (which can be missing).

@@ -137,9 +137,23 @@ run_without_display() {  # run_without_display PROGRAM RESOURCES
   expect "$out" "OvrixKit $version, resources in $resources"
 }
 
+# With no resources where it looks (an empty OVRIX_RESOURCES_DIR here; a package moved after the host
+# was built likewise), the host names the scene it cannot read and ends with status 2, never an abort.
+run_without_resources() {  # run_without_resources PROGRAM
+  local program=$1 run out status=0
+  run="$(dirname "$program")/run-without-resources"
+  rm -rf "$run"
+  mkdir -p "$run/documents" "$run/resources"
+  out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_RESOURCES_DIR="$run/resources" \
+        OVRIX_DOCUMENTS_DIR="$run/documents" "$program" 2>&1) || status=$?
+  [ "$status" = 2 ] && grep -qF -- "$run/resources/scenes/guided-capture.json" <<<"$out" ||
+    fail "$program without its resources ended with status $status:"$'\n'"$out"
+}
+
 run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
   local program=$1 resources=$2 run out archive
   run_without_display "$program" "$resources"
+  run_without_resources "$program"
   run="$(dirname "$program")/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
@@ -241,16 +255,19 @@ case "$step" in
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
     programs=()
+    # The plain form includes the headers with -I: the host's warnings, conversions among them, are
+    # theirs too.
+    warnings=(-Wall -Wextra -Wconversion -Wsign-conversion -Werror)
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
       cmake --build "$hosts/cmake-$compiler" >/dev/null
       programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator")
       # shellcheck disable=SC2046 # as a person types it in a shell
-      "$compiler" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
+      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
         $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
       # shellcheck disable=SC2046
-      "$compiler" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
+      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
         $(pkg-config --cflags --libs OvrixKitSimulator)
       programs+=("$hosts/errors-plain-$compiler" "$hosts/simulator-plain-$compiler")
     done
@@ -289,8 +306,10 @@ case "$step" in
     [ "$count" -gt 0 ] || fail "no headers installed in $include"
     # Each header is a translation unit of its own; a compiler process takes a dozen of them, and a
     # few processes run at once (the test's PROCESSORS).
-    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -DOVRIX_PACKAGE_FOLDER=/p
-           -DOVRIX_RESOURCES_FOLDER=r -I "$include")
+    # A plain -I makes the headers' warnings the host's, among them the conversion warnings a host
+    # may turn on.
+    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror
+           -DOVRIX_PACKAGE_FOLDER=/p -DOVRIX_RESOURCES_FOLDER=r -I "$include")
     [ "$compiler" = g++ ] && flags+=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
     find "$units" -name '*.cpp' -print0 | sort -z |
       xargs -0 -n 12 -P 4 bash -c 'exec "$@" 2>"$(mktemp "$0/errors.XXXXXX")"' "$units" "$compiler" "${flags[@]}" ||
@@ -314,7 +333,7 @@ case "$step" in
     [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
     # The host's source, compiled there, names the source tree's resources.
     cmake --build "$parent/build" --target CMakeFiles/host.dir/host.cpp.o >/dev/null
-    named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -F "/resources" || true)
+    named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -E "^/.*/resources$" || true)
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
     # The same host built in the tested build against the same targets makes an archive.
