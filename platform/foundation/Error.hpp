@@ -31,8 +31,10 @@ template <class Code>
 class OVRIX_API TypedError : public Error {
 public:
     explicit TypedError(Code code, std::string detail = {})
-        : Error(makeMessage(code, detail)), code_(code) {}
+        : Error(makeMessage(code, detail)), code_(code), detail_(std::move(detail)) {}
     Code code() const noexcept { return code_; }
+    // What the message says after the case's words (empty when nothing).
+    const std::string& detail() const noexcept { return detail_; }
     bool operator==(Code other) const noexcept { return code_ == other; }
 
 private:
@@ -47,6 +49,7 @@ private:
         return text;
     }
     Code code_;
+    std::string detail_;
 };
 
 template <class Code>

@@ -15,6 +15,7 @@ TEST(Error, TypedErrorCarriesCodeAndNamedMessage) {
     } catch (const platform::TypedError<SampleError>& e) {
         EXPECT_EQ(e.code(), SampleError::second);
         EXPECT_STREQ(e.what(), "second: while reading x");
+        EXPECT_EQ(e.detail(), "while reading x");
     }
 }
 
