@@ -133,8 +133,8 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
                                                  : WindowPlacement::atMost(options.size, scale_, area);
         if (!placement) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-            raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h,
-                                                              WindowPlacement::largestScaleThatFits(options.size, area)));
+            const double largest = WindowPlacement::largestScaleThatFits(options.size, area);
+            raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h, largest));
         }
         scale_ = placement->scale;
         x = placement->x;

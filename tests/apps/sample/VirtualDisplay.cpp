@@ -19,7 +19,8 @@ constexpr const char* kServer = "/usr/bin/Xvfb";
 
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
-bool actOnWindow(const std::string& displayName, const std::string& title, const std::function<void(Display*, Window)>& act) {
+bool actOnWindow(const std::string& displayName, const std::string& title,
+                 const std::function<void(Display*, Window)>& act) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     Window root = 0;

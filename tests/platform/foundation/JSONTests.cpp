@@ -180,8 +180,11 @@ TEST(JSONReader, TextThatIsNotJSONIsRefusedNamingTheLineAndColumn) {
 // refuses it, wherever the object is (an array's element moves as the array grows).
 TEST(JSONReader, TellsTheKeysAnObjectGivesMoreThanOnce) {
     std::string list;
-    for (int i = 0; i < 20; ++i) list += std::string(i ? ", " : "") + (i == 0 || i == 17 ? R"({"x": 1, "x": 2})" : R"({"x": 1})");
-    const auto doc = JSONReader::parse(R"({"a": 1, "b": {"c": 1, "c": 2, "d": 0, "c": 3}, "list": [)" + list + R"(], "a": 2})");
+    for (int i = 0; i < 20; ++i) {
+        list += std::string(i ? ", " : "") + (i == 0 || i == 17 ? R"({"x": 1, "x": 2})" : R"({"x": 1})");
+    }
+    const auto doc =
+        JSONReader::parse(R"({"a": 1, "b": {"c": 1, "c": 2, "d": 0, "c": 3}, "list": [)" + list + R"(], "a": 2})");
     using Keys = std::vector<std::string>;
     EXPECT_EQ(doc.repeatedKeys(), Keys{"a"});
     EXPECT_EQ(doc["a"].int64(), 2);
