@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/foundation/Export.hpp"
 #include "platform/graphics/Geometry.hpp"
 
 namespace platform {
@@ -11,7 +10,7 @@ namespace platform {
 // as a canvas of that size has, centred in the screen's usable area and wholly inside it. A window
 // that sticks out (its title bar above the screen, its buttons below) cannot be used without a
 // window manager to move it.
-struct OVRIX_API WindowPlacement {
+struct WindowPlacement {
     double scale = 1;
     int x = 0;  // the top-left corner, in the screen's pixels
     int y = 0;

@@ -213,7 +213,7 @@ TEST(SampleHost, TheWindowIsWhollyOnTheScreenOrRefusedNamingTheLargestScaleThatF
         VirtualDisplay display("1280x1024");
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         TemporaryFolder documents;
-        std::vector<std::string> arguments = {"--scripted", "--scene", "never-level", "--timeout", "600"};
+        std::vector<std::string> arguments = {"--scripted", "--scene", "never-level", "--timeout", "60"};
         arguments.insert(arguments.end(), c.scale.begin(), c.scale.end());
         SampleProcess sample(arguments, documents.path(), SampleProcess::Stage::window,
                              {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
