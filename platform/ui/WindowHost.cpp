@@ -60,7 +60,7 @@ std::string displayNamed() {
 
 std::string windowTooLarge(double scale, int screenWidth, int screenHeight, double largestFitting) {
     std::ostringstream text;
-    text << "at " << scale << " pixels a point it is larger than the screen's " << screenWidth << "×" << screenHeight;
+    text << "at scale " << scale << " it is larger than the screen's " << screenWidth << "×" << screenHeight;
     if (largestFitting > 0) {
         text << "; the largest scale that fits is " << largestFitting;
     } else {

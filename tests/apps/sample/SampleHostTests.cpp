@@ -219,8 +219,8 @@ TEST(SampleHost, TheWindowIsWhollyOnTheScreenOrRefusedNamingTheLargestScaleThatF
                              {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
         if (!c.window) {
             EXPECT_EQ(sample.finish(), 2) << sample.printed();
-            EXPECT_TRUE(contains(sample.printed(), ": --scale: window does not fit the screen: at " + c.scale[1] +
-                                                       " pixels a point it is larger than the screen's 1280×1024; the "
+            EXPECT_TRUE(contains(sample.printed(), ": --scale: window does not fit the screen: at scale " + c.scale[1] +
+                                                       " it is larger than the screen's 1280×1024; the "
                                                        "largest scale that fits is 1.21\n"))
                 << sample.printed();
             EXPECT_TRUE(contains(sample.printed(), "usage:")) << sample.printed();
