@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
@@ -53,10 +55,14 @@ constexpr double kMaximumFps = 30;
 constexpr double kMaximumScale = 4;
 
 constexpr const char* kSynopsis =
-    "[--scene NAME|FILE] [--fast] [--headless] [--record DIR [--fps F] [--scale S]]\n"
+    "[--scene NAME|FILE] [--fast] [--headless] [--record DIR [--fps F]] [--scale S]\n"
     "         [--scripted] [--timeout SECONDS] [--quiet] [--help]";
 
-int usage(const char* program) {
+// Text from outside (the command line, a file, the environment) as it is printed: it can neither
+// forge a line nor send the terminal a command.
+std::string shown(std::string_view text) { return platform::printableText(text); }
+
+int usage(const std::string& program) {
     std::cerr << "usage: " << program << " " << kSynopsis << "\n       (" << program << " --help tells more)\n";
     return 2;
 }
@@ -73,7 +79,7 @@ std::vector<std::string> shippedSceneNames() {
     return names;
 }
 
-int help(const char* program) {
+int help(const std::string& program) {
     std::cout << "usage: " << program << " " << kSynopsis << R"(
 
 Runs one body scan in the framework's flow on the simulated phone and prints the path of the
@@ -94,7 +100,9 @@ says and the countdown.
   --fps F            pictures a second with --record (default 10, at most 30).
   --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
                      display's in a window); not headless without --record, where nothing is
-                     drawn to be seen.
+                     drawn to be seen, nor so small that the picture is empty. A window is
+                     wholly on the screen: a scale at which it does not fit is refused, naming
+                     the largest that fits; the display's own factor gives way to that one.
   --scripted         the scripted person presses the buttons in the window too.
   --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
                      + 60 when the scripted person acts; none in a window, where you decide.
@@ -102,7 +110,7 @@ says and the countdown.
   --help             this text.
 
 Shipped scenes:)";
-    for (const auto& name : shippedSceneNames()) std::cout << " " << name;
+    for (const auto& name : shippedSceneNames()) std::cout << " " << shown(name);
     std::cout << R"(
   guided-capture and good-capture end with an archive; the others end with a message, as a scan
   that can never succeed does.
@@ -116,8 +124,9 @@ packed is finished and its archive kept), and the program ends at once. An outpu
 (piped into head, say) ends nothing: the scan goes on and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
-that cannot be read or used, a --record folder that holds frames and a display that cannot be opened
-included), 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP.
+that cannot be read or used, a --record folder that holds frames, a display that cannot be opened
+and a window that does not fit the screen included), 130 after Ctrl-C, 143 after SIGTERM, 129 after
+SIGHUP.
 )";
     return 0;
 }
@@ -197,11 +206,11 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
     const int status = signal ? 128 + *signal : outcome.archive ? 0 : 1;
     if (outcome.archive) {
         std::cout << "Capture finished in " << std::fixed << std::setprecision(1) << outcome.seconds << " s.\n";
-        std::cout << "Archive: " << outcome.archive->path() << "\n";
+        std::cout << "Archive: " << shown(outcome.archive->path()) << "\n";
         return status;
     }
     if (outcome.failure) {
-        std::cout << describe(*outcome.failure) << "\n";
+        std::cout << shown(describe(*outcome.failure)) << "\n";
     } else if (!ovrix::CaptureSession::isSupported()) {
         std::cout << "This device has no front depth camera: a scan cannot run here.\n";
     } else if (outcome.permission == CameraPermissionStatus::denied ||
@@ -212,7 +221,7 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
                   << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.shortage) {
         std::cout << "The scan could not go on (" << whereItStood(outcome.stateAtEnding)
-                  << "): " << *outcome.shortage << ".\n";
+                  << "): " << shown(*outcome.shortage) << ".\n";
     } else if (outcome.ending == HostEnding::windowClosed) {
         std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated ||
@@ -237,15 +246,14 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
 
     const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
     if (!options.quiet) {
-        // The name is the scene file's: escaped, it cannot forge a line or command the terminal.
-        std::cout << "Scene \"" << platform::printableText(scene.name) << "\" on the " << (clock ? "virtual" : "real")
+        std::cout << "Scene \"" << shown(scene.name) << "\" on the " << (clock ? "virtual" : "real")
                   << " clock, " << (headless ? "headless" : "in a window") << "\n";
     }
     const auto began = std::chrono::steady_clock::now();
     auto print = [&](const std::string& line) {
         const double time = clock ? clock->elapsed()
                                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (!options.quiet) std::cout << std::fixed << std::setprecision(2) << std::setw(7) << time << "s  " << line << "\n";
+        if (!options.quiet) std::cout << std::fixed << std::setprecision(2) << std::setw(7) << time << "s  " << shown(line) << "\n";
     };
     const bool scripted = headless || options.scripted;
     ovrix::scan::FlowRunOptions flow{
@@ -283,7 +291,7 @@ int sample(int argc, char** argv) {
     ovrix::sample::SignalWatch signals;
     // The progress is read as it comes, through a pipe too.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    const char* program = argv[0];
+    const std::string program = shown(argv[0]);
     Options options;
     bool fpsGiven = false;
     bool scaleGiven = false;
@@ -293,12 +301,12 @@ int sample(int argc, char** argv) {
         const bool takesValue = argument == "--scene" || argument == "--record" || argument == "--timeout" ||
                                 argument == "--fps" || argument == "--scale";
         if (takesValue && i + 1 >= argc) {
-            std::cerr << program << ": " << argument << " needs a value\n";
+            std::cerr << program << ": " << shown(argument) << " needs a value\n";
             return usage(program);
         }
         auto number = [&](const char* what, double maximum) {
             const auto value = parsePositive(argv[++i], maximum);
-            if (!value) std::cerr << program << ": " << argument << " wants " << what << ", not \"" << argv[i] << "\"\n";
+            if (!value) std::cerr << program << ": " << argument << " wants " << what << ", not \"" << shown(argv[i]) << "\"\n";
             return value;
         };
         if (argument == "--scene") {
@@ -324,10 +332,17 @@ int sample(int argc, char** argv) {
         } else if (argument == "--scale") {
             const auto scale = number("a number of pixels a point above 0 and at most 4", kMaximumScale);
             if (!scale) return usage(program);
+            // Too small to make a pixel: an empty picture, which neither a window nor a PNG can be.
+            if (const auto [width, height] = platform::Canvas::pixelSizeOf(ovrix::scan::phoneScreenSize(), *scale);
+                width == 0 || height == 0) {
+                std::cerr << program << ": --scale " << shown(argv[i]) << " makes an empty picture (" << width << "×"
+                          << height << " pixels)\n";
+                return usage(program);
+            }
             options.scale = *scale;
             scaleGiven = true;
         } else {
-            std::cerr << program << ": unknown option \"" << argument << "\"\n";
+            std::cerr << program << ": unknown option \"" << shown(argument) << "\"\n";
             return usage(program);
         }
     }
@@ -342,8 +357,8 @@ int sample(int argc, char** argv) {
     if (!isSceneFile(options.scene)) {
         const auto names = shippedSceneNames();
         if (std::find(names.begin(), names.end(), options.scene) == names.end()) {
-            std::cerr << program << ": no shipped scene is called \"" << options.scene << "\"; there are:";
-            for (const auto& name : names) std::cerr << " " << name;
+            std::cerr << program << ": no shipped scene is called \"" << shown(options.scene) << "\"; there are:";
+            for (const auto& name : names) std::cerr << " " << shown(name);
             std::cerr << "\n       (a scene file is named by a path with a \"/\" or a \".\" in it)\n";
             return usage(program);
         }
@@ -354,7 +369,7 @@ int sample(int argc, char** argv) {
     try {
         scene = loadScene(options.scene);
     } catch (const platform::sim::SceneFileError& error) {
-        std::cerr << program << ": " << platform::printableText(error.what()) << "\n";
+        std::cerr << program << ": " << shown(error.what()) << "\n";
         return 2;
     }
     if (options.record) {
@@ -365,13 +380,13 @@ int sample(int argc, char** argv) {
         }
         const bool holdsFrames = !error && holdsRecordedFrames(*options.record, error);
         if (error) {
-            std::cerr << program << ": --record wants a folder for the pictures: " << options.record->string()
+            std::cerr << program << ": --record wants a folder for the pictures: " << shown(options.record->string())
                       << " cannot be one (" << error.message() << ")\n";
             return usage(program);
         }
         if (holdsFrames) {
             // Never removed: they may be all that is left of a run someone wanted.
-            std::cerr << program << ": --record: " << options.record->string()
+            std::cerr << program << ": --record: " << shown(options.record->string())
                       << " already holds recorded frames (frame-NNNN.png), which this run's would mix with;"
                          " name a new or an empty folder\n";
             return usage(program);
@@ -380,11 +395,15 @@ int sample(int argc, char** argv) {
     try {
         return run(options, *scene, signals);
     } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
-        std::cerr << program << ": " << noWindow.what() << ".\n       Run with --headless for a scan without a "
-                                                           "window, or name a display that is running.\n";
+        if (noWindow.code() == platform::WindowHostError::doesNotFit) {
+            std::cerr << program << ": " << (options.scale ? "--scale: " : "") << shown(noWindow.what()) << "\n";
+            return usage(program);
+        }
+        std::cerr << program << ": " << shown(noWindow.what()) << ".\n       Run with --headless for a scan without a "
+                                                                  "window, or name a display that is running.\n";
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "ovrix-sample: " << platform::reasonOf(error) << "\n";
+        std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";
         return signals.received() ? 128 + *signals.received() : 1;
     }
 }
@@ -397,7 +416,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // Out of memory or threads before a flow was made (the signals' watch, the options): nothing
         // was written yet.
-        std::cerr << "ovrix-sample: " << platform::reasonOf(error) << "\n";
+        std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";
         return 1;
     }
 }

@@ -31,8 +31,15 @@ template <class Code>
 class OVRIX_API TypedError : public Error {
 public:
     explicit TypedError(Code code, std::string detail = {})
-        : Error(makeMessage(code, detail)), code_(code) {}
+        : Error(makeMessage(code, detail)), code_(code), detail_(std::move(detail)) {}
     Code code() const noexcept { return code_; }
+    // What the message says after the case's words (empty when nothing).
+    const std::string& detail() const noexcept { return detail_; }
+
+protected:
+    // For an error whose message words the case otherwise.
+    TypedError(Code code, std::string detail, std::string message)
+        : Error(std::move(message)), code_(code), detail_(std::move(detail)) {}
     bool operator==(Code other) const noexcept { return code_ == other; }
 
 private:
@@ -47,6 +54,7 @@ private:
         return text;
     }
     Code code_;
+    std::string detail_;
 };
 
 template <class Code>

@@ -17,8 +17,22 @@ std::string_view describe(FileErrorCode code) {
     return "file error";
 }
 
+namespace {
+
+// The system's own words when a system call failed ("File too large", as every other program and
+// PosixError say it), else the case's; then the path.
+std::string fileErrorMessage(FileErrorCode code, const std::string& path, int systemError) {
+    const char* system = systemError > 0 ? strerrordesc_np(systemError) : nullptr;
+    std::string text = system ? system : std::string(describe(code));
+    if (!path.empty()) text += ": " + path;
+    return text;
+}
+
+}  // namespace
+
 FileError::FileError(FileErrorCode code, std::string path, int systemError)
-    : TypedError<FileErrorCode>(code, path), path_(std::move(path)), systemError_(systemError) {}
+    : TypedError<FileErrorCode>(code, path, fileErrorMessage(code, path, systemError)), path_(std::move(path)),
+      systemError_(systemError) {}
 
 namespace {
 

@@ -23,7 +23,8 @@ enum class FileErrorCode {
 OVRIX_API std::string_view describe(FileErrorCode code);
 
 // A file error always names the path it is about, and the errno the system answered with when it
-// came from a system call (0 otherwise).
+// came from a system call (0 otherwise). Its message is then worded as the system words it
+// ("File too large: PATH"), else by its case ("file too large: PATH").
 class OVRIX_API FileError : public TypedError<FileErrorCode> {
 public:
     FileError(FileErrorCode code, std::string path, int systemError = 0);

@@ -4,16 +4,129 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace platform {
 
+namespace {
+
+using Json = nlohmann::json;
+// The keys given more than once in an object (the last one's value is read), by the object.
+using RepeatedKeys = std::map<const Json::object_t*, std::vector<std::string>>;
+
+}  // namespace
+
 struct JSONReader::Document {
-    nlohmann::json root;
+    Json root;
+    RepeatedKeys repeatedKeys;
 };
 
 namespace {
+
+// Builds the document as nlohmann's own reader does, and keeps what that one lets go of: the keys an
+// object repeats, and where in the text reading failed.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    DocumentBuilder(Json& root, RepeatedKeys& repeatedKeys) : root_(root), repeatedKeys_(repeatedKeys) {}
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return add(value); }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t& value) override { return add(std::move(value)); }
+    bool start_object(std::size_t) override {
+        add(Json::object());
+        objects_.emplace_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (!objects_.back().keys.insert(key).second) objects_.back().repeated.push_back(key);
+        key_ = std::move(key);
+        return true;
+    }
+    bool end_object() override {
+        // The members live on the heap: their address outlasts any move of the value that holds them.
+        if (!objects_.back().repeated.empty()) {
+            repeatedKeys_[&open_.back()->get_ref<const Json::object_t&>()] = std::move(objects_.back().repeated);
+        }
+        objects_.pop_back();
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return add(Json::array()); }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        failedAt_ = position;
+        reason_ = error.what();
+        return false;
+    }
+
+    std::size_t failedAt() const { return failedAt_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    struct OpenObject {
+        std::set<std::string> keys;
+        std::vector<std::string> repeated;
+    };
+    // Puts `value` where the text has it; an object or array stays open for what it holds.
+    bool add(Json value) {
+        Json* placed = &root_;
+        if (!open_.empty() && open_.back()->is_array()) {
+            open_.back()->push_back(std::move(value));
+            placed = &open_.back()->back();
+        } else if (!open_.empty()) {
+            placed = &(*open_.back())[key_];
+            *placed = std::move(value);
+        } else {
+            root_ = std::move(value);
+        }
+        if (placed->is_structured()) open_.push_back(placed);
+        return true;
+    }
+
+    Json& root_;
+    RepeatedKeys& repeatedKeys_;
+    std::vector<Json*> open_;
+    std::vector<OpenObject> objects_;
+    string_t key_;
+    std::size_t failedAt_ = 0;
+    std::string reason_;
+};
+
+// "line 3, column 7: " and what went wrong there, for a person to find it: `position` counts the
+// bytes read up to the one that failed, columns count characters.
+std::string syntaxErrorText(std::string_view text, std::size_t position, std::string reason) {
+    const std::size_t at = std::min(position > 0 ? position - 1 : 0, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    // The library's own words, less its prefix and its own count of the place.
+    if (const auto end = reason.find("] "); reason.starts_with("[json.exception.") && end != std::string::npos) {
+        reason.erase(0, end + 2);
+    }
+    if (reason.starts_with("parse error")) {
+        if (const auto colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+}
 
 std::string where(const std::string& path) { return path.empty() ? "top level" : path; }
 
@@ -22,8 +135,11 @@ const nlohmann::json& valueAt(const void* node) { return *static_cast<const nloh
 }  // namespace
 
 JSONReader JSONReader::parse(std::string_view text) {
-    auto document = std::make_shared<Document>(Document{nlohmann::json::parse(text, nullptr, false)});
-    if (document->root.is_discarded()) raise(JSONError::dataCorrupted);
+    auto document = std::make_shared<Document>();
+    DocumentBuilder builder(document->root, document->repeatedKeys);
+    if (!nlohmann::json::sax_parse(text, &builder)) {
+        raise(JSONError::dataCorrupted, syntaxErrorText(text, builder.failedAt(), builder.reason()));
+    }
     const nlohmann::json* node = &document->root;
     return JSONReader(std::move(document), node, "");
 }
@@ -68,6 +184,12 @@ std::vector<std::string> JSONReader::keys() const {
     std::vector<std::string> out;
     for (const auto& member : valueAt(node_).items()) out.push_back(member.key());
     return out;
+}
+
+std::vector<std::string> JSONReader::repeatedKeys() const {
+    requireObject();
+    const auto found = document_->repeatedKeys.find(&valueAt(node_).get_ref<const Json::object_t&>());
+    return found == document_->repeatedKeys.end() ? std::vector<std::string>() : found->second;
 }
 
 size_t JSONReader::size() const {

@@ -19,7 +19,8 @@ namespace platform {
 // A reader is a cheap handle that shares the parsed document.
 class OVRIX_API JSONReader {
 public:
-    // Throws JSONError::dataCorrupted when the text is not one valid JSON value.
+    // Throws JSONError::dataCorrupted when the text is not one valid JSON value, its detail naming
+    // the line and column where reading failed and why ("line 3, column 7: ...").
     static JSONReader parse(std::string_view text);
 
     const std::string& codingPath() const noexcept { return path_; }
@@ -33,6 +34,9 @@ public:
     std::optional<JSONReader> optional(std::string_view key) const;
     // The keys of the members, sorted: for a reader that refuses keys it does not know.
     std::vector<std::string> keys() const;
+    // The keys the text gives more than once in this object, in the order the repeats come (the
+    // members read are the last ones): for a reader that refuses them.
+    std::vector<std::string> repeatedKeys() const;
 
     // Array elements.
     size_t size() const;

@@ -171,14 +171,14 @@ public:
     // A copy of the pixels drawn so far.
     Bitmap makeBitmap() const;
     std::size_t refusedCalls() const;
+    // The pixel width and height of a canvas covering `size` points at `scale` (a window's too).
+    static std::pair<int, int> pixelSizeOf(Size size, double scale);
 
 private:
     // Draws into `pixels` (rows of 4 × width bytes, kept as they are), which outlive the canvas.
     Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double scale);
     // Throws invalidSize for what no canvas takes.
     static void checkSize(int pixelWidth, int pixelHeight, double scale);
-    // The pixel width and height of a canvas covering `size` points at `scale`.
-    static std::pair<int, int> pixelSizeOf(Size size, double scale);
     friend class FrameBuffers;
 
     struct State;

@@ -114,7 +114,8 @@ public:
     }
 
     // A member the format does not know is refused: a misspelt one ("distnace") would be passed
-    // over, and the scene would play without what its author meant.
+    // over, and the scene would play without what its author meant. So is one given twice: only
+    // the last would count, and the author may have meant the first.
     void onlyKnown(const JSONReader& object, std::initializer_list<std::string_view> known) const {
         refuseUnknown(object, [&](const std::string& key) { return std::find(known.begin(), known.end(), key) != known.end(); });
     }
@@ -205,6 +206,7 @@ private:
         for (const auto& key : guarded(placeOf(object), [&] { return object.keys(); })) {
             if (!isKnown(key)) fail(placeOf(object), "unknown member \"" + key + "\"");
         }
+        for (const auto& key : object.repeatedKeys()) fail(placeOf(object), "member \"" + key + "\" given twice");
     }
 
     std::string file_;
@@ -374,7 +376,7 @@ Scene Scene::parse(std::string_view json, const std::string& source) {
         try {
             return JSONReader::parse(json);
         } catch (const platform::TypedError<platform::JSONError>& error) {
-            throw SceneFileError(SceneError::invalidJSON, source, "", error.message());
+            throw SceneFileError(SceneError::invalidJSON, source, "", error.detail());
         }
     }();
     const SceneReader in(source);

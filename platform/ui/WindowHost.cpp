@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <sstream>
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -13,6 +14,7 @@
 #include "platform/ui/DisplayListDiff.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/WindowPlacement.hpp"
 #include "platform/ui/X11EventWait.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
@@ -22,6 +24,7 @@ std::string_view describe(WindowHostError error) {
     switch (error) {
         case WindowHostError::videoUnavailable: return "no display to show a window on";
         case WindowHostError::windowCreationFailed: return "window could not be created";
+        case WindowHostError::doesNotFit: return "window does not fit the screen";
     }
     return "window host error";
 }
@@ -54,6 +57,17 @@ std::string displayNamed() {
         named += std::string(name) + "=" + value;
     }
     return named;
+}
+
+std::string windowTooLarge(double scale, int screenWidth, int screenHeight, double largestFitting) {
+    std::ostringstream text;
+    text << "at scale " << scale << " it is larger than the screen's " << screenWidth << "×" << screenHeight;
+    if (largestFitting > 0) {
+        text << "; the largest scale that fits is " << largestFitting;
+    } else {
+        text << " at any scale";
+    }
+    return text.str();
 }
 
 // The idle timer while a window is up: disabled, it keeps the display's screensaver off.
@@ -111,9 +125,27 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         float dpi = 0;
         scale_ = SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0 ? std::max(1.0, std::round(dpi / 96.0)) : 1.0;
     }
-    const int pw = static_cast<int>(std::ceil(options.size.width * scale_));
-    const int ph = static_cast<int>(std::ceil(options.size.height * scale_));
-    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pw, ph, 0);
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    auto [pw, ph] = Canvas::pixelSizeOf(options.size, scale_);
+    // On a screen the whole window is shown: a scale asked for that does not fit is refused, the
+    // display's own factor gives way to the largest scale that fits.
+    if (SDL_Rect usable{}; driver != "offscreen" && driver != "dummy" && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const Rect area(usable.x, usable.y, usable.w, usable.h);
+        const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale_, area)
+                                                 : WindowPlacement::atMost(options.size, scale_, area);
+        if (!placement) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            const double largest = WindowPlacement::largestScaleThatFits(options.size, area);
+            raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h, largest));
+        }
+        scale_ = placement->scale;
+        x = placement->x;
+        y = placement->y;
+        pw = placement->width;
+        ph = placement->height;
+    }
+    impl_->window = SDL_CreateWindow(options.title.c_str(), x, y, pw, ph, 0);
     if (!impl_->window) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

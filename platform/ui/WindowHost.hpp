@@ -23,14 +23,16 @@ namespace platform {
 
 class HostingView;
 
-enum class WindowHostError { videoUnavailable, windowCreationFailed };
+enum class WindowHostError { videoUnavailable, windowCreationFailed, doesNotFit };
 OVRIX_API std::string_view describe(WindowHostError error);
 
 struct WindowHostOptions {
     std::string title = "OvrixKit";
     Size size{390, 844};                // points: a phone in portrait
     EdgeInsets safeArea{47, 0, 34, 0};  // status bar and home indicator of that phone
-    double scale = 0;                   // pixels per point; 0 takes the display's factor
+    // Pixels per point; 0 takes the display's factor, or the largest scale that fits the screen
+    // when the window would not fit at that factor.
+    double scale = 0;
 };
 
 struct KeyEvent {
@@ -52,7 +54,9 @@ struct KeyEvent {
 //
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
 // display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
-// drivers that show nothing count only when SDL_VIDEODRIVER asks for them).
+// drivers that show nothing count only when SDL_VIDEODRIVER asks for them); `doesNotFit` when the
+// window at the scale asked for is larger than the screen's usable area (the message names the
+// largest scale that fits). On a screen the window is centred in that area, wholly on it.
 class OVRIX_API WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});

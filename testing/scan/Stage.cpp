@@ -23,6 +23,8 @@ bool WindowStage::serve() { return host_.runOnce(0); }
 
 void WindowStage::runUntil(const std::function<bool()>& done) { host_.runUntil(done); }
 
+Size phoneScreenSize() { return kPhone.size; }
+
 std::shared_ptr<Window> makeOffscreenPhoneWindow() {
     auto window = std::make_shared<Window>(Rect{{}, kPhone.size});
     window->safeAreaInsets = kPhone.safeArea;

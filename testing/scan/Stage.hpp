@@ -43,6 +43,9 @@ private:
     platform::WindowHost host_;
 };
 
+// The phone's screen in points: the size of every stage's window.
+platform::Size phoneScreenSize();
+
 // A window shaped like the phone (its size and safe area, a white background), listed and key but
 // not on screen: what an offscreen stage draws.
 std::shared_ptr<platform::Window> makeOffscreenPhoneWindow();

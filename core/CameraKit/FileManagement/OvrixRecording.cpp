@@ -5,7 +5,6 @@
 #include "core/CaptureSession/CaptureError.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
-#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 
 namespace ovrix {
@@ -14,14 +13,6 @@ namespace {
 constexpr mode_t folderPermissions = 0700;
 constexpr platform::FileManager::WriteOptions privateFile{.withoutOverwriting = false, .permissions = 0600};
 constexpr double jpegQuality = 0.9;
-
-// The system's reason and the file, as every other failure to write names them.
-std::string whyLost(const std::exception& error) {
-    if (const auto* file = dynamic_cast<const platform::FileError*>(&error)) {
-        return platform::systemReason(*file) + ": " + file->path();
-    }
-    return error.what();
-}
 
 }  // namespace
 
@@ -177,7 +168,8 @@ platform::URL OvrixRecording::finalize() {
             try {
                 std::rethrow_exception(lastFrameError_);
             } catch (const std::exception& error) {
-                platform::raise(CaptureError::invalidRecording, "no frame could be saved: " + whyLost(error));
+                // A file error says the system's reason and the file, as every other failure to write.
+                platform::raise(CaptureError::invalidRecording, std::string("no frame could be saved: ") + error.what());
             }
         }
     }

@@ -18,11 +18,14 @@
 #include <SDL.h>
 
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/apps/sample/VirtualDisplay.hpp"
 
 namespace {
 
 using ovrix::testing::occurrences;
+using ovrix::testing::SampleProcess;
 using ovrix::testing::TemporaryFolder;
+using ovrix::testing::VirtualDisplay;
 namespace fs = std::filesystem;
 
 struct Limits {
@@ -134,6 +137,9 @@ TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
         {{"--record", documents.path() / "pictures", "--fps", "60"}, "\"60\""},
         {{"--record", documents.path() / "pictures", "--scale", "5"}, "\"5\""},
         {{"--record", documents.path() / "pictures", "--scale", "0"}, "\"0\""},
+        // Not a pixel: nothing to record, nor to show in a window.
+        {{"--record", documents.path() / "pictures", "--scale", "1e-300"}, "--scale 1e-300 makes an empty picture (0×0 pixels)"},
+        {{"--scale", "1e-300"}, "--scale 1e-300 makes an empty picture"},
         // A shipped scene that is not there: the ones that are, listed.
         {{"--scene", "nosuch"}, "no shipped scene is called \"nosuch\"; there are: empty-room facing-away good-capture"},
         {{"--record", documents.path() / "a-file"}, "--record wants a folder for the pictures: " +
@@ -152,6 +158,80 @@ TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
         EXPECT_FALSE(contains(result.output, "XDG_RUNTIME_DIR")) << result.output;
     }
     EXPECT_FALSE(fs::exists(documents.path() / "pictures"));
+}
+
+// What the command line says is printed escaped wherever the host repeats it, so that an argument
+// cannot send the terminal a command (here: set the title, clear the screen).
+TEST(SampleHost, WhatTheCommandLineSaysIsPrintedEscaped) {
+    TemporaryFolder documents;
+    std::ofstream(documents.path() / "a-file") << "x";
+    const std::string command = "\x1b]0;x\a\x1b[2J";
+    const std::string escaped = R"(\x1b]0;x\x07\x1b[2J)";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;  // in what the host says; {} stands for the escaped command
+    };
+    const Case cases[] = {
+        {{"--" + command}, "unknown option \"--{}\""},
+        {{"--scene", "no" + command}, "no shipped scene is called \"no{}\""},
+        {{"--record", (documents.path() / "a-file" / command).string()},
+         "--record wants a folder for the pictures: " + (documents.path() / "a-file").string() + "/{} cannot be one"},
+        {{"--timeout", "5" + command}, "not \"5{}\""},
+        {{"--record", (documents.path() / "pictures").string(), "--scale", "2" + command}, "not \"2{}\""},
+    };
+    for (const Case& c : cases) {
+        const auto result = runSample(c.arguments, documents.path(), {.alarmSeconds = 30});
+        std::string named = c.named;
+        named.replace(named.find("{}"), 2, escaped);
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_TRUE(contains(result.output, named)) << named << "\n" << result.output;
+        EXPECT_FALSE(contains(result.output, "\x1b")) << result.output;
+        EXPECT_FALSE(contains(result.output, "\a")) << result.output;
+    }
+}
+
+// In a window the whole window is on the screen (1280×1024 here, no window manager to move it): a
+// scale at which it fits places it there, centred; one at which it does not is a usage error naming
+// the largest scale that fits. (Xvfb tells SDL no density: the display's own factor is 1 there, and
+// its giving way is WindowPlacement's test.)
+TEST(SampleHost, TheWindowIsWhollyOnTheScreenOrRefusedNamingTheLargestScaleThatFits) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    using Geometry = VirtualDisplay::Geometry;
+    struct Case {
+        std::vector<std::string> scale;
+        std::optional<Geometry> window;  // none: refused
+    };
+    const Case cases[] = {
+        {{}, Geometry{445, 90, 390, 844}},
+        {{"--scale", "1"}, Geometry{445, 90, 390, 844}},
+        {{"--scale", "1.21"}, Geometry{404, 1, 472, 1022}},
+        {{"--scale", "2"}, std::nullopt},
+        {{"--scale", "3"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale.empty() ? "the display's factor" : c.scale[1]);
+        VirtualDisplay display("1280x1024");
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        TemporaryFolder documents;
+        std::vector<std::string> arguments = {"--scripted", "--scene", "never-level", "--timeout", "60"};
+        arguments.insert(arguments.end(), c.scale.begin(), c.scale.end());
+        SampleProcess sample(arguments, documents.path(), SampleProcess::Stage::window,
+                             {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+        if (!c.window) {
+            EXPECT_EQ(sample.finish(), 2) << sample.printed();
+            EXPECT_TRUE(contains(sample.printed(), ": --scale: window does not fit the screen: at scale " + c.scale[1] +
+                                                       " it is larger than the screen's 1280×1024; the "
+                                                       "largest scale that fits is 1.21\n"))
+                << sample.printed();
+            EXPECT_TRUE(contains(sample.printed(), "usage:")) << sample.printed();
+            EXPECT_FALSE(contains(sample.printed(), "state:")) << "no scan runs\n" << sample.printed();
+            continue;
+        }
+        ASSERT_TRUE(sample.waitFor("state: leveling")) << sample.printed();
+        EXPECT_EQ(display.windowGeometry("OvrixKit sample"), c.window) << sample.printed();
+        sample.signal(SIGTERM);
+        EXPECT_EQ(sample.finish(), 143) << sample.printed();
+    }
 }
 
 // Without a sound device the host starts quietly: one line says the sounds go to a silent sink, and
@@ -208,7 +288,11 @@ TEST(SampleHost, ASceneFileThatCannotBeUsedIsAUsageError) {
     };
     const Case cases[] = {
         {folder.path() / "missing.json", "No such file or directory"},
-        {write("broken.json", R"({"people": [ )"), "not valid JSON"},
+        // Where reading stopped: the end of the text.
+        {write("broken.json", R"({"people": [ )"), "not valid JSON: " + (folder.path() / "broken.json").string() +
+                                                       ": line 1, column 14: "},
+        {write("twice.json", R"({"people": [ {"keyframes": [ {"t": 0, "distance": 2, "distance": 3} ]} ]})"),
+         "people[0].keyframes[0]: member \"distance\" given twice"},
         // Times are bounded like the command line's: a duration or a keyframe past an hour is refused.
         {write("long.json", R"({"duration": 1e12})"), "duration"},
         {write("late.json", R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 86400} ]} ]})"), "people[0].keyframes[1].t"},
@@ -308,6 +392,8 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
          "The recording could not start in {documents}/recording_"},
         // A frame is far smaller than this; the archive of a dozen seconds of them is not.
         {"file-size limit", "limited", {.fileSize = 4 << 20}, "The capture could not be packed into {documents}/recording_"},
+        // No frame fits, nor the poses' description written as the packing begins.
+        {"ulimit -f 40", "tiny", {.fileSize = 40 << 10}, "The capture could not be packed into {documents}/recording_"},
         // The camera description fits, no frame does: each is lost, the recording runs to its end and
         // the packing refuses a recording without frames, naming the system's reason.
         {"frame-size limit", "small", {.fileSize = 8 << 10}, "The capture could not be packed into {documents}/recording_"},
@@ -337,7 +423,9 @@ TEST(SampleHost, ACaptureThatFailsEndsTheRunAtOnceNamingTheCause) {
         EXPECT_FALSE(contains(result.output, "did not finish")) << c.name << "\n" << result.output;
         EXPECT_FALSE(contains(result.output, "Archive:")) << c.name << "\n" << result.output;
         if (c.limits.fileSize) {
+            // In the system's words, as the README quotes them, whichever file it was.
             EXPECT_TRUE(contains(result.output, "File too large")) << c.name << "\n" << result.output;
+            EXPECT_FALSE(contains(result.output, "file too large")) << c.name << "\n" << result.output;
         }
         if (fs::is_directory(documents)) {
             // The closed flow leaves nothing: no archive, no part of one, no folder.

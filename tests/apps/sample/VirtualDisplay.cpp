@@ -20,7 +20,8 @@ constexpr const char* kServer = "/usr/bin/Xvfb";
 
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
-bool actOnWindow(const std::string& displayName, const std::string& title, const std::function<void(Display*, Window)>& act) {
+bool actOnWindow(const std::string& displayName, const std::string& title,
+                 const std::function<void(Display*, Window)>& act) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     Window root = 0;
@@ -50,14 +51,14 @@ bool actOnWindow(const std::string& displayName, const std::string& title, const
 
 bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     // Xvfb writes its display number to descriptor 3 once it accepts clients. What it says goes
     // nowhere: a server started beside another one says it tried a display that was taken, and would
     // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
-    const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x1024x24"},
+    const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"},
                                       environmentWith({}), [writeEnd] {
                                           ::dup2(writeEnd, 3);
                                           const int nowhere = ::open("/dev/null", O_WRONLY);
@@ -86,6 +87,21 @@ void VirtualDisplay::stop() {
 
 bool VirtualDisplay::destroyWindow(const std::string& title) const {
     return actOnWindow(name_, title, [](Display* display, Window window) { XDestroyWindow(display, window); });
+}
+
+std::optional<VirtualDisplay::Geometry> VirtualDisplay::windowGeometry(const std::string& title) const {
+    std::optional<Geometry> geometry;
+    actOnWindow(name_, title, [&geometry](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+            geometry = Geometry{x, y, attributes.width, attributes.height};
+        }
+    });
+    return geometry;
 }
 
 bool VirtualDisplay::killClient(const std::string& title) const {

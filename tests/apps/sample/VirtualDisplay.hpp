@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace ovrix::testing {
@@ -10,7 +11,8 @@ namespace ovrix::testing {
 // started with its DISPLAY are real X windows that another client can destroy.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    // One screen of `screen` pixels ("1280x1024").
+    explicit VirtualDisplay(const std::string& screen = "640x1024");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -28,6 +30,13 @@ public:
     // Presses and lets go the mouse's left button at (x, y) in the top-level window titled `title`,
     // as a person's mouse does (through the server's test extension); false when there is none.
     bool click(const std::string& title, int x, int y) const;
+    struct Geometry {
+        int x, y, width, height;
+        bool operator==(const Geometry&) const = default;
+    };
+    // Where the top-level window titled `title` is on the screen, in pixels; none when there is no
+    // such window.
+    std::optional<Geometry> windowGeometry(const std::string& title) const;
     // Ends the server, as a session's X server ends: every client's connection with it.
     void stop();
 

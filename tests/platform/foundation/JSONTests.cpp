@@ -9,6 +9,8 @@
 #include <limits>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,62 @@ TEST(JSONReader, StrictTypesRequiredKeysAndOptionals) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(JSONReader::parse(bad), TypedError<JSONError>);
     }
+}
+
+// Text that is not JSON is refused as before (dataCorrupted, "data is not valid JSON"), and the
+// detail says where: the line, the column in characters, and what was wrong there.
+TEST(JSONReader, TextThatIsNotJSONIsRefusedNamingTheLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* place;
+        const char* words;
+    };
+    const Case cases[] = {
+        {R"({"a": 1,})", "line 1, column 9: ", "expected string literal"},
+        {"{\n  \"a\": [1, 2\n}", "line 3, column 1: ", "unexpected '}'"},
+        {"{\n  \"a\": tru\n}", "line 2, column 11: ", "invalid literal"},
+        // Columns count characters: "é" is two bytes.
+        {"{\"\xC3\xA9\": x}", "line 1, column 7: ", "invalid literal"},
+        {R"({"a": 1e999})", "line 1, column 11: ", "number overflow"},
+        {R"({"a": 1} x)", "line 1, column 10: ", "expected end of input"},
+        {"", "line 1, column 1: ", "unexpected end of input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            (void)JSONReader::parse(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const TypedError<JSONError>& e) {
+            EXPECT_EQ(e.code(), JSONError::dataCorrupted);
+            EXPECT_TRUE(e.message().starts_with("data is not valid JSON: ")) << e.what();
+            EXPECT_TRUE(e.detail().starts_with(c.place)) << e.what();
+            EXPECT_NE(e.detail().find(c.words), std::string::npos) << e.what();
+            EXPECT_EQ(e.detail().find("json.exception"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A key given twice in an object is read as the last one gives it, and told to a reader that
+// refuses it, wherever the object is (an array's element moves as the array grows).
+TEST(JSONReader, TellsTheKeysAnObjectGivesMoreThanOnce) {
+    std::string list;
+    for (int i = 0; i < 20; ++i) {
+        list += std::string(i ? ", " : "") + (i == 0 || i == 17 ? R"({"x": 1, "x": 2})" : R"({"x": 1})");
+    }
+    const auto doc =
+        JSONReader::parse(R"({"a": 1, "b": {"c": 1, "c": 2, "d": 0, "c": 3}, "list": [)" + list + R"(], "a": 2})");
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(doc.repeatedKeys(), Keys{"a"});
+    EXPECT_EQ(doc["a"].int64(), 2);
+    EXPECT_EQ(doc["b"].repeatedKeys(), (Keys{"c", "c"}));
+    EXPECT_EQ(doc["b"]["c"].int64(), 3);
+    EXPECT_EQ(doc["b"].keys(), (Keys{"c", "d"}));
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc["list"][i].repeatedKeys(), i == 0 || i == 17 ? Keys{"x"} : Keys{});
+        EXPECT_EQ(doc["list"][i]["x"].int64(), i == 0 || i == 17 ? 2 : 1);
+    }
+    EXPECT_THROW(doc["list"].repeatedKeys(), TypedError<JSONError>);
 }
 
 TEST(JSONReader, ReadsBackWhatTheWriterWrote) {

@@ -194,6 +194,53 @@ TEST(Scene, AMemberTheFormatDoesNotKnowIsRefusedWithItsPlace) {
     }
 }
 
+// A member given twice in one object is refused like an unknown one, named with its place: only the
+// last would count, and the author may have meant the first.
+TEST(Scene, AMemberGivenTwiceIsRefusedWithItsPlace) {
+    struct Case {
+        const char* json;
+        const char* field;
+        const char* member;
+    };
+    const Case cases[] = {
+        {R"({"name": "x", "duration": 10, "name": "y"})", "top level", "name"},
+        {R"({"camera": {"height": 1, "height": 2}})", "camera", "height"},
+        {R"({"room": {"wall": "#ffffff", "wall": "#000000"}})", "room", "wall"},
+        {R"({"phone": [ {"t": 0, "tilt": 0}, {"t": 1, "tilt": 3, "t": 2} ]})", "phone[1]", "t"},
+        {R"({"volume": [ {"t": 0, "volume": 0.5, "volume": 1} ]})", "volume[0]", "volume"},
+        {R"({"people": [ {"keyframes": [ {"t": 0} ]}, {"name": "a", "name": "b", "keyframes": [ {"t": 0} ]} ]})",
+         "people[1]", "name"},
+        {R"({"people": [ {"keyframes": [ {"t": 0}, {"t": 4, "distance": 2.5, "distance": 1} ]} ]})",
+         "people[0].keyframes[1]", "distance"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)Scene::parse(c.json, "scenes/twice.json");
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const SceneFileError& error) {
+            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
+            EXPECT_EQ(error.field(), c.field) << error.what();
+            EXPECT_NE(std::string(error.what()).find(std::string("scenes/twice.json: ") + c.field + ": member \"" +
+                                                     c.member + "\" given twice"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A file that is not JSON names the line and column where reading stopped, and what was wrong there.
+TEST(Scene, AFileThatIsNotJSONNamesTheLineAndColumn) {
+    try {
+        (void)Scene::parse("{\n  \"name\": \"x\",\n  \"duration\": 10,\n}\n", "scenes/comma.json");
+        ADD_FAILURE() << "no error";
+    } catch (const SceneFileError& error) {
+        EXPECT_EQ(error.code(), SceneError::invalidJSON);
+        EXPECT_EQ(std::string(error.what()),
+                  "scene file is not valid JSON: scenes/comma.json: line 4, column 1: syntax error while parsing object "
+                  "key - unexpected '}'; expected string literal");
+    }
+}
+
 std::string crowdOf(std::size_t count) {
     std::string json = R"({"people": [)";
     for (std::size_t i = 0; i < count; ++i) {
