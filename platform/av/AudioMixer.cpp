@@ -12,6 +12,7 @@
 
 #include "platform/av/FileSizeSignalGuard.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 
 namespace platform::av {
 
@@ -103,8 +104,15 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice() {
     wanted.samples = 1024;
     wanted.userdata = mixer.get();
     wanted.callback = [](void* userdata, Uint8* stream, int length) {
-        static_cast<AudioMixer*>(userdata)->render(reinterpret_cast<float*>(stream),
-                                                   static_cast<std::size_t>(length) / (sizeof(float) * channels));
+        // SDL's thread: no exception may cross its C code. A render that ran out of memory plays
+        // silence, and the main thread hears why.
+        try {
+            static_cast<AudioMixer*>(userdata)->render(reinterpret_cast<float*>(stream),
+                                                       static_cast<std::size_t>(length) / (sizeof(float) * channels));
+        } catch (...) {
+            std::fill(stream, stream + length, Uint8{0});
+            RunLoop::main().fail(std::current_exception());
+        }
     };
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);

@@ -7,13 +7,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/av/AudioMixer.hpp"
 #include "platform/av/AudioPlayer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform::av;
 
@@ -185,6 +190,38 @@ TEST(AudioMixerTests, OpensUnderAFileSizeLimitBelowTheSoundServersMemory) {
         std::exit(sigismember(&mask, SIGXFSZ) ? 2 : 0);
     };
     EXPECT_EXIT(openUnderTheLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// The device's sound is made on SDL's thread, whose C code no exception may cross: a mix that finds
+// no memory plays silence, and the main thread hears why from its run loop; once memory is there
+// again the sound ends as it would.
+TEST(AudioMixerTests, AMixWithoutMemoryIsSilenceAndTheMainThreadHearsWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto mixWithoutMemory = [] {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        auto mixer = AudioMixer::openDevice();
+        if (mixer->output() != AudioMixer::Output::device) std::exit(3);
+        bool ended = false;
+        auto voice = mixer->start(std::make_shared<SoundBuffer>(std::vector<float>(480, 0.1f), 1, 48000), 1.0f,
+                                  [&ended] { ended = true; });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        {
+            // Nothing at all: the list of the voices that ended cannot be made.
+            const ovrix::testing::LargeAllocationsFail outOfMemory(1);
+            while (voice->position() < 480 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        }
+        bool heard = false;
+        while (!ended && std::chrono::steady_clock::now() < giveUp) {
+            try {
+                platform::RunLoop::main().drain();
+            } catch (const std::bad_alloc&) {
+                heard = true;
+            }
+            std::this_thread::yield();
+        }
+        std::exit(heard && ended ? 0 : 4);
+    };
+    EXPECT_EXIT(mixWithoutMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioMixerTests, SilentSinkConsumesSoundOnlyAsTheClockMoves) {

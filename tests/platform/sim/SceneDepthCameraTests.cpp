@@ -7,7 +7,7 @@
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
-#include "tests/platform/sim/LargeAllocationsFail.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -129,7 +129,7 @@ TEST(SceneDepthCamera, AFrameWithoutMemoryForItsPictureIsDeliveredAsDropped) {
     auto kept = camera();
     av::CapturedFrame dropped;
     {
-        const platform::sim::testing::LargeAllocationsFail outOfMemory(720 * 1280);  // a quarter of the picture
+        const ovrix::testing::LargeAllocationsFail outOfMemory(720 * 1280);  // a quarter of the picture
         EXPECT_NO_THROW(dropped = kept.captureFrame(asked(30)));
     }
     EXPECT_TRUE(dropped.videoDropped);

@@ -1,4 +1,4 @@
-#include "tests/platform/sim/LargeAllocationsFail.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -21,13 +21,13 @@ void* allocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-namespace platform::sim::testing {
+namespace ovrix::testing {
 
 LargeAllocationsFail::LargeAllocationsFail(std::size_t bytes) { failFrom.store(bytes); }
 
 LargeAllocationsFail::~LargeAllocationsFail() { failFrom.store(0); }
 
-}  // namespace platform::sim::testing
+}  // namespace ovrix::testing
 
 // Every form a library or the sanitizer's runtime would otherwise pair with its own (the aligned
 // ones are left whole to the library).

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace platform::sim::testing {
+namespace ovrix::testing {
 
 // While one lives, every allocation through `new` of at least `bytes` fails with std::bad_alloc, on
 // every thread: the memory a picture takes has run out, as under a process memory limit, while the
@@ -15,4 +15,4 @@ public:
     LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
 };
 
-}  // namespace platform::sim::testing
+}  // namespace ovrix::testing
