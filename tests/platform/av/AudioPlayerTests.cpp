@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -202,13 +203,18 @@ TEST(AudioMixerTests, AMixWithoutMemoryIsSilenceAndTheMainThreadHearsWhy) {
         auto mixer = AudioMixer::openDevice();
         if (mixer->output() != AudioMixer::Output::device) std::exit(3);
         bool ended = false;
-        auto voice = mixer->start(std::make_shared<SoundBuffer>(std::vector<float>(480, 0.1f), 1, 48000), 1.0f,
+        // Ten seconds of sound, cut short once nothing can be had: it ends without memory.
+        auto voice = mixer->start(std::make_shared<SoundBuffer>(std::vector<float>(480000, 0.1f), 1, 48000), 1.0f,
                                   [&ended] { ended = true; });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Told, without allocating, when another thread hands the main thread a failure.
+        static std::atomic<bool> woken{false};
+        platform::RunLoop::main().setWakeUpHandler([] { woken = true; });
         {
             // Nothing at all: the list of the voices that ended cannot be made.
             const ovrix::testing::LargeAllocationsFail outOfMemory(1);
-            while (voice->position() < 480 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+            voice->endAt(voice->position() + 480);
+            while (!woken && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
         }
         bool heard = false;
         while (!ended && std::chrono::steady_clock::now() < giveUp) {
