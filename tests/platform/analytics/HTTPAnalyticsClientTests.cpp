@@ -15,6 +15,7 @@
 #include "platform/analytics/AnalyticsClient.hpp"
 #include "platform/analytics/AnalyticsConfiguration.hpp"
 #include "platform/analytics/HTTPAnalyticsClient.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform::analytics;
 
@@ -155,6 +156,24 @@ TEST(HTTPAnalyticsClient, ARefusedBatchIsDroppedWithoutTroublingTheCaller) {
     EXPECT_EQ(client.failedBatches(), 1u);
     client.flush();  // nothing left to send
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The client's thread builds a batch's request: one it has no memory for is dropped, as a refused
+// one is, and the client goes on with the next.
+TEST(HTTPAnalyticsClient, ABatchWithoutMemoryIsDroppedAndTheNextIsSent) {
+    LocalHTTPServer server;
+    HTTPAnalyticsClient client(configurationFor(server));
+    client.track("capture_status", Properties{{"status", std::string(100 << 10, 'x')}});
+    {
+        const ovrix::testing::LargeAllocationsFail outOfMemory(64 << 10);
+        client.flush();
+    }
+    EXPECT_EQ(client.failedBatches(), 1u);
+    client.track("capture_closed", std::nullopt);
+    client.flush();
+    EXPECT_EQ(client.deliveredBatches(), 1u);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body)["events"][0]["event_type"], "capture_closed");
 }
 
 TEST(HTTPAnalyticsClient, DestructionSendsWhatIsStillQueued) {
