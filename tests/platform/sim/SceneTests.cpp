@@ -19,6 +19,18 @@ namespace {
 
 const std::filesystem::path scenesDir = std::filesystem::path(OVRIX_SOURCE_DIR) / "resources" / "scenes";
 
+// `json`, read as `file`, is refused as an invalid field at `field`, its message holding `said`.
+void expectRefusedAt(const char* json, const std::string& file, const std::string& field, const std::string& said) {
+    try {
+        (void)Scene::parse(json, file);
+        ADD_FAILURE() << "no error for " << json;
+    } catch (const SceneFileError& error) {
+        EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
+        EXPECT_EQ(error.field(), field) << error.what();
+        EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+    }
+}
+
 }  // namespace
 
 TEST(Scene, ParsesKeyframesAndCarriesUnchangedFieldsForward) {
@@ -180,17 +192,8 @@ TEST(Scene, AMemberTheFormatDoesNotKnowIsRefusedWithItsPlace) {
         {R"({"": 1})", "top level", ""},
     };
     for (const auto& c : cases) {
-        try {
-            (void)Scene::parse(c.json, "scenes/typo.json");
-            ADD_FAILURE() << "no error for " << c.json;
-        } catch (const SceneFileError& error) {
-            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
-            EXPECT_EQ(error.field(), c.field) << error.what();
-            EXPECT_NE(std::string(error.what())
-                          .find(std::string(c.field) + ": unknown member \"" + c.member + "\""),
-                      std::string::npos)
-                << error.what();
-        }
+        expectRefusedAt(c.json, "scenes/typo.json", c.field,
+                        std::string(c.field) + ": unknown member \"" + c.member + "\"");
     }
 }
 
@@ -214,17 +217,8 @@ TEST(Scene, AMemberGivenTwiceIsRefusedWithItsPlace) {
          "people[0].keyframes[1]", "distance"},
     };
     for (const auto& c : cases) {
-        try {
-            (void)Scene::parse(c.json, "scenes/twice.json");
-            ADD_FAILURE() << "no error for " << c.json;
-        } catch (const SceneFileError& error) {
-            EXPECT_EQ(error.code(), SceneError::invalidField) << error.what();
-            EXPECT_EQ(error.field(), c.field) << error.what();
-            EXPECT_NE(std::string(error.what()).find(std::string("scenes/twice.json: ") + c.field + ": member \"" +
-                                                     c.member + "\" given twice"),
-                      std::string::npos)
-                << error.what();
-        }
+        expectRefusedAt(c.json, "scenes/twice.json", c.field,
+                        std::string("scenes/twice.json: ") + c.field + ": member \"" + c.member + "\" given twice");
     }
 }
 
