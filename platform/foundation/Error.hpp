@@ -35,12 +35,12 @@ public:
     Code code() const noexcept { return code_; }
     // What the message says after the case's words (empty when nothing).
     const std::string& detail() const noexcept { return detail_; }
+    bool operator==(Code other) const noexcept { return code_ == other; }
 
 protected:
     // For an error whose message words the case otherwise.
     TypedError(Code code, std::string detail, std::string message)
         : Error(std::move(message)), code_(code), detail_(std::move(detail)) {}
-    bool operator==(Code other) const noexcept { return code_ == other; }
 
 private:
     static std::string makeMessage(Code code, const std::string& detail) {

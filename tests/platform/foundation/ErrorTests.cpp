@@ -19,6 +19,9 @@ TEST(Error, TypedErrorCarriesCodeAndNamedMessage) {
         EXPECT_EQ(e.code(), SampleError::second);
         EXPECT_STREQ(e.what(), "second: while reading x");
         EXPECT_EQ(e.detail(), "while reading x");
+        // A caller compares the error with a case directly.
+        EXPECT_TRUE(e == SampleError::second);
+        EXPECT_FALSE(e == SampleError::first);
     }
 }
 
