@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,26 @@ TEST(CaptureEndToEnd, NoFileOfACaptureIsEverOpenToOthers) {
     EXPECT_TRUE(saw([](const std::string& name) { return name.ends_with(".zip"); }));
     EXPECT_EQ(watch.exposed(), std::set<std::string>{});
     run.cancel();
+}
+
+// A session let go while it records, without the close that would have cleaned up (a close that ran
+// out of memory first), takes the folder of frames with it: nobody can pack it any more.
+TEST(CaptureEndToEnd, ARecordingNobodyClosedGoesWithItsSession) {
+    CaptureRun run("good-capture");
+    run.runUntil(S::recording);
+    ASSERT_TRUE(run.reached(S::recording));
+    run.driver->stepUntil(run.clock(), [] { return false; }, 2);
+    const auto recorded = run.documents();
+    ASSERT_EQ(recorded.size(), 1u);
+    ASSERT_TRUE(fs::is_directory(run.documentsPath() / recorded[0])) << recorded[0];
+
+    const std::weak_ptr<CaptureSession> session = run.session;
+    run.driver.reset();
+    run.session.reset();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!session.expired() && std::chrono::steady_clock::now() < giveUp) run.clock().runUntilIdle();
+    ASSERT_TRUE(session.expired());
+    EXPECT_EQ(run.documents(), std::vector<std::string>{});
 }
 
 // Each case is a test of its own: a capture runs up to the state, then the flow is closed. The
