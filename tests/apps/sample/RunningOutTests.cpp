@@ -142,6 +142,9 @@ const std::vector<AllocationCase> kAllocations = {
      "The scan could not go on (it had not started): " + kNoMemory + "."},
     {"while_recording", 1 << 10, "ovrix-sample", "countdown: 5", 10,
      "The scan could not go on (it was recording): " + kNoMemory + "."},
+    // The capture's start, on its control queue, cannot finish: the flow cannot go on without it.
+    {"while_starting", 1, "Capture Control", "pressed \"Continue\"", 2,
+     "The scan could not go on (it had not started): " + kNoMemory + "."},
     // The packing fails, as on a full disk, and says why.
     {"while_packing", 1 << 10, "Capture Packing", "", 1, "could not be packed into"},
     // Absorbed: the camera drops the frame, the pose of a frame is not detected.
