@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "platform/foundation/Bundle.hpp"
@@ -10,6 +11,7 @@
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/NamedColor.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform;
 
@@ -91,6 +93,20 @@ TEST(NamedColor, ResolvesPerColorSchemeAndKeepsOpacity) {
     // The same name gives equal colours; a plain colour of the same components is another colour.
     EXPECT_EQ(Color("ink", bundle), ink);
     EXPECT_NE(Color::black(), ink);
+}
+
+// A colour file read while memory ran out is read again the next time a colour is asked for: running
+// out says nothing of the file, which is not kept as unreadable.
+TEST(NamedColor, AFileReadWithoutMemoryIsReadAgainNextTime) {
+    // Blank space that makes the file larger than what can be had.
+    Bundle bundle = bundleWithColors("graphics-named-colours-without-memory",
+                                     R"({"ink": "#000000")" + std::string(16 << 10, ' ') + "}");
+    {
+        const ovrix::testing::LargeAllocationsFail outOfMemory(8 << 10);
+        EXPECT_THROW(Color("ink", bundle), std::bad_alloc);
+    }
+    EXPECT_TRUE(NamedColor::lookup("ink", bundle).found);
+    EXPECT_EQ(Color("ink", bundle).resolved(ColorScheme::dark), Color::black());
 }
 
 TEST(NamedColor, AMissingNameShowsMagentaAndIsReportedOnce) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <new>
 #include <string>
 
 #include "platform/ui/Image.hpp"
 #include "platform/ui/TreeHost.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform;
 
@@ -43,4 +47,23 @@ TEST(SymbolImages, AMissingImageDrawsNothingAndIsReportedOnce) {
     TreeHost host(first.foregroundColor(Color::black()).frame(20, 20), {20, 20});
     EXPECT_EQ(first.naturalSize(), (Size{0, 0}));
     for (const auto& item : host.record().items()) EXPECT_NE(item.kind, DisplayItem::Kind::svg);
+}
+
+// A picture read while memory ran out is read again the next time it is asked for: running out says
+// nothing of the file, which is not kept as broken.
+TEST(SymbolImages, APictureReadWithoutMemoryIsReadAgainNextTime) {
+    const auto folder = std::filesystem::temp_directory_path() / "ui-image-without-memory";
+    std::filesystem::create_directories(folder);
+    // A square, and a comment that makes the file larger than what can be had.
+    std::ofstream(folder / "square.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                                        << "<!-- " << std::string(16 << 10, ' ') << " -->"
+                                        << R"(<rect width="20" height="20"/></svg>)";
+    const Bundle bundle(folder.string());
+    {
+        const ovrix::testing::LargeAllocationsFail outOfMemory(8 << 10);
+        EXPECT_THROW(Image("square", bundle), std::bad_alloc);
+    }
+    const Image square("square", bundle);
+    ASSERT_TRUE(square.asset && square.asset->svg);
+    EXPECT_EQ(square.naturalSize(), (Size{20, 20}));
 }
