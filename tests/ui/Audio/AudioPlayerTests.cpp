@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
 #include "ui/Audio/AudioPlayer.hpp"
 
 namespace {
@@ -144,4 +146,21 @@ TEST(AudioPlayerResources, AMissingOrBrokenSoundOfTheFrameworkStopsTheProcess) {
         EXPECT_DEATH(ovrix::AudioPlayer::make(), c.message);
         ::unsetenv("OVRIX_RESOURCES_DIR");
     }
+}
+
+// A sound of the framework's own read while memory ran out is no broken sound: the process is not
+// stopped for it, and the error reaches the caller (the flow ends then, as for any running out).
+TEST(AudioPlayerResources, NoMemoryForASoundIsNoBrokenSound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto makeWithoutMemory = [] {
+        // Less than a second of any sound.
+        const ovrix::testing::LargeAllocationsFail outOfMemory(16 << 10);
+        try {
+            (void)ovrix::AudioPlayer::make();
+        } catch (const std::bad_alloc&) {
+            std::exit(0);
+        }
+        std::exit(3);
+    };
+    EXPECT_EXIT(makeWithoutMemory(), ::testing::ExitedWithCode(0), "");
 }
