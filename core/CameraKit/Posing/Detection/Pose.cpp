@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "platform/foundation/Exhaustion.hpp"
 namespace ovrix {
 
 using platform::vision::HumanBodyPoseObservation;
@@ -80,10 +79,8 @@ std::optional<Pose> Pose::make(const HumanBodyPoseObservation& observation, plat
             if (auto landmark = Landmark::make(observation.recognizedPoint(name), theme)) {
                 landmarks.push_back(std::move(*landmark));
             }
-        } catch (const std::exception& error) {
-            // A joint the service cannot give is left out; a pose the process had no memory for is
-            // no pose.
-            if (platform::isExhaustion(error)) throw;
+        } catch (const std::exception&) {
+            // A joint the service cannot give is left out.
         }
     }
     if (landmarks.empty()) return std::nullopt;
@@ -92,8 +89,7 @@ std::optional<Pose> Pose::make(const HumanBodyPoseObservation& observation, plat
     std::shared_ptr<const platform::vision::KeypointsMultiArray> multiArray;
     try {
         multiArray = observation.keypointsMultiArray();
-    } catch (const std::exception& error) {
-        if (platform::isExhaustion(error)) throw;
+    } catch (const std::exception&) {
         multiArray = nullptr;
     }
     Pose pose(std::move(landmarks), std::move(multiArray), area, std::move(theme), size);
