@@ -5,7 +5,6 @@
 
 #include "platform/av/EspeakSpeechEngine.hpp"
 #include "platform/av/SilentSpeechEngine.hpp"
-#include "platform/foundation/Exhaustion.hpp"
 
 namespace platform::av {
 
@@ -20,7 +19,7 @@ std::shared_ptr<SpeechEngine> SpeechEngine::shared() {
         try {
             sharedEngine = std::make_shared<EspeakSpeechEngine>();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "speech: %s; prompts stay silent\n", reasonOf(error).c_str());
+            std::fprintf(stderr, "speech: %s; prompts stay silent\n", error.what());
             sharedEngine = std::make_shared<SilentSpeechEngine>();
         }
     }
