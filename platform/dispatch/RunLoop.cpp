@@ -40,16 +40,19 @@ void RunLoop::fail(std::exception_ptr error) {
         std::lock_guard lock(mutex_);
         if (failure_) return;
         failure_ = std::move(error);
+        failed_.store(true);
         woken_ = true;
     }
     notifyWaiters();
 }
 
 void RunLoop::throwFailure() {
+    if (!failed_.load()) return;
     std::exception_ptr error;
     {
         std::lock_guard lock(mutex_);
         error.swap(failure_);
+        failed_.store(false);
     }
     if (error) std::rethrow_exception(error);
 }
@@ -163,6 +166,7 @@ void RunLoop::discardPendingBlocks() {
         std::lock_guard lock(mutex_);
         dropped.swap(blocks_);
         failure.swap(failure_);
+        failed_.store(false);
     }
     // Dropped blocks may own objects whose destructors post again; those go too.
     while (!dropped.empty()) {

@@ -72,6 +72,8 @@ private:
     bool woken_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
+    // Whether failure_ holds one: read without the lock after every block the loop runs.
+    std::atomic<bool> failed_{false};
     // Shared, so that calling it copies no closure: a wake-up must not need memory.
     std::shared_ptr<const std::function<void()>> wakeUpHandler_;
     std::atomic<std::thread::id> mainThread_;
