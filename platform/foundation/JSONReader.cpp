@@ -86,12 +86,28 @@ private:
             placed = &open_.back()->back();
         } else if (!open_.empty()) {
             placed = &(*open_.back())[key_];
+            forgetObjectsIn(*placed);
             *placed = std::move(value);
         } else {
             root_ = std::move(value);
         }
         if (placed->is_structured()) open_.push_back(placed);
         return true;
+    }
+
+    // A repeated member's earlier value is about to go: what was noted of the objects in it goes
+    // too, or an object made later at the same address would inherit it.
+    void forgetObjectsIn(const Json& value) {
+        if (repeatedKeys_.empty() || !value.is_structured()) return;
+        std::vector<const Json*> pending{&value};
+        while (!pending.empty()) {
+            const Json* next = pending.back();
+            pending.pop_back();
+            if (next->is_object()) repeatedKeys_.erase(&next->get_ref<const Json::object_t&>());
+            for (const Json& inner : *next) {
+                if (inner.is_structured()) pending.push_back(&inner);
+            }
+        }
     }
 
     Json& root_;

@@ -199,6 +199,30 @@ TEST(JSONReader, TellsTheKeysAnObjectGivesMoreThanOnce) {
     EXPECT_THROW(doc["list"].repeatedKeys(), TypedError<JSONError>);
 }
 
+// The repeats belong to the object that gives them: when a repeated member's earlier value goes, an
+// object read later (made where a freed one lay) does not inherit what was noted of the objects in it.
+TEST(JSONReader, TellsRepeatsOnlyOfTheObjectThatGivesThem) {
+    using Keys = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        const char* object;  // a member of the top level
+        Keys repeated;
+    };
+    const Case cases[] = {
+        {R"({"a": {"x": 1, "x": 2}, "a": 1, "b": {"y": 1}})", "b", {}},
+        {R"({"a": {"n": {"x": 1, "x": 2}}, "a": 1, "b": {"y": 1}, "c": {"z": 1}})", "b", {}},
+        {R"({"a": [{"x": 1, "x": 2}], "a": 1, "b": {"y": 1}})", "b", {}},
+        {R"({"a": {"x": 1, "x": 2}, "a": {"y": 1}})", "a", {}},
+        {R"({"a": {"x": 1}, "a": {"y": 1, "y": 2}})", "a", {"y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto doc = JSONReader::parse(c.text);
+        EXPECT_EQ(doc.repeatedKeys(), Keys{"a"});
+        EXPECT_EQ(doc[c.object].repeatedKeys(), c.repeated);
+    }
+}
+
 TEST(JSONReader, ReadsBackWhatTheWriterWrote) {
     JSONValue doc = JSONValue::object().set("f", 0.1f).set("d", 0.1).set("t", "a\"\\\n");
     auto read = JSONReader::parse(JSONWriter::write(doc));
