@@ -14,19 +14,12 @@
 #include "apps/gallery/WindowGallery.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/Button.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 using namespace platform;
+using ovrix::testing::TemporaryFolder;
 
 namespace {
-
-struct TemporaryFolder {
-    std::filesystem::path path;
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gallery-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-};
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,19 +68,19 @@ TEST(GalleryOptions, ReadsModesAndRecordingsAndRefusesWhatItCannotUse) {
 TEST(GalleryRecorder, RecordsTheSameFramesEveryTimeWithTheMotionOnKnownFrames) {
     TemporaryFolder first, second;
     const auto pages = entryNamed("page-turn");
-    gallery::recordOffscreen(pages, {.folder = first.path, .seconds = 2, .fps = 10}, 1);
-    gallery::recordOffscreen(pages, {.folder = second.path, .seconds = 2, .fps = 10}, 1);
+    gallery::recordOffscreen(pages, {.folder = first.path(), .seconds = 2, .fps = 10}, 1);
+    gallery::recordOffscreen(pages, {.folder = second.path(), .seconds = 2, .fps = 10}, 1);
     for (int k : {0, 14, 15, 16, 19}) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.png", k);
-        EXPECT_EQ(contents(first.path / "page-turn" / name), contents(second.path / "page-turn" / name)) << name;
+        EXPECT_EQ(contents(first.path() / "page-turn" / name), contents(second.path() / "page-turn" / name)) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(first.path / "page-turn" / "frame-0020.png"));
+    EXPECT_FALSE(std::filesystem::exists(first.path() / "page-turn" / "frame-0020.png"));
 
     auto frame = [&](int k) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.png", k);
-        return Bitmap::loadPNG(first.path / "page-turn" / name);
+        return Bitmap::loadPNG(first.path() / "page-turn" / name);
     };
     // Red page at half opacity over blue, then the green one sliding in from the right.
     const Pixel red = frame(14).pixel(370, 400);
@@ -118,15 +111,15 @@ TEST(GalleryRecorder, PlaysAnEntrysTouchesOnTheClockOfItsStillsAndRecordings) {
                                .posterTime = 0.7,
                                .touches = {{.time = 0.45, .phase = PreviewTouch::Phase::began, .point = {50, 50}},
                                            {.time = 0.5, .phase = PreviewTouch::Phase::ended, .point = {50, 50}}}};
-    gallery::recordOffscreen(entry, {.folder = folder.path, .seconds = 1, .fps = 10}, 1);
+    gallery::recordOffscreen(entry, {.folder = folder.path(), .seconds = 1, .fps = 10}, 1);
     auto redAt = [&](int k) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.png", k);
-        return Bitmap::loadPNG(folder.path / "tap" / name).pixel(50, 50).green < 100;
+        return Bitmap::loadPNG(folder.path() / "tap" / name).pixel(50, 50).green < 100;
     };
     EXPECT_FALSE(redAt(4));
     EXPECT_TRUE(redAt(5));
-    EXPECT_LT(Bitmap::loadPNG(gallery::renderStill(entry, folder.path, 1)).pixel(50, 50).green, 100);
+    EXPECT_LT(Bitmap::loadPNG(gallery::renderStill(entry, folder.path(), 1)).pixel(50, 50).green, 100);
 }
 
 // Under SDL's dummy video driver: the keys walk through the screens, wrapping, and q quits.
@@ -159,7 +152,7 @@ TEST(GalleryWindow, KeysSwitchScreensAndQuit) {
 TEST(GalleryPreviews, ShowPreviewsInTheLightAndTheDarkAppearance) {
     TemporaryFolder folder;
     auto squareColour = [&](const std::string& name) {
-        return Bitmap::loadPNG(gallery::renderStill(entryNamed(name), folder.path, 1)).pixel(176, 428);
+        return Bitmap::loadPNG(gallery::renderStill(entryNamed(name), folder.path(), 1)).pixel(176, 428);
     };
     const Pixel light = squareColour("CloseButton_Previews");
     const Pixel dark = squareColour("CloseButton_Previews-dark");

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TemporaryFolder.hpp"
+
 extern char** environ;
 
 namespace ovrix::testing {
@@ -164,32 +166,5 @@ inline std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// A fresh folder, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ovrix-sample-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    // What is in it, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    fs::path path_;
-};
 
 }  // namespace ovrix::testing

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Image.hpp"
 #include "platform/ui/TreeHost.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform;
@@ -52,8 +53,8 @@ TEST(SymbolImages, AMissingImageDrawsNothingAndIsReportedOnce) {
 // A picture read while memory ran out is read again the next time it is asked for: running out says
 // nothing of the file, which is not kept as broken.
 TEST(SymbolImages, APictureReadWithoutMemoryIsReadAgainNextTime) {
-    const auto folder = std::filesystem::temp_directory_path() / "ui-image-without-memory";
-    std::filesystem::create_directories(folder);
+    const ovrix::testing::TemporaryFolder temporary("ui-image-without-memory");
+    const auto& folder = temporary.path();
     // A square, and a comment that makes the file larger than what can be had.
     std::ofstream(folder / "square.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
                                         << "<!-- " << std::string(16 << 10, ' ') << " -->"
