@@ -99,6 +99,14 @@ check_exports() {  # check_exports PREFIX
     found=$(comm -23 <(keys <<<"$symbols" | grep -v 'Error$') <(echo "$allowed"))
     [ -z "$found" ] || fail "$(basename "$library") exports what no installed header names:"$'\n'"$found"
   done
+  # The counts docs/install.md gives, counted as it says.
+  local name said counted
+  for name in OvrixKit OvrixKitSimulator; do
+    said=$(grep -oE "\`lib$name\.so\` (exports )?[0-9,]+" "$source_dir/docs/install.md" | grep -oE '[0-9,]+$' | tr -d ,)
+    [ -n "$said" ] || fail "docs/install.md gives no count of what lib$name.so exports"
+    counted=$(nm -D --defined-only "$(find "$lib" -maxdepth 1 -name "lib$name.so.*.*.*")" | wc -l)
+    [ "$said" = "$counted" ] || fail "docs/install.md says lib$name.so exports $said symbols; it exports $counted"
+  done
 }
 
 # Every block of docs/host.md fenced as ```<language> <file> goes, in order, to DIR/<file>.
