@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -70,6 +71,20 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
     return text.str();
 }
 
+// Runs `call`, SDL's calls that make the window, so that the X server going away under it returns
+// false instead of ending the process (X11WindowWatch::makeSurviving). `call` holds nothing that
+// needs destroying while it calls SDL.
+template <class Call>
+bool madeSurviving(X11WindowWatch& watch, Call&& call) {
+    using Step = std::remove_reference_t<Call>;
+    return watch.makeSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
+}
+
+// The host's ending when the connection to the X server ended while the window was made.
+[[noreturn]] void connectionEndedWhileMaking() {
+    raise(WindowHostError::videoUnavailable, "the connection to " + displayNamed() + " ended while the window was made");
+}
+
 // The idle timer while a window is up: disabled, it keeps the display's screensaver off.
 class ScreenSaverIdleTimer final : public device::IdleTimer {
 public:
@@ -108,9 +123,12 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     const bool driverAskedFor = !environmentValue("SDL_VIDEODRIVER").empty();
     const std::string drivers = driversNamed();
     if (!driverAskedFor && !drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    const int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    X11WindowWatch& watch = *impl_->destroyedElsewhere;
+    int initialized = -1;
+    const bool opened = madeSurviving(watch, [&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-    if (initialized != 0) {
+    // A display whose connection ended while SDL opened it is one that cannot be opened.
+    if (!opened || initialized != 0) {
         if (drivers.empty()) raise(WindowHostError::videoUnavailable, SDL_GetError());
         raise(WindowHostError::videoUnavailable, displayNamed() + " cannot be opened");
     }
@@ -130,12 +148,20 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     auto [pw, ph] = Canvas::pixelSizeOf(options.size, scale_);
     // On a screen the whole window is shown: a scale asked for that does not fit is refused, the
     // display's own factor gives way to the largest scale that fits.
-    if (SDL_Rect usable{}; driver != "offscreen" && driver != "dummy" && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    SDL_Rect usable{};
+    int bounds = -1;
+    if (driver != "offscreen" && driver != "dummy" &&
+        !madeSurviving(watch, [&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
+        connectionEndedWhileMaking();
+    }
+    // SDL's video closed on a way out: the server may end during that too.
+    auto quitVideo = [&] { madeSurviving(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }); };
+    if (bounds == 0) {
         const Rect area(usable.x, usable.y, usable.w, usable.h);
         const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale_, area)
                                                  : WindowPlacement::atMost(options.size, scale_, area);
         if (!placement) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            quitVideo();
             const double largest = WindowPlacement::largestScaleThatFits(options.size, area);
             raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h, largest));
         }
@@ -145,13 +171,20 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         pw = placement->width;
         ph = placement->height;
     }
-    impl_->window = SDL_CreateWindow(options.title.c_str(), x, y, pw, ph, 0);
+    // Up to the watch, from which the window's connection ending is the window closing.
+    SDL_Window* made = nullptr;
+    if (!madeSurviving(watch, [&] {
+            made = SDL_CreateWindow(options.title.c_str(), x, y, pw, ph, 0);
+            if (made) watch.watch(made);
+        })) {
+        connectionEndedWhileMaking();
+    }
+    impl_->window = made;
     if (!impl_->window) {
         std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         raise(WindowHostError::windowCreationFailed, why);
     }
-    impl_->destroyedElsewhere->watch(impl_->window);
     impl_->eventWait = std::make_shared<const X11EventWait>(impl_->window);
     impl_->wakeEvent = SDL_RegisterEvents(1);
     SDL_DisplayMode mode{};

@@ -54,7 +54,8 @@ struct KeyEvent {
 //
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
 // display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
-// drivers that show nothing count only when SDL_VIDEODRIVER asks for them); `doesNotFit` when the
+// drivers that show nothing count only when SDL_VIDEODRIVER asks for them), or when its connection
+// ends (the X server going away) before the window is made and watched; `doesNotFit` when the
 // window at the scale asked for is larger than the screen's usable area (the message names the
 // largest scale that fits). On a screen the window is centred in that area, wholly on it.
 class OVRIX_API WindowHost {

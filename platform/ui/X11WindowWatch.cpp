@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <setjmp.h>
 
 #include <atomic>
 
@@ -24,6 +25,8 @@ std::atomic<ErrorHandler> previousHandler{nullptr};
 std::atomic<Display*> watchedDisplay{nullptr};
 std::atomic<bool> connectionGone{false};
 std::atomic<ConnectionEndHandler> previousConnectionHandler{nullptr};
+// Where a connection's end goes back to while this thread makes the window (makeSurviving).
+thread_local sigjmp_buf* makingWindow = nullptr;
 
 // Xlib calls it on whichever thread reads the error (SDL wakes its event wait from other threads).
 int onError(Display* display, XErrorEvent* error) {
@@ -44,6 +47,13 @@ int onConnectionEnd(Display* display) {
     if (display != nullptr && display == watchedDisplay.load()) {
         connectionGone.store(true);
         return 0;
+    }
+    // A connection SDL opened while the window is made: Xlib has read its exit handler (exit(1))
+    // already, so only not returning keeps the process.
+    if (sigjmp_buf* making = makingWindow) {
+        makingWindow = nullptr;
+        connectionGone.store(true);
+        siglongjmp(*making, 1);
     }
     const ConnectionEndHandler previous = previousConnectionHandler.load();
     return previous ? previous(display) : 0;
@@ -103,6 +113,28 @@ X11WindowWatch::~X11WindowWatch() {
     previousHandler.store(nullptr);
     previousConnectionHandler.store(nullptr);
     ::dlclose(library_);
+}
+
+// Jumping out of Xlib's IO error handler is sound here. libX11 (1.8, _XIOError) calls it with the
+// display's lock released: the display stays locked "by the user" for this thread, which holds up
+// only other threads on that dead connection, and SDL uses its connections on this thread alone
+// while it makes a window. xcb holds no lock then (it releases its own before returning, and around
+// handing the socket back to Xlib); Xlib's and its extensions' global locks guard their lists only,
+// never a request; SDL takes no lock of its own while it opens its video or makes a window. What is
+// jumped over is SDL's and Xlib's C frames and the step's, none holding anything to destroy. What
+// is left behind is SDL's video half made on a dead connection, and its memory: the program ends.
+bool X11WindowWatch::makeSurviving(void (*step)(void*) noexcept, void* context) {
+    if (!library_) {
+        step(context);
+        return true;
+    }
+    sigjmp_buf back;
+    // No signal mask to restore: the handler is called from Xlib, not from a signal.
+    if (sigsetjmp(back, 0) != 0) return false;
+    makingWindow = &back;
+    step(context);
+    makingWindow = nullptr;
+    return true;
 }
 
 void X11WindowWatch::watch(SDL_Window* window) {

@@ -15,9 +15,9 @@ namespace platform {
 // the ends of other connections, go to the handlers that were there before.
 //
 // Make the watch before SDL opens its video (SDL keeps the error handler it finds and puts it back
-// when it closes the display, whose last errors then still come here), give it the window once it
-// is made, and let it go after SDL has closed its video. Without an X display it does nothing. One
-// watch at a time.
+// when it closes the display, whose last errors then still come here), make the window through
+// makeSurviving() and give it the window there, and let the watch go after SDL has closed its
+// video. Without an X display it does nothing. One watch at a time.
 class X11WindowWatch {
 public:
     X11WindowWatch();
@@ -25,6 +25,14 @@ public:
     X11WindowWatch(const X11WindowWatch&) = delete;
     X11WindowWatch& operator=(const X11WindowWatch&) = delete;
 
+    // Runs `step(context)`, SDL's calls that make the window, up to and including watch(): false when
+    // a connection to the X server ended under it, which Xlib would answer by ending the process.
+    // SDL opens its connections inside those calls, where no handler can be given to them before
+    // their first request, so the end of one comes back here instead (X11WindowWatch.cpp tells why
+    // that is safe). SDL's video is then half made on a dead connection: leave it as it is, neither
+    // used nor closed, and end the program. `step` holds nothing that needs destroying while it calls
+    // SDL; one step at a time, on the thread that makes the window.
+    bool makeSurviving(void (*step)(void*) noexcept, void* context);
     // The window to watch, when SDL shows it on X11.
     void watch(SDL_Window* window);
     // Before SDL destroys the window: it waits for the server to say the window was unmapped, which a

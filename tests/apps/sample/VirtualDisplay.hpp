@@ -21,6 +21,8 @@ public:
     static bool available();
     // ":N", or empty when the server did not start.
     const std::string& name() const { return name_; }
+    // The server's process.
+    pid_t pid() const { return pid_; }
     // Destroys the top-level window titled `title` as another client, as `xdotool windowclose`
     // does; false when there is none.
     bool destroyWindow(const std::string& title) const;

@@ -17,6 +17,7 @@
 
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/ui/WindowHost.hpp"
+#include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
 
 using namespace ovrix::testing;
@@ -87,4 +88,43 @@ TEST(WindowHostOnX11, WakingTheHostCrossesNoConnectionButTheWindows) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: Xlib ended it; 3: no second connection; 4: the window closed";
+}
+
+// The X server ends while the sample's window is being made: as SDL opens its video (after its first
+// connection is made), as it asks for the screen's usable area, as it makes the window. Xlib would
+// end the process at the first request on a connection it finds gone ("X connection to :N broken",
+// status 1). The program ends on its own terms instead, as when the display cannot be opened: its
+// own line, status 2, no scan, nothing written.
+TEST(WindowHostOnX11, TheServerEndingWhileTheWindowIsMadeEndsTheProgramOnItsOwnTerms) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    struct Case {
+        std::string after;  // the call after which the server ends
+        std::string says;   // after the display's name
+    };
+    const Case cases[] = {
+        {"XOpenDisplay", " cannot be opened"},
+        {"XInternAtom:_NET_WORKAREA", " ended while the window was made"},
+        {"XCreateWindow", " ended while the window was made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        TemporaryFolder documents;
+        SampleProcess sample({"--scripted"}, documents.path(), SampleProcess::Stage::window,
+                             {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(),
+                              std::string("LD_PRELOAD=") + OVRIX_X_SERVER_ENDING,
+                              "OVRIX_X_SERVER_PID=" + std::to_string(display.pid()), "OVRIX_END_X_SERVER_AFTER=" + c.after});
+        EXPECT_EQ(sample.finish(), 2) << sample.printed();
+        const std::string& printed = sample.printed();
+        EXPECT_EQ(occurrences(printed, "DISPLAY=" + display.name() + c.says), 1u) << printed;
+        EXPECT_EQ(occurrences(printed, "Run with --headless"), 1u) << printed;
+        EXPECT_EQ(occurrences(printed, "X connection to"), 0u) << printed;
+        EXPECT_EQ(occurrences(printed, "XIO:"), 0u) << printed;
+        EXPECT_EQ(occurrences(printed, "state:"), 0u) << "no scan runs\n" << printed;
+        EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+    }
 }

@@ -1,0 +1,84 @@
+// Preloaded into a program under test (LD_PRELOAD) to end its X server at one chosen moment, from
+// inside the program, as a session's server ending would at that instant:
+//   OVRIX_X_SERVER_PID=PID        the server (Xvfb) to end, with SIGTERM as a session ends it;
+//   OVRIX_END_X_SERVER_AFTER=CALL right after the program's first call of CALL returns, the server is
+//                                 ended and its end waited for, before the program goes on.
+//                                 CALL is XOpenDisplay, XCreateWindow, or XInternAtom:NAME (the
+//                                 first time the atom NAME is asked for).
+// The program's connections see the server gone at their next request, wherever that comes.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Whether `call` (with `argument`, for XInternAtom the atom's name) is the moment chosen.
+bool isTheMoment(const char* call, const char* argument = nullptr) {
+    const char* chosen = std::getenv("OVRIX_END_X_SERVER_AFTER");
+    if (chosen == nullptr) return false;
+    const std::size_t length = std::strlen(call);
+    if (std::strncmp(chosen, call, length) != 0) return false;
+    if (chosen[length] == '\0') return argument == nullptr;
+    return chosen[length] == ':' && argument != nullptr && std::strcmp(chosen + length + 1, argument) == 0;
+}
+
+// Once: the server is sent SIGTERM and is gone (its sockets closed) when this returns.
+void endTheServer() {
+    static std::atomic<bool> ended{false};
+    if (ended.exchange(true)) return;
+    const char* pidText = std::getenv("OVRIX_X_SERVER_PID");
+    const pid_t server = pidText != nullptr ? static_cast<pid_t>(std::atol(pidText)) : 0;
+    if (server <= 0) return;
+    // Not this program's child: a pidfd tells when it has exited, which is after its descriptors
+    // were closed.
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, server, 0));
+    ::kill(server, SIGTERM);
+    if (exited < 0) return;
+    pollfd gone{exited, POLLIN, 0};
+    while (::poll(&gone, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::close(exited);
+}
+
+template <class Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// Seen by the program's libraries in place of libX11's (every symbol is hidden unless said).
+#define INTERPOSED extern "C" __attribute__((visibility("default")))
+
+INTERPOSED Display* XOpenDisplay(const char* name) {
+    static const auto open = real<Display* (*)(const char*)>("XOpenDisplay");
+    Display* display = open(name);
+    if (display != nullptr && isTheMoment("XOpenDisplay")) endTheServer();
+    return display;
+}
+
+INTERPOSED Atom XInternAtom(Display* display, const char* name, Bool onlyIfExists) {
+    static const auto intern = real<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
+    const Atom atom = intern(display, name, onlyIfExists);
+    if (isTheMoment("XInternAtom", name)) endTheServer();
+    return atom;
+}
+
+INTERPOSED Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+                                unsigned border, int depth, unsigned kind, Visual* visual, unsigned long mask,
+                                XSetWindowAttributes* attributes) {
+    using Create = Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned, Visual*,
+                              unsigned long, XSetWindowAttributes*);
+    static const auto create = real<Create>("XCreateWindow");
+    const Window window = create(display, parent, x, y, width, height, border, depth, kind, visual, mask, attributes);
+    if (isTheMoment("XCreateWindow")) endTheServer();
+    return window;
+}
