@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,15 +104,19 @@ void Canvas::applyMatrix() {
 }
 
 // Cairo stops drawing for good once its context is in an error state; start a fresh context on the
-// same pixels rather than leave the canvas dead.
+// same pixels rather than leave the canvas dead. Cairo out of memory is running out, not a refused
+// call: the canvas is made usable first, then the drawing that ran out throws.
 void Canvas::recover() {
-    if (cairo_status(impl_->cr) == CAIRO_STATUS_SUCCESS) return;
+    const cairo_status_t status = cairo_status(impl_->cr);
+    if (status == CAIRO_STATUS_SUCCESS) return;
     ++impl_->refused;
     cairo_destroy(impl_->cr);
     impl_->cr = cairo_create(impl_->surface);
+    ++impl_->freshContexts;
     impl_->layers.clear();
     impl_->states.resize(1);
     applyMatrix();
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
 }
 
 void Canvas::save() {
