@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -21,13 +22,24 @@ namespace platform {
 
 using namespace canvas_detail;
 
+namespace {
+
+// The shortest text that reads back as the number (1e-300, not 0.000000).
+std::string shown(double number) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return std::string(text, end);
+}
+
+}  // namespace
+
 Canvas::Canvas(int pixelWidth, int pixelHeight, double scale) : Canvas(nullptr, pixelWidth, pixelHeight, scale) {}
 
 void Canvas::checkSize(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth < 0 || pixelHeight < 0 || pixelWidth > kMaxDimension || pixelHeight > kMaxDimension ||
         !std::isfinite(scale) || scale <= 0) {
         raise(GraphicsError::invalidSize, std::to_string(pixelWidth) + " × " + std::to_string(pixelHeight) +
-                                              " at scale " + std::to_string(scale));
+                                              " at scale " + shown(scale));
     }
 }
 
@@ -48,12 +60,14 @@ Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double sca
 }
 
 std::pair<int, int> Canvas::pixelSizeOf(Size size, double scale) {
+    auto refuse = [&] {
+        raise(GraphicsError::invalidSize, shown(size.width) + " × " + shown(size.height) + " points at scale " + shown(scale));
+    };
+    // Named as asked: a bad scale would otherwise be met as the pixel size it makes (0 × 0).
+    if (!std::isfinite(scale) || scale <= 0) refuse();
     auto pixels = [&](double points) {
         double v = std::ceil(points * scale - 1e-9);
-        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) {
-            raise(GraphicsError::invalidSize, std::to_string(size.width) + " × " + std::to_string(size.height) +
-                                                  " points at scale " + std::to_string(scale));
-        }
+        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) refuse();
         return static_cast<int>(v);
     };
     return {pixels(size.width), pixels(size.height)};
