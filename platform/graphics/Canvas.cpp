@@ -55,6 +55,8 @@ Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double sca
     impl_->data = pixels;
     impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, pixelWidth * 4);
     impl_->cr = cairo_create(impl_->surface);
+    // Cairo answers running out with a surface or context in error, which would never draw.
+    if (cairo_status(impl_->cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     impl_->states.push_back({AffineTransform::scale(scale, scale), std::nullopt, BlendMode::normal, false});
     applyMatrix();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Canvas.hpp"
@@ -66,4 +67,30 @@ TEST(CanvasRunningOut, AGroupCairoCannotMakeThrowsAndLeavesTheCanvasUsable) {
         EXPECT_TRUE(pixelNear(image, 5, 5, kRed));
         EXPECT_TRUE(pixelNear(image, 50, 50, kBlue));  // what ran out drew nothing
     }
+}
+
+// Each allocation in making a canvas fails in turn: it is not made (std::bad_alloc), or it is made
+// whole and draws. Cairo answers running out with a surface in error, which would draw nothing.
+TEST(CanvasRunningOut, ACanvasWithoutMemoryForItsSurfaceIsNotMade) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    Canvas red(20, 20);
+    red.fill(Path::rect({0, 0, 20, 20}), Color{1, 0, 0, 1});
+    std::size_t thrown = 0;
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        std::optional<Canvas> canvas;
+        std::size_t failures = 0;
+        try {
+            const auto outOfMemory = MallocFails::atRequest(k);
+            canvas.emplace(20, 20);
+            failures = outOfMemory.failures();
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+            continue;
+        }
+        canvas->drawLayer(red, 0, 0);
+        EXPECT_TRUE(pixelNear(canvas->makeBitmap(), 10, 10, kRed));
+        if (failures == 0) break;
+    }
+    EXPECT_GE(thrown, 3u);  // its state, its pixels, cairo's surface
 }

@@ -11,7 +11,9 @@ struct Fault {
     bool active = false;
     std::size_t fromSize = 0;   // 0: no size fails
     std::size_t atRequest = 0;  // 0: no single request fails
+    std::size_t counted = 0;    // the size from which requests count towards it
     std::size_t requests = 0;
+    std::size_t countedRequests = 0;
     std::size_t failures = 0;
 };
 
@@ -21,7 +23,9 @@ thread_local Fault fault;
 [[maybe_unused]] bool fails(std::size_t size) {
     if (!fault.active) return false;
     ++fault.requests;
-    const bool failing = (fault.fromSize > 0 && size >= fault.fromSize) || fault.requests == fault.atRequest;
+    if (size >= fault.counted) ++fault.countedRequests;
+    const bool failing = (fault.fromSize > 0 && size >= fault.fromSize) ||
+                         (size >= fault.counted && fault.countedRequests == fault.atRequest);
     if (failing) {
         ++fault.failures;
         errno = ENOMEM;
@@ -33,13 +37,13 @@ thread_local Fault fault;
 
 namespace ovrix::testing {
 
-MallocFails::MallocFails(std::size_t fromSize, std::size_t atRequest) {
-    fault = Fault{true, fromSize, atRequest, 0, 0};
+MallocFails::MallocFails(std::size_t fromSize, std::size_t atRequest, std::size_t counted) {
+    fault = Fault{.active = true, .fromSize = fromSize, .atRequest = atRequest, .counted = counted};
 }
 
-MallocFails MallocFails::fromSize(std::size_t bytes) { return MallocFails(bytes, 0); }
+MallocFails MallocFails::fromSize(std::size_t bytes) { return MallocFails(bytes, 0, 0); }
 
-MallocFails MallocFails::atRequest(std::size_t number) { return MallocFails(0, number); }
+MallocFails MallocFails::atRequest(std::size_t number, std::size_t bytes) { return MallocFails(0, number, bytes); }
 
 MallocFails::~MallocFails() { fault.active = false; }
 
