@@ -62,14 +62,14 @@ Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double sca
 }
 
 std::pair<int, int> Canvas::pixelSizeOf(Size size, double scale) {
-    auto refuse = [&] {
+    auto invalid = [&] {
         raise(GraphicsError::invalidSize, shown(size.width) + " × " + shown(size.height) + " points at scale " + shown(scale));
     };
     // Named as asked: a bad scale would otherwise be met as the pixel size it makes (0 × 0).
-    if (!std::isfinite(scale) || scale <= 0) refuse();
+    if (!std::isfinite(scale) || scale <= 0) invalid();
     auto pixels = [&](double points) {
         double v = std::ceil(points * scale - 1e-9);
-        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) refuse();
+        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) invalid();
         return static_cast<int>(v);
     };
     return {pixels(size.width), pixels(size.height)};
