@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +41,38 @@ int writeAll(int fd, const uint8_t* data, size_t size) {
         data += n;
         size -= static_cast<size_t>(n);
     }
+    return 0;
+}
+
+// Removes `name` in the directory `parent` (a link, not its target; a directory with what it holds):
+// 0, or the errno of the first item that could not be removed. Not std::filesystem::remove_all,
+// whose directory iterators end the process when they cannot allocate.
+int removeTree(int parent, const char* name) {
+    struct stat info;
+    if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode)) {
+        const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) return errno;
+        DIR* directory = ::fdopendir(descriptor);
+        if (!directory) {
+            const int error = errno;
+            ::close(descriptor);
+            if (error == ENOMEM) throw std::bad_alloc();
+            return error;
+        }
+        const std::unique_ptr<DIR, int (*)(DIR*)> closing(directory, ::closedir);
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(directory)) {
+            const std::string_view item = entry->d_name;
+            if (item != "." && item != "..") names.emplace_back(item);
+        }
+        if (errno != 0) return errno;
+        for (const std::string& item : names) {
+            if (const int error = removeTree(descriptor, item.c_str())) return error;
+        }
+    }
+    if (::unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) return errno;
     return 0;
 }
 
@@ -96,9 +132,7 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
 
 void FileManager::removeItem(const std::string& path) const {
     checkResourceIsReachable(path);
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error) throwFileSystemError(error, path, FileAccess::write);
+    if (const int error = removeTree(AT_FDCWD, path.c_str())) throwFileSystemError(error, path, FileAccess::write);
 }
 
 void FileManager::moveItem(const std::string& source, const std::string& destination) const {

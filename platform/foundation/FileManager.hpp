@@ -29,7 +29,8 @@ public:
     // get `permissions` when given (and the process's default otherwise).
     void createDirectory(const std::string& path, bool withIntermediateDirectories,
                          std::optional<mode_t> permissions = std::nullopt) const;
-    // Removes a file, a link (not its target) or a directory with everything below it.
+    // Removes a file, a link (not its target) or a directory with everything below it. Running out
+    // of memory part-way throws std::bad_alloc.
     void removeItem(const std::string& path) const;
     // Refuses (fileWriteFileExists) when something stands at `destination`; works across devices.
     void moveItem(const std::string& source, const std::string& destination) const;

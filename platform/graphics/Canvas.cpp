@@ -3,8 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +22,24 @@ namespace platform {
 
 using namespace canvas_detail;
 
+namespace {
+
+// The shortest text that reads back as the number (1e-300, not 0.000000).
+std::string shown(double number) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return std::string(text, end);
+}
+
+}  // namespace
+
 Canvas::Canvas(int pixelWidth, int pixelHeight, double scale) : Canvas(nullptr, pixelWidth, pixelHeight, scale) {}
 
 void Canvas::checkSize(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth < 0 || pixelHeight < 0 || pixelWidth > kMaxDimension || pixelHeight > kMaxDimension ||
         !std::isfinite(scale) || scale <= 0) {
         raise(GraphicsError::invalidSize, std::to_string(pixelWidth) + " × " + std::to_string(pixelHeight) +
-                                              " at scale " + std::to_string(scale));
+                                              " at scale " + shown(scale));
     }
 }
 
@@ -42,17 +55,21 @@ Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, double sca
     impl_->data = pixels;
     impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, pixelWidth * 4);
     impl_->cr = cairo_create(impl_->surface);
+    // Cairo answers running out with a surface or context in error, which would never draw.
+    if (cairo_status(impl_->cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     impl_->states.push_back({AffineTransform::scale(scale, scale), std::nullopt, BlendMode::normal, false});
     applyMatrix();
 }
 
 std::pair<int, int> Canvas::pixelSizeOf(Size size, double scale) {
+    auto invalid = [&] {
+        raise(GraphicsError::invalidSize, shown(size.width) + " × " + shown(size.height) + " points at scale " + shown(scale));
+    };
+    // Named as asked: a bad scale would otherwise be met as the pixel size it makes (0 × 0).
+    if (!std::isfinite(scale) || scale <= 0) invalid();
     auto pixels = [&](double points) {
         double v = std::ceil(points * scale - 1e-9);
-        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) {
-            raise(GraphicsError::invalidSize, std::to_string(size.width) + " × " + std::to_string(size.height) +
-                                                  " points at scale " + std::to_string(scale));
-        }
+        if (!std::isfinite(v) || v < 0 || v > kMaxDimension) invalid();
         return static_cast<int>(v);
     };
     return {pixels(size.width), pixels(size.height)};
@@ -103,15 +120,19 @@ void Canvas::applyMatrix() {
 }
 
 // Cairo stops drawing for good once its context is in an error state; start a fresh context on the
-// same pixels rather than leave the canvas dead.
+// same pixels rather than leave the canvas dead. Cairo out of memory is running out, not a refused
+// call: the canvas is made usable first, then the drawing that ran out throws.
 void Canvas::recover() {
-    if (cairo_status(impl_->cr) == CAIRO_STATUS_SUCCESS) return;
+    const cairo_status_t status = cairo_status(impl_->cr);
+    if (status == CAIRO_STATUS_SUCCESS) return;
     ++impl_->refused;
     cairo_destroy(impl_->cr);
     impl_->cr = cairo_create(impl_->surface);
+    ++impl_->freshContexts;
     impl_->layers.clear();
     impl_->states.resize(1);
     applyMatrix();
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
 }
 
 void Canvas::save() {

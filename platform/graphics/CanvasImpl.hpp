@@ -144,6 +144,8 @@ struct Canvas::Impl {
     // Each layer's group is pushed inside a cairo save of its own (for its bounds' clip).
     std::vector<Layer> layers;
     std::size_t refused = 0;
+    // Contexts recover() has started: a drawing that sees it move knows its groups and saves are gone.
+    std::size_t freshContexts = 0;
     bool holdsCovers = true;
     std::optional<canvas_detail::HeldCover> held;
 

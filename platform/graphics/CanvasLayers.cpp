@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/graphics/CanvasImpl.hpp"
@@ -14,6 +15,15 @@
 namespace platform {
 
 using namespace canvas_detail;
+
+namespace {
+
+struct PatternRelease {
+    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+};
+using Group = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+
+}  // namespace
 
 // Draws with the current shadow: into a layer, then the blurred layer under it. `deviceBounds` limits
 // the layer to where the drawing can reach.
@@ -97,6 +107,12 @@ void Canvas::beginTransparencyLayer(double opacity, BlendMode mode, const std::o
         saveClippedTo(pixelBounds);
     }
     cairo_push_group(impl_->cr);
+    // A group cairo could not make (out of memory) is no layer: the canvas starts afresh at once,
+    // before any drawing goes where it cannot be composited.
+    if (cairo_status(impl_->cr) != CAIRO_STATUS_SUCCESS) {
+        recover();
+        return;
+    }
     State inside = impl_->state();
     inside.shadow.reset();
     inside.blend = BlendMode::normal;
@@ -159,22 +175,25 @@ void Canvas::drawMasked(const std::function<void(Canvas&)>& content, const std::
         return;
     }
     drawHeld();
-    cairo_t* cr = impl_->cr;
+    // Each is drawn into a layer of its own. A drawing that made the canvas start afresh (recover)
+    // took the layer with the old context: nothing to pop, and nothing to mask.
     auto capture = [&](const std::function<void(Canvas&)>& draw) {
+        const std::size_t context = impl_->freshContexts;
         beginTransparencyLayer(1, BlendMode::normal, pixelBounds);
-        draw(*this);
-        return static_cast<cairo_pattern_t*>(popLayer());
+        if (impl_->freshContexts == context) draw(*this);
+        return impl_->freshContexts == context ? Group(static_cast<cairo_pattern_t*>(popLayer())) : nullptr;
     };
-    cairo_pattern_t* drawn = capture(content);
-    cairo_pattern_t* alpha = capture(mask);
+    const Group drawn = capture(content);
+    if (!drawn) return;
+    const Group alpha = capture(mask);
+    if (!alpha) return;
     withEffects(std::nullopt, [&] {
+        cairo_t* cr = impl_->cr;
         cairo_save(cr);
-        cairo_set_source(cr, drawn);
-        cairo_mask(cr, alpha);
+        cairo_set_source(cr, drawn.get());
+        cairo_mask(cr, alpha.get());
         cairo_restore(cr);
     });
-    cairo_pattern_destroy(drawn);
-    cairo_pattern_destroy(alpha);
 }
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -81,35 +84,81 @@ std::vector<double> numbersOf(const ExifValue& value) {
     return {};
 }
 
+// libexif answers running out with NULL, or by leaving out what it could not allocate (an entry
+// its IFD found no room for is dropped without a word): either way the block is not whole, and the
+// process ran out (std::bad_alloc). Everything it allocates for a block goes through one ExifMem
+// that notes, on this thread, each request it could not serve.
+thread_local bool exifRanOut = false;
+
+void* exifAlloc(ExifLong size) {
+    void* memory = std::calloc(size, 1);
+    if (!memory && size > 0) exifRanOut = true;
+    return memory;
+}
+
+void* exifRealloc(void* memory, ExifLong size) {
+    void* moved = std::realloc(memory, size);
+    if (!moved && size > 0) exifRanOut = true;
+    return moved;
+}
+
+void exifFree(void* memory) { std::free(memory); }
+
+struct Release {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+    void operator()(ExifMem* mem) const { exif_mem_unref(mem); }
+    void operator()(ExifEntry* entry) const { exif_entry_unref(entry); }
+};
+template <class T>
+using Held = std::unique_ptr<T, Release>;
+
+template <class T>
+T* orRanOut(T* made) {
+    if (!made) throw std::bad_alloc();
+    return made;
+}
+
+// An ExifMem that notes what it cannot serve from now on.
+ExifMem* newWatchedMem() {
+    exifRanOut = false;
+    return orRanOut(exif_mem_new(&exifAlloc, &exifRealloc, &exifFree));
+}
+
+// Data whose allocations are watched. One at a time on a thread.
+class WatchedData {
+public:
+    WatchedData() : mem_(newWatchedMem()), data_(orRanOut(exif_data_new_mem(mem_.get()))) {}
+    ExifData* get() const { return data_.get(); }
+    ExifMem* mem() const { return mem_.get(); }
+    // Throws std::bad_alloc when libexif could not allocate something since it was made.
+    void checkWhole() const {
+        if (exifRanOut) throw std::bad_alloc();
+    }
+
+private:
+    Held<ExifMem> mem_;
+    Held<ExifData> data_;
+};
+
 class Builder {
 public:
-    Builder() : data_(exif_data_new()), mem_(exif_mem_new_default()) {
-        exif_data_set_data_type(data_, EXIF_DATA_TYPE_COMPRESSED);
-        exif_data_set_byte_order(data_, kOrder);
+    Builder() {
+        exif_data_set_data_type(data_.get(), EXIF_DATA_TYPE_COMPRESSED);
+        exif_data_set_byte_order(data_.get(), kOrder);
     }
-    ~Builder() {
-        exif_data_unref(data_);
-        exif_mem_unref(mem_);
-    }
-    Builder(const Builder&) = delete;
-    Builder& operator=(const Builder&) = delete;
 
     unsigned char* add(ExifIfd ifd, ExifTag tag, ExifFormat format, unsigned components) {
-        ExifEntry* e = exif_entry_new_mem(mem_);
+        const Held<ExifEntry> e(orRanOut(exif_entry_new_mem(data_.mem())));
         std::size_t size = exif_format_get_size(format) * components;
-        e->data = static_cast<unsigned char*>(exif_mem_alloc(mem_, static_cast<ExifLong>(size)));
-        if (!e->data) {
-            exif_entry_unref(e);
-            raise(GraphicsError::encodingFailed, "EXIF entry");
-        }
+        e->data = orRanOut(static_cast<unsigned char*>(exif_mem_alloc(data_.mem(), static_cast<ExifLong>(size))));
         e->size = static_cast<unsigned>(size);
         e->tag = tag;
         e->format = format;
         e->components = components;
-        exif_content_add_entry(data_->ifd[ifd], e);
-        unsigned char* out = e->data;
-        exif_entry_unref(e);
-        return out;
+        exif_content_add_entry(data_.get()->ifd[ifd], e.get());
+        // Each tag is added once: an entry left without its IFD found no room in it.
+        if (!e->parent) throw std::bad_alloc();
+        return e->data;  // the IFD holds the entry now
     }
 
     void addValue(const TagInfo& info, const ExifValue& value) {
@@ -178,15 +227,16 @@ public:
     std::vector<std::uint8_t> save() {
         unsigned char* bytes = nullptr;
         unsigned int length = 0;
-        exif_data_save_data(data_, &bytes, &length);
-        if (!bytes || length == 0) raise(GraphicsError::encodingFailed, "EXIF block");
-        std::vector<std::uint8_t> out(bytes, bytes + length);
-        exif_mem_free(mem_, bytes);
-        return out;
+        exif_data_save_data(data_.get(), &bytes, &length);
+        const auto release = [this](unsigned char* saved) { exif_mem_free(data_.mem(), saved); };
+        const std::unique_ptr<unsigned char, decltype(release)> saved(bytes, release);
+        data_.checkWhole();
+        if (!bytes || length == 0) throw std::bad_alloc();
+        return std::vector<std::uint8_t>(bytes, bytes + length);
     }
 
-    ExifData* data_;
-    ExifMem* mem_;
+private:
+    WatchedData data_;
 };
 
 }  // namespace
@@ -214,11 +264,12 @@ std::vector<std::uint8_t> ExifBlock::build(const JpegMetadata& metadata) {
 
 JpegMetadata ExifBlock::read(std::span<const std::uint8_t> jpeg) {
     JpegMetadata out;
-    ExifData* data = exif_data_new();
-    if (!data) return out;
+    const WatchedData loaded;
+    ExifData* data = loaded.get();
     // Read what is there, without the "fixes" that add default entries.
     exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(data, jpeg.data(), static_cast<unsigned>(jpeg.size()));
+    loaded.checkWhole();  // a block read in part is not what the file holds
     ExifByteOrder order = exif_data_get_byte_order(data);
     ExifContent* ifd0 = data->ifd[EXIF_IFD_0];
     ExifContent* exif = data->ifd[EXIF_IFD_EXIF];
@@ -267,7 +318,6 @@ JpegMetadata ExifBlock::read(std::span<const std::uint8_t> jpeg) {
         }
         out.exif = std::move(dict);
     }
-    exif_data_unref(data);
     return out;
 }
 

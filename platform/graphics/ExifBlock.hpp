@@ -12,6 +12,7 @@ namespace platform {
 class ExifBlock {
 public:
     // Empty when there is nothing to write. Throws encodingFailed when it would not fit one segment.
+    // Both throw std::bad_alloc when libexif runs out: never a block short of what it should hold.
     static std::vector<std::uint8_t> build(const JpegMetadata& metadata);
     static JpegMetadata read(std::span<const std::uint8_t> jpeg);
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/FileManager.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -13,6 +15,18 @@
 #include "platform/graphics/GraphicsError.hpp"
 
 namespace platform {
+
+namespace {
+
+// librsvg says cairo ran out as "rendering error: NoMemory", and its own refusals to allocate as "out
+// of memory: …". Such a rendering is not the document's fault: it would come out whole another time,
+// so it is never kept. (Its other failures are the document's own, the same each time.)
+bool namesRunningOut(const GError* error) {
+    const std::string_view message = error && error->message ? error->message : "";
+    return message.find("NoMemory") != std::string_view::npos || message.find("out of memory") != std::string_view::npos;
+}
+
+}  // namespace
 
 struct SvgImage::Impl {
     struct Rendered {
@@ -97,14 +111,19 @@ void SvgImage::draw(Canvas& canvas, const Rect& rect) const {
     if (!canvas.drawable() || rect.isEmpty()) return;
     Rect r = rect.standardized();
     cairo_t* cr = canvas.context();
+    bool ranOut = false;
     canvas.withEffects(r.applying(canvas.transformToPixels()), [&] {
         std::lock_guard guard(impl_->lock);
         RsvgRectangle viewport{r.minX(), r.minY(), r.width(), r.height()};
         cairo_save(cr);
         ++DrawingCounts::ofThisThread().svgRenderings;
-        rsvg_handle_render_document(impl_->handle, cr, &viewport, nullptr);
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(impl_->handle, cr, &viewport, &error)) ranOut = namesRunningOut(error);
+        if (error) g_error_free(error);
         cairo_restore(cr);
     });
+    // Thrown once the canvas has composited and recovered: what was drawn is not the document.
+    if (ranOut) throw std::bad_alloc();
 }
 
 }  // namespace platform

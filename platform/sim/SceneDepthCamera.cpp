@@ -210,13 +210,20 @@ void SceneDepthCamera::drawAhead(const platform::av::FrameRequest& request) {
         const Shot next = shotFor(request, time);
         auto promise = std::make_shared<std::promise<Drawn>>();
         ahead_.push_back({time, easel, promise->get_future()});
-        aheadQueues_[easel].async([this, next, easel, promise] {
-            try {
-                promise->set_value(draw(next, easels_[easel]));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
+        try {
+            aheadQueues_[easel].async([this, next, easel, promise] {
+                try {
+                    promise->set_value(draw(next, easels_[easel]));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+        } catch (...) {
+            // Not queued (no memory for the block): nothing will keep that promise, so nobody may
+            // wait for it; the frame is drawn when it is asked for.
+            ahead_.pop_back();
+            throw;
+        }
     }
 }
 

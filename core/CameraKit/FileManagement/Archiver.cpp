@@ -77,7 +77,8 @@ struct ArchiveTask::State {
 platform::URL ArchiveTask::get() const {
     std::unique_lock lock(state_->mutex);
     state_->finished.wait(lock, [this] { return state_->done; });
-    if (state_->url) return *state_->url;
+    // Taken out, not copied: a copy could run out of memory with the archive complete.
+    if (state_->url) return std::move(*state_->url);
     // Taken out, so the error ends its life on this thread.
     auto error = std::move(state_->error);
     lock.unlock();

@@ -8,7 +8,8 @@
 namespace ovrix {
 
 // A packing under way. get() waits for it and gives the archive's URL or throws its error on the
-// waiting thread; the error is handed over whole, so the packing thread keeps no share of it.
+// waiting thread; the error is handed over whole, so the packing thread keeps no share of it. Both
+// are taken out of the task: get() is called once.
 class ArchiveTask {
 public:
     platform::URL get() const;

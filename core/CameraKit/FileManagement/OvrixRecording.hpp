@@ -64,8 +64,8 @@ public:
     // A recording that lost every frame it tried to save (a disk full from the start) is not packed:
     // it fails with the last frame's error. Waits for the packing, which runs on the background pool,
     // so call it on a thread of another queue (never on the pool itself: its threads could all be
-    // waiting). When only the removal fails, the complete archive's URL is still given and the
-    // failure printed.
+    // waiting). When only the removal fails (running out included), the complete archive's URL is
+    // still given and the failure printed; cleanUp() removes what is left.
     platform::URL finalize();
     // Removes the folder when there is one.
     void cleanUp();

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -100,6 +102,33 @@ TEST_F(FileManagerTest, DirectoriesListingAndRemoval) {
     files.removeItem(root + "/rec");
     EXPECT_FALSE(files.fileExists(root + "/rec"));
     EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
+}
+
+// Each allocation of removing a tree fails in turn: the removal throws std::bad_alloc (what is left
+// can be removed later) or removes it all; it never ends the process, as libstdc++'s remove_all
+// does when its directory iterator cannot allocate.
+TEST_F(FileManagerTest, RemovingATreeWithoutMemoryThrowsOrRemovesIt) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    const std::string tree = root + "/rec";
+    std::size_t thrown = 0;
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        std::filesystem::remove_all(tree);  // what the last one left
+        files.createDirectory(tree + "/sub/deep", true);
+        files.writeData(tree + "/a.txt", "a");
+        files.writeData(tree + "/sub/b.txt", "b");
+        files.createSymbolicLink(tree + "/sub/link", root);
+        try {
+            const auto outOfMemory = ovrix::testing::MallocFails::atRequest(k);
+            files.removeItem(tree);
+            EXPECT_FALSE(files.fileExists(tree));
+            if (outOfMemory.failures() == 0) break;
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+        }
+    }
+    EXPECT_GT(thrown, 0u);
+    EXPECT_TRUE(files.isDirectory(root));  // the link's target
 }
 
 // A write cut short (here by a file-size limit, as by a full disk) fails with the system's reason

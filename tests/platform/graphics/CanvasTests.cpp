@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -244,6 +245,31 @@ TEST(Canvas, NonFiniteGeometryIsRefusedAndTheCanvasStaysUsable) {
     EXPECT_TRUE(pixelNear(image, 1, 1, kTransparent));
     EXPECT_THROW(Canvas(-1, 4), TypedError<GraphicsError>);
     EXPECT_THROW(Canvas::ofSize({nan, 4}), TypedError<GraphicsError>);
+}
+
+// A size no canvas takes is named as it was asked for, in points and at the scale given.
+TEST(Canvas, ASizeInPointsIsRefusedAsAsked) {
+    struct Case {
+        Size size;
+        double scale;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{10, 10}, 0, "10 × 10 points at scale 0"},
+        {{10, 10}, -2, "10 × 10 points at scale -2"},
+        {{390, 844.5}, INFINITY, "390 × 844.5 points at scale inf"},
+        {{std::nan(""), 4}, 1, "nan × 4 points at scale 1"},
+        {{40000, 1}, 1, "40000 × 1 points at scale 1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)Canvas::ofSize(c.size, c.scale);
+            ADD_FAILURE() << c.named;
+        } catch (const TypedError<GraphicsError>& error) {
+            EXPECT_EQ(error.code(), GraphicsError::invalidSize);
+            EXPECT_EQ(error.detail(), c.named);
+        }
+    }
 }
 
 TEST(Canvas, SpritesDrawTheirImageTurnedWithoutAnOutlineAndIgnoreWhatCannotShow) {

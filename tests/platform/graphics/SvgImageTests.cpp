@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/SvgImage.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 #include "PixelProbe.hpp"
 
 using namespace platform;
@@ -64,4 +67,45 @@ TEST(SvgImage, BadInputIsAnError) {
     EXPECT_THROW(SvgImage::decode({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}),
                  TypedError<GraphicsError>);
     EXPECT_THROW(SvgImage::load("/nonexistent.svg"), FileError);
+}
+
+// Each large allocation of a rendering fails in turn (the canvas's pixels, then what librsvg draws a
+// group or a filter into): the rendering throws std::bad_alloc, and is not kept, or comes out whole.
+TEST(SvgImage, ARenderingThatRanOutIsThrownAndNotKept) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    const std::string documents[] = {
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">
+                <g opacity="0.5"><rect width="40" height="40" fill="#0000ff"/></g></svg>)svg",
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">
+                <filter id="f"><feFlood flood-color="#0000ff"/></filter>
+                <rect width="40" height="40" fill="#ff0000" filter="url(#f)"/></svg>)svg",
+    };
+    const auto decode = [](const std::string& text) {
+        return SvgImage::decode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    };
+    const auto samePixels = [](const Bitmap& a, const Bitmap& b) {
+        return std::equal(a.data(), a.data() + a.bytesPerRow() * a.pixelHeight(), b.data());
+    };
+    const std::size_t pictureBytes = 40 * 40 * 4;
+    for (const std::string& document : documents) {
+        const Bitmap whole = decode(document).render({40, 40});
+        std::size_t thrown = 0;
+        for (std::size_t k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            const SvgImage svg = decode(document);
+            bool failed = false;
+            try {
+                const auto outOfMemory = ovrix::testing::MallocFails::atRequest(k, pictureBytes);
+                const Bitmap rendered = svg.render({40, 40});
+                failed = outOfMemory.failures() > 0;
+                EXPECT_TRUE(samePixels(rendered, whole));
+            } catch (const std::bad_alloc&) {
+                failed = true;
+                ++thrown;
+            }
+            if (!failed) break;
+            EXPECT_TRUE(samePixels(svg.render({40, 40}), whole));  // rendered again, not kept
+        }
+        EXPECT_GE(thrown, 2u);  // the canvas and librsvg's own surface at least
+    }
 }

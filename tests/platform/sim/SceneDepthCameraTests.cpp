@@ -8,6 +8,7 @@
 #include "platform/sim/SceneRenderer.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -19,12 +20,10 @@ std::shared_ptr<const SceneTimeline> walkIn() {
     return std::make_shared<SceneTimeline>(std::make_shared<const Scene>(SimulatedWorld::shippedScene("good-capture")));
 }
 
-// A camera whose scene time is the clock's.
-SceneDepthCamera camera() {
-    return SceneDepthCamera(walkIn(), [](platform::TimePoint t) {
-        return std::chrono::duration<double>(t.time_since_epoch()).count();
-    });
-}
+// The scene time of a camera whose scene time is the clock's.
+double clockSeconds(platform::TimePoint t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+SceneDepthCamera camera() { return SceneDepthCamera(walkIn(), clockSeconds); }
 
 av::FrameRequest request(int frame, av::VideoOrientation orientation) {
     av::FrameRequest r;
@@ -142,6 +141,44 @@ TEST(SceneDepthCamera, AFrameWithoutMemoryForItsPictureIsDeliveredAsDropped) {
     EXPECT_FALSE(next.videoDropped || next.depthDropped);
     auto fresh = camera();
     EXPECT_TRUE(bytesOf(pictureOf(next)) == bytesOf(pictureOf(fresh.captureFrame(asked(31)))));
+}
+
+// No memory for the blocks that draw the next frames ahead (among the last allocations a frame
+// makes, which fail in turn): the camera never throws, and the next frames are delivered, drawn
+// when asked for, never waiting for a drawing that was never queued.
+TEST(SceneDepthCamera, ADrawingAheadThatCannotBeQueuedIsNotWaitedFor) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    // Frames a step apart from the third on are drawn ahead, when the third is taken.
+    auto upToTheThird = [] {
+        auto kept = std::make_unique<SceneDepthCamera>(walkIn(), clockSeconds);
+        kept->captureFrame(request(0, av::VideoOrientation::portrait));
+        kept->captureFrame(request(1, av::VideoOrientation::portrait));
+        return kept;
+    };
+    const av::FrameRequest third = request(2, av::VideoOrientation::portrait);
+    upToTheThird()->captureFrame(third);  // what a first camera sets up
+    std::size_t requests = 0;
+    {
+        auto counted = upToTheThird();
+        const auto counting = ovrix::testing::MallocFails::atRequest(0);
+        counted->captureFrame(third);
+        requests = counting.requests();
+    }
+    // A camera's count can differ by a request or two: the window reaches well past drawing ahead.
+    for (std::size_t k = requests + 2; k + 24 > requests; --k) {
+        SCOPED_TRACE(k);
+        auto kept = upToTheThird();
+        av::CapturedFrame frame;
+        {
+            const auto outOfMemory = ovrix::testing::MallocFails::atRequest(k);
+            EXPECT_NO_THROW(frame = kept->captureFrame(third));
+        }
+        for (int next : {3, 4}) {
+            const auto asked = request(next, av::VideoOrientation::portrait);
+            ASSERT_NO_THROW(frame = kept->captureFrame(asked)) << next;
+            EXPECT_TRUE(frame.video && !frame.videoDropped) << next;
+        }
+    }
 }
 
 // The empty room's picture and depth follow the phone's tilt, also back to where it was.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/graphics/JpegCodec.hpp"
 #include "tests/core/CameraKit/Camera/CameraFrames.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 namespace ovrix {
 namespace {
@@ -370,6 +372,47 @@ TEST(OvrixRecording, AFailedPackingLeavesTheFolderWholeAndNoArchive) {
     // A later clean-up removes it, as a cancel does.
     recording.cleanUp();
     EXPECT_TRUE(folderFiles(documents.path()).empty());
+}
+
+// Each allocation finalize() makes on its thread fails in turn (the pose list, the wait for the
+// packing, the folder's removal): it either fails with no archive made, or gives the archive, whole,
+// even when the folder's removal is what ran out. A clean-up then leaves only that archive.
+TEST(OvrixRecording, RunningOutWhilePackingEitherFailsOrDeliversTheWholeArchive) {
+    if (!testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    const auto archiveName = folderName + ".zip";
+    std::vector<std::uintmax_t> deliveredSizes;
+    std::size_t failed = 0;
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        TemporaryDocuments documents;
+        OvrixRecording recording(recordingId, documents.url());
+        recording.prepare(sampleInfo());
+        for (int i = 0; i < 4; ++i) recording.write(testing::cameraBuffer(), {});
+        std::optional<platform::URL> archive;
+        std::size_t failures = 1;
+        try {
+            const auto outOfMemory = testing::MallocFails::atRequest(k);
+            archive = recording.finalize();
+            failures = outOfMemory.failures();
+        } catch (const std::bad_alloc&) {
+            ++failed;
+            EXPECT_FALSE(exists(documents / archiveName));
+        }
+        if (archive) {
+            EXPECT_EQ(archive->path(), documents / archiveName);
+            deliveredSizes.push_back(exists(archive->path()) ? std::filesystem::file_size(archive->path()) : 0);
+        }
+        recording.cleanUp();
+        EXPECT_EQ(folderFiles(documents.path()), archive ? std::vector<std::string>{archiveName} : std::vector<std::string>{});
+        if (failures == 0) {
+            // The last one, nothing failing: every archive delivered is this one's size.
+            EXPECT_NE(listArchive(archive->path()).find("frame_000001.jpeg 0"), std::string::npos);
+            break;
+        }
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_GT(deliveredSizes.size(), 1u);  // the folder's removal ran out, and the archive came all the same
+    for (const std::uintmax_t size : deliveredSizes) EXPECT_EQ(size, deliveredSizes.back());
 }
 
 TEST(OvrixRecording, CleanUpWithoutAFolderSucceeds) {

@@ -1,0 +1,96 @@
+// Cairo out of memory while a canvas draws: the drawing that ran out throws std::bad_alloc, never
+// passes for drawn, and the canvas is left as it was before it, to be drawn on again.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Canvas.hpp"
+#include "tests/support/memory/MallocFails.hpp"
+#include "PixelProbe.hpp"
+
+using namespace platform;
+using ovrix::testing::MallocFails;
+
+namespace {
+
+struct Drawing {
+    std::string name;
+    std::function<void(Canvas&)> draw;
+};
+
+// Each pushes a group the size of the canvas, or of its shape.
+const Drawing kGroupDrawings[] = {
+    {"layer",
+     [](Canvas& c) {
+         c.beginTransparencyLayer(0.5);
+         c.fill(Path::rect({10, 10, 60, 60}), Color::white());
+         c.endTransparencyLayer();
+     }},
+    {"mask",
+     [](Canvas& c) {
+         c.drawMasked([](Canvas& m) { m.fill(Path::rect({0, 0, 100, 100}), Color{1, 0, 0, 1}); },
+                      [](Canvas& m) { m.fill(Path::ellipse({20, 20, 50, 50}), Color::black()); });
+     }},
+    {"shadow",
+     [](Canvas& c) {
+         c.save();
+         c.setShadow(Shadow{Color::black(), 6, {0, 4}});
+         c.fill(Path::ellipse({20, 20, 60, 60}), Color::white());
+         c.restore();
+     }},
+};
+
+}  // namespace
+
+TEST(CanvasRunningOut, AGroupCairoCannotMakeThrowsAndLeavesTheCanvasUsable) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    for (const Drawing& drawing : kGroupDrawings) {
+        SCOPED_TRACE(drawing.name);
+        Canvas canvas(100, 100);
+        canvas.fill(Path::rect({0, 0, 100, 100}), Color{0, 0, 1, 1});
+        {
+            const auto outOfMemory = MallocFails::fromSize(16 << 10);
+            EXPECT_THROW(drawing.draw(canvas), std::bad_alloc);
+            EXPECT_GT(outOfMemory.failures(), 0u);
+        }
+        const std::size_t refused = canvas.refusedCalls();
+        canvas.restore();               // nothing left to restore
+        canvas.endTransparencyLayer();  // nor a layer to end
+        EXPECT_EQ(canvas.refusedCalls(), refused + 2);
+        canvas.fill(Path::rect({0, 0, 10, 10}), Color{1, 0, 0, 1});
+        const Bitmap image = canvas.makeBitmap();
+        EXPECT_TRUE(pixelNear(image, 5, 5, kRed));
+        EXPECT_TRUE(pixelNear(image, 50, 50, kBlue));  // what ran out drew nothing
+    }
+}
+
+// Each allocation in making a canvas fails in turn: it is not made (std::bad_alloc), or it is made
+// whole and draws. Cairo answers running out with a surface in error, which would draw nothing.
+TEST(CanvasRunningOut, ACanvasWithoutMemoryForItsSurfaceIsNotMade) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    Canvas red(20, 20);
+    red.fill(Path::rect({0, 0, 20, 20}), Color{1, 0, 0, 1});
+    std::size_t thrown = 0;
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        std::optional<Canvas> canvas;
+        std::size_t failures = 0;
+        try {
+            const auto outOfMemory = MallocFails::atRequest(k);
+            canvas.emplace(20, 20);
+            failures = outOfMemory.failures();
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+            continue;
+        }
+        canvas->drawLayer(red, 0, 0);
+        EXPECT_TRUE(pixelNear(canvas->makeBitmap(), 10, 10, kRed));
+        if (failures == 0) break;
+    }
+    EXPECT_GE(thrown, 3u);  // its state, its pixels, cairo's surface
+}

@@ -1,0 +1,93 @@
+#include "tests/support/memory/MallocFails.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// What the allocator does on this thread. Plain data: read by malloc itself, so it must need no
+// allocation or initialisation of its own.
+struct Fault {
+    bool active = false;
+    std::size_t fromSize = 0;   // 0: no size fails
+    std::size_t atRequest = 0;  // 0: no single request fails
+    std::size_t counted = 0;    // the size from which requests count towards it
+    std::size_t requests = 0;
+    std::size_t countedRequests = 0;
+    std::size_t failures = 0;
+};
+
+thread_local Fault fault;
+
+// Counts the request; true when it is to fail.
+[[maybe_unused]] bool fails(std::size_t size) {
+    if (!fault.active) return false;
+    ++fault.requests;
+    if (size >= fault.counted) ++fault.countedRequests;
+    const bool failing = (fault.fromSize > 0 && size >= fault.fromSize) ||
+                         (size >= fault.counted && fault.countedRequests == fault.atRequest);
+    if (failing) {
+        ++fault.failures;
+        errno = ENOMEM;
+    }
+    return failing;
+}
+
+}  // namespace
+
+namespace ovrix::testing {
+
+MallocFails::MallocFails(std::size_t fromSize, std::size_t atRequest, std::size_t counted) {
+    fault = Fault{.active = true, .fromSize = fromSize, .atRequest = atRequest, .counted = counted};
+}
+
+MallocFails MallocFails::fromSize(std::size_t bytes) { return MallocFails(bytes, 0, 0); }
+
+MallocFails MallocFails::atRequest(std::size_t number, std::size_t bytes) { return MallocFails(0, number, bytes); }
+
+MallocFails::~MallocFails() { fault.active = false; }
+
+std::size_t MallocFails::requests() const { return fault.requests; }
+
+std::size_t MallocFails::failures() const { return fault.failures; }
+
+bool MallocFails::works() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace ovrix::testing
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+// The program's own C allocator, which every library of the process calls: glibc's, unless a
+// request is to fail.
+extern "C" {
+
+void* __libc_malloc(std::size_t size) noexcept;
+void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+void* __libc_realloc(void* memory, std::size_t size) noexcept;
+void __libc_free(void* memory) noexcept;
+
+void* malloc(std::size_t size) noexcept { return fails(size) ? nullptr : __libc_malloc(size); }
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) bytes = static_cast<std::size_t>(-1);
+    return fails(bytes) ? nullptr : __libc_calloc(count, size);
+}
+
+// A realloc to nothing frees, so it never fails.
+void* realloc(void* memory, std::size_t size) noexcept {
+    if (size > 0 && fails(size)) return nullptr;
+    return __libc_realloc(memory, size);
+}
+
+void free(void* memory) noexcept { __libc_free(memory); }
+
+}  // extern "C"
+
+#endif
