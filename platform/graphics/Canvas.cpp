@@ -132,6 +132,7 @@ void Canvas::recover() {
     impl_->layers.clear();
     impl_->states.resize(1);
     applyMatrix();
+    cairo_set_operator(impl_->cr, cairoOperator(impl_->states.back().blend));
     if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
 }
 

@@ -69,6 +69,23 @@ TEST(CanvasRunningOut, AGroupCairoCannotMakeThrowsAndLeavesTheCanvasUsable) {
     }
 }
 
+// The canvas that starts afresh after running out draws with the blend mode it had set: a cut-out
+// still cuts out.
+TEST(CanvasRunningOut, ACanvasStartedAfreshKeepsItsBlendMode) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    Canvas canvas(100, 100);
+    canvas.fill(Path::rect({0, 0, 100, 100}), Color{0, 0, 1, 1});
+    canvas.setBlendMode(BlendMode::destinationOut);
+    {
+        const auto outOfMemory = MallocFails::fromSize(16 << 10);
+        EXPECT_THROW(kGroupDrawings[0].draw(canvas), std::bad_alloc);
+    }
+    canvas.fill(Path::rect({0, 0, 10, 10}), Color::black());
+    const Bitmap image = canvas.makeBitmap();
+    EXPECT_EQ(image.pixel(5, 5).alpha, 0);
+    EXPECT_TRUE(pixelNear(image, 50, 50, kBlue));
+}
+
 // Each allocation in making a canvas fails in turn: it is not made (std::bad_alloc), or it is made
 // whole and draws. Cairo answers running out with a surface in error, which would draw nothing.
 TEST(CanvasRunningOut, ACanvasWithoutMemoryForItsSurfaceIsNotMade) {
