@@ -33,6 +33,10 @@ void KeptGroups::beginFrame() {
     seen_.clear();
 }
 
+void KeptGroups::forget(const Canvas* picture) {
+    std::erase_if(kept_, [picture](const Kept& k) { return k.picture.get() == picture; });
+}
+
 void KeptGroups::clear() {
     kept_.clear();
     seenBefore_.clear();

@@ -34,6 +34,8 @@ public:
     // canvas of `scale` over `bounds`.
     Use use(const DisplayListTree& tree, std::size_t push, const AffineTransform& toPixels, double scale, const PixelRect& bounds);
     std::size_t keptCount() const { return kept_.size(); }
+    // Lets go of a fresh picture whose drawing did not finish (it ran out): never composited as drawn.
+    void forget(const Canvas* picture);
     // Lets go of every picture and of what was seen (the groups' view left the screen).
     void clear();
 

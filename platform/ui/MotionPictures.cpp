@@ -301,16 +301,17 @@ bool MotionPictures::drawMoving(const DisplayListTree& tree, std::size_t push, c
         const int w = canvas.pixelWidth(), h = canvas.pixelHeight();
         const PixelRect bounds = tree.childrenExtent(push, {restingToPixels, PixelRect{-w, -h, 2 * w, 2 * h}}, scale);
         if (bounds.isEmpty() || !makeRoom(bytesOf(bounds), &k)) return false;
-        k.picture = std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale);
+        // Kept only once drawn: a drawing that runs out leaves no picture that would pass for it.
+        auto picture = std::make_unique<Canvas>(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, scale);
+        picture->save();
+        picture->concatenate(restingToPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
+                                 .concatenating(AffineTransform::scale(1 / scale, 1 / scale)));
+        draw(*picture);
+        picture->restore();
+        k.picture = std::move(picture);
         k.pixels = bounds;
         k.restingToPixels = restingToPixels;
         bytes_ += bytesOf(bounds);
-        Canvas& picture = *k.picture;
-        picture.save();
-        picture.concatenate(restingToPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
-                                .concatenating(AffineTransform::scale(1 / scale, 1 / scale)));
-        draw(picture);
-        picture.restore();
         ++DrawingCounts::ofThisThread().picturesMadeInMotion;
     }
     // Picture pixels → the pixels at rest when it was drawn → the content's space, moved as the
@@ -384,12 +385,14 @@ bool MotionPictures::drawProjected(const DisplayListTree& tree, std::size_t push
         const int height = static_cast<int>(std::ceil(source.height() * flatScale));
         const PixelRect pixels{0, 0, width, height};
         if (width <= 0 || height <= 0 || width >= 32768 || height >= 32768 || !makeRoom(bytesOf(pixels), &k)) return false;
-        k.picture = std::make_unique<Canvas>(width, height, flatScale);
+        // Kept only once drawn, as above.
+        auto picture = std::make_unique<Canvas>(width, height, flatScale);
+        picture->translate(-source.minX(), -source.minY());
+        draw(*picture);
+        k.picture = std::move(picture);
         k.pixels = pixels;
         k.scale = flatScale;
         bytes_ += bytesOf(pixels);
-        k.picture->translate(-source.minX(), -source.minY());
-        draw(*k.picture);
         ++DrawingCounts::ofThisThread().picturesMadeInMotion;
     }
     if (!group.inMotion) {

@@ -65,6 +65,14 @@ void drawCutOut(const CutOut& cut, double opacity, Canvas& canvas) {
 void Renderer::render(const DisplayList& list, Canvas& canvas) {
     const DisplayListTree tree(list.items());
     const auto& items = list.items();
+    // A frame that ended by an exception (running out) left its nesting where it was: each starts
+    // from the top.
+    drawingKept_ = false;
+    motionOff_ = 0;
+    movingAround_ = 0;
+    movingSource_ = nullptr;
+    movingMoment_ = 0;
+    leafOpacity_ = 1;
     coveredBefore_ = cover(tree, canvas).value_or(0);
     kept_.beginFrame();
     motion_.beginFrame();
@@ -131,7 +139,13 @@ bool Renderer::drawKept(const DisplayListTree& tree, std::size_t push, double op
         picture.concatenate(toPixels.concatenating(AffineTransform::translation(-bounds.x0, -bounds.y0))
                                 .concatenating(AffineTransform::scale(toPoints, toPoints)));
         drawingKept_ = true;
-        run(tree, push + 1, picture);
+        try {
+            run(tree, push + 1, picture);
+        } catch (...) {
+            drawingKept_ = false;
+            kept_.forget(&picture);
+            throw;
+        }
         drawingKept_ = false;
         picture.restore();
     }

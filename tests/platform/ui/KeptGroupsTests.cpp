@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
+#include <string_view>
 #include <vector>
 
+#include "platform/graphics/SvgImage.hpp"
 #include "platform/ui/DisplayListTree.hpp"
 #include "platform/ui/KeptGroups.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform;
 
@@ -78,4 +84,53 @@ TEST(KeptGroups, TheOneUsedLongestAgoMakesWay) {
     EXPECT_TRUE(use(kept, groups[4]).fresh);  // kept in place of the first, used longest ago
     EXPECT_EQ(kept.keptCount(), 4u);
     EXPECT_EQ(use(kept, groups[1]).picture, nullptr);
+}
+
+// A kept picture whose drawing ran out (a large allocation inside it failed) is let go, not
+// composited as drawn: the frames after draw the group whole, then keep it again.
+TEST(KeptGroups, APictureWhoseDrawingRanOutIsLetGo) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    // An illustration librsvg draws through a surface of its own (its group's opacity).
+    constexpr std::string_view document = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="150" height="120">
+        <g opacity="0.5"><rect width="150" height="120" fill="#0000ff"/></g></svg>)svg";
+    const SvgImage drawing = SvgImage::decode({reinterpret_cast<const std::uint8_t*>(document.data()), document.size()});
+    DisplayList list;
+    DisplayListBuilder builder(list);
+    builder.pushLayer(0.8);
+    builder.fill(Path::rect({10, 10, 180, 130}), Color{1, 0, 0, 1});
+    builder.svg(drawing, {20, 15, 150, 120});
+    builder.pop();
+    const auto frame = [&](Renderer& renderer, Canvas& canvas) { renderer.render(list, canvas); };
+    const auto pixelsOf = [](const Canvas& canvas) {
+        const Bitmap b = canvas.makeBitmap();
+        return std::vector<std::uint8_t>(b.data(), b.data() + b.bytesPerRow() * b.pixelHeight());
+    };
+    const auto drawnWhole = [&](Renderer& renderer) {
+        Canvas canvas = Canvas::ofSize({200, 150}, 2);
+        frame(renderer, canvas);
+        return pixelsOf(canvas);
+    };
+    Renderer fresh;
+    const auto whole = drawnWhole(fresh);
+    std::size_t thrown = 0;
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        Renderer renderer;
+        drawnWhole(renderer);  // seen once: kept from the next frame on
+        Canvas canvas = Canvas::ofSize({200, 150}, 2);
+        bool failed = false;
+        try {
+            const auto outOfMemory = ovrix::testing::MallocFails::atRequest(k, 64 << 10);
+            frame(renderer, canvas);
+            failed = outOfMemory.failures() > 0;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            ++thrown;
+        }
+        if (!failed) break;
+        EXPECT_EQ(drawnWhole(renderer), whole);
+        EXPECT_EQ(drawnWhole(renderer), whole);
+        EXPECT_EQ(renderer.keptGroups().keptCount(), 1u);
+    }
+    EXPECT_GE(thrown, 2u);  // the kept picture, and the illustration's surface inside it
 }

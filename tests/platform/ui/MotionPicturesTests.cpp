@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/dispatch/ManualClock.hpp"
@@ -26,6 +27,8 @@
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Transaction.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform;
 
@@ -451,4 +454,77 @@ TEST(MotionPictures, AViewWaitingToMoveIsDrawnAsAtRest) {
         EXPECT_EQ(difference(shown, vectorDrawing(host)).largest, 0);
     }
     EXPECT_EQ(pictures, 0u) << "no picture while they wait (the turn's flat one is kept from before)";
+}
+
+// A picture of content in motion whose drawing ran out (a large allocation inside it failed) is not
+// kept: the frames after are as those of a motion that never ran out. Both kinds of picture: one at
+// rest for a scale (made in the motion's second frame), a flat one for a turn (in its first).
+TEST(MotionPictures, APictureWhoseDrawingRanOutIsNotKept) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    // An illustration librsvg draws through a surface of its own (its group's opacity).
+    const ovrix::testing::TemporaryFolder folder("ui-motion-ran-out");
+    std::ofstream(folder.path() / "veiled.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+        <g opacity="0.6"><rect width="100" height="80" fill="#3060E0"/></g></svg>)";
+    const Bundle pictures(folder.path().string());
+    const auto illustrated = [&] {
+        return VStack(HorizontalAlignment::center, 8,
+                      {Text::verbatim("Hold still").font(Font::title()), Image("veiled", pictures).resizable().frame(100, 80)})
+            .padding(16)
+            .background(RoundedRectangle(14).fill(Color{0.95, 0.95, 1, 1}));
+    };
+    struct Case {
+        const char* name;
+        std::function<AnyView(bool)> content;
+        int pictureFrame;  // the frame of the motion whose drawing makes the picture
+    };
+    const Case cases[] = {
+        {"scale", [&](bool on) { return illustrated().scaleEffect(on ? 1.0 : 0.6); }, 2},
+        {"turn", [&](bool on) { return illustrated().rotation3DEffect(Angle::degrees(on ? 50 : 0), Vector3{0, 1, 0}); }, 1},
+    };
+    constexpr int kFrames = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frames of the motion after the one that makes the picture, whose drawing runs out at its
+        // k-th large allocation (never when k is 0); none when it did not run out.
+        const auto framesAfter = [&](std::size_t k, std::size_t& thrown) {
+            ManualClock clock;
+            auto flag = std::make_shared<State<bool>>(false);
+            TreeHost host(Screen(c.content, flag), kSize, kScale);
+            host.render();
+            withAnimation(Animation::easeInOut(0.35), [&] { flag->set(true); });
+            std::vector<Bitmap> frames;
+            for (int frame = 1; frame <= kFrames; ++frame) {
+                clock.advance(1 / 30.0);
+                if (frame < c.pictureFrame) {
+                    host.render();
+                } else if (frame > c.pictureFrame) {
+                    frames.push_back(host.render());
+                } else {
+                    try {
+                        const auto outOfMemory = ovrix::testing::MallocFails::atRequest(k > 0 ? k : SIZE_MAX, 64 << 10);
+                        const DrawingCounts before = DrawingCounts::ofThisThread();
+                        host.render();
+                        EXPECT_EQ(DrawingCounts::ofThisThread().picturesMadeInMotion - before.picturesMadeInMotion, 1u);
+                        if (k > 0 && outOfMemory.failures() == 0) return std::vector<Bitmap>();
+                    } catch (const std::bad_alloc&) {
+                        ++thrown;
+                    }
+                }
+            }
+            return frames;
+        };
+        std::size_t thrown = 0;
+        const std::vector<Bitmap> whole = framesAfter(0, thrown);
+        for (std::size_t k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            const std::vector<Bitmap> frames = framesAfter(k, thrown);
+            if (frames.empty()) break;
+            // A picture made a frame later than it would have been may be finer: close, not the same.
+            for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+                SCOPED_TRACE(frame + c.pictureFrame + 1);
+                expectCloseToVectors(difference(frames[frame], whole[frame]));
+            }
+        }
+        EXPECT_GE(thrown, 2u);  // the frame, and the picture or the illustration's surface in it
+    }
 }
