@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.hpp"
 
+#include "platform/foundation/DirectoryHandle.hpp"
 #include "platform/foundation/FileError.hpp"
 
 #include <algorithm>
@@ -94,11 +95,18 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
     }
 }
 
+// Folders are read and removed through DirectoryHandle, not std::filesystem's walks: those end the
+// process when an allocation inside them fails, where ours throw std::bad_alloc. Its errors name
+// the item at fault; these name the path they were given, with the file-error cases.
 void FileManager::removeItem(const std::string& path) const {
     checkResourceIsReachable(path);
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error) throwFileSystemError(error, path, FileAccess::write);
+    try {
+        // A link standing at the path goes itself; what it points at is never touched.
+        if (const auto directory = DirectoryHandle::openDirectoryAt(path)) directory->removeContents();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path, FileAccess::write);
+    }
+    if (::remove(path.c_str()) != 0 && errno != ENOENT) throwFileSystemError(errno, path, FileAccess::write);
 }
 
 void FileManager::moveItem(const std::string& source, const std::string& destination) const {
@@ -126,29 +134,19 @@ void FileManager::replaceItem(const std::string& original, const std::string& re
 }
 
 std::vector<std::string> FileManager::contentsOfDirectory(const std::string& path) const {
-    std::vector<std::string> names;
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    if (error) throwFileSystemError(error, path);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        names.push_back(it->path().filename().string());
+    try {
+        return DirectoryHandle::open(path).contents();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path);
     }
-    if (error) throwFileSystemError(error, path);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> FileManager::subpathsOfDirectory(const std::string& path) const {
-    std::vector<std::string> paths;
-    std::error_code error;
-    fs::recursive_directory_iterator it(path, fs::directory_options::none, error);
-    if (error) throwFileSystemError(error, path);
-    for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-        paths.push_back(it->path().lexically_relative(path).string());
+    try {
+        return DirectoryHandle::open(path).subpaths();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path);
     }
-    if (error) throwFileSystemError(error, path);
-    std::sort(paths.begin(), paths.end());
-    return paths;
 }
 
 std::string FileManager::destinationOfSymbolicLink(const std::string& path) const {
