@@ -5,6 +5,7 @@
 #include "core/CaptureSession/CaptureError.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 
 namespace ovrix {
@@ -148,9 +149,13 @@ platform::URL OvrixRecording::archive() {
     auto url = archiver_.archive(folder, recordingName()).get();
     try {
         removeFolder();
-    } catch (const platform::Error& error) {
-        // The archive is complete: hand it over all the same.
-        std::cout << "Error removing the recording folder: " << error.what() << std::endl;
+    } catch (const std::exception& error) {
+        // The archive is complete: hand it over all the same, when memory ran out here too (else
+        // it would stand in the documents folder unknown to the host). The message is worth less.
+        try {
+            std::cout << "Error removing the recording folder: " << platform::reasonOf(error) << std::endl;
+        } catch (...) {
+        }
     }
     // Whatever is left of the folder now is a leftover for the next start to remove.
     releaseClaim();
