@@ -110,7 +110,7 @@ std::vector<std::string> namesIn(int descriptor, const std::string& path) {
 template <class Visit>
 void forEachItemIn(int descriptor, const std::string& path, Visit&& visit) {
     for (const std::string& name : namesIn(descriptor, path)) {
-        std::string itemPath = joined(path, name);
+        const std::string itemPath = joined(path, name);
         struct stat info {};
         if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;
