@@ -26,6 +26,8 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Exhaustion.hpp"
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/PrintableText.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -70,10 +72,15 @@ int usage(const std::string& program) {
 // The shipped scenes, by name.
 std::vector<std::string> shippedSceneNames() {
     std::vector<std::string> names;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(platform::Bundle::framework().bundlePath()) / "scenes";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::vector<std::string> files;
+    try {
+        files = platform::FileManager::defaultManager().contentsOfDirectory(platform::Bundle::framework().bundlePath() + "/scenes");
+    } catch (const platform::Error&) {
+        return names;
+    }
+    const std::string_view suffix = ".json";
+    for (const auto& file : files) {
+        if (file.size() > suffix.size() && file.ends_with(suffix)) names.push_back(file.substr(0, file.size() - suffix.size()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -148,11 +155,9 @@ platform::sim::Scene loadScene(const std::string& argument) {
 }
 
 // Whether `folder` holds pictures a recording wrote, which a second run's would mix with.
-bool holdsRecordedFrames(const std::filesystem::path& folder, std::error_code& error) {
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        if (ovrix::scan::isRecordedFrame(entry->path().filename().string())) return true;
-    }
-    return false;
+bool holdsRecordedFrames(const std::filesystem::path& folder) {
+    const auto names = platform::FileManager::defaultManager().contentsOfDirectory(folder.string());
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return ovrix::scan::isRecordedFrame(name); });
 }
 
 std::string describe(const ovrix::CaptureFailure& failure) {
@@ -378,10 +383,18 @@ int sample(int argc, char** argv) {
         if (!error && !std::filesystem::is_directory(*options.record, error)) {
             error = std::make_error_code(std::errc::not_a_directory);
         }
-        const bool holdsFrames = !error && holdsRecordedFrames(*options.record, error);
-        if (error) {
+        std::string cannot = error ? error.message() : std::string();
+        bool holdsFrames = false;
+        if (cannot.empty()) {
+            try {
+                holdsFrames = holdsRecordedFrames(*options.record);
+            } catch (const platform::Error& unreadable) {
+                cannot = platform::systemReason(unreadable);
+            }
+        }
+        if (!cannot.empty()) {
             std::cerr << program << ": --record wants a folder for the pictures: " << shown(options.record->string())
-                      << " cannot be one (" << error.message() << ")\n";
+                      << " cannot be one (" << cannot << ")\n";
             return usage(program);
         }
         if (holdsFrames) {

@@ -66,7 +66,17 @@ std::shared_ptr<CaptureSession> CaptureSession::make(CaptureSessionConfiguration
 }
 
 CaptureSession::~CaptureSession() {
-    cameraSession_->setIsEnabled(false);
+    // A destructor lets nothing out: a step that runs out of memory (queuing the camera's stop,
+    // telling a subscriber) is left undone, and the others are still done.
+    const auto step = [](const auto& work) noexcept {
+        try {
+            work();
+        } catch (...) {
+        }
+    };
+    // A session whose owning pointer could not be made (no memory for it) goes before make() has
+    // put its parts in: any of them may be missing here.
+    if (cameraSession_) step([this] { cameraSession_->setIsEnabled(false); });
     analyticsStateCancellable_.cancel();
     cameraPermissionCancelable_.cancel();
     cameraBufferCancellable_.cancel();
@@ -77,24 +87,24 @@ CaptureSession::~CaptureSession() {
     levelResultCancelable_.cancel();
     verticalRotationCancelable_.cancel();
     measuredLevelResultCancelable_.cancel();
-    levelManager_->stop();
+    if (levelManager_) step([this] { levelManager_->stop(); });
     positionResultCancelable_.cancel();
     positionStateCancelable_.cancel();
-    positionManager_->stop();
+    if (positionManager_) step([this] { positionManager_->stop(); });
     posingResultCancelable_.cancel();
     posingStateCancelable_.cancel();
-    posingManager_->stop();
+    if (posingManager_) step([this] { posingManager_->stop(); });
     recordingManagerCancellable_.cancel();
     recordingStateCancelable_.cancel();
     recordingCountDownCancelable_.cancel();
-    recordingManager_->stop();
+    if (recordingManager_) step([this] { recordingManager_->stop(); });
     // A close that ran out of memory or threads before it cleaned up: nobody can pack this
     // recording any more, so its folder goes (an archive already made is not in it).
     if (currentRecording_) {
         try {
             currentRecording_->cleanUp();
         } catch (const std::exception& error) {
-            std::cout << "The recording could not be removed: " << platform::reasonOf(error) << std::endl;
+            step([&error] { std::cout << "The recording could not be removed: " << platform::reasonOf(error) << std::endl; });
         }
     }
 }

@@ -4,17 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileManager.hpp"
 
 namespace ovrix {
 
 namespace {
 
-std::int64_t allocatedSize(const std::filesystem::path& path) {
+std::int64_t allocatedSize(const std::string& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) platform::throwFileSystemError(errno, path.string());
+    if (lstat(path.c_str(), &info) != 0) platform::throwFileSystemError(errno, path);
     // Only regular files have a total allocated size.
     return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_blocks) * 512 : 0;
 }
@@ -32,24 +34,21 @@ bool isDirectoryAndReachable(const platform::URL& url) {
 
 std::optional<std::int64_t> directoryTotalAllocatedSize(const platform::URL& url, bool includingSubfolders) {
     if (!isDirectoryAndReachable(url)) return std::nullopt;
-    const std::filesystem::path root = url.path();
-    std::int64_t total = 0;
-    std::error_code error;
+    const auto& files = platform::FileManager::defaultManager();
+    const std::string root = url.path();
+    const std::string folder = root.ends_with('/') ? root : root + "/";
+    std::vector<std::string> items;
     if (includingSubfolders) {
-        std::filesystem::recursive_directory_iterator it(root, error), end;
-        if (error) return std::nullopt;
-        for (; it != end; it.increment(error)) {
-            if (error) return std::nullopt;
-            total += allocatedSize(it->path());
+        try {
+            items = files.subpathsOfDirectory(root);
+        } catch (const platform::Error&) {
+            return std::nullopt;
         }
     } else {
-        std::filesystem::directory_iterator it(root, error), end;
-        if (error) platform::throwFileSystemError(error, root.string());
-        for (; it != end; it.increment(error)) {
-            if (error) platform::throwFileSystemError(error, root.string());
-            total += allocatedSize(it->path());
-        }
+        items = files.contentsOfDirectory(root);
     }
+    std::int64_t total = 0;
+    for (const auto& item : items) total += allocatedSize(folder + item);
     return total;
 }
 

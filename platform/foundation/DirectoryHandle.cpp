@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include <dirent.h>
@@ -57,53 +58,95 @@ std::string parentOf(const std::string& path) {
     return end == std::string::npos ? "/" : path.substr(0, end + 1);
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// A descriptor closed however the scope that owns it ends.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int value) noexcept : value_(value) {}
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : value_(std::exchange(other.value_, -1)) {}
+    OwnedDescriptor& operator=(OwnedDescriptor&&) = delete;
+    ~OwnedDescriptor() { close(); }
+
+    int get() const noexcept { return value_; }
+    int release() noexcept { return std::exchange(value_, -1); }
+    void close() noexcept {
+        if (value_ >= 0) ::close(release());
+    }
+
+private:
+    int value_;
+};
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const noexcept { ::closedir(directory); }
+};
+
 // The names in the directory open as `descriptor`, read through a description of their own so that
-// the descriptor's offset is left alone.
+// the descriptor's offset is left alone. Whatever fails (an allocation too), the reading is closed.
 std::vector<std::string> namesIn(int descriptor, const std::string& path) {
-    const int reading = ::openat(descriptor, ".", directoryFlags);
-    if (reading < 0) throw PosixError(errno, path);
-    DIR* directory = ::fdopendir(reading);
+    OwnedDescriptor reading(::openat(descriptor, ".", directoryFlags));
+    if (reading.get() < 0) throw PosixError(errno, path);
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(reading.get()));
     if (!directory) {
-        const int error = errno;
-        ::close(reading);
-        throw PosixError(error, path);
+        // The C library allocates the listing: its ENOMEM is running out, as `new` would say it.
+        if (errno == ENOMEM) throw std::bad_alloc();
+        throw PosixError(errno, path);
     }
+    reading.release();
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
     }
-    const int error = errno;
-    ::closedir(directory);
-    if (error != 0) throw PosixError(error, path);
+    if (errno != 0) throw PosixError(errno, path);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void removeAllIn(int descriptor, const std::string& path) {
+// Calls `visit(name, itemPath, directory)` for each item in the directory open as `descriptor`,
+// where `directory` is the item opened when it is a directory (a link is not followed), else holds
+// no descriptor. An item that goes while we look is passed over.
+template <class Visit>
+void forEachItemIn(int descriptor, const std::string& path, Visit&& visit) {
     for (const std::string& name : namesIn(descriptor, path)) {
-        const std::string itemPath = path + "/" + name;
+        const std::string itemPath = joined(path, name);
         struct stat info {};
         if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;
             throw PosixError(errno, itemPath);
         }
-        if (S_ISDIR(info.st_mode)) {
-            const int child = ::openat(descriptor, name.c_str(), directoryFlags | O_NOFOLLOW);
-            if (child < 0) throw PosixError(errno, itemPath);
-            try {
-                removeAllIn(child, itemPath);
-            } catch (...) {
-                ::close(child);
-                throw;
-            }
-            ::close(child);
+        const bool isDirectory = S_ISDIR(info.st_mode);
+        OwnedDescriptor directory(isDirectory ? ::openat(descriptor, name.c_str(), directoryFlags | O_NOFOLLOW) : -1);
+        if (isDirectory && directory.get() < 0) throw PosixError(errno, itemPath);
+        visit(name, itemPath, std::move(directory));
+    }
+}
+
+void removeAllIn(int descriptor, const std::string& path) {
+    forEachItemIn(descriptor, path, [descriptor](const std::string& name, const std::string& itemPath, OwnedDescriptor directory) {
+        const bool isDirectory = directory.get() >= 0;
+        if (isDirectory) {
+            removeAllIn(directory.get(), itemPath);
+            directory.close();
         }
-        if (unlinkCall(descriptor, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
+        if (unlinkCall(descriptor, name.c_str(), isDirectory ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
             throw PosixError(errno, itemPath);
         }
-    }
+    });
+}
+
+void addSubpathsIn(int descriptor, const std::string& path, const std::string& prefix, std::vector<std::string>& subpaths) {
+    forEachItemIn(descriptor, path, [&](const std::string& name, const std::string& itemPath, OwnedDescriptor directory) {
+        std::string subpath = prefix + name;
+        subpaths.push_back(subpath);
+        if (directory.get() >= 0) addSubpathsIn(directory.get(), itemPath, subpath + "/", subpaths);
+    });
 }
 
 }  // namespace
@@ -114,8 +157,11 @@ void DirectoryHandle::install(SystemCalls calls) {
 }
 
 DirectoryHandle DirectoryHandle::open(const std::string& path, bool makeMissing) {
+    // The handle's copy of the path is made before anything is opened: running out of memory then
+    // leaves nothing open.
+    std::string ownPath = path;
     const int descriptor = ::open(path.c_str(), directoryFlags);
-    if (descriptor >= 0) return DirectoryHandle(descriptor, path);
+    if (descriptor >= 0) return DirectoryHandle(descriptor, std::move(ownPath));
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) throw PosixError(error, path);
     struct stat info {};
@@ -129,10 +175,19 @@ DirectoryHandle DirectoryHandle::open(const std::string& path, bool makeMissing)
     return open(path, false);
 }
 
+std::optional<DirectoryHandle> DirectoryHandle::openDirectoryAt(const std::string& path) {
+    std::string ownPath = path;
+    const int descriptor = ::open(path.c_str(), directoryFlags | O_NOFOLLOW);
+    if (descriptor >= 0) return DirectoryHandle(descriptor, std::move(ownPath));
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return std::nullopt;
+    throw PosixError(errno, path);
+}
+
 std::optional<DirectoryHandle> DirectoryHandle::openDirectory(const std::string& name) const {
+    std::string path = pathOf(name);
     const int descriptor = ::openat(descriptor_, name.c_str(), directoryFlags | O_NOFOLLOW);
     if (descriptor < 0) return std::nullopt;
-    return DirectoryHandle(descriptor, pathOf(name));
+    return DirectoryHandle(descriptor, std::move(path));
 }
 
 void DirectoryHandle::makeDirectory(const std::string& name, mode_t permissions) const {
@@ -178,6 +233,13 @@ bool DirectoryHandle::holdsRegularFile(const std::string& name) const {
 
 std::vector<std::string> DirectoryHandle::contents() const { return namesIn(descriptor_, path_); }
 
+std::vector<std::string> DirectoryHandle::subpaths() const {
+    std::vector<std::string> subpaths;
+    addSubpathsIn(descriptor_, path_, "", subpaths);
+    std::sort(subpaths.begin(), subpaths.end());
+    return subpaths;
+}
+
 void DirectoryHandle::removeFile(const std::string& name) const {
     if (unlinkCall(descriptor_, name.c_str(), 0) != 0) throw PosixError(errno, pathOf(name));
 }
@@ -208,9 +270,7 @@ std::optional<std::string> DirectoryHandle::attribute(const std::string& name) c
     return value;
 }
 
-std::string DirectoryHandle::pathOf(const std::string& name) const {
-    return path_.ends_with('/') ? path_ + name : path_ + "/" + name;
-}
+std::string DirectoryHandle::pathOf(const std::string& name) const { return joined(path_, name); }
 
 DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}

@@ -21,6 +21,9 @@ public:
     // lacks (default mode) when `makeMissing`. Fails naming the first part of the path that is not
     // a directory, or is missing, or that the system refuses.
     static DirectoryHandle open(const std::string& path, bool makeMissing = false);
+    // The directory at `path` itself, a link there not followed; none when no directory is there (a
+    // file, a link, nothing). Other failures (no permission) throw.
+    static std::optional<DirectoryHandle> openDirectoryAt(const std::string& path);
 
     // The directory `name` inside this one, a link not followed; none when no directory is there.
     std::optional<DirectoryHandle> openDirectory(const std::string& name) const;
@@ -35,6 +38,9 @@ public:
     bool holdsRegularFile(const std::string& name) const;
     // The names inside it, sorted byte-wise.
     std::vector<std::string> contents() const;
+    // The relative paths of every item below it, at any depth ("sub", "sub/file"), sorted byte-wise;
+    // links are listed, never followed.
+    std::vector<std::string> subpaths() const;
     // Removes the file or link `name`, never a directory.
     void removeFile(const std::string& name) const;
     // Removes the directory `name` when it is empty.
@@ -74,7 +80,7 @@ public:
     ~DirectoryHandle();
 
 private:
-    DirectoryHandle(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+    DirectoryHandle(int descriptor, std::string path) noexcept : descriptor_(descriptor), path_(std::move(path)) {}
     std::string pathOf(const std::string& name) const;
 
     int descriptor_ = -1;

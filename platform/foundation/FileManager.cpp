@@ -1,17 +1,14 @@
 #include "platform/foundation/FileManager.hpp"
 
+#include "platform/foundation/DirectoryHandle.hpp"
 #include "platform/foundation/FileError.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <new>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,38 +38,6 @@ int writeAll(int fd, const uint8_t* data, size_t size) {
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return 0;
-}
-
-// Removes `name` in the directory `parent` (a link, not its target; a directory with what it holds):
-// 0, or the errno of the first item that could not be removed. Not std::filesystem::remove_all,
-// whose directory iterators end the process when they cannot allocate.
-int removeTree(int parent, const char* name) {
-    struct stat info;
-    if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISDIR(info.st_mode)) {
-        const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor < 0) return errno;
-        DIR* directory = ::fdopendir(descriptor);
-        if (!directory) {
-            const int error = errno;
-            ::close(descriptor);
-            if (error == ENOMEM) throw std::bad_alloc();
-            return error;
-        }
-        const std::unique_ptr<DIR, int (*)(DIR*)> closing(directory, ::closedir);
-        std::vector<std::string> names;
-        errno = 0;
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string_view item = entry->d_name;
-            if (item != "." && item != "..") names.emplace_back(item);
-        }
-        if (errno != 0) return errno;
-        for (const std::string& item : names) {
-            if (const int error = removeTree(descriptor, item.c_str())) return error;
-        }
-    }
-    if (::unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) return errno;
     return 0;
 }
 
@@ -130,9 +95,18 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
     }
 }
 
+// Folders are read and removed through DirectoryHandle, not std::filesystem's walks: those end the
+// process when an allocation inside them fails, where ours throw std::bad_alloc. Its errors name
+// the item at fault; these name the path they were given, with the file-error cases.
 void FileManager::removeItem(const std::string& path) const {
     checkResourceIsReachable(path);
-    if (const int error = removeTree(AT_FDCWD, path.c_str())) throwFileSystemError(error, path, FileAccess::write);
+    try {
+        // A link standing at the path goes itself; what it points at is never touched.
+        if (const auto directory = DirectoryHandle::openDirectoryAt(path)) directory->removeContents();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path, FileAccess::write);
+    }
+    if (::remove(path.c_str()) != 0 && errno != ENOENT) throwFileSystemError(errno, path, FileAccess::write);
 }
 
 void FileManager::moveItem(const std::string& source, const std::string& destination) const {
@@ -160,29 +134,19 @@ void FileManager::replaceItem(const std::string& original, const std::string& re
 }
 
 std::vector<std::string> FileManager::contentsOfDirectory(const std::string& path) const {
-    std::vector<std::string> names;
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    if (error) throwFileSystemError(error, path);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        names.push_back(it->path().filename().string());
+    try {
+        return DirectoryHandle::open(path).contents();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path);
     }
-    if (error) throwFileSystemError(error, path);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> FileManager::subpathsOfDirectory(const std::string& path) const {
-    std::vector<std::string> paths;
-    std::error_code error;
-    fs::recursive_directory_iterator it(path, fs::directory_options::none, error);
-    if (error) throwFileSystemError(error, path);
-    for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-        paths.push_back(it->path().lexically_relative(path).string());
+    try {
+        return DirectoryHandle::open(path).subpaths();
+    } catch (const PosixError& error) {
+        throwFileSystemError(error.code(), path);
     }
-    if (error) throwFileSystemError(error, path);
-    std::sort(paths.begin(), paths.end());
-    return paths;
 }
 
 std::string FileManager::destinationOfSymbolicLink(const std::string& path) const {

@@ -295,19 +295,23 @@ std::shared_ptr<platform::av::CaptureVideoDataOutput> CameraSession::configureCa
     if (!isEnabled()) return nullptr;
 
     captureSession_->beginConfiguration();
-    // Whatever the outcome: commit, then queue the start.
-    struct CommitAndStart {
-        CameraSession& session;
-        ~CommitAndStart() {
-            session.captureSession_->commitConfiguration();
-            session.enableCaptureSession();
-        }
-    } commitAndStart{*this};
-
-    captureSession_->setSessionPreset(platform::av::SessionPreset::hd1280x720);
-    auto input = createCameraInput(cameraPosition(), 30.0);
-    auto output = withPixelFormatType(platform::av::pixelFormatType32BGRA);
-    if (!configureCaptureConnection(input, output)) return nullptr;
+    // Whatever the outcome: commit, then queue the start. Not from a destructor: queuing allocates,
+    // and memory that runs out there must come out as std::bad_alloc, not end the process.
+    const auto commitAndStart = [this] {
+        captureSession_->commitConfiguration();
+        enableCaptureSession();
+    };
+    std::shared_ptr<platform::av::CaptureVideoDataOutput> output;
+    try {
+        captureSession_->setSessionPreset(platform::av::SessionPreset::hd1280x720);
+        auto input = createCameraInput(cameraPosition(), 30.0);
+        output = withPixelFormatType(platform::av::pixelFormatType32BGRA);
+        if (!configureCaptureConnection(input, output)) output = nullptr;
+    } catch (...) {
+        commitAndStart();
+        throw;
+    }
+    commitAndStart();
     return output;
 }
 

@@ -150,9 +150,12 @@ platform::URL OvrixRecording::archive() {
     try {
         removeFolder();
     } catch (const std::exception& error) {
-        // The archive is complete: hand it over all the same, whatever kept the folder (running out
-        // too). The clean-up that ends the capture removes what is left.
-        std::cout << "Error removing the recording folder: " << platform::reasonOf(error) << std::endl;
+        // The archive is complete: hand it over all the same, when memory ran out here too (else
+        // it would stand in the documents folder unknown to the host). The message is worth less.
+        try {
+            std::cout << "Error removing the recording folder: " << platform::reasonOf(error) << std::endl;
+        } catch (...) {
+        }
     }
     // Whatever is left of the folder now is a leftover for the next start to remove.
     releaseClaim();

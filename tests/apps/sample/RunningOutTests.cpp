@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,11 +30,14 @@ struct Ending {
 };
 
 // The sample's whole capture, its documents in `documents`, with the faults library preloaded and
-// `faults` in its environment.
-Ending runWith(const TemporaryFolder& documents, const std::vector<std::string>& faults) {
+// `faults` in its environment; `arguments` go to the sample after the scene.
+Ending runWith(const TemporaryFolder& documents, const std::vector<std::string>& faults,
+               const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> environment = {std::string("LD_PRELOAD=") + OVRIX_RESOURCE_FAULTS};
     environment.insert(environment.end(), faults.begin(), faults.end());
-    SampleProcess sample({"--scene", "good-capture"}, documents.path(), SampleProcess::Stage::headless, environment);
+    std::vector<std::string> command = {"--scene", "good-capture"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    SampleProcess sample(command, documents.path(), SampleProcess::Stage::headless, environment);
     Ending ending;
     ending.status = sample.finish();
     ending.printed = sample.printed();
@@ -130,6 +134,12 @@ struct AllocationCase {
     long number;
     // What the program then says; empty when the capture goes on to its archive.
     std::string said;
+    // Only allocations made inside this function count (any when empty).
+    std::string within = "";
+    std::vector<std::string> arguments = {};
+    // Whether the program names running out, in `said` or beside it; not when it struck an ending
+    // that has its own cause (a time limit).
+    bool namesRunningOut = true;
 };
 
 void PrintTo(const AllocationCase& c, std::ostream* out) { *out << c.name; }
@@ -150,6 +160,17 @@ const std::vector<AllocationCase> kAllocations = {
     // Absorbed: the camera drops the frame, the pose of a frame is not detected.
     {"on_the_cameras_queue", 64 << 10, "Video Capture Q", "", 20, ""},
     {"on_the_vision_queue", 1 << 10, "Vision Queue", "", 20, ""},
+    // Allocations of every size, where the standard library's folder walks could not throw and
+    // ended the process: a resource looked up, the shipped scenes listed, a recording removed after
+    // packing (the archive is whole, and is handed over) or by the close of a scan cut short.
+    {"during_a_resource_look_up", 1, "", "", 10, "The scan could not go on (it had not started): " + kNoMemory + ".",
+     "platform::FileManager::subpathsOfDirectory"},
+    {"while_the_shipped_scenes_are_listed", 1, "", "", 27, "ovrix-sample: " + kNoMemory,
+     "(anonymous namespace)::shippedSceneNames"},
+    {"while_the_packed_recording_is_removed", 1, "", "", 50, "", "platform::FileManager::removeItem"},
+    {"while_a_close_removes_the_recording", 1, "", "", 20,
+     "The scan did not finish within the time limit of 25 s (it was recording).", "platform::FileManager::removeItem",
+     {"--timeout", "25"}, false},
 };
 
 class RunningOutOfMemory : public ::testing::TestWithParam<AllocationCase> {};
@@ -177,13 +198,23 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
         number = *first + c.number - 1;
     }
     TemporaryFolder documents;
-    const auto ending = runWith(documents, {"OVRIX_FAIL_ALLOCATION=" + std::to_string(number) + ":" + counting});
+    std::vector<std::string> faults = {"OVRIX_FAIL_ALLOCATION=" + std::to_string(number) + ":" + counting};
+    if (!c.within.empty()) {
+        // Few are counted there: the log tells that the one meant to fail came.
+        faults.insert(faults.end(), {"OVRIX_FAIL_WITHIN=" + c.within, "OVRIX_FAULT_LOG=/dev/stdout"});
+    }
+    const auto ending = runWith(documents, faults, c.arguments);
+    if (!c.within.empty()) {
+        const auto allocations = counted(ending.printed, "allocation");
+        EXPECT_TRUE(std::any_of(allocations.begin(), allocations.end(), [&](const Counted& a) { return a.number == number; }))
+            << "allocation " << number << " never came\n" << ending.printed;
+    }
     if (c.said.empty()) {
         expectWholeArchive(ending);
         EXPECT_EQ(ending.printed.find("std::bad_alloc"), std::string::npos) << ending.printed;
     } else {
         expectEnded(ending, c.said);
-        if (c.said.find(kNoMemory) == std::string::npos) {
+        if (c.namesRunningOut && c.said.find(kNoMemory) == std::string::npos) {
             EXPECT_NE(ending.printed.find(kNoMemory), std::string::npos) << ending.printed;
         }
     }

@@ -15,6 +15,7 @@
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
 #include "testing/doubles/ScriptedFrameSource.hpp"
 #include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace ovrix;
 using S = CaptureSessionState;
@@ -114,6 +115,21 @@ TEST_F(CaptureSessionTest, ANewSessionHoldsTheInitialValuesUntilTheForwardersDel
     EXPECT_EQ(session->recordingCountDown.get(), 11);
     clock.advance(0.2);
     EXPECT_EQ(session->levelResult.get(), MotionDetector::Level::backwards);
+}
+
+// Whichever allocation fails while a session is made (one of its parts, the session, the pointer
+// that would own it), making it throws std::bad_alloc and whatever was made goes; whichever fails
+// while a session goes, it goes all the same. Neither ends the process.
+TEST_F(CaptureSessionTest, ASessionMadeOrDestroyedWithoutMemoryNeverEndsTheProcess) {
+    std::shared_ptr<CaptureSession> made;
+    ovrix::testing::failEachAllocation([&] { made.reset(); },
+                                       [&] { made = CaptureSession::make(CaptureSessionConfiguration()); }, [](long) {});
+    for (long n = 1;; ++n) {
+        made = CaptureSession::make(CaptureSessionConfiguration());
+        const ovrix::testing::NthAllocationFails outOfMemory(n);
+        made.reset();
+        if (!outOfMemory.reached()) break;
+    }
 }
 
 TEST_F(CaptureSessionTest, AssigningTheSameStateNotifiesAgainButReportsOnce) {

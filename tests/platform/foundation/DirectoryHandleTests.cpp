@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include "tests/support/OpenDescriptors.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 namespace {
 
@@ -37,6 +41,63 @@ TEST_F(DirectoryHandleTest, RemovingTheContentsNeverFollowsALink) {
 
     EXPECT_TRUE(fs::is_empty(root / "inside"));
     EXPECT_TRUE(fs::exists(root / "outside/kept/file"));
+}
+
+// Every item below, as whole relative paths in byte order ("sub-x" before "sub/a"), a link listed
+// and not followed.
+TEST_F(DirectoryHandleTest, SubpathsAreSortedAsWholePathsAndStopAtLinks) {
+    fs::create_directories(root / "in/sub/deep");
+    fs::create_directories(root / "in/sub-x");
+    std::ofstream(root / "in/sub/a") << "x";
+    fs::create_directory_symlink(root / "in/sub", root / "in/link");
+    EXPECT_EQ(DirectoryHandle::open(root / "in").subpaths(),
+              (std::vector<std::string>{"link", "sub", "sub-x", "sub/a", "sub/deep"}));
+}
+
+// Only a directory standing at the path itself is opened: a link to one, a file or nothing is none.
+TEST_F(DirectoryHandleTest, OpeningADirectoryAtAPathNeverFollowsALink) {
+    fs::create_directories(root / "folder");
+    std::ofstream(root / "file") << "x";
+    fs::create_directory_symlink(root / "folder", root / "link");
+    EXPECT_TRUE(DirectoryHandle::openDirectoryAt(root / "folder"));
+    for (const char* name : {"file", "link", "missing"}) {
+        EXPECT_FALSE(DirectoryHandle::openDirectoryAt(root / name)) << name;
+    }
+}
+
+// Whichever allocation fails while a folder is opened, read or emptied, the call throws
+// std::bad_alloc and leaves no descriptor or listing open.
+TEST_F(DirectoryHandleTest, RunningOutLeavesNothingOpen) {
+    const fs::path folder = root / "a-folder-with-a-name-too-long-to-be-short";
+    const auto makeFolder = [&] {
+        fs::create_directories(folder / "a-sub-folder-with-a-long-name");
+        std::ofstream(folder / "a-file-with-a-name-longer-than-a-short-string") << "x";
+        std::ofstream(folder / "a-sub-folder-with-a-long-name/another-file-with-a-long-name") << "x";
+    };
+    makeFolder();
+    const auto opened = DirectoryHandle::open(folder);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"open", [&] { (void)DirectoryHandle::open(folder); }},
+        {"open without following a link", [&] { (void)DirectoryHandle::openDirectoryAt(folder); }},
+        {"open a directory inside", [&] { (void)opened.openDirectory("a-sub-folder-with-a-long-name"); }},
+        {"contents", [&] { (void)opened.contents(); }},
+        {"subpaths", [&] { (void)opened.subpaths(); }},
+        {"remove the contents", [&] { opened.removeContents(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int open = 0;
+        ovrix::testing::failEachAllocation(
+            [&] {
+                makeFolder();
+                open = ovrix::testing::openDescriptorCount();
+            },
+            c.call, [&](long n) { EXPECT_EQ(ovrix::testing::openDescriptorCount(), open) << "allocation " << n; });
+    }
 }
 
 // A rename inside the folder never replaces what stands at the new name, not even an empty folder.

@@ -5,10 +5,13 @@
 
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/memory/MallocFails.hpp"
+#include "tests/support/OpenDescriptors.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <sys/stat.h>
@@ -129,6 +132,61 @@ TEST_F(FileManagerTest, RemovingATreeWithoutMemoryThrowsOrRemovesIt) {
     }
     EXPECT_GT(thrown, 0u);
     EXPECT_TRUE(files.isDirectory(root));  // the link's target
+}
+
+// Whatever stands at the path goes, and only that: a link, never what it points at.
+TEST_F(FileManagerTest, RemovesAFileALinkOrAFolderAndNeverWhatALinkPointsAt) {
+    files.createDirectory(root + "/target/kept", true);
+    files.writeData(root + "/target/kept/file", "x");
+    files.writeData(root + "/file", "x");
+    files.createSymbolicLink(root + "/link-to-a-folder", root + "/target");
+    files.createSymbolicLink(root + "/dangling-link", root + "/missing");
+    files.createDirectory(root + "/empty", false);
+    files.createDirectory(root + "/tree/sub", true);
+    files.createSymbolicLink(root + "/tree/sub/link", root + "/target");
+    for (const char* name : {"file", "link-to-a-folder", "dangling-link", "empty", "tree"}) {
+        SCOPED_TRACE(name);
+        const std::string path = root + "/" + name;
+        files.removeItem(path);
+        struct stat info;
+        EXPECT_NE(::lstat(path.c_str(), &info), 0);
+    }
+    EXPECT_TRUE(files.fileExists(root + "/target/kept/file"));
+}
+
+// Memory that runs out while a folder is read or removed, at any allocation, is std::bad_alloc for
+// the caller to carry to an ending, as anywhere else: never the end of the process, and nothing is
+// left open.
+TEST_F(FileManagerTest, RunningOutWhileAFolderIsReadOrRemovedThrowsAndLeavesNothingOpen) {
+    namespace fs = std::filesystem;
+    const std::string tree = root + "/a-folder-with-a-name-too-long-to-be-short/";
+    const auto makeTree = [&] {
+        fs::create_directories(tree + "sub-folder-with-a-long-name/deeper-still");
+        std::ofstream(tree + "a-file-with-a-name-longer-than-a-short-string") << "x";
+        std::ofstream(tree + "sub-folder-with-a-long-name/another-file-with-a-long-name") << "x";
+        if (!fs::is_symlink(tree + "link")) fs::create_directory_symlink(root, tree + "link");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"contents", [&] { files.contentsOfDirectory(tree); }},
+        {"subpaths", [&] { files.subpathsOfDirectory(tree); }},
+        {"removal", [&] { files.removeItem(tree); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int open = 0;
+        ovrix::testing::failEachAllocation(
+            [&] {
+                makeTree();
+                open = ovrix::testing::openDescriptorCount();
+            },
+            c.call, [&](long n) { EXPECT_EQ(ovrix::testing::openDescriptorCount(), open) << "allocation " << n; });
+    }
+    EXPECT_FALSE(files.fileExists(tree));
+    EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
 }
 
 // A write cut short (here by a file-size limit, as by a full disk) fails with the system's reason

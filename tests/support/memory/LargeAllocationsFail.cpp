@@ -1,5 +1,7 @@
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 
+#include "tests/support/memory/NthAllocationFails.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -15,6 +17,7 @@ void* allocate(std::size_t size) noexcept {
 }
 
 void* allocateOrThrow(std::size_t size) {
+    if (ovrix::testing::NthAllocationFails::failsNow()) throw std::bad_alloc();
     if (void* memory = allocate(size)) return memory;
     throw std::bad_alloc();
 }

@@ -313,6 +313,39 @@ TEST(OvrixRecording, FinalizePacksExactlyTheFolderThenRemovesIt) {
     EXPECT_TRUE(exists(url.path()));
 }
 
+// The archive is complete before the folder goes: a removal that fails, for want of memory too, is
+// only said, and the archive is handed over all the same; a later clean-up removes the rest.
+TEST(OvrixRecording, AnArchiveIsHandedOverWhenTheFolderCannotBeRemoved) {
+    struct Case {
+        const char* what;
+        std::function<int()> failure;
+    };
+    const std::vector<Case> cases = {
+        {"refused", [] { return testing::failing(EACCES); }},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryDocuments documents;
+        OvrixRecording recording(recordingId, documents.url());
+        recording.prepare(sampleInfo());
+        for (int i = 0; i < 4; ++i) recording.write(testing::cameraBuffer(), {});
+        std::optional<platform::URL> url;
+        {
+            platform::DirectoryHandle::SystemCalls calls;
+            calls.unlink = [&](int folder, const char* name, int flags) {
+                return std::string_view(name).starts_with("frame_") ? c.failure() : ::unlinkat(folder, name, flags);
+            };
+            const testing::FileSystemCalls framesStay(calls);
+            EXPECT_NO_THROW(url = recording.finalize());
+        }
+        ASSERT_TRUE(url);
+        EXPECT_EQ(listArchive(url->path()).substr(0, 12), "camera.json ");
+        recording.cleanUp();
+        EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName + ".zip"});
+    }
+}
+
 TEST(OvrixRecording, FramesArrivingAfterFinalizeAreDropped) {
     TemporaryDocuments documents;
     OvrixRecording recording(recordingId, documents.url());

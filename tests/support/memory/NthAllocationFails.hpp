@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace ovrix::testing {
+
+// While one lives, the `n`-th allocation through `new` that the thread which made it asks for (the
+// first is 1) fails with std::bad_alloc, and only that one. (The test program's own operator new,
+// with LargeAllocationsFail; allocations asked for without exceptions are not counted.)
+class NthAllocationFails {
+public:
+    explicit NthAllocationFails(long n);
+    ~NthAllocationFails();
+    NthAllocationFails(const NthAllocationFails&) = delete;
+    NthAllocationFails& operator=(const NthAllocationFails&) = delete;
+
+    // Whether the n-th allocation came (and failed).
+    bool reached() const;
+
+    // Asked by the test program's operator new before each allocation: whether this one fails.
+    static bool failsNow() noexcept;
+};
+
+// Runs `call` with its first allocation failing, then its second, and so on, until a run makes fewer
+// allocations than the one meant to fail; each run must end in std::bad_alloc exactly when its
+// allocation failed. `prepare()` runs before each, with nothing failing; `check(n)` after each, for
+// what else must hold once the n-th allocation failed.
+template <class Prepare, class Call, class Check>
+void failEachAllocation(Prepare prepare, Call call, Check check) {
+    for (long n = 1;; ++n) {
+        prepare();
+        bool ranOut = false;
+        bool reached = false;
+        {
+            const NthAllocationFails outOfMemory(n);
+            try {
+                call();
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+            reached = outOfMemory.reached();
+        }
+        EXPECT_EQ(ranOut, reached) << "allocation " << n;
+        check(n);
+        if (!reached) return;
+    }
+}
+
+}  // namespace ovrix::testing
