@@ -38,6 +38,10 @@ present() {  # present COMPILER: or the step is skipped
   command -v "$1" >/dev/null || { echo "no $1 here: not tried"; exit 77; }
 }
 
+# The pkg-config form includes the headers with -I: the host's warnings, conversions and shadowed
+# names among them, are theirs too.
+warnings=(-Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Werror)
+
 install_and_move() {  # install_and_move BUILD WORK
   local build=$1 work=$2
   rm -rf "$work"
@@ -230,7 +234,8 @@ case "$step" in
         program="$dir/build/host"
         ;;
       make)
-        make -s -C "$dir" -B CXX="$compiler" host >/dev/null
+        # Make adds the Makefile's flags to those of the environment, as a person would set theirs.
+        CXXFLAGS="${warnings[*]}" make -s -C "$dir" -B CXX="$compiler" host >/dev/null
         program="$dir/host"
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
@@ -255,9 +260,6 @@ case "$step" in
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
     programs=()
-    # The plain form includes the headers with -I: the host's warnings, conversions among them, are
-    # theirs too.
-    warnings=(-Wall -Wextra -Wconversion -Wsign-conversion -Werror)
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
@@ -306,9 +308,9 @@ case "$step" in
     [ "$count" -gt 0 ] || fail "no headers installed in $include"
     # Each header is a translation unit of its own; a compiler process takes a dozen of them, and a
     # few processes run at once (the test's PROCESSORS).
-    # A plain -I makes the headers' warnings the host's, among them the conversion warnings a host
-    # may turn on.
-    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror
+    # A plain -I makes the headers' warnings the host's, among them the conversion and shadowing
+    # warnings a host may turn on.
+    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror
            -DOVRIX_PACKAGE_FOLDER=/p -DOVRIX_RESOURCES_FOLDER=r -I "$include")
     [ "$compiler" = g++ ] && flags+=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
     find "$units" -name '*.cpp' -print0 | sort -z |
