@@ -141,13 +141,13 @@ public:
                         current->latest = value;
                     }
                     scheduler.asyncAfter(dueTime, [weak, generation, down] {
-                        auto state = weak.lock();
-                        if (!state) return;
+                        auto live = weak.lock();
+                        if (!live) return;
                         std::optional<T> newest;
                         {
-                            std::lock_guard lock(state->mutex);
-                            if (state->generation != generation) return;
-                            newest.swap(state->latest);
+                            std::lock_guard lock(live->mutex);
+                            if (live->generation != generation) return;
+                            newest.swap(live->latest);
                         }
                         if (newest) down(*newest);
                     });
@@ -166,8 +166,8 @@ public:
             auto cancellable = std::make_shared<AnyCancellable>(
                 upstream.subscribe([weak, queue, down = std::move(down)](const T& value) {
                     queue.async([weak, down, value] {
-                        auto alive = weak.lock();
-                        if (alive && alive->load()) down(value);
+                        auto live = weak.lock();
+                        if (live && live->load()) down(value);
                     });
                 }));
             return AnyCancellable([alive, cancellable] {

@@ -14,8 +14,9 @@ public:
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     constexpr AffineTransform() = default;
-    constexpr AffineTransform(double a, double b, double c, double d, double tx, double ty)
-        : a(a), b(b), c(c), d(d), tx(tx), ty(ty) {}
+    // Named as Cairo's matrix names them: a = xx, b = yx, c = xy, d = yy, tx = x0, ty = y0.
+    constexpr AffineTransform(double xx, double yx, double xy, double yy, double x0, double y0)
+        : a(xx), b(yx), c(xy), d(yy), tx(x0), ty(y0) {}
 
     static constexpr AffineTransform identity() { return {}; }
     static constexpr AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }

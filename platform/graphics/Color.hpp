@@ -28,8 +28,7 @@ struct OVRIX_API Color {
     double namedOpacity = 1;
 
     constexpr Color() = default;
-    constexpr Color(double red, double green, double blue, double alpha = 1)
-        : red(red), green(green), blue(blue), alpha(alpha) {}
+    constexpr Color(double r, double g, double b, double a = 1) : red(r), green(g), blue(b), alpha(a) {}
     // The colour called `name` in the bundle's colour file ("Colors.json"), exact and case-sensitive.
     // A name the bundle lacks is reported once on standard error and shows as magenta.
     Color(std::string_view name, const Bundle& bundle);

@@ -24,8 +24,8 @@ enum class Interpolation {
 template <class T>
 struct Keyframe {
     Keyframe() = default;
-    Keyframe(double time, T value, Interpolation interpolation = Interpolation::linear, std::string cue = {})
-        : time(time), value(std::move(value)), interpolation(interpolation), cue(std::move(cue)) {}
+    Keyframe(double at, T v, Interpolation towardsNext = Interpolation::linear, std::string cueName = {})
+        : time(at), value(std::move(v)), interpolation(towardsNext), cue(std::move(cueName)) {}
 
     double time = 0;  // seconds from the start of the scene, or from the cue when there is one
     T value{};

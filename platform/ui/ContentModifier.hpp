@@ -11,7 +11,7 @@ namespace platform {
 template <class Self>
 class OVRIX_API ContentModifier : public PrimitiveView<Self> {
 public:
-    explicit ContentModifier(AnyView content) : content(std::move(content)) {}
+    explicit ContentModifier(AnyView wrapped) : content(std::move(wrapped)) {}
     void children(std::vector<AnyView>& out) const override { out.push_back(content); }
     AnyView content;
 };

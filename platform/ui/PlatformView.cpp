@@ -110,8 +110,9 @@ void PlatformView::render(Canvas& canvas) {
 }
 
 std::uint64_t PlatformView::drawingVersion() const {
-    const bool plainLayer = typeid(*layer_) == typeid(Layer) && layer_->sublayers().empty() &&
-                            !(layer_->backgroundColor && layer_->backgroundColor->alpha > 0);
+    const Layer& ownLayer = *layer_;  // typeid of a plain reference: nothing evaluated for it
+    const bool plainLayer = typeid(ownLayer) == typeid(Layer) && ownLayer.sublayers().empty() &&
+                            !(ownLayer.backgroundColor && ownLayer.backgroundColor->alpha > 0);
     if (isHidden || backgroundColor || !subviews_.empty() || !plainLayer) return 0;
     return contentVersion();
 }

@@ -17,7 +17,7 @@ public:
 // A colour as a view: fills the space it is offered.
 class OVRIX_API ColorView : public PrimitiveValue<ColorView> {
 public:
-    explicit ColorView(Color color) : color(color) {}
+    explicit ColorView(Color c) : color(c) {}
     Color color;
 };
 
@@ -40,14 +40,14 @@ public:
 // Several views without a container of their own: a stack lays them out as its own children.
 class OVRIX_API Group : public PrimitiveValue<Group> {
 public:
-    Group(std::vector<AnyView> content) : content(std::move(content)) {}
+    Group(std::vector<AnyView> views) : content(std::move(views)) {}
     std::vector<AnyView> content;
 };
 
 // One branch of a conditional: each branch number is its own identity, even for views of one type.
 class OVRIX_API BranchView : public PrimitiveValue<BranchView> {
 public:
-    BranchView(std::size_t branch, AnyView content) : branch(branch), content(std::move(content)) {}
+    BranchView(std::size_t index, AnyView view) : branch(index), content(std::move(view)) {}
     std::size_t branchIndex() const { return branch; }
     std::size_t branch;
     AnyView content;
@@ -62,8 +62,8 @@ OVRIX_API AnyView Switch(std::size_t caseIndex, const AnyView& view);
 // A view with an explicit identity (`.id(x)`, `ForEach` elements): a new value is a new view.
 class OVRIX_API IdentifiedView : public PrimitiveValue<IdentifiedView> {
 public:
-    IdentifiedView(std::size_t identity, std::string label, AnyView content)
-        : identity(identity), label(std::move(label)), content(std::move(content)) {}
+    IdentifiedView(std::size_t hash, std::string text, AnyView view)
+        : identity(hash), label(std::move(text)), content(std::move(view)) {}
     std::size_t identityHash() const { return identity; }
     std::size_t identity;
     std::string label;
@@ -104,7 +104,7 @@ AnyView ForEach(const Collection& data, Make make) {
 // Takes the free length along its stack's axis, at least `minLength`; draws nothing.
 class OVRIX_API Spacer : public PrimitiveValue<Spacer> {
 public:
-    explicit Spacer(std::optional<double> minLength = std::nullopt) : minLength(minLength) {}
+    explicit Spacer(std::optional<double> atLeast = std::nullopt) : minLength(atLeast) {}
     double length() const { return minLength.value_or(kDefaultSpacerMinLength); }
     std::optional<double> minLength;
 };

@@ -73,9 +73,9 @@ class TrimmedShape;
 class OVRIX_API ShapeView : public PrimitiveValue<ShapeView> {
 public:
     enum class Mode { fill, stroke, strokeBorder };
-    ShapeView(AnyShape shape, ShapeStyle style, Mode mode, StrokeStyle stroke = {}, std::string shapeName = "Shape")
-        : shape(std::move(shape)), style(std::move(style)), mode(mode), strokeStyle(std::move(stroke)),
-          shapeName(std::move(shapeName)) {}
+    ShapeView(AnyShape outlined, ShapeStyle paint, Mode how, StrokeStyle stroke = {}, std::string nameOfShape = "Shape")
+        : shape(std::move(outlined)), style(std::move(paint)), mode(how), strokeStyle(std::move(stroke)),
+          shapeName(std::move(nameOfShape)) {}
     bool sameLayout(const ShapeView&) const { return true; }
     // The path filled or stroked in the view's own rectangle.
     Path outline(const Rect& local) const;
@@ -157,8 +157,8 @@ public:
 
 class OVRIX_API RoundedRectangle : public Shape<RoundedRectangle> {
 public:
-    explicit RoundedRectangle(double cornerRadius, CornerStyle style = CornerStyle::circular)
-        : cornerRadius(cornerRadius), style(style) {}
+    explicit RoundedRectangle(double radius, CornerStyle corners = CornerStyle::circular)
+        : cornerRadius(radius), style(corners) {}
     std::string name() const override { return "RoundedRectangle"; }
     Path path(const Rect& rect) const override { return Path::roundedRect(rect, cornerRadius, style); }
     double cornerRadius;
@@ -188,7 +188,7 @@ public:
 // The part of a shape's outline between two fractions of its length.
 class OVRIX_API TrimmedShape : public Shape<TrimmedShape> {
 public:
-    TrimmedShape(AnyShape base, double from, double to) : base(std::move(base)), from(from), to(to) {}
+    TrimmedShape(AnyShape shape, double start, double end) : base(std::move(shape)), from(start), to(end) {}
     std::string name() const override { return "TrimmedShape"; }
     Path path(const Rect& rect) const override { return base.path(rect).trimmedPath(from, to); }
     void appendShapeValues(AnimatableData& out) const override {

@@ -17,7 +17,7 @@ public:
     static constexpr TimeInterval maximumInterval = 0.35;
     static constexpr double maximumDistance = 40;
 
-    explicit TapGesture(int count = 1) : count(count) {}
+    explicit TapGesture(int taps = 1) : count(taps) {}
     // Runs when the last tap of the series lifts.
     TapGesture onEnded(Closure<void()> action) const;
 

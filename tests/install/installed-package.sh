@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed package as a host developer meets it. Each step is a CTest test (tests/install); none
-# builds the framework: the tested build made both packages, the static one and the shared one.
+# builds the framework but a project adding the tree with a compiler the tested build did not use: the
+# tested build made both packages, the static one and the shared one.
 #   installed-package.sh install SOURCE BUILD WORK      installs BUILD into "WORK/installed prefix",
 #                                                      moves it to "WORK/moved prefix" and checks the
 #                                                      libraries and the CMake package
@@ -14,9 +15,13 @@
 #                                                      through CMake and the plain pkg-config form, and
 #                                                      runs them
 #   installed-package.sh headers SOURCE WORK COMPILER   compiles each installed header alone
-#   installed-package.sh subdirectory SOURCE WORK HOST  configures a project that adds SOURCE with
-#                                                      add_subdirectory, compiles its host's source, and
-#                                                      runs HOST, the same host built in the tested build
+#   installed-package.sh subdirectory SOURCE WORK COMPILER TESTED HOST
+#                                                      configures a project that adds SOURCE with
+#                                                      add_subdirectory by COMPILER; when that is TESTED,
+#                                                      the tested build's compiler, compiles its host's
+#                                                      source and runs HOST, the same host built in the
+#                                                      tested build, else builds the framework and the
+#                                                      host there and runs that host
 #   installed-package.sh extract SOURCE DIR             writes docs/host.md's host into DIR
 # The hosts see no pkg-config file but the package's own: they need nothing else of the dependencies.
 # A step for a compiler that is not here is skipped (exit status 77).
@@ -37,6 +42,10 @@ done
 present() {  # present COMPILER: or the step is skipped
   command -v "$1" >/dev/null || { echo "no $1 here: not tried"; exit 77; }
 }
+
+# The pkg-config form includes the headers with -I: the host's warnings, conversions and shadowed
+# names among them, are theirs too.
+warnings=(-Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Werror)
 
 install_and_move() {  # install_and_move BUILD WORK
   local build=$1 work=$2
@@ -238,7 +247,8 @@ case "$step" in
         program="$dir/build/host"
         ;;
       make)
-        make -s -C "$dir" -B CXX="$compiler" host >/dev/null
+        # Make adds the Makefile's flags to those of the environment, as a person would set theirs.
+        CXXFLAGS="${warnings[*]}" make -s -C "$dir" -B CXX="$compiler" host >/dev/null
         program="$dir/host"
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
@@ -263,9 +273,6 @@ case "$step" in
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
     programs=()
-    # The plain form includes the headers with -I: the host's warnings, conversions among them, are
-    # theirs too.
-    warnings=(-Wall -Wextra -Wconversion -Wsign-conversion -Werror)
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
@@ -314,9 +321,9 @@ case "$step" in
     [ "$count" -gt 0 ] || fail "no headers installed in $include"
     # Each header is a translation unit of its own; a compiler process takes a dozen of them, and a
     # few processes run at once (the test's PROCESSORS).
-    # A plain -I makes the headers' warnings the host's, among them the conversion warnings a host
-    # may turn on.
-    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror
+    # A plain -I makes the headers' warnings the host's, among them the conversion and shadowing
+    # warnings a host may turn on.
+    flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror
            -DOVRIX_PACKAGE_FOLDER=/p -DOVRIX_RESOURCES_FOLDER=r -I "$include")
     [ "$compiler" = g++ ] && flags+=(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
     find "$units" -name '*.cpp' -print0 | sort -z |
@@ -328,25 +335,43 @@ case "$step" in
     echo "$count installed headers compile alone with $compiler"
     ;;
   subdirectory)
-    work=$1 host=$2
+    work=$1 compiler=$2 tested=$3 host=$4
+    present "$compiler"
+    case "$compiler" in
+      clang++) c_compiler=clang ;;
+      *) c_compiler=gcc ;;
+    esac
     parent="$work/subdirectory"
     extract_host "$work/docs"
     rm -rf "$parent"
     mkdir -p "$parent"
     cp "$work/docs/subdirectory/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
     ln -s "$source_dir" "$parent/OvrixKit"
-    cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
+    # Warnings are errors there too: the tree is to build cleanly with each compiler the docs name.
+    cmake -S "$parent" -B "$parent/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" \
+      -DOVRIX_WERROR=ON >/dev/null
     # The project added leaves the build type to the one that adds it.
     type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$parent/build/CMakeCache.txt")
     [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
+    if [ "$(realpath "$(command -v "$compiler")")" = "$(realpath "$tested")" ]; then
+      # The tested build compiled the framework with this compiler, and its host against the same
+      # targets: the host's source alone is compiled here.
+      cmake --build "$parent/build" --target CMakeFiles/host.dir/host.cpp.o >/dev/null
+    else
+      # The framework, the simulated phone and the host, as the project builds them (tests/install
+      # says what that costs).
+      jobs=$(nproc)
+      [ "$jobs" -le 4 ] || jobs=4
+      cmake --build "$parent/build" --parallel "$jobs" >"$parent/build.log" 2>&1 ||
+        fail "a project adding the tree does not build with $compiler:"$'\n'"$(grep -E '^FAILED:|error:' "$parent/build.log" | head -20)"
+      host="$parent/build/host"
+    fi
     # The host's source, compiled there, names the source tree's resources.
-    cmake --build "$parent/build" --target CMakeFiles/host.dir/host.cpp.o >/dev/null
     named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -E "^/.*/resources$" || true)
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
-    # The same host built in the tested build against the same targets makes an archive.
     run_host "$host" "$(realpath "$source_dir")/resources"
-    echo "a project adding the framework's tree configured, and its host ran"
+    echo "a project adding the framework's tree configured with $compiler, and its host ran"
     ;;
   extract)
     extract_host "$1"

@@ -26,7 +26,8 @@ struct OVRIX_API CameraIntrinsics {
     float px;
     float py;
 
-    CameraIntrinsics(float fx, float fy, float px, float py) : fx(fx), fy(fy), px(px), py(py) {}
+    CameraIntrinsics(float focalX, float focalY, float principalX, float principalY)
+        : fx(focalX), fy(focalY), px(principalX), py(principalY) {}
 
     platform::JSONValue json() const;
     static CameraIntrinsics fromJSON(const platform::JSONReader& reader);
@@ -64,7 +65,7 @@ struct OVRIX_API FrameSize {
     bool operator==(const FrameSize&) const = default;
 
 private:
-    FrameSize(std::int64_t height, std::int64_t width) : height(height), width(width) {}
+    FrameSize(std::int64_t rows, std::int64_t columns) : height(rows), width(columns) {}
 };
 
 // The lens-distortion parameters.
@@ -74,8 +75,8 @@ struct OVRIX_API DistortionData {
     std::optional<std::vector<float>> lensDistortionLookupTable;
     platform::Point lensDistortionCenter;
 
-    DistortionData(std::optional<std::vector<float>> lensDistortionLookupTable, platform::Point lensDistortionCenter)
-        : lensDistortionLookupTable(std::move(lensDistortionLookupTable)), lensDistortionCenter(lensDistortionCenter) {}
+    DistortionData(std::optional<std::vector<float>> lookupTable, platform::Point center)
+        : lensDistortionLookupTable(std::move(lookupTable)), lensDistortionCenter(center) {}
 
     platform::JSONValue json() const;
     static DistortionData fromJSON(const platform::JSONReader& reader);
@@ -111,8 +112,8 @@ struct OVRIX_API CalibrationData {
     bool operator==(const CalibrationData&) const = default;
 
 private:
-    CalibrationData(std::string distortionType, DistortionData distortionData)
-        : distortionType(std::move(distortionType)), distortionData(std::move(distortionData)) {}
+    CalibrationData(std::string type, DistortionData distortion)
+        : distortionType(std::move(type)), distortionData(std::move(distortion)) {}
 };
 
 // One camera.
@@ -166,7 +167,7 @@ struct OVRIX_API CameraInfo {
     bool operator==(const CameraInfo&) const = default;
 
 private:
-    explicit CameraInfo(std::vector<CameraData> cameras) : cameras(std::move(cameras)) {}
+    explicit CameraInfo(std::vector<CameraData> list) : cameras(std::move(list)) {}
 };
 
 // The JSON key of each coding key, and the coding key of a JSON key (exact match only).

@@ -11,7 +11,6 @@
 namespace ovrix {
 namespace {
 
-constexpr mode_t folderPermissions = 0700;
 constexpr platform::FileManager::WriteOptions privateFile{.withoutOverwriting = false, .permissions = 0600};
 constexpr double jpegQuality = 0.9;
 

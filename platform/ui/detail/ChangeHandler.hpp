@@ -23,7 +23,8 @@ public:
 template <class Value>
 class ChangeHandlerOf final : public ChangeHandler {
 public:
-    ChangeHandlerOf(const Value& value, Closure<void(const Value&)> action) : value(value), action(std::move(action)) {}
+    ChangeHandlerOf(const Value& current, Closure<void(const Value&)> onChange)
+        : value(current), action(std::move(onChange)) {}
     const std::type_info& identityType() const override { return typeid(ChangeHandlerOf); }
     bool changedFrom(const ChangeHandler& previous) const override {
         return action && !(static_cast<const ChangeHandlerOf&>(previous).value == value);

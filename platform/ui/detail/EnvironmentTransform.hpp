@@ -13,8 +13,8 @@ template <class K>
 class EnvironmentTransform : public ContentModifier<EnvironmentTransform<K>> {
 public:
     using Value = EnvironmentValueOf<K>;
-    EnvironmentTransform(AnyView content, Closure<void(Value&)> transform)
-        : ContentModifier<EnvironmentTransform<K>>(std::move(content)), transform(std::move(transform)) {}
+    EnvironmentTransform(AnyView content, Closure<void(Value&)> change)
+        : ContentModifier<EnvironmentTransform<K>>(std::move(content)), transform(std::move(change)) {}
     std::string name() const override { return ui_detail::keyName<K>(); }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }

@@ -20,7 +20,8 @@ template <class K>
 class EnvironmentWriter : public ContentModifier<EnvironmentWriter<K>> {
 public:
     using Value = EnvironmentValueOf<K>;
-    EnvironmentWriter(AnyView content, Value value) : ContentModifier<EnvironmentWriter<K>>(std::move(content)), value(std::move(value)) {}
+    EnvironmentWriter(AnyView content, Value v)
+        : ContentModifier<EnvironmentWriter<K>>(std::move(content)), value(std::move(v)) {}
     std::string name() const override { return ui_detail::keyName<K>(); }
     bool isTransparent() const override { return true; }
     bool showsInDump() const override { return false; }

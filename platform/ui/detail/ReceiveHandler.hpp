@@ -42,8 +42,8 @@ OVRIX_API const ReceiveHandler& receiveHandlerIn(const ViewStorage& storage);
 template <class T>
 class ReceiveHandlerOf final : public ReceiveHandler {
 public:
-    ReceiveHandlerOf(AnyPublisher<T> publisher, Closure<void(const T&)> action)
-        : publisher(std::move(publisher)), action(std::move(action)) {}
+    ReceiveHandlerOf(AnyPublisher<T> upstream, Closure<void(const T&)> onValue)
+        : publisher(std::move(upstream)), action(std::move(onValue)) {}
     const std::type_info& identityType() const override { return typeid(ReceiveHandlerOf); }
     const PublisherIdentity& identity() const override { return publisher.identity(); }
     std::shared_ptr<const void> source() const override { return publisher.source(); }
@@ -53,7 +53,7 @@ public:
                 if (storage.type() != typeid(ReceiveHandlerOf)) return;
                 // The action runs from a copy: what it changes can evaluate the body again and
                 // replace this modifier, with the values its action captured, before it returns.
-                if (auto action = static_cast<const ReceiveHandlerOf&>(receiveHandlerIn(storage)).action) action(value);
+                if (auto copy = static_cast<const ReceiveHandlerOf&>(receiveHandlerIn(storage)).action) copy(value);
             });
         });
     }

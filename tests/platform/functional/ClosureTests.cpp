@@ -109,7 +109,8 @@ TEST(Closure, AssigningToItselfKeepsTheCallable) {
     const Closure<int()>& same = closure;
     closure = same;
     EXPECT_EQ(closure(), 5);
-    closure = std::move(closure);
+    Closure<int()>& itself = closure;
+    closure = std::move(itself);
     EXPECT_EQ(closure(), 5);
     EXPECT_EQ(*alive, aliveBefore);
 }

@@ -23,13 +23,13 @@ TEST(Geometry, RectQueriesAndUnitPoints) {
 
 TEST(Geometry, TransformsConcatenateInOrderAndInvert) {
     auto t = AffineTransform::scale(2, 3).concatenating(AffineTransform::translation(10, 0));
-    EXPECT_EQ(Point(1, 1).applying(t), (Point{12, 3}));
+    EXPECT_EQ((Point{1, 1}.applying(t)), (Point{12, 3}));
     auto back = t.inverted();
     ASSERT_TRUE(back);
-    EXPECT_EQ(Point(12, 3).applying(*back), (Point{1, 1}));
+    EXPECT_EQ((Point{12, 3}.applying(*back)), (Point{1, 1}));
     EXPECT_FALSE(AffineTransform::scale(0, 1).inverted());
     EXPECT_FALSE(AffineTransform(std::nan(""), 0, 0, 1, 0, 0).inverted());
-    Point p = Point(1, 0).applying(AffineTransform::rotation(Angle::degrees(90)));
+    Point p = Point{1, 0}.applying(AffineTransform::rotation(Angle::degrees(90)));
     EXPECT_NEAR(p.x, 0, 1e-12);
     EXPECT_NEAR(p.y, 1, 1e-12);
     EXPECT_DOUBLE_EQ(Angle::degrees(180).radians(), std::numbers::pi);

@@ -17,8 +17,9 @@ void registerOverlayPreviews() {
     const std::pair<const char*, CutoutColor> looks[] = {
         {"Black", CutoutColor::black}, {"Red", CutoutColor::red}, {"Green", CutoutColor::green}};
     for (const auto& [name, color] : looks) {
+        // Captured by copy into a variable of its own: clang 14 cannot capture a structured binding.
         registry.addInBothColorSchemes({.name = std::string("CameraCutOutOverlay_Previews-") + name,
-                                        .make = [color] { return CameraCutOutOverlay_Previews::previews(color); }});
+                                        .make = [look = color] { return CameraCutOutOverlay_Previews::previews(look); }});
     }
     registry.addInBothColorSchemes({.name = "ViewFinder_Previews", .make = ViewFinder_Previews::previews});
     registry.addInBothColorSchemes({.name = "LevelBar_Previews", .make = LevelBar_Previews::previews});

@@ -20,7 +20,6 @@ constexpr int W = 720;
 constexpr int H = 1280;
 const Pixel green{52, 199, 89, 255};
 const Pixel white{255, 255, 255, 255};
-const Pixel darkGray{85, 85, 85, 255};
 const Pixel transparent{0, 0, 0, 0};
 
 // Draws as the camera session does: bottom-left, y-up pixel space, normalized points scaled by the size.

@@ -31,8 +31,8 @@ TEST(ProgressPie, SweepsEachChangeOfItsValueLinearlyInsideItsDisc) {
     host.update();
     Node* pie = host.findName("PieShape");
     ASSERT_NE(pie, nullptr);
-    EXPECT_EQ(pie->frame().size, Size(130, 130));
-    EXPECT_EQ(host.findName("Circle")->frame().size, Size(150, 150));
+    EXPECT_EQ(pie->frame().size, (Size{130, 130}));
+    EXPECT_EQ(host.findName("Circle")->frame().size, (Size{150, 150}));
 
     progress->set(0.4);
     auto shown = [&] { return host.graph().animations().presentedValues(*host.findName("PieShape")).at(0); };
