@@ -173,8 +173,8 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     }
     // Up to the watch, from which the window's connection ending is the window closing.
     SDL_Window* made = nullptr;
-    if (!madeSurviving(watch, [&] {
-            made = SDL_CreateWindow(options.title.c_str(), x, y, pw, ph, 0);
+    if (!madeSurviving(watch, [&, width = pw, height = ph] {
+            made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, 0);
             if (made) watch.watch(made);
         })) {
         connectionEndedWhileMaking();
