@@ -64,7 +64,8 @@ bool MallocFails::works() {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 // The program's own C allocator, which every library of the process calls: glibc's, unless a
-// request is to fail.
+// request is to fail. Exported whatever the build hides, or only the program's own calls would come
+// here (clang hides them).
 extern "C" {
 
 void* __libc_malloc(std::size_t size) noexcept;
@@ -72,21 +73,21 @@ void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
 void* __libc_realloc(void* memory, std::size_t size) noexcept;
 void __libc_free(void* memory) noexcept;
 
-void* malloc(std::size_t size) noexcept { return fails(size) ? nullptr : __libc_malloc(size); }
+[[gnu::visibility("default")]] void* malloc(std::size_t size) noexcept { return fails(size) ? nullptr : __libc_malloc(size); }
 
-void* calloc(std::size_t count, std::size_t size) noexcept {
+[[gnu::visibility("default")]] void* calloc(std::size_t count, std::size_t size) noexcept {
     std::size_t bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes)) bytes = static_cast<std::size_t>(-1);
     return fails(bytes) ? nullptr : __libc_calloc(count, size);
 }
 
 // A realloc to nothing frees, so it never fails.
-void* realloc(void* memory, std::size_t size) noexcept {
+[[gnu::visibility("default")]] void* realloc(void* memory, std::size_t size) noexcept {
     if (size > 0 && fails(size)) return nullptr;
     return __libc_realloc(memory, size);
 }
 
-void free(void* memory) noexcept { __libc_free(memory); }
+[[gnu::visibility("default")]] void free(void* memory) noexcept { __libc_free(memory); }
 
 }  // extern "C"
 
