@@ -11,6 +11,7 @@
 #include "platform/graphics/Gradient.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/NamedColor.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform;
@@ -64,18 +65,25 @@ TEST(Gradient, EvenStopsAndSolidColours) {
 }
 
 namespace {
-// A bundle folder of its own holding a colour file.
-Bundle bundleWithColors(const std::string& folderName, const std::string& json) {
-    auto folder = std::filesystem::temp_directory_path() / folderName;
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "Colors.json") << json;
-    return Bundle(folder.string());
-}
+// A bundle folder of its own holding a colour file, removed with it.
+struct BundleWithColors {
+    BundleWithColors(const std::string& folderName, const std::string& json)
+        : folder(folderName), bundle(written(folder, json)) {}
+    ovrix::testing::TemporaryFolder folder;
+    Bundle bundle;
+
+private:
+    static std::string written(const ovrix::testing::TemporaryFolder& folder, const std::string& json) {
+        std::ofstream(folder.path() / "Colors.json") << json;
+        return folder.path().string();
+    }
+};
 }  // namespace
 
 TEST(NamedColor, ResolvesPerColorSchemeAndKeepsOpacity) {
-    Bundle bundle = bundleWithColors("graphics-named-colours",
+    const BundleWithColors colours("graphics-named-colours",
                                      R"({"ink": {"light": "#000000", "dark": "#FFFFFF80"}, "same": "#FF0000"})");
+    const Bundle& bundle = colours.bundle;
     Color ink("ink", bundle);
     EXPECT_EQ(ink.resolved(ColorScheme::light), Color::black());
     EXPECT_EQ(ink.resolved(ColorScheme::dark), (Color{1, 1, 1, 128 / 255.0}));
@@ -99,8 +107,9 @@ TEST(NamedColor, ResolvesPerColorSchemeAndKeepsOpacity) {
 // out says nothing of the file, which is not kept as unreadable.
 TEST(NamedColor, AFileReadWithoutMemoryIsReadAgainNextTime) {
     // Blank space that makes the file larger than what can be had.
-    Bundle bundle = bundleWithColors("graphics-named-colours-without-memory",
+    const BundleWithColors colours("graphics-named-colours-without-memory",
                                      R"({"ink": "#000000")" + std::string(16 << 10, ' ') + "}");
+    const Bundle& bundle = colours.bundle;
     {
         const ovrix::testing::LargeAllocationsFail outOfMemory(8 << 10);
         EXPECT_THROW(Color("ink", bundle), std::bad_alloc);
@@ -110,7 +119,8 @@ TEST(NamedColor, AFileReadWithoutMemoryIsReadAgainNextTime) {
 }
 
 TEST(NamedColor, AMissingNameShowsMagentaAndIsReportedOnce) {
-    Bundle bundle = bundleWithColors("graphics-named-colours-missing", R"({"ink": "#000000"})");
+    const BundleWithColors colours("graphics-named-colours-missing", R"({"ink": "#000000"})");
+    const Bundle& bundle = colours.bundle;
     testing::internal::CaptureStderr();
     Color first("Ink", bundle);  // names are case-sensitive
     Color second("Ink", bundle);
@@ -122,8 +132,8 @@ TEST(NamedColor, AMissingNameShowsMagentaAndIsReportedOnce) {
     EXPECT_EQ(log.find("\"Ink\""), log.rfind("\"Ink\"")) << log;
 
     // A bundle without a colour file says so once, and every name it is asked for shows magenta.
-    auto empty = std::filesystem::temp_directory_path() / "graphics-no-colour-file";
-    std::filesystem::create_directories(empty);
+    const ovrix::testing::TemporaryFolder folder("graphics-no-colour-file");
+    const auto& empty = folder.path();
     testing::internal::CaptureStderr();
     Color a("a", Bundle(empty.string())), b("b", Bundle(empty.string()));
     log = testing::internal::GetCapturedStderr();

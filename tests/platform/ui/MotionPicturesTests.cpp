@@ -40,12 +40,12 @@ constexpr double kScale = 3;
 // A bundle holding "drawing", a small illustration (librsvg draws it every time it is drawn).
 const Bundle& bundle() {
     static const Bundle b = [] {
-        auto folder = std::filesystem::temp_directory_path() / "ui-motion-pictures";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "drawing.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+        // Removed when the program ends.
+        static const ovrix::testing::TemporaryFolder folder("ui-motion-pictures");
+        std::ofstream(folder.path() / "drawing.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
             <circle cx="40" cy="40" r="30" fill="#3060E0"/>
             <path d="M10 70 L50 10 L90 70 Z" fill="none" stroke="#E04020" stroke-width="4"/></svg>)";
-        return Bundle(folder.string());
+        return Bundle(folder.path().string());
     }();
     return b;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/State.hpp"
 #include "platform/ui/Transaction.hpp"
 #include "platform/ui/TreeHost.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 using namespace platform;
 
@@ -19,11 +20,11 @@ namespace {
 // black and white.
 const Bundle& bundle() {
     static const Bundle b = [] {
-        auto folder = std::filesystem::temp_directory_path() / "ui-named-colours";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Colors.json") << R"({"paint": {"light": "#FF0000", "dark": "#0000FF"},
+        // Removed when the program ends.
+        static const ovrix::testing::TemporaryFolder folder("ui-named-colours");
+        std::ofstream(folder.path() / "Colors.json") << R"({"paint": {"light": "#FF0000", "dark": "#0000FF"},
                                                      "ink": {"light": "#000000", "dark": "#FFFFFF"}})";
-        return Bundle(folder.string());
+        return Bundle(folder.path().string());
     }();
     return b;
 }
