@@ -2,12 +2,10 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/av/AudioMixer.hpp"
@@ -15,6 +13,7 @@
 #include "platform/device/IdleTimer.hpp"
 #include "platform/foundation/DesignTimePreview.hpp"
 #include "testing/doubles/RecordingAnalyticsClient.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace ovrix::testing {
 
@@ -31,14 +30,12 @@ public:
 
     PhoneFakes(const std::string& name, std::shared_ptr<platform::analytics::AnalyticsClient> analytics,
                std::shared_ptr<platform::device::IdleTimer> idleTimer, std::optional<Screens> screens = std::nullopt)
-        : screens_(screens.has_value()) {
+        : screens_(screens.has_value()), documents_("ovrix-" + name) {
         if (screens) {
             platform::DesignTimePreview::setOverride(false);
             platform::av::SpeechEngine::setShared(screens->speech);
             platform::av::AudioMixer::setShared(screens->mixer);
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / ("ovrix-" + name + "-XXXXXX")).string();
-        documents_ = ::mkdtemp(pattern.data());
         nameDocuments();
         platform::analytics::AnalyticsClient::install(std::move(analytics));
         platform::device::IdleTimer::install(std::move(idleTimer));
@@ -52,26 +49,19 @@ public:
             platform::DesignTimePreview::setOverride(std::nullopt);
         }
         ::unsetenv("OVRIX_DOCUMENTS_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
     }
     PhoneFakes(const PhoneFakes&) = delete;
     PhoneFakes& operator=(const PhoneFakes&) = delete;
 
-    const std::filesystem::path& documents() const { return documents_; }
+    const std::filesystem::path& documents() const { return documents_.path(); }
     // What is in the Documents folder, sorted.
-    std::vector<std::string> documentNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(documents_)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> documentNames() const { return documents_.names(); }
     // Names the folder in OVRIX_DOCUMENTS_DIR again (after a test pointed it elsewhere).
-    void nameDocuments() const { ::setenv("OVRIX_DOCUMENTS_DIR", documents_.c_str(), 1); }
+    void nameDocuments() const { ::setenv("OVRIX_DOCUMENTS_DIR", documents_.path().c_str(), 1); }
 
 private:
     bool screens_;
-    std::filesystem::path documents_;
+    TemporaryFolder documents_;
 };
 
 }  // namespace ovrix::testing

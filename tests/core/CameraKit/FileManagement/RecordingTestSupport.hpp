@@ -12,29 +12,21 @@
 #include "platform/foundation/DirectoryHandle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace ovrix::testing {
 
 // A fresh Documents folder for one test, removed afterwards.
 class TemporaryDocuments {
 public:
-    TemporaryDocuments() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/ovrix-camera-XXXXXX";
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryDocuments() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDocuments(const TemporaryDocuments&) = delete;
-    TemporaryDocuments& operator=(const TemporaryDocuments&) = delete;
+    TemporaryDocuments() : folder_("ovrix-camera"), path_(folder_.path().string()) {}
 
     const std::string& path() const { return path_; }
     platform::URL url() const { return platform::URL::fileURL(path_, true); }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:
+    TemporaryFolder folder_;
     std::string path_;
 };
 
