@@ -142,8 +142,7 @@ bool Renderer::drawKept(const DisplayListTree& tree, std::size_t push, double op
         try {
             run(tree, push + 1, picture);
         } catch (...) {
-            drawingKept_ = false;
-            kept_.forget(&picture);
+            kept_.forget(&picture);  // the next frame starts its nesting afresh
             throw;
         }
         drawingKept_ = false;

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "tests/support/OpenDescriptors.hpp"
-#include "tests/support/memory/NthAllocationFails.hpp"
 
 namespace {
 
@@ -90,13 +89,7 @@ TEST_F(DirectoryHandleTest, RunningOutLeavesNothingOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        int open = 0;
-        ovrix::testing::failEachAllocation(
-            [&] {
-                makeFolder();
-                open = ovrix::testing::openDescriptorCount();
-            },
-            c.call, [&](long n) { EXPECT_EQ(ovrix::testing::openDescriptorCount(), open) << "allocation " << n; });
+        ovrix::testing::failEachAllocationLeavingNothingOpen(makeFolder, c.call);
     }
 }
 

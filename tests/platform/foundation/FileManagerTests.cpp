@@ -6,7 +6,6 @@
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/memory/MallocFails.hpp"
 #include "tests/support/OpenDescriptors.hpp"
-#include "tests/support/memory/NthAllocationFails.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -177,13 +176,7 @@ TEST_F(FileManagerTest, RunningOutWhileAFolderIsReadOrRemovedThrowsAndLeavesNoth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        int open = 0;
-        ovrix::testing::failEachAllocation(
-            [&] {
-                makeTree();
-                open = ovrix::testing::openDescriptorCount();
-            },
-            c.call, [&](long n) { EXPECT_EQ(ovrix::testing::openDescriptorCount(), open) << "allocation " << n; });
+        ovrix::testing::failEachAllocationLeavingNothingOpen(makeTree, c.call);
     }
     EXPECT_FALSE(files.fileExists(tree));
     EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
