@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <sstream>
 #include <type_traits>
 
@@ -71,34 +73,60 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
     return text.str();
 }
 
-// Runs `call`, SDL's calls that make the window, so that the X server going away under it returns
-// false instead of ending the process (X11WindowWatch::makeSurviving). `call` holds nothing that
-// needs destroying while it calls SDL.
+// Runs `call`, calls of SDL on the window's display, so that the X server going away under it
+// returns false instead of ending the process or handing SDL a failed reply
+// (X11WindowWatch::callSurviving). `call` holds nothing that needs destroying while it calls SDL, and
+// throws nothing.
 template <class Call>
-bool madeSurviving(X11WindowWatch& watch, Call&& call) {
+bool survived(X11WindowWatch& watch, Call&& call) {
     using Step = std::remove_reference_t<Call>;
-    return watch.makeSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
+    return watch.callSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
 }
 
-// The host's ending when the connection to the X server ended while the window was made.
-[[noreturn]] void connectionEndedWhileMaking() {
+// The host's ending when the connection to the X server ended while the window was made: xcb closing
+// it for want of memory is running out, anything else the display lost.
+[[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
+    if (watch.ranOutOfMemory()) throw std::bad_alloc();
     raise(WindowHostError::videoUnavailable, "the connection to " + displayNamed() + " ended while the window was made");
 }
 
-// The idle timer while a window is up: disabled, it keeps the display's screensaver off.
+// SDL's video drivers that show a window without a display named in the environment (a console's
+// KMSDRM): not X11's or Wayland's, which would look for one (Wayland's saying so on standard
+// error), nor those that show nothing. Empty when SDL has none.
+std::string driversNeedingNoDisplay() {
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
+        if (driver.empty() || driver == "x11" || driver == "wayland" || driver == "offscreen" || driver == "dummy" ||
+            driver == "evdev") {
+            continue;
+        }
+        drivers += drivers.empty() ? driver : "," + driver;
+    }
+    return drivers;
+}
+
+// The idle timer while a window is up: disabled, it keeps the display's screensaver off. Called on
+// the main thread; once the host is gone, or its display lost, it only keeps the state.
 class ScreenSaverIdleTimer final : public device::IdleTimer {
 public:
+    explicit ScreenSaverIdleTimer(std::weak_ptr<X11WindowWatch> watch) : watch_(std::move(watch)) {}
     void setIdleTimerDisabled(bool disabled) override {
         disabled_.store(disabled);
-        if (disabled) {
-            SDL_DisableScreenSaver();
-        } else {
-            SDL_EnableScreenSaver();
-        }
+        const auto watch = watch_.lock();
+        if (!watch) return;
+        survived(*watch, [disabled] {
+            if (disabled) {
+                SDL_DisableScreenSaver();
+            } else {
+                SDL_EnableScreenSaver();
+            }
+        });
     }
     bool isIdleTimerDisabled() const override { return disabled_.load(); }
 
 private:
+    std::weak_ptr<X11WindowWatch> watch_;
     std::atomic<bool> disabled_{false};
 };
 
@@ -107,14 +135,23 @@ private:
 struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     // Made before SDL's video, let go after it.
-    std::unique_ptr<X11WindowWatch> destroyedElsewhere = std::make_unique<X11WindowWatch>();
+    std::shared_ptr<X11WindowWatch> destroyedElsewhere = std::make_shared<X11WindowWatch>();
     // The main thread's wait on X11 (else SDL's, woken by an event of `wakeEvent`).
     std::shared_ptr<const X11EventWait> eventWait;
     Uint32 wakeEvent = 0;
-    std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>();
+    std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>(destroyedElsewhere);
+    // A connection xcb closed for want of memory has been thrown as running out (once).
+    bool shortageSaid = false;
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
+    // SDL's video, left on a connection that ended under it, would close a display that is gone or
+    // wait for ever for its lock.
+    if (X11WindowWatch::videoLeftBehind()) {
+        raise(WindowHostError::videoUnavailable,
+              "an earlier window's connection to the X server ended in this process, which leaves SDL's video "
+              "unusable: only a new process can show a window");
+    }
     // The frames are drawn on the CPU: handing them to the window as an OpenGL texture costs more
     // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
     // in the environment still wins.
@@ -122,20 +159,32 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // SDL_VIDEODRIVER, when set, chooses instead.
     const bool driverAskedFor = !environmentValue("SDL_VIDEODRIVER").empty();
     const std::string drivers = driversNamed();
-    if (!driverAskedFor && !drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (!driverAskedFor) {
+        const std::string tried = drivers.empty() ? driversNeedingNoDisplay() : drivers;
+        if (tried.empty()) raise(WindowHostError::videoUnavailable, "the environment names no display (DISPLAY, WAYLAND_DISPLAY)");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, tried.c_str());
+    }
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     int initialized = -1;
-    const bool opened = madeSurviving(watch, [&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+    const bool opened = survived(watch, [&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    if (!opened && watch.ranOutOfMemory()) throw std::bad_alloc();
     // A display whose connection ended while SDL opened it is one that cannot be opened.
     if (!opened || initialized != 0) {
-        if (drivers.empty()) raise(WindowHostError::videoUnavailable, SDL_GetError());
+        if (drivers.empty() && driverAskedFor) raise(WindowHostError::videoUnavailable, SDL_GetError());
+        if (drivers.empty()) {
+            raise(WindowHostError::videoUnavailable,
+                  "the environment names no display (DISPLAY, WAYLAND_DISPLAY), and SDL found no other (" +
+                      std::string(SDL_GetError()) + ")");
+        }
         raise(WindowHostError::videoUnavailable, displayNamed() + " cannot be opened");
     }
     // SDL's drivers that show nothing are for those who ask for them.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL's video closed on a way out: the server may end during that too.
+    auto quitVideo = [&] { survived(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }); };
     if (!driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         raise(WindowHostError::videoUnavailable, "SDL found only its \"" + driver + "\" driver");
     }
     scale_ = options.scale;
@@ -151,11 +200,9 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     SDL_Rect usable{};
     int bounds = -1;
     if (driver != "offscreen" && driver != "dummy" &&
-        !madeSurviving(watch, [&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
-        connectionEndedWhileMaking();
+        !survived(watch, [&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
+        connectionEndedWhileMaking(watch);
     }
-    // SDL's video closed on a way out: the server may end during that too.
-    auto quitVideo = [&] { madeSurviving(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }); };
     if (bounds == 0) {
         const Rect area(usable.x, usable.y, usable.w, usable.h);
         const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale_, area)
@@ -173,11 +220,11 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     }
     // Up to the watch, from which the window's connection ending is the window closing.
     SDL_Window* made = nullptr;
-    if (!madeSurviving(watch, [&, width = pw, height = ph] {
+    if (!survived(watch, [&, width = pw, height = ph] {
             made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, 0);
             if (made) watch.watch(made);
         })) {
-        connectionEndedWhileMaking();
+        connectionEndedWhileMaking(watch);
     }
     impl_->window = made;
     if (!impl_->window) {
@@ -224,18 +271,18 @@ WindowHost::~WindowHost() {
     RunLoop::main().setWakeUpHandler({});
     window_->setDisplayRequestHandler({});
     Application::shared().removeWindow(*window_);
-    if (impl_->window) {
-        impl_->destroyedElsewhere->beforeDestroying(impl_->window);
-        SDL_DestroyWindow(impl_->window);
+    // With the connection lost SDL's video is left as it is: destroying the window or closing the
+    // video would have SDL read replies that never come (callSurviving refuses then).
+    X11WindowWatch& watch = *impl_->destroyedElsewhere;
+    if (survived(watch, [this] { SDL_DestroyWindow(impl_->window); })) {
+        survived(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     }
-    // With the X server gone SDL's video is left open: closing it would end the process.
-    if (impl_->destroyedElsewhere->videoMayClose()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
     impl_->destroyedElsewhere.reset();
 }
 
 void WindowHost::setTitle(const std::string& title) {
-    if (!impl_->destroyedElsewhere->connectionLost()) SDL_SetWindowTitle(impl_->window, title.c_str());
+    survived(*impl_->destroyedElsewhere, [&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });
 }
 
 Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
@@ -281,22 +328,44 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
     // Nothing more comes from a display whose connection was lost, and nothing is asked of it; the
     // main queue is still served (the flow's close, a packing under way), without a wait.
-    const bool connected = !impl_->destroyedElsewhere->connectionLost();
-    SDL_Event e;
-    if (connected && impl_->eventWait->isActive()) {
-        impl_->eventWait->wait(std::max(0, waitMilliseconds));
-        while (SDL_PollEvent(&e) != 0) handle(&e);
-    } else if (connected && SDL_WaitEventTimeout(&e, std::max(0, waitMilliseconds)) != 0) {
-        handle(&e);
-        while (SDL_PollEvent(&e) != 0) handle(&e);
-    }
+    X11WindowWatch& watch = *impl_->destroyedElsewhere;
+    // Events are taken from SDL in batches and handled outside its calls (the handlers are ours).
+    std::array<SDL_Event, 32> batch;
+    int taken = 0;
+    bool first = true;
+    do {
+        taken = 0;
+        const bool alive = survived(watch, [&] {
+            if (first) {
+                const int wait = std::max(0, waitMilliseconds);
+                if (impl_->eventWait->isActive()) {
+                    impl_->eventWait->wait(wait);
+                } else if (SDL_WaitEventTimeout(&batch[0], wait) != 0) {
+                    taken = 1;
+                }
+            }
+            SDL_PumpEvents();
+            const int more = SDL_PeepEvents(batch.data() + taken, static_cast<int>(batch.size()) - taken, SDL_GETEVENT,
+                                            SDL_FIRSTEVENT, SDL_LASTEVENT);
+            taken += std::max(0, more);
+        });
+        first = false;
+        if (!alive) break;
+        for (int i = 0; i < taken; ++i) handle(&batch[static_cast<std::size_t>(i)]);
+    } while (taken == static_cast<int>(batch.size()));
     touches_.deliverDue();
     RunLoop::main().drain();
     window_->update();
     if (auto frame = timeUntilFrame(); frame && *frame <= 0) drawFrame();
     // A window destroyed by someone else, or cut off from its display, is closed (what is still drawn
-    // for it goes nowhere).
-    if (impl_->destroyedElsewhere->destroyed()) closed_ = true;
+    // for it goes nowhere); one whose connection xcb closed for want of memory ran out.
+    if (watch.destroyed()) {
+        closed_ = true;
+        if (watch.ranOutOfMemory() && !impl_->shortageSaid) {
+            impl_->shortageSaid = true;
+            throw std::bad_alloc();
+        }
+    }
     return !closed_;
 }
 
@@ -428,31 +497,35 @@ void WindowHost::drawFrame() {
     drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
-    if (impl_->destroyedElsewhere->connectionLost()) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
-    if (!surface || lastFrame_.isEmpty()) return;
+    // Found out of place, the frame goes nowhere; the next turn tells the window closed.
+    X11WindowWatch& watch = *impl_->destroyedElsewhere;
+    SDL_Surface* surface = nullptr;
+    if (lastFrame_.isEmpty() || !survived(watch, [&] { surface = SDL_GetWindowSurface(impl_->window); }) || !surface) return;
     // A new or exposed window surface holds nothing of ours: it gets the whole frame.
     std::vector<PixelRect> rects = damage.rects();
     if (surface != shownSurface_ || surfaceStale_) rects.assign(1, damage.bounds());
     shownSurface_ = surface;
     surfaceStale_ = false;
-    if (rects.empty()) return;
-    if (SDL_LockSurface(surface) != 0) return;
     std::vector<SDL_Rect> updated;
-    const int bytesPerPixel = surface->format->BytesPerPixel;
     for (const PixelRect& r : rects) {
         const int x0 = std::max(0, r.x0), y0 = std::max(0, r.y0);
         const int w = std::min({surface->w, lastFrame_.pixelWidth(), r.x1}) - x0;
         const int h = std::min({surface->h, lastFrame_.pixelHeight(), r.y1}) - y0;
-        if (w <= 0 || h <= 0) continue;
-        const std::uint8_t* from = lastFrame_.data() + static_cast<std::ptrdiff_t>(y0) * lastFrame_.bytesPerRow() + x0 * 4;
-        auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y0) * surface->pitch + x0 * bytesPerPixel;
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(lastFrame_.bytesPerRow()), surface->format->format,
-                          to, surface->pitch);
-        updated.push_back({x0, y0, w, h});
+        if (w > 0 && h > 0) updated.push_back({x0, y0, w, h});
     }
-    SDL_UnlockSurface(surface);
-    if (!updated.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, updated.data(), static_cast<int>(updated.size()));
+    if (updated.empty()) return;
+    survived(watch, [&] {
+        if (SDL_LockSurface(surface) != 0) return;
+        const int bytesPerPixel = surface->format->BytesPerPixel;
+        for (const SDL_Rect& r : updated) {
+            const std::uint8_t* from = lastFrame_.data() + static_cast<std::ptrdiff_t>(r.y) * lastFrame_.bytesPerRow() + r.x * 4;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch + r.x * bytesPerPixel;
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(lastFrame_.bytesPerRow()), surface->format->format,
+                              to, surface->pitch);
+        }
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurfaceRects(impl_->window, updated.data(), static_cast<int>(updated.size()));
+    });
 }
 
 }  // namespace platform

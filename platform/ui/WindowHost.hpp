@@ -54,10 +54,13 @@ struct KeyEvent {
 //
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
 // display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
-// drivers that show nothing count only when SDL_VIDEODRIVER asks for them), or when its connection
-// ends (the X server going away) before the window is made and watched; `doesNotFit` when the
-// window at the scale asked for is larger than the screen's usable area (the message names the
-// largest scale that fits). On a screen the window is centred in that area, wholly on it.
+// drivers that show nothing count only when SDL_VIDEODRIVER asks for them), when its connection
+// ends (the X server going away) before the window is made and watched, or when a connection ended
+// under SDL earlier in this process (its video is left on it, and only a new process can show a
+// window); `doesNotFit` when the window at the scale asked for is larger than the screen's usable
+// area (the message names the largest scale that fits). On a screen the window is centred in that
+// area, wholly on it. Once the window is up, its connection's end is the window closed; a connection
+// xcb closed for want of memory is std::bad_alloc, from the constructor or once from runOnce().
 class OVRIX_API WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});

@@ -24,9 +24,18 @@ std::atomic<ErrorHandler> previousHandler{nullptr};
 // The window's connection, once Xlib has been told not to end the process when it ends.
 std::atomic<Display*> watchedDisplay{nullptr};
 std::atomic<bool> connectionGone{false};
+std::atomic<bool> connectionOutOfMemory{false};
 std::atomic<ConnectionEndHandler> previousConnectionHandler{nullptr};
-// Where a connection's end goes back to while this thread makes the window (makeSurviving).
-thread_local sigjmp_buf* makingWindow = nullptr;
+// A connection ended under SDL in this process: its video is left as it was, for good.
+std::atomic<bool> videoAbandoned{false};
+// Where a connection's end goes back to while this thread is in a call of SDL (callSurviving).
+thread_local sigjmp_buf* inCallOfSdl = nullptr;
+// What tells a Display's xcb side whether it closed for want of memory (libX11-xcb, libxcb).
+using XcbConnectionOf = void* (*)(Display*);
+using XcbConnectionError = int (*)(void*);
+std::atomic<XcbConnectionOf> xcbConnectionOf{nullptr};
+std::atomic<XcbConnectionError> xcbConnectionError{nullptr};
+constexpr int kXcbClosedForWantOfMemory = 3;  // XCB_CONN_CLOSED_MEM_INSUFFICIENT
 
 // Xlib calls it on whichever thread reads the error (SDL wakes its event wait from other threads).
 int onError(Display* display, XErrorEvent* error) {
@@ -40,27 +49,41 @@ int onError(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
-// Xlib calls it first when a connection ends, on the thread that found out, and then the
-// connection's exit handler. The window's own connection ends without a word: the host tells what
-// became of the flow.
-int onConnectionEnd(Display* display) {
-    if (display != nullptr && display == watchedDisplay.load()) {
-        connectionGone.store(true);
-        return 0;
+// The connection is dead for the host: nothing of SDL's video runs again in this process.
+void giveUpTheConnection(Display* display) {
+    const XcbConnectionOf connectionOf = xcbConnectionOf.load();
+    const XcbConnectionError errorOf = xcbConnectionError.load();
+    if (display != nullptr && connectionOf != nullptr && errorOf != nullptr) {
+        if (void* connection = connectionOf(display); connection != nullptr && errorOf(connection) == kXcbClosedForWantOfMemory) {
+            connectionOutOfMemory.store(true);
+        }
     }
-    // A connection SDL opened while the window is made: Xlib has read its exit handler (exit(1))
-    // already, so only not returning keeps the process.
-    if (sigjmp_buf* making = makingWindow) {
-        makingWindow = nullptr;
-        connectionGone.store(true);
-        siglongjmp(*making, 1);
+    connectionGone.store(true);
+    videoAbandoned.store(true);
+}
+
+// Xlib calls it first when a connection ends, on the thread that found out, and then the
+// connection's exit handler (exit(1), unless told otherwise).
+int onConnectionEnd(Display* display) {
+    // Inside the host's call of SDL, whichever of SDL's connections it is: Xlib has read the exit
+    // handler already, so only not returning keeps the process, and SDL never reads the failed reply.
+    if (sigjmp_buf* back = inCallOfSdl) {
+        inCallOfSdl = nullptr;
+        giveUpTheConnection(display);
+        siglongjmp(*back, 1);
+    }
+    // The window's own connection found ended elsewhere ends without a word: the host tells what
+    // became of the flow.
+    if (display != nullptr && display == watchedDisplay.load()) {
+        giveUpTheConnection(display);
+        return 0;
     }
     const ConnectionEndHandler previous = previousConnectionHandler.load();
     return previous ? previous(display) : 0;
 }
 
 // Instead of exit(1): the connection is left dead, and every later call on it returns at once.
-void onConnectionLost(Display*, void*) { connectionGone.store(true); }
+void onConnectionLost(Display* display, void*) { giveUpTheConnection(display); }
 
 SetErrorHandler setErrorHandler(void* library) {
     return reinterpret_cast<SetErrorHandler>(::dlsym(library, "XSetErrorHandler"));
@@ -87,6 +110,15 @@ X11WindowWatch::X11WindowWatch() {
     windowGone.store(false);
     watchedDisplay.store(nullptr);
     connectionGone.store(false);
+    connectionOutOfMemory.store(false);
+    // Loaded with libX11 by SDL's X11 driver; without them a connection's end is never taken for
+    // running out.
+    xlibXcbLibrary_ = ::dlopen("libX11-xcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    xcbLibrary_ = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xlibXcbLibrary_ != nullptr && xcbLibrary_ != nullptr) {
+        xcbConnectionOf.store(reinterpret_cast<XcbConnectionOf>(::dlsym(xlibXcbLibrary_, "XGetXCBConnection")));
+        xcbConnectionError.store(reinterpret_cast<XcbConnectionError>(::dlsym(xcbLibrary_, "xcb_connection_has_error")));
+    }
     const ErrorHandler previous = set(onError);
     previousHandler.store(previous == onError ? nullptr : previous);
     previous_ = reinterpret_cast<void*>(previous);
@@ -112,28 +144,35 @@ X11WindowWatch::~X11WindowWatch() {
     watchedDisplay.store(nullptr);
     previousHandler.store(nullptr);
     previousConnectionHandler.store(nullptr);
+    xcbConnectionOf.store(nullptr);
+    xcbConnectionError.store(nullptr);
+    if (xcbLibrary_ != nullptr) ::dlclose(xcbLibrary_);
+    if (xlibXcbLibrary_ != nullptr) ::dlclose(xlibXcbLibrary_);
     ::dlclose(library_);
 }
 
 // Jumping out of Xlib's IO error handler is sound here. libX11 (1.8, _XIOError) calls it with the
 // display's lock released: the display stays locked "by the user" for this thread, which holds up
-// only other threads on that dead connection, and SDL uses its connections on this thread alone
-// while it makes a window. xcb holds no lock then (it releases its own before returning, and around
-// handing the socket back to Xlib); Xlib's and its extensions' global locks guard their lists only,
-// never a request; SDL takes no lock of its own while it opens its video or makes a window. What is
-// jumped over is SDL's and Xlib's C frames and the step's, none holding anything to destroy. What
-// is left behind is SDL's video half made on a dead connection, and its memory: the program ends.
-bool X11WindowWatch::makeSurviving(void (*step)(void*) noexcept, void* context) {
+// only other threads on that dead connection, and every call of SDL's video is made on this thread
+// and never again once one was left this way. xcb holds no lock then (it releases its own before
+// returning, and around handing the socket back to Xlib); Xlib's and its extensions' global locks
+// guard their lists only, never a request. SDL takes no lock of its own around a request: its event
+// queue's and watchers' locks are held only while events are queued or handed to watchers, none of
+// which asks the server anything. What is jumped over is SDL's and Xlib's C frames and the step's,
+// none holding anything to destroy. What is left behind is SDL's video part used on a dead
+// connection, and its memory: it is never touched again in this process.
+bool X11WindowWatch::callSurviving(void (*step)(void*) noexcept, void* context) {
     if (!library_) {
         step(context);
         return true;
     }
+    if (connectionGone.load()) return false;
     sigjmp_buf back;
     // No signal mask to restore: the handler is called from Xlib, not from a signal.
     if (sigsetjmp(back, 0) != 0) return false;
-    makingWindow = &back;
+    inCallOfSdl = &back;
     step(context);
-    makingWindow = nullptr;
+    inCallOfSdl = nullptr;
     return true;
 }
 
@@ -149,38 +188,6 @@ void X11WindowWatch::watch(SDL_Window* window) {
     if (setExit == nullptr) return;
     setExit(info.info.x11.display, onConnectionLost, nullptr);
     watchedDisplay.store(info.info.x11.display);
-    display_ = info.info.x11.display;
-}
-
-void X11WindowWatch::beforeDestroying(SDL_Window* window) {
-    if (!connectionLost() || window == nullptr) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    // Only the client's own queue is touched: nothing goes to the server.
-    using PutBackEvent = int (*)(Display*, XEvent*);
-    const auto putBack = reinterpret_cast<PutBackEvent>(::dlsym(library_, "XPutBackEvent"));
-    if (putBack == nullptr) return;
-    XEvent unmapped{};
-    unmapped.xunmap.type = UnmapNotify;
-    unmapped.xunmap.display = info.info.x11.display;
-    unmapped.xunmap.event = info.info.x11.window;
-    unmapped.xunmap.window = info.info.x11.window;
-    putBack(info.info.x11.display, &unmapped);
-}
-
-bool X11WindowWatch::videoMayClose() const {
-    if (!connectionLost() || display_ == nullptr) return true;
-    // A connection of its own tells whether the server is still there.
-    using OpenDisplay = Display* (*)(const char*);
-    using CloseDisplay = int (*)(Display*);
-    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(library_, "XOpenDisplay"));
-    const auto close = reinterpret_cast<CloseDisplay>(::dlsym(library_, "XCloseDisplay"));
-    if (open == nullptr || close == nullptr) return false;
-    Display* probe = open(DisplayString(static_cast<Display*>(display_)));
-    if (probe == nullptr) return false;
-    close(probe);
-    return true;
 }
 
 void X11WindowWatch::handle(const SDL_Event& event) {
@@ -195,5 +202,9 @@ void X11WindowWatch::handle(const SDL_Event& event) {
 bool X11WindowWatch::destroyed() const { return library_ != nullptr && (windowGone.load() || connectionGone.load()); }
 
 bool X11WindowWatch::connectionLost() const { return library_ != nullptr && connectionGone.load(); }
+
+bool X11WindowWatch::ranOutOfMemory() const { return connectionLost() && connectionOutOfMemory.load(); }
+
+bool X11WindowWatch::videoLeftBehind() { return videoAbandoned.load(); }
 
 }  // namespace platform

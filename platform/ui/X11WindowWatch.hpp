@@ -11,13 +11,15 @@ namespace platform {
 // end the process at once: to the errors that follow a destroyed window, every request about it
 // failing, and to a connection's end, which it calls fatal. While the watch lives those errors are
 // taken as the window's end instead, and so is its DestroyNotify (the host passes SDL's system
-// events on); a lost connection is left dead, every later call on it doing nothing. Other errors, and
-// the ends of other connections, go to the handlers that were there before.
+// events on). Other errors, and the ends of other connections outside the host's calls of SDL, go to
+// the handlers that were there before.
 //
+// Every call of SDL on the window's display goes through callSurviving(): a connection that ends
+// under one comes back there, and from then on nothing of SDL's video runs in this process again.
 // Make the watch before SDL opens its video (SDL keeps the error handler it finds and puts it back
-// when it closes the display, whose last errors then still come here), make the window through
-// makeSurviving() and give it the window there, and let the watch go after SDL has closed its
-// video. Without an X display it does nothing. One watch at a time.
+// when it closes the display, whose last errors then still come here), give it the window once made,
+// and let the watch go after SDL has closed its video. Without an X display it does nothing. One
+// watch at a time.
 class X11WindowWatch {
 public:
     X11WindowWatch();
@@ -25,34 +27,36 @@ public:
     X11WindowWatch(const X11WindowWatch&) = delete;
     X11WindowWatch& operator=(const X11WindowWatch&) = delete;
 
-    // Runs `step(context)`, SDL's calls that make the window, up to and including watch(): false when
-    // a connection to the X server ended under it, which Xlib would answer by ending the process.
-    // SDL opens its connections inside those calls, where no handler can be given to them before
-    // their first request, so the end of one comes back here instead (X11WindowWatch.cpp tells why
-    // that is safe). SDL's video is then half made on a dead connection: leave it as it is, neither
-    // used nor closed, and end the program. `step` holds nothing that needs destroying while it calls
-    // SDL; one step at a time, on the thread that makes the window.
-    bool makeSurviving(void (*step)(void*) noexcept, void* context);
+    // Runs `step(context)`, calls of SDL on the window's display (opening the video, making the
+    // window, its events, its frames, its end): false when a connection to the X server ended under
+    // it, or had ended before (then `step` is not run). Xlib would answer the end by ending the
+    // process, or, told to return, by handing SDL failed replies that SDL reads through; it comes
+    // back here instead, on the thread of the call (X11WindowWatch.cpp tells why that is safe). SDL's
+    // video is then left as it is on a dead connection, never used nor closed again in this process
+    // (videoLeftBehind()). `step` holds nothing that needs destroying while it calls SDL, and throws
+    // nothing; one step at a time on a thread.
+    bool callSurviving(void (*step)(void*) noexcept, void* context);
     // The window to watch, when SDL shows it on X11.
     void watch(SDL_Window* window);
-    // Before SDL destroys the window: it waits for the server to say the window was unmapped, which a
-    // lost connection never does, so the watch says it in the server's place.
-    void beforeDestroying(SDL_Window* window);
     // An event SDL handed on (SDL_SYSWMEVENT).
     void handle(const SDL_Event& event);
     // The window is gone: someone else destroyed it, or its connection was lost.
     bool destroyed() const;
-    // The window's connection to the X server was lost: nothing more may be asked of the display.
+    // The window's connection to the X server was lost: nothing more may be asked of SDL's video.
     bool connectionLost() const;
-    // Whether SDL may close its video. Not after the connection was lost to a server that is gone:
-    // SDL closes a second connection of its own to it then, and Xlib ends the process at that one's end.
-    bool videoMayClose() const;
+    // The connection was closed by xcb for want of memory rather than ended by the server.
+    bool ranOutOfMemory() const;
+    // Whether a connection ended under SDL earlier in this process, leaving its video half used on a
+    // dead connection: no window can be made again (SDL would close that display, or wait for ever
+    // for its lock).
+    static bool videoLeftBehind();
 
 private:
     void* library_ = nullptr;             // libX11, loaded for as long as the watch's handlers may be called
+    void* xlibXcbLibrary_ = nullptr;      // libX11-xcb and libxcb, which tell why a connection closed
+    void* xcbLibrary_ = nullptr;
     void* previous_ = nullptr;            // the error handler before this watch's
     void* previousConnection_ = nullptr;  // the handler of a connection's end before this watch's
-    void* display_ = nullptr;             // the window's connection (a Display)
 };
 
 }  // namespace platform

@@ -108,6 +108,27 @@ bool VirtualDisplay::killClient(const std::string& title) const {
     return actOnWindow(name_, title, [](Display* display, Window window) { XKillClient(display, window); });
 }
 
+bool VirtualDisplay::passFocusThrough(const std::string& title) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        const bool found = actOnWindow(name_, title, [](Display* display, Window window) {
+            const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(display, other);
+            XSync(display, False);
+            XSetInputFocus(display, other, RevertToParent, CurrentTime);
+            XSync(display, False);
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            XDestroyWindow(display, other);
+        });
+        ::_exit(found ? 0 : 3);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    // Xlib's exit (status 1) when the server ended after the focus was given back.
+    return WIFEXITED(status) && WEXITSTATUS(status) != 3;
+}
+
 bool VirtualDisplay::click(const std::string& title, int x, int y) const {
     return actOnWindow(name_, title, [x, y](Display* display, Window window) {
         int rootX = 0;

@@ -32,6 +32,11 @@ public:
     // Presses and lets go the mouse's left button at (x, y) in the top-level window titled `title`,
     // as a person's mouse does (through the server's test extension); false when there is none.
     bool click(const std::string& title, int x, int y) const;
+    // Another window takes the keyboard focus from the top-level window titled `title` and gives it
+    // back, as a person switching windows does; false when there is no such window. From a process
+    // of its own, so that the server ending meanwhile (the program's answer to the focus) ends only
+    // that process.
+    bool passFocusThrough(const std::string& title) const;
     struct Geometry {
         int x, y, width, height;
         bool operator==(const Geometry&) const = default;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,47 @@ std::vector<int> connectionsTo(const std::string& display) {
     ::closedir(folder);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// Xlib's and xcb's own words when a connection ends under them.
+void expectNoWordOfXlib(const std::string& printed) {
+    for (const char* words : {"X connection to", "XIO:", "[xcb]", "X Error"}) EXPECT_EQ(occurrences(printed, words), 0u) << printed;
+}
+
+// The sample in a window with the --scripted person, on an X server of its own, with a library
+// preloaded that ends the server or makes memory run out at a moment `moment` chooses.
+struct SampleOnItsOwnServer {
+    VirtualDisplay display;
+    TemporaryFolder documents;
+    std::unique_ptr<SampleProcess> sample;
+
+    SampleOnItsOwnServer(const std::string& library, const std::vector<std::string>& moment) {
+        if (display.name().empty()) return;
+        std::vector<std::string> environment = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(),
+                                                "LD_PRELOAD=" + library, "OVRIX_X_SERVER_PID=" + std::to_string(display.pid())};
+        environment.insert(environment.end(), moment.begin(), moment.end());
+        sample = std::make_unique<SampleProcess>(std::vector<std::string>{"--scripted"}, documents.path(),
+                                                 SampleProcess::Stage::window, environment);
+    }
+};
+
+// A window host made after one whose connection ended, on this thread and on another: each refused
+// with its documented error, saying why, at once. 0 when so.
+int laterWindowsAreRefused() {
+    const auto refused = [] {
+        try {
+            platform::WindowHost host;
+        } catch (const platform::TypedError<platform::WindowHostError>& error) {
+            return error.code() == platform::WindowHostError::videoUnavailable &&
+                   std::string(error.what()).find("only a new process can show a window") != std::string::npos;
+        }
+        return false;
+    };
+    if (!refused()) return 5;
+    bool refusedElsewhere = false;
+    std::thread other([&] { refusedElsewhere = refused(); });
+    other.join();
+    return refusedElsewhere ? 0 : 6;
 }
 
 }  // namespace
@@ -127,4 +170,177 @@ TEST(WindowHostOnX11, TheServerEndingWhileTheWindowIsMadeEndsTheProgramOnItsOwnT
         EXPECT_EQ(occurrences(printed, "state:"), 0u) << "no scan runs\n" << printed;
         EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
     }
+}
+
+// The X server ends just before the k-th reply the sample waits for, for every reply from its
+// window's first through its first frames. SDL goes on with a failed reply when Xlib lets a dead
+// connection return (the modifier map it reads as the window takes the focus, as NULL: SIGSEGV), and
+// xcb stops a process that asks on (an assertion). Each ends as the program's own instead: status 2
+// while the window is made, 1 once it is up (the window closed), nothing left.
+TEST(WindowHostOnX11, TheServerEndingBeforeAnyReplyOfTheWindowsStartIsAnEndingOfTheProgramsOwn) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    // About a hundred replies make the window and draw its first frames here.
+    constexpr int kReplies = 140;
+    constexpr int kAtOnce = 4;
+    int whileMade = 0;
+    int closed = 0;
+    for (int first = 1; first <= kReplies; first += kAtOnce) {
+        std::vector<std::unique_ptr<SampleOnItsOwnServer>> runs;
+        for (int k = first; k < first + kAtOnce && k <= kReplies; ++k) {
+            runs.push_back(std::make_unique<SampleOnItsOwnServer>(
+                OVRIX_X_SERVER_ENDING, std::vector<std::string>{"OVRIX_END_X_SERVER_BEFORE_REPLY=" + std::to_string(k)}));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SampleOnItsOwnServer& run = *runs[i];
+            SCOPED_TRACE("the server ended before reply " + std::to_string(first + static_cast<int>(i)));
+            ASSERT_TRUE(run.sample) << "Xvfb did not start";
+            const int status = run.sample->finish();
+            const std::string& printed = run.sample->printed();
+            const std::string display = "DISPLAY=" + run.display.name();
+            if (status == 2) {
+                const auto made = occurrences(printed, "the connection to " + display + " ended while the window was made");
+                EXPECT_EQ(made + occurrences(printed, display + " cannot be opened"), 1u) << printed;
+                whileMade += static_cast<int>(made);
+            } else {
+                EXPECT_EQ(status, 1) << printed;
+                EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (it "), 1u) << printed;
+                ++closed;
+            }
+            expectNoWordOfXlib(printed);
+            EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+        }
+    }
+    // The replies asked for span the window's making and its first frames.
+    EXPECT_GT(whileMade, 0);
+    EXPECT_GT(closed, 0);
+}
+
+// While the sample records, another window takes the keyboard focus and gives it back, and the server
+// ends just before the reply SDL waits for as the window takes the focus again (the modifier map).
+// SDL read through the failed reply (SIGSEGV), leaving the frames recorded so far; the window is
+// closed instead, and what was recorded removed.
+TEST(WindowHostOnX11, TheServerEndingAsTheWindowTakesTheFocusWhileRecordingClosesIt) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    TemporaryFolder signals;
+    const std::string now = (signals.path() / "now").string();
+    SampleOnItsOwnServer run(OVRIX_X_SERVER_ENDING,
+                             {"OVRIX_END_X_SERVER_BEFORE_REPLY=XGetModifierMapping", "OVRIX_END_X_SERVER_ONCE=" + now});
+    ASSERT_TRUE(run.sample) << "Xvfb did not start";
+    ASSERT_TRUE(run.sample->waitFor("countdown: 5")) << run.sample->printed();
+    std::ofstream{now};
+    ASSERT_TRUE(run.display.passFocusThrough("OvrixKit sample")) << run.sample->printed();
+    EXPECT_EQ(run.sample->finish(), 1) << run.sample->printed();
+    const std::string& printed = run.sample->printed();
+    EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
+    EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (it was recording)."), 1u) << printed;
+    expectNoWordOfXlib(printed);
+    EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+}
+
+// xcb closes a connection for want of memory (a reply it cannot make room for) while the window is
+// made, and during the scan: that is running out, named as such (status 1), not a display that
+// cannot be opened nor a window closed.
+TEST(WindowHostOnX11, AConnectionXcbClosesForWantOfMemoryIsRunningOut) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    struct Case {
+        const char* when;
+        int allocation;  // counted among those xcb makes while it waits for a reply
+        const char* says;
+    };
+    const Case cases[] = {
+        {"while the window is made", 20, "ovrix-sample: out of memory\n"},
+        {"during the scan", 1000, "): out of memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        SampleOnItsOwnServer run(OVRIX_RESOURCE_FAULTS, {"OVRIX_FAIL_MALLOC=" + std::to_string(c.allocation),
+                                                         "OVRIX_FAIL_WITHIN=xcb_wait_for_reply64"});
+        ASSERT_TRUE(run.sample) << "Xvfb did not start";
+        EXPECT_EQ(run.sample->finish(), 1) << run.sample->printed();
+        const std::string& printed = run.sample->printed();
+        EXPECT_EQ(occurrences(printed, c.says), 1u) << printed;
+        EXPECT_EQ(occurrences(printed, "cannot be opened"), 0u) << printed;
+        EXPECT_EQ(occurrences(printed, "The window was closed"), 0u) << printed;
+        expectNoWordOfXlib(printed);
+        EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+    }
+}
+
+// A host that catches the window's end and makes another window: once a connection has ended under
+// SDL, its video is left on a dead connection (a display freed, or locked by the thread it ended on),
+// and SDL would close that display again or wait for ever for its lock. The later window is refused,
+// on the same thread and on another. Here the window's own connection is cut once it is up.
+TEST(WindowHostOnX11, AWindowAfterOneWhoseConnectionWasCutIsRefused) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        {
+            platform::WindowHost host;
+            const auto connections = connectionsTo(display.name());
+            if (connections.empty()) ::_exit(3);
+            ::shutdown(connections.front(), SHUT_RDWR);
+            int turns = 0;
+            while (host.runOnce(10)) {
+                if (++turns == 500) ::_exit(4);
+            }
+        }
+        ::_exit(laterWindowsAreRefused());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " (SIGALRM: it hung)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no connection; 4: the window stayed open; 5, 6: a later window was not refused "
+                                         "on the same thread, on another";
+}
+
+// The same when the server ended while the first window was made: this program again, with the
+// server ended right after the window is created, the first window's error caught.
+TEST(WindowHostOnX11, AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused) {
+    if (std::getenv("OVRIX_LATER_WINDOW_TRIAL") != nullptr) {
+        try {
+            platform::WindowHost host;
+            ::_exit(3);
+        } catch (const platform::TypedError<platform::WindowHostError>& error) {
+            if (std::string(error.what()).find("ended while the window was made") == std::string::npos) ::_exit(4);
+        }
+        ::_exit(laterWindowsAreRefused());
+    }
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const auto trial = startProgram(
+        {"/proc/self/exe", "--gtest_filter=WindowHostOnX11.AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused"},
+        environmentWith({"OVRIX_LATER_WINDOW_TRIAL=1", "DISPLAY=" + display.name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                         std::string("LD_PRELOAD=") + OVRIX_X_SERVER_ENDING, "OVRIX_X_SERVER_PID=" + std::to_string(display.pid()),
+                         "OVRIX_END_X_SERVER_AFTER=XCreateWindow"}),
+        [] { ::alarm(60); });
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(trial.output, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(trial.output);
+    int status = 0;
+    ASSERT_EQ(::waitpid(trial.pid, &status, 0), trial.pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " (SIGALRM: it hung)\n" << printed;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the first window was made; 4: it failed otherwise; 5, 6: a later window was "
+                                         "not refused on the same thread, on another\n"
+                                      << printed;
+    expectNoWordOfXlib(printed);
 }

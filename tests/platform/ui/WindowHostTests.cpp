@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/combine/Published.hpp"
@@ -55,6 +58,40 @@ struct FrameCount : View<FrameCount> {
 };
 
 }  // namespace
+
+// With no display named in the environment, SDL would try the drivers that look for one (Wayland's
+// saying "XDG_RUNTIME_DIR is invalid or not set" on standard error every time) and settle on one that
+// shows nothing. None is tried: the host's own error, and nothing else said.
+TEST(WindowHost, WithNoDisplayNamedItSaysSoAndNothingElse) {
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}) ::unsetenv(name);
+        ::dup2(said[1], 1);
+        ::dup2(said[1], 2);
+        try {
+            WindowHost host;
+        } catch (const TypedError<WindowHostError>& error) {
+            ::_exit(error.code() == WindowHostError::videoUnavailable &&
+                            std::string(error.what()).find("the environment names no display") != std::string::npos
+                        ? 0
+                        : 4);
+        }
+        ::_exit(3);
+    }
+    ::close(said[1]);
+    std::string printed;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a window was made; 4: another error";
+    EXPECT_EQ(printed, "");
+}
 
 // A host removes its root controller and goes on serving the window: the window draws itself
 // without it, and so lets go of everything the last frame drew (a flow's views hold its capture).

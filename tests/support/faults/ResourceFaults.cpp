@@ -16,8 +16,10 @@
 //                                 demangler writes it, up to its parameters
 //                                 (platform::FileManager::removeItem, every overload), or a mangled
 //                                 name. It is looked up in the symbol tables of the program and the
-//                                 libraries loaded with it, so a hidden function will do; a name not
-//                                 found ends the program (status 99). Every allocation the settings
+//                                 libraries loaded with it, so a hidden function will do, and again
+//                                 while it is not found once more are loaded (a library the program
+//                                 links loads after this one's first allocations); a name never
+//                                 found ends the program at its exit (status 99). Every allocation the settings
 //                                 above would count then costs a look over the thread's stack.
 //   OVRIX_FAULT_LOG=FILE          a line per counted event is appended to FILE ("thread K" as the
 //                                 K-th std::thread is asked for, "allocation K", "malloc K"
@@ -136,8 +138,12 @@ struct Range {
 };
 constexpr int kMostRanges = 32;
 Range ranges[kMostRanges];
-int rangeCount = 0;
-pthread_once_t rangesFound = PTHREAD_ONCE_INIT;
+// The ranges found, published once written; only looked for again while none is.
+std::atomic<int> rangeCount{0};
+int rangesWritten = 0;  // under `searching`
+pthread_mutex_t searching = PTHREAD_MUTEX_INITIALIZER;
+// How many objects the loader had added at the last look (dlpi_adds), under `searching`.
+unsigned long long addedAtLastLook = ~0ull;
 
 // Whether `demangled` is the function `name` itself, not something defined inside it (a lambda):
 // the name, an ABI tag or none, its parameters, then nothing qualified further.
@@ -204,30 +210,47 @@ int findInObject(dl_phdr_info* object, std::size_t, void*) {
         for (std::size_t i = 0; i < count && names.sh_offset + names.sh_size <= size; ++i) {
             const Elf64_Sym& symbol = symbols[i];
             if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0 || symbol.st_shndx == SHN_UNDEF ||
-                symbol.st_name >= names.sh_size || rangeCount == kMostRanges) {
+                symbol.st_name >= names.sh_size || rangesWritten == kMostRanges) {
                 continue;
             }
             const char* name = reinterpret_cast<const char*>(bytes + names.sh_offset + symbol.st_name);
             if (symbolIsWanted(name, settings().within)) {
                 const std::uintptr_t begin = object->dlpi_addr + symbol.st_value;
-                ranges[rangeCount++] = {begin, begin + symbol.st_size};
+                ranges[rangesWritten++] = {begin, begin + symbol.st_size};
             }
         }
     }
     ::munmap(mapped, size);
-    return rangeCount > 0 ? 1 : 0;
+    return rangesWritten > 0 ? 1 : 0;
 }
 
+int objectsAdded(dl_phdr_info* object, std::size_t, void* added) {
+    *static_cast<unsigned long long*>(added) = object->dlpi_adds;
+    return 1;
+}
+
+// Looks for the wanted function when it has not been found and objects were loaded since the last look.
 void findRanges() {
-    const Busy ours;
-    ::dl_iterate_phdr(findInObject, nullptr);
-    if (rangeCount == 0) {
-        std::fprintf(stderr, "resource faults: no function %s in the program\n", settings().within);
-        ::_exit(99);
+    if (rangeCount.load(std::memory_order_acquire) > 0) return;
+    unsigned long long added = 0;
+    ::dl_iterate_phdr(objectsAdded, &added);
+    ::pthread_mutex_lock(&searching);
+    bool found = false;
+    if (rangesWritten == 0 && added != addedAtLastLook) {
+        addedAtLastLook = added;
+        const Busy ours;
+        ::dl_iterate_phdr(findInObject, nullptr);
+        found = rangesWritten > 0;
+        rangeCount.store(rangesWritten, std::memory_order_release);
     }
-    // The first walk up the stack loads the unwinder, which allocates: not in a counted one.
-    void* frames[2];
-    ::backtrace(frames, 2);
+    ::pthread_mutex_unlock(&searching);
+    if (found) {
+        // The first walk up the stack loads the unwinder, which allocates: not in a counted one. Out
+        // of the lock, for the loader may be busy on another thread that allocates.
+        const Busy ours;
+        void* frames[2];
+        ::backtrace(frames, 2);
+    }
 }
 
 // Where this thread's stack ends (its highest address), learnt once a thread.
@@ -252,7 +275,8 @@ std::uintptr_t endOfThisStack() {
 // compiler can compare several words at once.
 bool anyInRanges(const std::uintptr_t* words, std::size_t count) {
     bool found = false;
-    for (int r = 0; r < rangeCount; ++r) {
+    const int known = rangeCount.load(std::memory_order_acquire);
+    for (int r = 0; r < known; ++r) {
         const std::uintptr_t after = ranges[r].begin + 1;
         const std::uintptr_t size = ranges[r].end - ranges[r].begin;
         for (std::size_t i = 0; i < count; ++i) found |= words[i] - after < size;
@@ -281,13 +305,14 @@ __attribute__((noinline)) bool mayBeWithinWantedFunction() {
 // Whether the wanted function is on this thread's stack: one of the return addresses lies in it (a
 // call that never returns may be its last instruction).
 bool withinWantedFunction() {
-    ::pthread_once(&rangesFound, findRanges);
-    if (!mayBeWithinWantedFunction()) return false;
+    findRanges();
+    const int known = rangeCount.load(std::memory_order_acquire);
+    if (known == 0 || !mayBeWithinWantedFunction()) return false;
     void* frames[64];
     const int depth = ::backtrace(frames, 64);
     for (int i = 0; i < depth; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-        for (int r = 0; r < rangeCount; ++r) {
+        for (int r = 0; r < known; ++r) {
             if (address > ranges[r].begin && address <= ranges[r].end) return true;
         }
     }
@@ -349,9 +374,18 @@ void* allocate(std::size_t bytes, std::size_t alignment) {
     return memory;
 }
 
-// Known before the program starts, so that a name not found ends it at once.
 __attribute__((constructor)) void findWantedFunctionEarly() {
-    if (settings().within[0] != '\0') ::pthread_once(&rangesFound, findRanges);
+    if (settings().within[0] != '\0') findRanges();
+}
+
+// A name that no object of the program ever had is a mistake of the test's: said, and the program
+// ends so.
+__attribute__((destructor)) void sayAWantedFunctionNeverFound() {
+    if (settings().within[0] == '\0') return;
+    findRanges();
+    if (rangeCount.load() > 0) return;
+    std::fprintf(stderr, "resource faults: no function %s in the program\n", settings().within);
+    ::_exit(99);
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 //                                 ended and its end waited for, before the program goes on.
 //                                 CALL is XOpenDisplay, XCreateWindow, or XInternAtom:NAME (the
 //                                 first time the atom NAME is asked for).
+//   OVRIX_END_X_SERVER_BEFORE_REPLY=K     just before the K-th reply the program waits for (libX11's
+//                                 _XReply, on any connection), the server is ended, so that very
+//                                 reply is the one found missing;
+//   OVRIX_END_X_SERVER_BEFORE_REPLY=NAME  the same before the reply of the next call of NAME
+//                                 (XGetModifierMapping, which SDL asks when its window takes focus).
+//   OVRIX_END_X_SERVER_ONCE=PATH  the moment counts only once the file PATH exists (the test makes
+//                                 it when the program has come where it wants the server to end).
 // The program's connections see the server gone at their next request, wherever that comes.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -20,10 +27,16 @@
 
 namespace {
 
+// Whether the test has let the moment come (OVRIX_END_X_SERVER_ONCE).
+bool armed() {
+    const char* path = std::getenv("OVRIX_END_X_SERVER_ONCE");
+    return path == nullptr || ::access(path, F_OK) == 0;
+}
+
 // Whether `call` (with `argument`, for XInternAtom the atom's name) is the moment chosen.
 bool isTheMoment(const char* call, const char* argument = nullptr) {
     const char* chosen = std::getenv("OVRIX_END_X_SERVER_AFTER");
-    if (chosen == nullptr) return false;
+    if (chosen == nullptr || !armed()) return false;
     const std::size_t length = std::strlen(call);
     if (std::strncmp(chosen, call, length) != 0) return false;
     if (chosen[length] == '\0') return argument == nullptr;
@@ -46,6 +59,26 @@ void endTheServer() {
     while (::poll(&gone, 1, -1) < 0 && errno == EINTR) {
     }
     ::close(exited);
+}
+
+// The reply chosen by OVRIX_END_X_SERVER_BEFORE_REPLY: a count, or the name of a call.
+const char* replyChosen() { return std::getenv("OVRIX_END_X_SERVER_BEFORE_REPLY"); }
+
+// The named call whose reply is waited for next on this thread.
+thread_local const char* callAwaitingReply = nullptr;
+
+// Just before a reply is read: the server ends now when this is the reply chosen.
+void beforeReply() {
+    static std::atomic<long> replies{0};
+    const char* chosen = replyChosen();
+    if (chosen == nullptr) return;
+    const long count = replies.fetch_add(1) + 1;
+    char* end = nullptr;
+    const long k = std::strtol(chosen, &end, 10);
+    const bool byCount = end != chosen && *end == '\0';
+    if (byCount ? count == k : callAwaitingReply != nullptr && std::strcmp(chosen, callAwaitingReply) == 0 && armed()) {
+        endTheServer();
+    }
 }
 
 template <class Function>
@@ -81,4 +114,19 @@ INTERPOSED Window XCreateWindow(Display* display, Window parent, int x, int y, u
     const Window window = create(display, parent, x, y, width, height, border, depth, kind, visual, mask, attributes);
     if (isTheMoment("XCreateWindow")) endTheServer();
     return window;
+}
+
+// The reply (an xReply) is passed on untouched.
+INTERPOSED Status _XReply(Display* display, void* reply, int extra, Bool discard) {
+    static const auto read = real<Status (*)(Display*, void*, int, Bool)>("_XReply");
+    beforeReply();
+    return read(display, reply, extra, discard);
+}
+
+INTERPOSED XModifierKeymap* XGetModifierMapping(Display* display) {
+    static const auto get = real<XModifierKeymap* (*)(Display*)>("XGetModifierMapping");
+    callAwaitingReply = "XGetModifierMapping";
+    XModifierKeymap* map = get(display);
+    callAwaitingReply = nullptr;
+    return map;
 }
