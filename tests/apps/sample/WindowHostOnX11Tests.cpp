@@ -49,6 +49,24 @@ std::vector<int> connectionsTo(const std::string& display) {
     return found;
 }
 
+// Runs `body` in a child process whose environment names `display` alone (no Wayland, no video
+// driver asked for): its exit status, the code `body` returns, or 128 + the signal that ended it
+// (SIGALRM, 142, after a minute: it hung).
+template <class Body>
+int inAProcessOnTheDisplay(const VirtualDisplay& display, Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Xlib's and xcb's own words when a connection ends under them.
 void expectNoWordOfXlib(const std::string& printed) {
     for (const char* words : {"X connection to", "XIO:", "[xcb]", "X Error"}) EXPECT_EQ(occurrences(printed, words), 0u) << printed;
@@ -102,16 +120,11 @@ TEST(WindowHostOnX11, WakingTheHostCrossesNoConnectionButTheWindows) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(60);
-        ::setenv("DISPLAY", display.name().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("SDL_VIDEODRIVER");
+    const int ended = inAProcessOnTheDisplay(display, [&] {
         platform::WindowHost host;
         const auto connections = connectionsTo(display.name());
         // The window's connection first, then SDL's own.
-        if (connections.size() < 2) ::_exit(3);
+        if (connections.size() < 2) return 3;
         ::shutdown(connections.back(), SHUT_RDWR);
         std::atomic<int> served{0};
         std::thread poster([&served] {
@@ -126,11 +139,8 @@ TEST(WindowHostOnX11, WakingTheHostCrossesNoConnectionButTheWindows) {
         // Ended here, as a killed process ends: closing its video, SDL would say goodbye over the
         // connection cut above, which a server that lives on never cuts.
         ::_exit(served.load() < 200 ? 4 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: Xlib ended it; 3: no second connection; 4: the window closed";
+    });
+    EXPECT_EQ(ended, 0) << "1: Xlib ended it; 3: no second connection; 4: the window closed";
 }
 
 // The X server ends while the sample's window is being made: as SDL opens its video (after its first
@@ -283,29 +293,21 @@ TEST(WindowHostOnX11, AWindowAfterOneWhoseConnectionWasCutIsRefused) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(60);
-        ::setenv("DISPLAY", display.name().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("SDL_VIDEODRIVER");
+    const int ended = inAProcessOnTheDisplay(display, [&] {
         {
             platform::WindowHost host;
             const auto connections = connectionsTo(display.name());
-            if (connections.empty()) ::_exit(3);
+            if (connections.empty()) return 3;
             ::shutdown(connections.front(), SHUT_RDWR);
             int turns = 0;
             while (host.runOnce(10)) {
-                if (++turns == 500) ::_exit(4);
+                if (++turns == 500) return 4;
             }
         }
-        ::_exit(laterWindowsAreRefused());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " (SIGALRM: it hung)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no connection; 4: the window stayed open; 5, 6: a later window was not refused "
-                                         "on the same thread, on another";
+        return laterWindowsAreRefused();
+    });
+    EXPECT_EQ(ended, 0) << "3: no connection; 4: the window stayed open; 5, 6: a later window was not refused on the "
+                           "same thread, on another; 142: it hung";
 }
 
 // The same when the server ended while the first window was made: this program again, with the
