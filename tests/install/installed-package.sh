@@ -247,8 +247,8 @@ case "$step" in
         program="$dir/build/host"
         ;;
       make)
-        # Make adds the Makefile's flags to those of the environment, as a person would set theirs.
-        CXXFLAGS="${warnings[*]}" make -s -C "$dir" -B CXX="$compiler" host >/dev/null
+        # A person's own flags on make's command line: the Makefile adds the package's to them.
+        make -s -C "$dir" -B CXX="$compiler" CXXFLAGS="${warnings[*]}" host >/dev/null
         program="$dir/host"
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
