@@ -15,9 +15,10 @@
 #                                                      through CMake and the plain pkg-config form, and
 #                                                      runs them
 #   installed-package.sh headers SOURCE WORK COMPILER   compiles each installed header alone
-#   installed-package.sh subdirectory SOURCE WORK COMPILER TESTED HOST
-#                                                      configures a project that adds SOURCE with
-#                                                      add_subdirectory by COMPILER; when that is TESTED,
+#   installed-package.sh subdirectory SOURCE WORK FORM COMPILER TESTED HOST
+#                                                      configures docs/host.md's project that adds SOURCE
+#                                                      (FORM: subdirectory, fetchcontent, its folder
+#                                                      there) by COMPILER; when that is TESTED,
 #                                                      the tested build's compiler, compiles its host's
 #                                                      source and runs HOST, the same host built in the
 #                                                      tested build, else builds the framework and the
@@ -131,7 +132,7 @@ extract_host() {  # extract_host DIR
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -335,17 +336,17 @@ case "$step" in
     echo "$count installed headers compile alone with $compiler"
     ;;
   subdirectory)
-    work=$1 compiler=$2 tested=$3 host=$4
+    work=$1 form=$2 compiler=$3 tested=$4 host=$5
     present "$compiler"
     case "$compiler" in
-      clang++) c_compiler=clang ;;
+      *clang++) c_compiler=clang ;;
       *) c_compiler=gcc ;;
     esac
-    parent="$work/subdirectory"
+    parent="$work/$form"
     extract_host "$work/docs"
     rm -rf "$parent"
     mkdir -p "$parent"
-    cp "$work/docs/subdirectory/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
+    cp "$work/docs/$form/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
     ln -s "$source_dir" "$parent/OvrixKit"
     # Warnings are errors there too: the tree is to build cleanly with each compiler the docs name.
     cmake -S "$parent" -B "$parent/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" \
@@ -371,7 +372,7 @@ case "$step" in
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
     run_host "$host" "$(realpath "$source_dir")/resources"
-    echo "a project adding the framework's tree configured with $compiler, and its host ran"
+    echo "a project adding the framework's tree ($form) configured with $compiler, and its host ran"
     ;;
   extract)
     extract_host "$1"
