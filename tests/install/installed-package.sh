@@ -11,6 +11,9 @@
 #   installed-package.sh host SOURCE WORK WAY COMPILER  builds docs/host.md's host against the moved
 #                                                      prefix through WAY (cmake, make) by COMPILER and
 #                                                      runs a whole scan
+#   installed-package.sh moved-host SOURCE WORK         builds docs/host.md's host against a copy of the
+#                                                      moved prefix, moves that copy and runs the host
+#                                                      with what docs/host.md says it then needs
 #   installed-package.sh small-hosts SOURCE WORK        builds the small hosts of tests/install/hosts
 #                                                      through CMake and the plain pkg-config form, and
 #                                                      runs them
@@ -132,7 +135,7 @@ extract_host() {  # extract_host DIR
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt moved.sh; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -262,6 +265,44 @@ case "$step" in
       OVRIX_RESOURCES_DIR="$dir/elsewhere" run_without_display "$program" "$dir/elsewhere"
     fi
     echo "the host of docs/host.md ran, built through $way by $compiler"
+    ;;
+  moved-host)
+    # Built against a copy of the package, which then moves: the host names where the copy lay.
+    work=$1
+    present g++
+    dir="$work/moved-host"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    extract_host "$dir/source"
+    cp -a "$work/moved prefix" "$dir/package"
+    use_package_pkg_config "$dir/package"
+    make -s -C "$dir/source" -B CXX=g++ CXXFLAGS="${warnings[*]}" host >/dev/null
+    program="$dir/source/host"
+    moved="$dir/package moved"
+    mv "$dir/package" "$moved"
+    # As it stands, a static host misses its resources and a shared one does not start.
+    status=0
+    out=$(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" 2>&1) || status=$?
+    if shared_package "$moved"; then
+      [ "$status" = 127 ] && grep -qF "error while loading shared libraries: libOvrixKit" <<<"$out" ||
+        fail "$program, its shared libraries moved, ended with status $status:"$'\n'"$out"
+    else
+      [ "$status" = 2 ] && grep -qF "$dir/package/share/OvrixKit/resources/scenes/guided-capture.json" <<<"$out" ||
+        fail "$program, its package moved, ended with status $status:"$'\n'"$out"
+    fi
+    # The settings docs/host.md gives for a package moved to /srv/ovrix, here where the copy lies now.
+    settings=()
+    while IFS= read -r setting; do
+      value=${setting#*=}
+      [[ "$value" = /srv/ovrix/* ]] || fail "docs/host.md's moved.sh sets a folder outside the moved package: $setting"
+      settings+=("${setting%%=*}=$moved${value#/srv/ovrix}")
+    done < <(sed -n 's/^export \([A-Z_][A-Z0-9_]*=[^ ]*\).*$/\1/p' "$dir/source/moved.sh")
+    [ "${#settings[@]}" -gt 0 ] || fail "docs/host.md's moved.sh sets nothing"
+    (
+      export "${settings[@]}"
+      run_host "$program" "$moved/share/OvrixKit/resources"
+    )
+    echo "the host of docs/host.md ran after its package moved, with ${settings[*]}"
     ;;
   small-hosts)
     work=$1
