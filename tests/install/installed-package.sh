@@ -11,13 +11,17 @@
 #   installed-package.sh host SOURCE WORK WAY COMPILER  builds docs/host.md's host against the moved
 #                                                      prefix through WAY (cmake, make) by COMPILER and
 #                                                      runs a whole scan
+#   installed-package.sh moved-host SOURCE WORK         builds docs/host.md's host against a copy of the
+#                                                      moved prefix, moves that copy and runs the host
+#                                                      with what docs/host.md says it then needs
 #   installed-package.sh small-hosts SOURCE WORK        builds the small hosts of tests/install/hosts
 #                                                      through CMake and the plain pkg-config form, and
 #                                                      runs them
 #   installed-package.sh headers SOURCE WORK COMPILER   compiles each installed header alone
-#   installed-package.sh subdirectory SOURCE WORK COMPILER TESTED HOST
-#                                                      configures a project that adds SOURCE with
-#                                                      add_subdirectory by COMPILER; when that is TESTED,
+#   installed-package.sh subdirectory SOURCE WORK FORM COMPILER TESTED HOST
+#                                                      configures docs/host.md's project that adds SOURCE
+#                                                      (FORM: subdirectory, fetchcontent, its folder
+#                                                      there) by COMPILER; when that is TESTED,
 #                                                      the tested build's compiler, compiles its host's
 #                                                      source and runs HOST, the same host built in the
 #                                                      tested build, else builds the framework and the
@@ -131,7 +135,7 @@ extract_host() {  # extract_host DIR
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt moved.sh; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -247,8 +251,8 @@ case "$step" in
         program="$dir/build/host"
         ;;
       make)
-        # Make adds the Makefile's flags to those of the environment, as a person would set theirs.
-        CXXFLAGS="${warnings[*]}" make -s -C "$dir" -B CXX="$compiler" host >/dev/null
+        # A person's own flags on make's command line: the Makefile adds the package's to them.
+        make -s -C "$dir" -B CXX="$compiler" CXXFLAGS="${warnings[*]}" host >/dev/null
         program="$dir/host"
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
@@ -261,6 +265,44 @@ case "$step" in
       OVRIX_RESOURCES_DIR="$dir/elsewhere" run_without_display "$program" "$dir/elsewhere"
     fi
     echo "the host of docs/host.md ran, built through $way by $compiler"
+    ;;
+  moved-host)
+    # Built against a copy of the package, which then moves: the host names where the copy lay.
+    work=$1
+    present g++
+    dir="$work/moved-host"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    extract_host "$dir/source"
+    cp -a "$work/moved prefix" "$dir/package"
+    use_package_pkg_config "$dir/package"
+    make -s -C "$dir/source" -B CXX=g++ CXXFLAGS="${warnings[*]}" host >/dev/null
+    program="$dir/source/host"
+    moved="$dir/package moved"
+    mv "$dir/package" "$moved"
+    # As it stands, a static host misses its resources and a shared one does not start.
+    status=0
+    out=$(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" 2>&1) || status=$?
+    if shared_package "$moved"; then
+      [ "$status" = 127 ] && grep -qF "error while loading shared libraries: libOvrixKit" <<<"$out" ||
+        fail "$program, its shared libraries moved, ended with status $status:"$'\n'"$out"
+    else
+      [ "$status" = 2 ] && grep -qF "$dir/package/share/OvrixKit/resources/scenes/guided-capture.json" <<<"$out" ||
+        fail "$program, its package moved, ended with status $status:"$'\n'"$out"
+    fi
+    # The settings docs/host.md gives for a package moved to /srv/ovrix, here where the copy lies now.
+    settings=()
+    while IFS= read -r setting; do
+      value=${setting#*=}
+      [[ "$value" = /srv/ovrix/* ]] || fail "docs/host.md's moved.sh sets a folder outside the moved package: $setting"
+      settings+=("${setting%%=*}=$moved${value#/srv/ovrix}")
+    done < <(sed -n 's/^export \([A-Z_][A-Z0-9_]*=[^ ]*\).*$/\1/p' "$dir/source/moved.sh")
+    [ "${#settings[@]}" -gt 0 ] || fail "docs/host.md's moved.sh sets nothing"
+    (
+      export "${settings[@]}"
+      run_host "$program" "$moved/share/OvrixKit/resources"
+    )
+    echo "the host of docs/host.md ran after its package moved, with ${settings[*]}"
     ;;
   small-hosts)
     work=$1
@@ -335,17 +377,17 @@ case "$step" in
     echo "$count installed headers compile alone with $compiler"
     ;;
   subdirectory)
-    work=$1 compiler=$2 tested=$3 host=$4
+    work=$1 form=$2 compiler=$3 tested=$4 host=$5
     present "$compiler"
     case "$compiler" in
-      clang++) c_compiler=clang ;;
+      *clang++) c_compiler=clang ;;
       *) c_compiler=gcc ;;
     esac
-    parent="$work/subdirectory"
+    parent="$work/$form"
     extract_host "$work/docs"
     rm -rf "$parent"
     mkdir -p "$parent"
-    cp "$work/docs/subdirectory/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
+    cp "$work/docs/$form/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
     ln -s "$source_dir" "$parent/OvrixKit"
     # Warnings are errors there too: the tree is to build cleanly with each compiler the docs name.
     cmake -S "$parent" -B "$parent/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" \
@@ -371,7 +413,7 @@ case "$step" in
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
     run_host "$host" "$(realpath "$source_dir")/resources"
-    echo "a project adding the framework's tree configured with $compiler, and its host ran"
+    echo "a project adding the framework's tree ($form) configured with $compiler, and its host ran"
     ;;
   extract)
     extract_host "$1"
