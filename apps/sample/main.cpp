@@ -154,8 +154,9 @@ platform::sim::Scene loadScene(const std::string& argument) {
     return platform::sim::SimulatedWorld::shippedScene(argument);
 }
 
-// Whether `folder` holds pictures a recording wrote, which a second run's would mix with.
-bool holdsRecordedFrames(const std::filesystem::path& folder) {
+// Whether `folder` holds pictures a recording wrote, which a second run's would mix with. Kept a
+// function of its own: the running-out tests fail allocations within it by name.
+[[gnu::noinline]] bool holdsRecordedFrames(const std::filesystem::path& folder) {
     const auto names = platform::FileManager::defaultManager().contentsOfDirectory(folder.string());
     return std::any_of(names.begin(), names.end(), [](const std::string& name) { return ovrix::scan::isRecordedFrame(name); });
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -140,6 +141,8 @@ struct AllocationCase {
     // Whether the program names running out, in `said` or beside it; not when it struck an ending
     // that has its own cause (a time limit).
     bool namesRunningOut = true;
+    // Records its pictures (--record) into a folder of the test's, which holds files of the person's.
+    bool records = false;
 };
 
 void PrintTo(const AllocationCase& c, std::ostream* out) { *out << c.name; }
@@ -161,12 +164,15 @@ const std::vector<AllocationCase> kAllocations = {
     {"on_the_cameras_queue", 64 << 10, "Video Capture Q", "", 20, ""},
     {"on_the_vision_queue", 1 << 10, "Vision Queue", "", 20, ""},
     // Allocations of every size, where the standard library's folder walks could not throw and
-    // ended the process: a resource looked up, the shipped scenes listed, a recording removed after
-    // packing (the archive is whole, and is handed over) or by the close of a scan cut short.
+    // ended the process: a resource looked up, the shipped scenes listed, the folder --record names
+    // read for an earlier run's frames, a recording removed after packing (the archive is whole, and
+    // is handed over) or by the close of a scan cut short.
     {"during_a_resource_look_up", 1, "", "", 10, "The scan could not go on (it had not started): " + kNoMemory + ".",
      "platform::FileManager::subpathsOfDirectory"},
     {"while_the_shipped_scenes_are_listed", 1, "", "", 27, "ovrix-sample: " + kNoMemory,
      "(anonymous namespace)::shippedSceneNames"},
+    {"while_the_record_folder_is_read", 1, "", "", 5, "ovrix-sample: " + kNoMemory,
+     "(anonymous namespace)::holdsRecordedFrames", {}, true, true},
     {"while_the_packed_recording_is_removed", 1, "", "", 50, "", "platform::FileManager::removeItem"},
     {"while_a_close_removes_the_recording", 1, "", "", 20,
      "The scan did not finish within the time limit of 25 s (it was recording).", "platform::FileManager::removeItem",
@@ -203,7 +209,16 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
         // Few are counted there: the log tells that the one meant to fail came.
         faults.insert(faults.end(), {"OVRIX_FAIL_WITHIN=" + c.within, "OVRIX_FAULT_LOG=/dev/stdout"});
     }
-    const auto ending = runWith(documents, faults, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    std::optional<TemporaryFolder> pictures;
+    if (c.records) {
+        pictures.emplace();
+        for (const char* name : {"notes-of-the-person-with-a-long-name.txt", "another-file-of-the-person.txt"}) {
+            std::ofstream(pictures->path() / name) << "mine";
+        }
+        arguments.insert(arguments.end(), {"--record", pictures->path().string()});
+    }
+    const auto ending = runWith(documents, faults, arguments);
     if (!c.within.empty()) {
         const auto allocations = counted(ending.printed, "allocation");
         EXPECT_TRUE(std::any_of(allocations.begin(), allocations.end(), [&](const Counted& a) { return a.number == number; }))

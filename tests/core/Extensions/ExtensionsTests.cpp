@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/Extensions/Device.hpp"
 #include "core/Extensions/URLExtensions.hpp"
 #include "platform/foundation/Error.hpp"
+#include "tests/support/OpenDescriptors.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 using namespace ovrix;
 namespace fs = std::filesystem;
@@ -45,4 +48,24 @@ TEST(URLExtensions, DirectorySizes) {
     EXPECT_EQ(directoryTotalAllocatedSize(file), std::nullopt);
     EXPECT_THROW(isDirectoryAndReachable(platform::URL::fileURL((root / "missing").string())), platform::Error);
     fs::remove_all(root);
+}
+
+// Memory that runs out while a folder's size is added up, at any allocation, is std::bad_alloc for
+// the caller to carry to an ending: never a size short of some items, nor none, and nothing is left
+// open.
+TEST(URLExtensions, RunningOutWhileASizeIsAddedUpThrowsAndLeavesNothingOpen) {
+    const ovrix::testing::TemporaryFolder root("ovrix-url");
+    fs::create_directories(root.path() / "a-sub-folder-with-a-long-name" / "deeper-still");
+    std::ofstream(root.path() / "a-file-with-a-name-longer-than-a-short-string") << std::string(10000, 'a');
+    std::ofstream(root.path() / "a-sub-folder-with-a-long-name" / "another-file-with-a-long-name") << std::string(10000, 'b');
+    const auto url = platform::URL::fileURL(root.path().string(), true);
+    for (const bool includingSubfolders : {false, true}) {
+        SCOPED_TRACE(includingSubfolders ? "with subfolders" : "this folder");
+        const auto whole = directoryTotalAllocatedSize(url, includingSubfolders);
+        ASSERT_TRUE(whole);
+        std::optional<std::int64_t> size;
+        ovrix::testing::failEachAllocationLeavingNothingOpen(
+            [&] { size.reset(); }, [&] { size = directoryTotalAllocatedSize(url, includingSubfolders); });
+        EXPECT_EQ(size, whole) << "the run in which nothing failed";
+    }
 }

@@ -1,5 +1,6 @@
 // Cairo out of memory while a canvas draws: the drawing that ran out throws std::bad_alloc, never
-// passes for drawn, and the canvas is left as it was before it, to be drawn on again.
+// passes for drawn, and the canvas is left as it was before it, to be drawn on again. A group cairo
+// refuses for another cause is a refused call.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,22 @@ TEST(CanvasRunningOut, AGroupCairoCannotMakeThrowsAndLeavesTheCanvasUsable) {
         const Bitmap image = canvas.makeBitmap();
         EXPECT_TRUE(pixelNear(image, 5, 5, kRed));
         EXPECT_TRUE(pixelNear(image, 50, 50, kBlue));  // what ran out drew nothing
+    }
+}
+
+// Cairo makes images up to 32 767 pixels a side: on a canvas one wider every group is refused
+// (CAIRO_STATUS_INVALID_SIZE), which is not running out. Nothing is thrown, and no layer or state is
+// left behind for a later call to end.
+TEST(CanvasRunningOut, AGroupCairoRefusesForAnotherCauseIsARefusedCall) {
+    for (const Drawing& drawing : kGroupDrawings) {
+        SCOPED_TRACE(drawing.name);
+        Canvas canvas(32768, 1);
+        EXPECT_NO_THROW(drawing.draw(canvas));
+        const std::size_t refused = canvas.refusedCalls();
+        EXPECT_GT(refused, 0u);
+        canvas.restore();
+        canvas.endTransparencyLayer();
+        EXPECT_EQ(canvas.refusedCalls(), refused + 2);
     }
 }
 

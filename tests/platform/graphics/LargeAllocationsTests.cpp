@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -39,17 +40,25 @@ void frameWithTwoScreens() {
 
 }  // namespace
 
-// First in its program, so that the host's setting comes before any canvas.
+// The host's choice, made at its start: blocks from 256 KiB on are mapped apart, and handed back when
+// freed. In a process of its own: where canvases were drawn and freed before, glibc has raised its
+// own thresholds after them and the heap may hold free memory enough for the block; and the setting
+// stays out of the tests that follow.
 TEST(LargeAllocations, TheHostsAllocatorSettingsStayTheHosts) {
     if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator only";
-    // The host's choice: blocks from 256 KiB on are mapped apart, and handed back when freed.
-    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 256 << 10), 1);
-    frameWithTwoScreens();
-    const std::size_t mapped = mallinfo2().hblks;
-    // Larger than any free memory the heap may hold; volatile, so the pair is not optimized away.
-    void* volatile block = std::malloc(std::size_t{8} << 20);
-    EXPECT_EQ(mallinfo2().hblks, mapped + 1) << "a block of 8 MiB did not come mapped apart";
-    std::free(block);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto blockComesMappedApart = [] {
+        if (mallopt(M_MMAP_THRESHOLD, 256 << 10) != 1) std::exit(2);
+        frameWithTwoScreens();
+        const std::size_t mapped = mallinfo2().hblks;
+        // Larger than any free memory the heap may hold; volatile, so the pair is not optimized away.
+        void* volatile block = std::malloc(std::size_t{8} << 20);
+        const bool apart = mallinfo2().hblks == mapped + 1;
+        std::free(block);
+        if (!apart) std::fputs("a block of 8 MiB did not come mapped apart\n", stderr);
+        std::exit(apart ? 0 : 1);
+    };
+    EXPECT_EXIT(blockComesMappedApart(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LargeAllocations, TheHostsOwnTunablesAreLeftAlone) {

@@ -176,10 +176,11 @@ public:
         return true;
     }
     std::optional<platform::Point> closeButton() { return scan::closeButtonPoint(window()); }
-    // Taps the close button `times` times in one turn.
-    bool pressClose(int times = 1) {
-        const auto close = closeButton();
-        if (!close) return false;
+    // Taps the close button `times` times in one turn, once it can be pressed; false when it never
+    // could within `seconds`.
+    bool pressClose(int times = 1, double seconds = 5) {
+        std::optional<platform::Point> close;
+        if (!stepUntil([&] { return (close = closeButton()).has_value(); }, seconds)) return false;
         for (int i = 0; i < times; ++i) platform::tap(window(), *close);
         settle();
         return true;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "Zip/FileManager.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/ui/CaptureFlow/Root/FlowRig.hpp"
 #include "ui/CaptureFlow/Pages/CaptureCompleteView.hpp"
@@ -135,6 +139,51 @@ TEST(Flow, AGoodSceneRunsFromTheVolumeCardToTheSheetWhoseContinueDeliversTheArch
 
 namespace {
 
+// Holds every packing once the ZIP code has checked its destination, until the test lets it go: the
+// capture stays processing however fast the machine packs. The hook takes no state, hence statics;
+// one at a time.
+class HeldPacking {
+public:
+    HeldPacking() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = true;
+            reached_ = false;
+        }
+        ovrix::FileManager::setDestinationCheckedHook(&wait);
+    }
+    ~HeldPacking() {
+        letGo();
+        ovrix::FileManager::setDestinationCheckedHook(nullptr);
+    }
+    HeldPacking(const HeldPacking&) = delete;
+    HeldPacking& operator=(const HeldPacking&) = delete;
+
+    void letGo() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Whether a packing has come to the hold.
+    static bool reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+private:
+    static void wait(const platform::URL&) {
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.wait(lock, [] { return !held_; });
+    }
+    static inline std::mutex mutex_;
+    static inline std::condition_variable changed_;
+    static inline bool held_ = false;
+    static inline bool reached_ = false;
+};
+
 // Where the person closes the flow, and how often they tap.
 struct CloseCase {
     const char* name;
@@ -173,6 +222,7 @@ const std::vector<CloseCase> kCloses = {
     {"processing", [](FlowRig& rig) {
          startCapture(rig);
          ASSERT_TRUE(rig.stepUntilStatus(S::processing));
+         ASSERT_TRUE(rig.waitFor(HeldPacking::reached)) << "the archive is being packed";
      }, 1, true},
 };
 
@@ -183,10 +233,13 @@ class CloseAt : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseAt, CancelsOnceDismissesOnceAndLeavesNoFolder) {
     const CloseCase& c = GetParam();
     FlowRig rig(FlowRig::scene());
+    // Made after the rig, so let go before the rig waits for the capture to end.
+    HeldPacking packing;
     Reactions reactions(rig);
     c.reach(rig);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(rig.pressClose(c.taps));
+    packing.letGo();
     ASSERT_TRUE(rig.waitForDismissal());
     // Whatever was still on its way (the archive, the cancellation's idle) has come by now.
     rig.stepFor(1);
