@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -65,6 +66,8 @@ struct FrameCount : View<FrameCount> {
 TEST(WindowHost, WithNoDisplayNamedItSaysSoAndNothingElse) {
     int said[2];
     ASSERT_EQ(::pipe(said), 0);
+    // What this process has yet to write would come out of the child's buffers too.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(30);
