@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -40,7 +41,10 @@ SignalWatch::SignalWatch() {
     if (pthread_sigmask(SIG_BLOCK, &set, &before) != 0) throw std::runtime_error("the signals cannot be blocked");
     try {
         signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
-        if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("the signals cannot be watched");
+        // With the system's reason: no descriptor left is running out ("Too many open files").
+        if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
+            throw std::system_error(errno, std::generic_category(), "the signals cannot be watched");
+        }
         thread_ = platform::startThread([this] { watch(); });
     } catch (...) {
         closeDescriptors();

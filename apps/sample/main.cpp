@@ -69,13 +69,15 @@ int usage(const std::string& program) {
     return 2;
 }
 
-// The shipped scenes, by name.
+// The shipped scenes, by name. A folder that could not be opened for want of descriptors throws
+// (running out): it would make every name an unknown one.
 std::vector<std::string> shippedSceneNames() {
     std::vector<std::string> names;
     std::vector<std::string> files;
     try {
         files = platform::FileManager::defaultManager().contentsOfDirectory(platform::Bundle::framework().bundlePath() + "/scenes");
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& error) {
+        if (platform::isExhaustion(error)) throw;
         return names;
     }
     const std::string_view suffix = ".json";
@@ -390,6 +392,8 @@ int sample(int argc, char** argv) {
             try {
                 holdsFrames = holdsRecordedFrames(*options.record);
             } catch (const platform::Error& unreadable) {
+                // Running out is not the folder's fault, nor a usage error.
+                if (platform::isExhaustion(unreadable)) throw;
                 cannot = platform::systemReason(unreadable);
             }
         }
@@ -428,8 +432,8 @@ int main(int argc, char** argv) {
     try {
         return sample(argc, argv);
     } catch (const std::exception& error) {
-        // Out of memory or threads before a flow was made (the signals' watch, the options): nothing
-        // was written yet.
+        // Out of memory, threads or file descriptors before a flow was made (the signals' watch, the
+        // options, the shipped scenes): nothing was written yet.
         std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";
         return 1;
     }

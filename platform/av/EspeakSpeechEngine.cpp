@@ -1,9 +1,11 @@
 #include "platform/av/EspeakSpeechEngine.hpp"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,8 @@
 
 #include "platform/av/FileSizeSignalGuard.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
+#include "platform/foundation/FileError.hpp"
 
 namespace platform::av {
 
@@ -44,12 +48,50 @@ int collect(short* wav, int count, espeak_EVENT* events) {
     return 0;  // go on
 }
 
-// espeak-ng (1.51) opens a sound output of its own while it starts, whatever output it is asked for,
-// and the sound server's client then makes its shared-memory file (FileSizeSignalGuard). Nothing is
-// ever played through that output (speech goes to the mixer): when it fails, speech goes on.
+// Where espeak-ng reads its data, for an error to name.
+std::string dataFolder() {
+    const char* path = nullptr;
+    espeak_Info(&path);
+    return path != nullptr ? path : "espeak-ng-data";
+}
+
+// espeak-ng answers a file it could not open for want of descriptors with success, or a voice half
+// loaded (whose synthesis then crashes), or a list of voices short of some: only errno tells.
+// Called with errno cleared before the espeak-ng calls it judges.
+void throwIfOutOfDescriptors() {
+    if (const int error = errno; isDescriptorShortage(error)) throw PosixError(error, dataFolder());
+}
+
+// espeak_Initialize's steps, whose status tells a file that could not be read (an errno) from data
+// that is not there. espeak-ng (1.51) opens a sound output of its own as its output is set, whatever
+// output it is asked for, and the sound server's client then makes its shared-memory file
+// (FileSizeSignalGuard). Nothing is ever played through that output (speech goes to the mixer): when
+// it fails, speech goes on.
 int initializeEspeak() {
     const FileSizeSignalGuard guard;
-    return espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    espeak_ng_ClearErrorContext(&context);
+    if (status != ENS_OK) {
+        if (isDescriptorShortage(static_cast<int>(status))) throw PosixError(static_cast<int>(status), dataFolder());
+        return 0;
+    }
+    espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+    return espeak_ng_GetSampleRate();
+}
+
+// Sets the utterance's voice, else English; false when none could be set.
+bool setVoice(const SpeechUtterance& utterance) {
+    errno = 0;
+    bool set = false;
+    if (utterance.voice) {
+        set = espeak_SetVoiceByName(utterance.voice->identifier.c_str()) == EE_OK ||
+              espeak_SetVoiceByName(utterance.voice->name.c_str()) == EE_OK;
+    }
+    if (!set) set = espeak_SetVoiceByName("en-us") == EE_OK;
+    throwIfOutOfDescriptors();
+    return set;
 }
 
 }  // namespace
@@ -108,7 +150,10 @@ std::vector<SpeechSynthesisVoice> EspeakSpeechEngine::voices() {
     std::lock_guard lock(espeakMutex);
     if (installedVoices) return *installedVoices;
     std::vector<SpeechSynthesisVoice> result;
+    errno = 0;
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    // A voice file that could not be opened is left out of the list: such a list is never kept.
+    throwIfOutOfDescriptors();
     for (; list != nullptr && *list != nullptr; ++list) {
         const espeak_VOICE& voice = **list;
         // `languages` is a list of (priority byte, language) pairs; the first is the voice's own.
@@ -127,17 +172,15 @@ SynthesizedSpeech EspeakSpeechEngine::synthesize(const SpeechUtterance& utteranc
     Collector collector;
     {
         std::lock_guard lock(espeakMutex);
-        bool voiceSet = false;
-        if (utterance.voice) {
-            voiceSet = espeak_SetVoiceByName(utterance.voice->identifier.c_str()) == EE_OK ||
-                       espeak_SetVoiceByName(utterance.voice->name.c_str()) == EE_OK;
-        }
-        if (!voiceSet) espeak_SetVoiceByName("en-us");
+        // Without a voice espeak-ng has nothing to speak with (and may crash trying): silence.
+        const bool voiceSet = setVoice(utterance);
         espeak_SetParameter(espeakRATE, wordsPerMinute(utterance.rate), 0);
         const std::string& text = utterance.speechString;
-        if (!text.empty()) {
+        if (voiceSet && !text.empty()) {
+            errno = 0;
             espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
             espeak_Synchronize();
+            throwIfOutOfDescriptors();
         }
     }
     std::vector<float> samples(collector.samples.size());

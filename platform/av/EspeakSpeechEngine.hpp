@@ -16,7 +16,10 @@ std::string_view describe(SpeechEngineError error);
 // espeak-ng keeps one global state, so every instance shares it behind one lock.
 class EspeakSpeechEngine : public SpeechEngine {
 public:
-    // Throws `TypedError<SpeechEngineError>` when espeak-ng cannot start (its data is missing).
+    // Throws `TypedError<SpeechEngineError>` when espeak-ng cannot start (its data is missing). A file
+    // of espeak-ng's that cannot be opened for want of descriptors throws a PosixError (EMFILE,
+    // ENFILE: running out, platform::isExhaustion), here, in voices() (whose list is then not kept)
+    // and in synthesize().
     EspeakSpeechEngine();
 
     std::vector<SpeechSynthesisVoice> voices() override;

@@ -1,11 +1,17 @@
 #include "platform/av/SoundBuffer.hpp"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
+#include "platform/foundation/FileError.hpp"
 
 namespace platform::av {
 
@@ -24,9 +30,22 @@ double SoundBuffer::duration() const {
 }
 
 std::shared_ptr<const SoundBuffer> SoundBuffer::load(const std::filesystem::path& path) {
+    // Opened here, not by libsndfile, which tells no errno: a file that cannot be opened for want of
+    // descriptors is running out (PosixError, isExhaustion), not audio that cannot be read.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (isDescriptorShortage(error)) throw PosixError(error, path.string());
+        raise(SoundFileError::unreadableAudioFile, path.string() + " (" + std::strerror(error) + ")");
+    }
+    const struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
     SF_INFO info{};
-    // Closed however the reading ends, an allocation that fails included.
-    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+    // Closed however the reading ends, an allocation that fails included (before the descriptor,
+    // which stays ours).
+    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE), sf_close);
     if (file == nullptr) {
         raise(SoundFileError::unreadableAudioFile, path.string() + " (" + sf_strerror(nullptr) + ")");
     }

@@ -5,6 +5,7 @@
 
 #include "platform/av/EspeakSpeechEngine.hpp"
 #include "platform/av/SilentSpeechEngine.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 
 namespace platform::av {
 
@@ -19,6 +20,8 @@ std::shared_ptr<SpeechEngine> SpeechEngine::shared() {
         try {
             sharedEngine = std::make_shared<EspeakSpeechEngine>();
         } catch (const std::exception& error) {
+            // Running out says nothing of the engine, which must not be kept silent for good.
+            if (isExhaustion(error)) throw;
             std::fprintf(stderr, "speech: %s; prompts stay silent\n", error.what());
             sharedEngine = std::make_shared<SilentSpeechEngine>();
         }

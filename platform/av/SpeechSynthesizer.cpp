@@ -75,7 +75,13 @@ struct SpeechSynthesizer::State : std::enable_shared_from_this<State> {
         queue.pop_front();
         cut = Cut::none;
         paused = false;
-        speech = engine->synthesize(*current);
+        try {
+            speech = engine->synthesize(*current);
+        } catch (...) {
+            // Running out while synthesizing (memory, descriptors): the utterance is dropped whole.
+            current.reset();
+            throw;
+        }
         if (!speech.audio) speech.audio = std::make_shared<SoundBuffer>(std::vector<float>{}, 1, 16000);
         post(Event::start, current);
         playFrom(0);

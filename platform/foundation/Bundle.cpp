@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.hpp"
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
@@ -32,6 +33,8 @@ struct Bundle::State {
             try {
                 loaded = std::make_shared<const StringsTable>(StringsTable::load(file));
             } catch (const Error& e) {
+                // Running out says nothing of the table, which must not be kept as broken.
+                if (isExhaustion(e)) throw;
                 // A broken table must not stop the program; its keys then show as themselves.
                 std::fprintf(stderr, "Bundle: %s\n", e.what());
             }
@@ -123,7 +126,9 @@ std::optional<std::string> Bundle::pathForResource(std::optional<std::string_vie
     std::vector<std::string> subpaths;
     try {
         subpaths = files.subpathsOfDirectory(state_->path);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        // A folder that could not be opened for want of descriptors may hold the resource.
+        if (isExhaustion(e)) throw;
         return std::nullopt;
     }
     std::stable_partition(subpaths.begin(), subpaths.end(),
@@ -151,7 +156,8 @@ std::vector<std::string> Bundle::localizations() const {
         for (const auto& entry : FileManager::defaultManager().contentsOfDirectory(state_->path)) {
             if (entry.size() > 6 && entry.ends_with(".lproj")) names.push_back(entry.substr(0, entry.size() - 6));
         }
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (isExhaustion(e)) throw;
     }
     return names;
 }

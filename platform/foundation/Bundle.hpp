@@ -21,7 +21,9 @@ namespace platform {
 //      in the tree, the installed package's for programs built against it (ProgramResourcesFolder.hpp);
 //   4. else none: the (missing) folder beside the executable, which is said once on standard error.
 // The host application's bundle (`main()`) is OVRIX_MAIN_BUNDLE_DIR, else the executable's folder.
-// Lookups never fail: a missing folder simply has no resources and no strings.
+// Lookups never fail for what is or is not there: a missing folder simply has no resources and no
+// strings. Running out (memory, file descriptors) while looking throws, never passes for a resource
+// that is not there (isExhaustion).
 class OVRIX_API Bundle {
 public:
     explicit Bundle(std::string path);

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/FileError.hpp"
 
 namespace platform {
@@ -84,10 +85,41 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
+std::vector<std::string> sortedNames(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names in the directory open as `descriptor`, read through `descriptor` itself (rewound first):
+// a listing that needs no descriptor of its own, for when none is left. One at a time, for the
+// offset is shared by whoever holds that descriptor.
+std::vector<std::string> namesReadThrough(int descriptor, const std::string& path) {
+    static std::mutex reading;
+    std::lock_guard lock(reading);
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) throw PosixError(errno, path);
+    std::vector<std::string> names;
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t size = ::getdents64(descriptor, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR) continue;
+        if (size < 0) throw PosixError(errno, path);
+        if (size == 0) break;
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+            at += entry->d_reclen;
+        }
+    }
+    return sortedNames(std::move(names));
+}
+
 // The names in the directory open as `descriptor`, read through a description of their own so that
-// the descriptor's offset is left alone. Whatever fails (an allocation too), the reading is closed.
+// the descriptor's offset is left alone, or through `descriptor` itself when no descriptor is left
+// for one. Whatever fails (an allocation too), the reading is closed.
 std::vector<std::string> namesIn(int descriptor, const std::string& path) {
     OwnedDescriptor reading(::openat(descriptor, ".", directoryFlags));
+    if (reading.get() < 0 && isDescriptorShortage(errno)) return namesReadThrough(descriptor, path);
     if (reading.get() < 0) throw PosixError(errno, path);
     const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(reading.get()));
     if (!directory) {
@@ -105,8 +137,7 @@ std::vector<std::string> namesIn(int descriptor, const std::string& path) {
         if (name != "." && name != "..") names.emplace_back(name);
     }
     if (errno != 0) throw PosixError(errno, path);
-    std::sort(names.begin(), names.end());
-    return names;
+    return sortedNames(std::move(names));
 }
 
 // Calls `visit(name, itemPath, directory)` for each item in the directory open as `descriptor`,
@@ -186,8 +217,9 @@ std::optional<DirectoryHandle> DirectoryHandle::openDirectoryAt(const std::strin
 std::optional<DirectoryHandle> DirectoryHandle::openDirectory(const std::string& name) const {
     std::string path = pathOf(name);
     const int descriptor = ::openat(descriptor_, name.c_str(), directoryFlags | O_NOFOLLOW);
-    if (descriptor < 0) return std::nullopt;
-    return DirectoryHandle(descriptor, std::move(path));
+    if (descriptor >= 0) return DirectoryHandle(descriptor, std::move(path));
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return std::nullopt;
+    throw PosixError(errno, path);
 }
 
 void DirectoryHandle::makeDirectory(const std::string& name, mode_t permissions) const {
@@ -229,6 +261,12 @@ bool DirectoryHandle::holds(const std::string& name, const DirectoryHandle& othe
 bool DirectoryHandle::holdsRegularFile(const std::string& name) const {
     struct stat info {};
     return ::fstatat(descriptor_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryHandle::isAt(const std::string& path) const {
+    struct stat there {}, self {};
+    return ::lstat(path.c_str(), &there) == 0 && ::fstat(descriptor_, &self) == 0 && S_ISDIR(there.st_mode) &&
+           there.st_dev == self.st_dev && there.st_ino == self.st_ino;
 }
 
 std::vector<std::string> DirectoryHandle::contents() const { return namesIn(descriptor_, path_); }

@@ -26,6 +26,7 @@ public:
     static std::optional<DirectoryHandle> openDirectoryAt(const std::string& path);
 
     // The directory `name` inside this one, a link not followed; none when no directory is there.
+    // Other failures (no permission, no descriptor left) throw.
     std::optional<DirectoryHandle> openDirectory(const std::string& name) const;
     // Makes the directory `name` inside this one with exactly `permissions`. A failure names this
     // directory, where the new one could not be made.
@@ -36,7 +37,11 @@ public:
     bool holds(const std::string& name, const DirectoryHandle& other) const;
     // Whether `name` inside this one is a regular file (a link is not followed).
     bool holdsRegularFile(const std::string& name) const;
-    // The names inside it, sorted byte-wise.
+    // Whether `path` names this very directory (a link there is not followed).
+    bool isAt(const std::string& path) const;
+    // The names inside it, sorted byte-wise. Listing needs a descriptor of its own, but for when none
+    // is left (EMFILE, ENFILE) reads through the handle's, so that a folder held open can still be
+    // read and emptied; its subfolders still need one each.
     std::vector<std::string> contents() const;
     // The relative paths of every item below it, at any depth ("sub", "sub/file"), sorted byte-wise;
     // links are listed, never followed.

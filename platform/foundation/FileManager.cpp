@@ -99,10 +99,14 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
 // process when an allocation inside them fails, where ours throw std::bad_alloc. Its errors name
 // the item at fault; these name the path they were given, with the file-error cases.
 void FileManager::removeItem(const std::string& path) const {
-    checkResourceIsReachable(path);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) throwFileSystemError(errno, path);
     try {
-        // A link standing at the path goes itself; what it points at is never touched.
-        if (const auto directory = DirectoryHandle::openDirectoryAt(path)) directory->removeContents();
+        // A link standing at the path goes itself; what it points at is never touched. Only a
+        // directory is opened: a file goes by its name, without a descriptor (when none is left).
+        if (S_ISDIR(info.st_mode)) {
+            if (const auto directory = DirectoryHandle::openDirectoryAt(path)) directory->removeContents();
+        }
     } catch (const PosixError& error) {
         throwFileSystemError(error.code(), path, FileAccess::write);
     }

@@ -30,7 +30,8 @@ public:
     void createDirectory(const std::string& path, bool withIntermediateDirectories,
                          std::optional<mode_t> permissions = std::nullopt) const;
     // Removes a file, a link (not its target) or a directory with everything below it. Running out
-    // of memory part-way throws std::bad_alloc.
+    // of memory part-way throws std::bad_alloc; a file or link needs no file descriptor, a directory
+    // one or two for each level (a PosixError with EMFILE or ENFILE when none is left).
     void removeItem(const std::string& path) const;
     // Refuses (fileWriteFileExists) when something stands at `destination`; works across devices.
     void moveItem(const std::string& source, const std::string& destination) const;

@@ -21,6 +21,9 @@ enum class TextAlignment { leading, center, trailing };
 // Measuring needs no canvas. A layout is used on the thread that made it.
 class OVRIX_API TextLayout {
 public:
+    // A font that cannot be loaded for want of file descriptors throws a PosixError (EMFILE, ENFILE:
+    // running out, platform::isExhaustion), one that cairo could not load for want of memory
+    // std::bad_alloc; nothing of it is kept.
     TextLayout(std::string text, Font font, std::optional<double> maxWidth = std::nullopt,
                TextAlignment alignment = TextAlignment::leading);
 

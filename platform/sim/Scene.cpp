@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/Exhaustion.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/foundation/JSONError.hpp"
 #include "platform/foundation/JSONReader.hpp"
 #include "platform/sim/SceneFileError.hpp"
@@ -473,7 +475,11 @@ Scene Scene::load(const std::filesystem::path& path) {
     };
     // Without blocking: a FIFO would wait for a writer, and a device would be read without end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw refuse(std::strerror(errno));
+    if (fd < 0) {
+        // No descriptor left says nothing of the file: running out, not a scene that cannot be read.
+        if (isDescriptorShortage(errno)) throwFileSystemError(errno, path.string());
+        throw refuse(std::strerror(errno));
+    }
     std::string text;
     struct stat info {};
     const char* problem = nullptr;

@@ -95,7 +95,8 @@ struct OVRIX_API Scene {
 
     // Throws SceneFileError naming the file and the field at fault. Only a regular file of at most
     // maximumFileSize bytes is read; anything else is refused without blocking. A member the format
-    // does not know is refused too.
+    // does not know is refused too. A file that cannot be opened for want of descriptors throws a
+    // PosixError (EMFILE, ENFILE: running out, platform::isExhaustion), never a SceneFileError.
     static Scene load(const std::filesystem::path& path);
     // `source` names the text in errors (normally its path).
     static Scene parse(std::string_view json, const std::string& source);

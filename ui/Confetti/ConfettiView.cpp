@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/ui/Screen.hpp"
 #include "ui/Confetti/Extensions/BitmapDrawing.hpp"
 #include "ui/Confetti/Extensions/Delay.hpp"
@@ -167,7 +168,9 @@ EmitterCell ConfettiView::makeEmitterCell(const ConfettiParticle& particle, cons
             cell.color = color;
         }
         cell.contents = image;
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& error) {
+        // Running out (no descriptor left to look the picture up) says nothing of the picture.
+        if (platform::isExhaustion(error)) throw;
         cell.contents = {};
     }
     // The plane orientation settings of the phone's emitter have no counterpart here: particles

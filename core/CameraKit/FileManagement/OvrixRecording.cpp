@@ -187,8 +187,14 @@ void OvrixRecording::cleanUp() {
     releaseClaim();
 }
 
-void OvrixRecording::removeFolder() const {
+void OvrixRecording::removeFolder() {
     const auto folder = buildRecordingPath();
+    {
+        // Through the folder the claim holds open, when it is still at its place: a capture that ran
+        // out of descriptors removes what it wrote all the same.
+        std::lock_guard lock(claimMutex_);
+        if (claim_ && claim_->removeAt(folder.path())) return;
+    }
     if (fileManager_.fileExists(folder.path())) fileManager_.removeItem(folder.path());
 }
 

@@ -84,7 +84,7 @@ private:
     void write(const CameraInfo& info) const;
     void savePoseMetadata();
     platform::URL archive();
-    void removeFolder() const;
+    void removeFolder();
     void releaseClaim();
     std::string frameFileName(std::int64_t number) const;
 

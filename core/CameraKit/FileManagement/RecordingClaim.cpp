@@ -1,9 +1,12 @@
 #include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/UUID.hpp"
 
@@ -29,7 +32,18 @@ RecordingClaim RecordingClaim::make(const DirectoryHandle& documents, const std:
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::string temporary = temporaryName(name);
         documents.makeDirectory(temporary, folderPermissions);
-        auto folder = documents.openDirectory(temporary);
+        std::optional<DirectoryHandle> folder;
+        try {
+            folder = documents.openDirectory(temporary);
+        } catch (...) {
+            // Made but not opened (no descriptor or memory left): nothing of ours stays behind.
+            try {
+                documents.removeEmptyDirectory(temporary);
+            } catch (...) {
+                // The open's failure is the one worth reporting.
+            }
+            throw;
+        }
         if (!folder) continue;
         const auto lock = folder->tryLock();
         if (lock == DirectoryHandle::Lock::heldElsewhere) continue;
@@ -54,10 +68,25 @@ RecordingClaim RecordingClaim::make(const DirectoryHandle& documents, const std:
 }
 
 std::optional<RecordingClaim> RecordingClaim::takeOver(const DirectoryHandle& documents, const std::string& name) {
-    auto folder = documents.openDirectory(name);
+    std::optional<DirectoryHandle> folder;
+    try {
+        folder = documents.openDirectory(name);
+    } catch (const platform::Error& error) {
+        // Running out is no answer about the folder; one we may not open is not ours to take.
+        if (platform::isExhaustion(error)) throw;
+        return std::nullopt;
+    }
     if (!folder || folder->tryLock() != DirectoryHandle::Lock::taken) return std::nullopt;
     if (folder->attribute(markName) != markValue) return std::nullopt;
     return RecordingClaim(std::move(*folder), true, true);
+}
+
+bool RecordingClaim::removeAt(const std::string& path) const {
+    if (!folder_.isAt(path)) return false;
+    folder_.removeContents();
+    if (!folder_.isAt(path)) return false;
+    if (::rmdir(path.c_str()) != 0) throw platform::PosixError(errno, path);
+    return true;
 }
 
 bool RecordingClaim::remove(const DirectoryHandle& documents, const std::string& name) const {

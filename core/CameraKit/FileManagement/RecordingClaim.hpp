@@ -36,6 +36,9 @@ public:
     // `documents` is still that very folder (whatever has been put at the name since is left).
     // True when the folder is gone. Throws the file system's error when something cannot be removed.
     bool remove(const platform::DirectoryHandle& documents, const std::string& name) const;
+    // The same, for the folder at `path`, through the folder the claim holds open: it needs no
+    // descriptor more, so a capture that ran out of them can still remove what it wrote.
+    bool removeAt(const std::string& path) const;
 
     const platform::DirectoryHandle& folder() const noexcept { return folder_; }
     bool isLocked() const noexcept { return locked_; }

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "core/CameraKit/FileManagement/RecordingClaim.hpp"
-#include "platform/foundation/Error.hpp"
 #include "platform/foundation/DirectoryHandle.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 
 namespace ovrix {
 namespace {
@@ -72,7 +73,10 @@ std::vector<std::string> RecordingLeftovers::remove(const platform::URL& documen
     try {
         documents.emplace(platform::DirectoryHandle::open(documentsURL.path()));
         names = documents->contents();
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& error) {
+        // A documents folder that could not be opened for want of descriptors is running out, not
+        // a folder that is not there.
+        if (platform::isExhaustion(error)) throw;
         return {};
     }
     std::vector<std::string> removed;
@@ -80,7 +84,8 @@ std::vector<std::string> RecordingLeftovers::remove(const platform::URL& documen
         if (isTemporaryFolderName(folder)) {
             try {
                 if (removeTemporaryFolder(*documents, folder)) removed.push_back(folder);
-            } catch (const platform::Error&) {
+            } catch (const platform::Error& error) {
+                if (platform::isExhaustion(error)) throw;
                 // Not empty, or not removable now: passed over.
             }
             continue;
@@ -95,13 +100,15 @@ std::vector<std::string> RecordingLeftovers::remove(const platform::URL& documen
             try {
                 documents->removeFile(name);
                 removed.push_back(name);
-            } catch (const platform::Error&) {
+            } catch (const platform::Error& error) {
+                if (platform::isExhaustion(error)) throw;
                 // Passed over; the folder still goes.
             }
         }
         try {
             if (claim->remove(*documents, folder)) removed.push_back(folder);
-        } catch (const platform::Error&) {
+        } catch (const platform::Error& error) {
+            if (platform::isExhaustion(error)) throw;
             // Passed over: the next cleaning tries again.
         }
     }

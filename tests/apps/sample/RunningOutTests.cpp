@@ -1,8 +1,9 @@
-// A capture that runs out of threads or memory ends as a closed window does: status 1 with what ran
-// out named, nothing left in the documents folder, no death by a signal; or, where the design absorbs
-// the failure (a frame dropped, a pose not detected, a pool a thread short), it goes on to a whole
-// archive. The sample runs a whole capture (--fast, headless) with a library preloaded that makes one
-// thread start, or one allocation, fail (tests/support/faults).
+// A capture that runs out of threads, memory or file descriptors ends as a closed window does:
+// status 1 with what ran out named, nothing left in the documents folder, no death by a signal; or,
+// where the design absorbs the failure (a frame dropped, a pose not detected, a pool a thread short),
+// it goes on to a whole archive. The sample runs a whole capture (--fast, headless) with a library
+// preloaded that makes one thread start, or one allocation, fail (tests/support/faults), or under a
+// limit of open files, as `ulimit -n` sets it.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/dispatch/GlobalThreadCount.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 
 using namespace ovrix::testing;
 
@@ -165,17 +167,17 @@ const std::vector<AllocationCase> kAllocations = {
     {"on_the_vision_queue", 1 << 10, "Vision Queue", "", 20, ""},
     // Allocations of every size, where the standard library's folder walks could not throw and
     // ended the process: a resource looked up, the shipped scenes listed, the folder --record names
-    // read for an earlier run's frames, a recording removed after packing (the archive is whole, and
-    // is handed over) or by the close of a scan cut short.
+    // read for an earlier run's frames, a recording removed (through the folder its claim holds) after
+    // packing (the archive is whole, and is handed over) or by the close of a scan cut short.
     {"during_a_resource_look_up", 1, "", "", 10, "The scan could not go on (it had not started): " + kNoMemory + ".",
      "platform::FileManager::subpathsOfDirectory"},
     {"while_the_shipped_scenes_are_listed", 1, "", "", 27, "ovrix-sample: " + kNoMemory,
      "(anonymous namespace)::shippedSceneNames"},
     {"while_the_record_folder_is_read", 1, "", "", 5, "ovrix-sample: " + kNoMemory,
      "(anonymous namespace)::holdsRecordedFrames", {}, true, true},
-    {"while_the_packed_recording_is_removed", 1, "", "", 50, "", "platform::FileManager::removeItem"},
+    {"while_the_packed_recording_is_removed", 1, "", "", 50, "", "ovrix::RecordingClaim::removeAt"},
     {"while_a_close_removes_the_recording", 1, "", "", 20,
-     "The scan did not finish within the time limit of 25 s (it was recording).", "platform::FileManager::removeItem",
+     "The scan did not finish within the time limit of 25 s (it was recording).", "ovrix::RecordingClaim::removeAt",
      {"--timeout", "25"}, false},
 };
 
@@ -237,3 +239,50 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
 
 INSTANTIATE_TEST_SUITE_P(Capture, RunningOutOfMemory, ::testing::ValuesIn(kAllocations),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DescriptorCase {
+    rlim_t openFiles;
+    const char* where;  // what the program first cannot open under that limit, as it stands
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out) { *out << c.openFiles; }
+
+// Standard input, output and error and the signals' watch (a signal descriptor and a pipe) take six.
+const std::vector<DescriptorCase> kDescriptorLimits = {
+    {6, "the shipped scenes' folder, which the scene's name is checked against"},
+    {7, "a folder of the bundle, where the flow looks up its sounds and pictures"},
+    {8, "espeak-ng's voices, listed for the first prompt"},
+};
+
+class RunningOutOfDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
+
+}  // namespace
+
+// Under `ulimit -n`: a folder or file that cannot be opened for want of descriptors is running out,
+// the outcome naming it ("Too many open files"), never a missing resource (which would abort) or a scene that is
+// not shipped (a usage error, status 2).
+TEST_P(RunningOutOfDescriptors, EndsTheProgramNamingIt) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    const DescriptorCase& c = GetParam();
+    TemporaryFolder documents;
+    // Only the outcome (--quiet): the progress would repeat the host's reason. The sound server's
+    // client that espeak-ng starts whatever its output (platform/av/EspeakSpeechEngine.cpp) says
+    // its own failures, running out included, on standard error: they go to the system log here.
+    SampleProcess sample({"--scene", "guided-capture", "--quiet"}, documents.path(), SampleProcess::Stage::headless,
+                         {"PULSE_LOG_SYSLOG=1"}, false, c.openFiles);
+    const int status = sample.finish();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(status, 1) << printed;
+    // The outcome names it, last; the flow may have said it before (a start that failed).
+    const auto lastLine = printed.substr(printed.rfind('\n', printed.size() - 2) + 1);
+    EXPECT_NE(lastLine.find("Too many open files"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Missing sound resource"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("no shipped scene"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Archive: "), std::string::npos) << printed;
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, RunningOutOfDescriptors, ::testing::ValuesIn(kDescriptorLimits),
+                         [](const auto& info) { return "ulimit_n_" + std::to_string(info.param.openFiles); });

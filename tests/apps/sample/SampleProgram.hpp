@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,9 +76,12 @@ public:
     enum class Stage { headless, window, windowOnTheRealClock };
 
     // `environment` changes the program's environment further ("NAME=value" sets, "NAME" removes);
-    // with `hangUpIgnored` it starts with SIGHUP ignored, as under nohup.
+    // with `hangUpIgnored` it starts with SIGHUP ignored, as under nohup; with `openFiles` it starts
+    // as a shell starts it under `ulimit -n` that many: with standard input, output and error open,
+    // nothing else, and no descriptor numbered `openFiles` or more.
     SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless,
-                  const std::vector<std::string>& environment = {}, bool hangUpIgnored = false) {
+                  const std::vector<std::string>& environment = {}, bool hangUpIgnored = false,
+                  std::optional<rlim_t> openFiles = std::nullopt) {
         std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM};
         if (stage != Stage::windowOnTheRealClock) command.push_back("--fast");
         if (stage == Stage::headless) command.push_back("--headless");
@@ -85,10 +89,16 @@ public:
         std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
                                             stage == Stage::window ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER"};
         changes.insert(changes.end(), environment.begin(), environment.end());
-        const auto started = startProgram(std::move(command), environmentWith(changes), [hangUpIgnored] {
+        const auto started = startProgram(std::move(command), environmentWith(changes), [hangUpIgnored, openFiles] {
             // A hang ends here rather than in the test's time-out.
             ::alarm(300);
             if (hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
+            if (openFiles) {
+                if (::fcntl(0, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
+                ::close_range(3, ~0U, 0);
+                const rlimit limit{*openFiles, *openFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
         });
         pid_ = started.pid;
         output_ = started.output;

@@ -19,6 +19,8 @@
 #include "platform/av/AudioPlayer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/foundation/Exhaustion.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform::av;
@@ -140,6 +142,22 @@ TEST_F(AudioPlayerTests, UnreadableFilesFailWithTheirPath) {
             EXPECT_EQ(error.code(), SoundFileError::unreadableAudioFile);
             EXPECT_NE(error.message().find(path.string()), std::string::npos);
         }
+    }
+}
+
+// A sound file that cannot be opened for want of descriptors is running out, not audio that cannot
+// be read: the flow's own sounds abort on the one and end on the other.
+TEST_F(AudioPlayerTests, NoDescriptorLeftIsRunningOutNotAnUnreadableFile) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    ovrix::testing::DescriptorsRunOut runOut;
+    try {
+        makePlayer();
+        ADD_FAILURE() << "read without a descriptor";
+    } catch (const platform::TypedError<SoundFileError>& error) {
+        ADD_FAILURE() << "taken for the file's fault: " << error.what();
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+        EXPECT_EQ(platform::reasonOf(error), "Too many open files");
     }
 }
 

@@ -6,7 +6,9 @@
 #include "platform/av/EspeakSpeechEngine.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/dispatch/ManualClock.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 
 using namespace platform::av;
 
@@ -88,6 +90,27 @@ TEST(EspeakSpeechEngineTests, ListsVoicesInThePlatformLanguageForm) {
     ASSERT_NE(american, voices.end());
     EXPECT_FALSE(american->name.empty());
     EXPECT_EQ(american->quality, SpeechSynthesisVoiceQuality::defaultQuality);
+}
+
+// espeak-ng answers a voice or dictionary it could not open for want of descriptors with success,
+// and its synthesis then crashes: the engine says running out instead, and speaks again once
+// descriptors are back.
+TEST(EspeakSpeechEngineTests, NoDescriptorLeftIsRunningOutNeverACrash) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    EspeakSpeechEngine engine;
+    {
+        ovrix::testing::DescriptorsRunOut runOut;
+        try {
+            (void)engine.synthesize(SpeechUtterance("Hello, move back."));
+            ADD_FAILURE() << "spoke without a descriptor";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+            EXPECT_EQ(platform::reasonOf(error), "Too many open files");
+        }
+    }
+    const auto speech = engine.synthesize(SpeechUtterance("Hello, move back."));
+    ASSERT_TRUE(speech.audio);
+    EXPECT_GT(speech.audio->frameCount(), 0u);
 }
 
 TEST(EspeakSpeechEngineTests, LanguageCodesAndRates) {

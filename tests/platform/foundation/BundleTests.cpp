@@ -1,9 +1,13 @@
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/Locale.hpp"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/OpenDescriptors.hpp"
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -94,6 +98,51 @@ TEST(Bundle, MalformedTableGivesKeysAndConcurrentLookupsAgree) {
     }
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, "Please take a step back");
+}
+
+// A folder that cannot be opened for want of descriptors may hold what is looked for: the look-up
+// throws the exhaustion (as the sample's sound player needs, which takes a resource it does not
+// find for a broken install and aborts), never answers "not there", and keeps nothing it could not
+// read. A resource at the top of the bundle needs no descriptor to be found.
+TEST(Bundle, RunningOutOfDescriptorsIsNotAMissingResource) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    struct Case {
+        const char* what;
+        std::function<void(const Bundle&)> lookUp;
+        bool fixed = false;  // a bundle of one localization, which reads its table without a listing
+    };
+    const std::vector<Case> cases = {
+        {"a resource in a subfolder", [](const Bundle& b) { (void)b.pathForResource("success", "caf"); }},
+        {"its URL", [](const Bundle& b) { (void)b.urlForResource("success", "caf"); }},
+        {"a resource that is not there", [](const Bundle& b) { (void)b.pathForResource("missing", "caf"); }},
+        {"any resource of a type", [](const Bundle& b) { (void)b.pathForResource(std::nullopt, "lproj"); }},
+        {"the localizations", [](const Bundle& b) { (void)b.localizations(); }},
+        {"a localized string", [](const Bundle& b) { (void)b.localizedString("DetectionError.Text.MoveBack"); }},
+        {"a string of a fixed localization, from its table",
+         [](const Bundle& b) { (void)b.localizedString("DetectionError.Text.MoveBack"); }, true},
+    };
+    LocaleOverride german("de");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Fresh: nothing read yet.
+        const Bundle bundle = c.fixed ? Bundle(fixture).withLocalization("de") : Bundle(fixture);
+        {
+            ovrix::testing::DescriptorsRunOut runOut;
+            try {
+                c.lookUp(bundle);
+                ADD_FAILURE() << "answered without the folder";
+            } catch (const std::exception& error) {
+                EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+                EXPECT_EQ(platform::reasonOf(error), "Too many open files");
+            }
+        }
+        // With descriptors again the same bundle finds it all: nothing was kept as missing or broken.
+        EXPECT_EQ(bundle.pathForResource("success", "caf"), fixture + "/Sounds/success.caf");
+        EXPECT_EQ(bundle.localizedString("DetectionError.Text.MoveBack"), "Geh zur\xC3\xBC" "ck");
+        EXPECT_FALSE(bundle.pathForResource("missing", "caf"));
+    }
+    ovrix::testing::DescriptorsRunOut runOut;
+    EXPECT_EQ(Bundle(fixture).pathForResource("chime", "caf"), fixture + "/chime.caf");
 }
 
 TEST(Bundle, FrameworkBundleIsFoundOnce) {

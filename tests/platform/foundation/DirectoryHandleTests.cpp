@@ -93,6 +93,38 @@ TEST_F(DirectoryHandleTest, RunningOutLeavesNothingOpen) {
     }
 }
 
+// With no descriptor left, opening a folder fails with the shortage, never as a folder that is not
+// there; a folder already held open is still read and emptied through its own descriptor.
+TEST_F(DirectoryHandleTest, WithNoDescriptorLeftAFolderHeldOpenIsStillReadAndEmptied) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    fs::create_directories(root / "held/sub");
+    for (const char* name : {"b", "a", "c"}) std::ofstream(root / "held" / name) << "x";
+    const auto held = DirectoryHandle::open(root / "held");
+    const auto parent = DirectoryHandle::open(root);
+    ovrix::testing::DescriptorsRunOut runOut;
+    const std::vector<std::pair<const char*, std::function<void()>>> opening = {
+        {"open", [&] { (void)DirectoryHandle::open(root / "held"); }},
+        {"open without following a link", [&] { (void)DirectoryHandle::openDirectoryAt(root / "held"); }},
+        {"open a directory inside", [&] { (void)parent.openDirectory("held"); }},
+        {"the paths below, which open each subfolder", [&] { (void)held.subpaths(); }},
+    };
+    for (const auto& [what, call] : opening) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "opened without a descriptor";
+        } catch (const platform::PosixError& error) {
+            EXPECT_EQ(error.code(), EMFILE);
+        }
+    }
+    EXPECT_EQ(held.contents(), (std::vector<std::string>{"a", "b", "c", "sub"}));
+    EXPECT_EQ(held.contents(), (std::vector<std::string>{"a", "b", "c", "sub"}));  // read from the start again
+    EXPECT_TRUE(held.isAt((root / "held").string()));
+    std::filesystem::remove(root / "held/sub");
+    held.removeContents();
+    EXPECT_TRUE(held.contents().empty());
+}
+
 // A rename inside the folder never replaces what stands at the new name, not even an empty folder.
 TEST_F(DirectoryHandleTest, ARenameNeverReplaces) {
     fs::create_directories(root / "new");

@@ -182,6 +182,40 @@ TEST_F(FileManagerTest, RunningOutWhileAFolderIsReadOrRemovedThrowsAndLeavesNoth
     EXPECT_TRUE(files.isDirectory(root));  // the link's target survived
 }
 
+// With no descriptor left a folder cannot be read, and says so (a PosixError with EMFILE, running
+// out): never an empty or a missing folder. What goes by its name needs none: a file or a link is
+// still removed.
+TEST_F(FileManagerTest, WithNoDescriptorLeftAFolderIsNotReadButAFileIsRemoved) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    files.createDirectory(root + "/folder/sub", true);
+    files.writeData(root + "/folder/file", "x");
+    files.writeData(root + "/file", "x");
+    files.createSymbolicLink(root + "/link", root + "/folder");
+    ovrix::testing::DescriptorsRunOut runOut;
+    const std::vector<std::pair<const char*, std::function<void()>>> reading = {
+        {"contents", [&] { (void)files.contentsOfDirectory(root + "/folder"); }},
+        {"subpaths", [&] { (void)files.subpathsOfDirectory(root + "/folder"); }},
+        {"removal of a folder with something in it", [&] { files.removeItem(root + "/folder"); }},
+        {"a file read", [&] { (void)files.readData(root + "/file"); }},
+    };
+    for (const auto& [what, call] : reading) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::PosixError& error) {
+            EXPECT_EQ(error.code(), EMFILE);
+        }
+    }
+    for (const char* name : {"file", "link"}) {
+        SCOPED_TRACE(name);
+        files.removeItem(root + "/" + name);
+        struct stat info;
+        EXPECT_NE(::lstat((root + "/" + name).c_str(), &info), 0);
+    }
+    EXPECT_TRUE(files.fileExists(root + "/folder/file"));
+}
+
 // A write cut short (here by a file-size limit, as by a full disk) fails with the system's reason
 // and the path, and leaves no file behind, whether the file was new or replaced one.
 TEST_F(FileManagerTest, AWriteCutShortLeavesNoFile) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/TextLayout.hpp"
 #include "PixelProbe.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 
 using namespace platform;
 
@@ -66,4 +72,63 @@ TEST(Text, CentredLinesAndDrawnGlyphs) {
     }
     ASSERT_GE(first, 0);
     EXPECT_NEAR((first + last) / 2.0, image.pixelWidth() / 2.0, 3);
+}
+
+namespace {
+
+// The size of `text` laid out in `font`, or why it could not be: the exhaustion's reason.
+struct Measured {
+    std::optional<Size> size;
+    std::string ranOut;
+};
+
+Measured measure(const std::string& text, const Font& font) {
+    try {
+        return {TextLayout(text, font).size(), ""};
+    } catch (const std::exception& error) {
+        return {std::nullopt, isExhaustion(error) ? reasonOf(error) : std::string("not running out: ") + error.what()};
+    }
+}
+
+}  // namespace
+
+// The fonts are loaded as they are first used, by fontconfig (the folder), FreeType and HarfBuzz
+// (each font's file), which answer a file they could not open for want of descriptors with no font,
+// or a font without glyphs that Pango keeps for good. A layout then throws the shortage, and keeps
+// nothing: once descriptors are back the text has its right size. Each thread has fonts of its own,
+// so a fresh one starts with none loaded.
+TEST(Text, AFontThatCannotBeOpenedIsRunningOutAndIsNotKept) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    const std::string text = "Please take a step back";
+    Measured regular, bold;
+    std::thread([&] {
+        regular = measure(text, Font::body());
+        bold = measure(text, Font::body().bold());
+    }).join();
+    ASSERT_TRUE(regular.size && bold.size) << regular.ranOut << bold.ranOut;
+    ASSERT_NE(regular.size->width, bold.size->width);
+
+    std::vector<Measured> seen;
+    std::thread([&] {
+        {
+            ovrix::testing::DescriptorsRunOut runOut;
+            seen.push_back(measure(text, Font::body()));  // no font folder read yet
+        }
+        seen.push_back(measure(text, Font::body()));
+        {
+            ovrix::testing::DescriptorsRunOut runOut;
+            seen.push_back(measure(text, Font::body().bold()));  // a font file not opened yet
+        }
+        seen.push_back(measure(text, Font::body().bold()));
+    }).join();
+    ASSERT_EQ(seen.size(), 4u);
+    for (const std::size_t ranOut : {0u, 2u}) {
+        EXPECT_FALSE(seen[ranOut].size) << ranOut;
+        EXPECT_EQ(seen[ranOut].ranOut, "Too many open files") << ranOut;
+    }
+    ASSERT_TRUE(seen[1].size && seen[3].size) << seen[1].ranOut << seen[3].ranOut;
+    EXPECT_EQ(seen[1].size->width, regular.size->width);
+    EXPECT_EQ(seen[1].size->height, regular.size->height);
+    EXPECT_EQ(seen[3].size->width, bold.size->width);
+    EXPECT_EQ(seen[3].size->height, bold.size->height);
 }

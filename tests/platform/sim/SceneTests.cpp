@@ -3,15 +3,19 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdlib.h>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SceneTimeline.hpp"
+#include "platform/sim/SimulatedWorld.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 
 using namespace platform::sim;
 
@@ -356,6 +360,25 @@ TEST(Scene, AMissingFileNamesItsPath) {
     } catch (const SceneFileError& error) {
         EXPECT_EQ(error.code(), SceneError::unreadableFile);
         EXPECT_EQ(error.file(), "/nonexistent/scene.json");
+    }
+}
+
+// A scene file that cannot be opened for want of descriptors is running out (the sample ends on it),
+// never a scene that cannot be read (the sample would call it a usage error).
+TEST(Scene, NoDescriptorLeftIsRunningOutNotAnUnreadableScene) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    ovrix::testing::DescriptorsRunOut runOut;
+    for (const auto& load : std::vector<std::function<void()>>{[] { (void)Scene::load(scenesDir / "good-capture.json"); },
+                                                               [] { (void)SimulatedWorld::shippedScene("good-capture"); }}) {
+        try {
+            load();
+            ADD_FAILURE() << "loaded without a descriptor";
+        } catch (const SceneFileError& error) {
+            ADD_FAILURE() << "taken for the scene's fault: " << error.what();
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+            EXPECT_EQ(platform::reasonOf(error), "Too many open files");
+        }
     }
 }
 

@@ -14,11 +14,13 @@
 #include "core/CameraKit/FileManagement/OvrixRecording.hpp"
 #include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
 #include "core/CaptureSession/CaptureError.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 #include "tests/core/CameraKit/Camera/CameraFrames.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 #include "tests/support/memory/MallocFails.hpp"
 
 namespace ovrix {
@@ -482,6 +484,32 @@ TEST(OvrixRecording, CleanUpNeverRemovesAFolderBeingPacked) {
         EXPECT_NE(listing.find("\nok\n"), std::string::npos) << listing;
     } else {
         EXPECT_TRUE(folderFiles(documents.path()).empty());
+    }
+}
+
+// A capture that runs out of descriptors, wherever it does, leaves nothing in the documents folder:
+// a folder it made but could not open is taken back, and the clean-up removes the recording through
+// the descriptor its claim holds, with none left to open it again.
+TEST(OvrixRecording, RunningOutOfDescriptorsLeavesNothingInTheDocumentsFolder) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    for (const int spare : {0, 1, 2, 3, 8}) {
+        SCOPED_TRACE(spare);
+        TemporaryDocuments documents;
+        OvrixRecording recording(recordingId, documents.url());
+        {
+            ovrix::testing::DescriptorsRunOut runOut(spare);
+            try {
+                recording.prepare(sampleInfo());
+                for (int i = 0; i < 8; ++i) recording.write(testing::cameraBuffer(), {});
+            } catch (const std::exception& error) {
+                EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+            }
+        }
+        {
+            ovrix::testing::DescriptorsRunOut none;
+            EXPECT_NO_THROW(recording.cleanUp());
+        }
+        EXPECT_TRUE(folderFiles(documents.path()).empty()) << ::testing::PrintToString(folderFiles(documents.path()));
     }
 }
 

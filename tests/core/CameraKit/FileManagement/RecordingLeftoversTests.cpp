@@ -16,7 +16,9 @@
 
 #include "core/CameraKit/FileManagement/RecordingClaim.hpp"
 #include "core/CameraKit/FileManagement/RecordingLeftovers.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "tests/core/CameraKit/FileManagement/RecordingTestSupport.hpp"
+#include "tests/support/OpenDescriptors.hpp"
 
 namespace ovrix {
 namespace {
@@ -243,6 +245,27 @@ TEST(RecordingLeftovers, AFolderBeingMadeIsRemovedOnlyWhenEmptyAndNobodyHoldsIt)
 
     EXPECT_EQ(RecordingLeftovers::remove(documents.url()), std::vector<std::string>{dead});
     EXPECT_EQ(namesIn(documents.path()).size(), 3u + others.size());
+}
+
+// A documents folder that cannot be opened, or a leftover in it, for want of descriptors is running
+// out, never a folder with nothing to clean: the cleaning throws it, and the next one, with
+// descriptors again, removes the leftover.
+TEST(RecordingLeftovers, NoDescriptorLeftIsRunningOutNotAFolderWithNothingToClean) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    TemporaryDocuments documents;
+    makeClaimedFolder(documents, kDead);
+    for (const int spare : {0, 1}) {
+        SCOPED_TRACE(spare);
+        ovrix::testing::DescriptorsRunOut runOut(spare);
+        try {
+            const auto removed = RecordingLeftovers::remove(documents.url());
+            ADD_FAILURE() << "cleaned without descriptors: " << removed.size();
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+        }
+    }
+    EXPECT_EQ(RecordingLeftovers::remove(documents.url()), std::vector<std::string>{kDead});
+    EXPECT_TRUE(namesIn(documents.path()).empty());
 }
 
 }  // namespace ovrix
