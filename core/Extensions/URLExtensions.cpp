@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileManager.hpp"
 
@@ -41,7 +42,10 @@ std::optional<std::int64_t> directoryTotalAllocatedSize(const platform::URL& url
     if (includingSubfolders) {
         try {
             items = files.subpathsOfDirectory(root);
-        } catch (const platform::Error&) {
+        } catch (const platform::Error& error) {
+            // Running out (a subfolder that could not be opened for want of descriptors) is no
+            // answer about the folder.
+            if (platform::isExhaustion(error)) throw;
             return std::nullopt;
         }
     } else {

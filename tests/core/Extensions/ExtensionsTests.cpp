@@ -8,6 +8,7 @@
 #include "core/Extensions/Device.hpp"
 #include "core/Extensions/URLExtensions.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Exhaustion.hpp"
 #include "tests/support/OpenDescriptors.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -67,5 +68,21 @@ TEST(URLExtensions, RunningOutWhileASizeIsAddedUpThrowsAndLeavesNothingOpen) {
         ovrix::testing::failEachAllocationLeavingNothingOpen(
             [&] { size.reset(); }, [&] { size = directoryTotalAllocatedSize(url, includingSubfolders); });
         EXPECT_EQ(size, whole) << "the run in which nothing failed";
+    }
+}
+
+// A subfolder that cannot be opened for want of file descriptors says nothing of the folder: the
+// size is not "none" but running out, for the caller to carry to an ending.
+TEST(URLExtensions, RunningOutOfDescriptorsWhileASizeIsAddedUpIsRunningOut) {
+    if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
+    const ovrix::testing::TemporaryFolder root("ovrix-url");
+    fs::create_directories(root.path() / "sub" / "deeper");
+    const auto url = platform::URL::fileURL(root.path().string(), true);
+    const ovrix::testing::DescriptorsRunOut shortage;
+    try {
+        const auto size = directoryTotalAllocatedSize(url, true);
+        ADD_FAILURE() << "a size came: " << (size ? std::to_string(*size) : "none");
+    } catch (const platform::Error& error) {
+        EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
     }
 }
