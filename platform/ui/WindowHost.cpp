@@ -1,10 +1,13 @@
 #include "platform/ui/WindowHost.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <new>
 #include <sstream>
@@ -12,6 +15,8 @@
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/foundation/Exhaustion.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Path.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
@@ -88,6 +93,24 @@ bool survived(X11WindowWatch& watch, Call&& call) {
 [[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
     if (watch.ranOutOfMemory()) throw std::bad_alloc();
     raise(WindowHostError::videoUnavailable, "the connection to " + displayNamed() + " ended while the window was made");
+}
+
+// SDL's video opens two connections to an X display (the window's, and one of its own to wake its
+// event wait); a Wayland display takes one.
+constexpr int kDescriptorsSdlOpens = 2;
+
+// EMFILE or ENFILE when the process cannot open `wanted` more descriptors now, else 0. Asked after
+// SDL failed to open its video: SDL's own errno does not survive its way out.
+int descriptorShortageFor(int wanted) {
+    std::vector<int> opened;
+    int shortage = 0;
+    for (int i = 0; i < wanted && shortage == 0; ++i) {
+        const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) opened.push_back(descriptor);
+        if (descriptor < 0 && isDescriptorShortage(errno)) shortage = errno;
+    }
+    for (const int descriptor : opened) ::close(descriptor);
+    return shortage;
 }
 
 // SDL's video drivers that show a window without a display named in the environment (a console's
@@ -169,6 +192,11 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     const bool opened = survived(watch, [&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
     if (!opened && watch.ranOutOfMemory()) throw std::bad_alloc();
+    // A connection that could not be made for want of descriptors is running out, not a display
+    // that cannot be opened.
+    if (opened && initialized != 0 && !drivers.empty()) {
+        if (const int shortage = descriptorShortageFor(kDescriptorsSdlOpens)) throw PosixError(shortage, displayNamed());
+    }
     // A display whose connection ended while SDL opened it is one that cannot be opened.
     if (!opened || initialized != 0) {
         if (drivers.empty() && driverAskedFor) raise(WindowHostError::videoUnavailable, SDL_GetError());

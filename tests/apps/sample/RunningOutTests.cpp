@@ -17,6 +17,7 @@
 #include "platform/dispatch/GlobalThreadCount.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/apps/sample/VirtualDisplay.hpp"
 #include "tests/support/OpenDescriptors.hpp"
 
 using namespace ovrix::testing;
@@ -245,15 +246,17 @@ namespace {
 struct DescriptorCase {
     rlim_t openFiles;
     const char* where;  // what the program first cannot open under that limit, as it stands
+    bool inAWindow = false;  // on an X display of the test's own, with the --scripted person
 };
 
-void PrintTo(const DescriptorCase& c, std::ostream* out) { *out << c.openFiles; }
+void PrintTo(const DescriptorCase& c, std::ostream* out) { *out << c.openFiles << (c.inAWindow ? " in a window" : ""); }
 
 // Standard input, output and error and the signals' watch (a signal descriptor and a pipe) take six.
 const std::vector<DescriptorCase> kDescriptorLimits = {
     {6, "the shipped scenes' folder, which the scene's name is checked against"},
     {7, "a folder of the bundle, where the flow looks up its sounds and pictures"},
     {8, "espeak-ng's voices, listed for the first prompt"},
+    {7, "SDL's second connection to the X display (a display that cannot be opened would be a usage error)", true},
 };
 
 class RunningOutOfDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
@@ -266,12 +269,22 @@ class RunningOutOfDescriptors : public ::testing::TestWithParam<DescriptorCase> 
 TEST_P(RunningOutOfDescriptors, EndsTheProgramNamingIt) {
     if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
     const DescriptorCase& c = GetParam();
+    std::optional<VirtualDisplay> display;
+    std::vector<std::string> environment = {"PULSE_LOG_SYSLOG=1"};
+    if (c.inAWindow) {
+        if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+        display.emplace();
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        environment.insert(environment.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display->name()});
+    }
     TemporaryFolder documents;
     // Only the outcome (--quiet): the progress would repeat the host's reason. The sound server's
     // client that espeak-ng starts whatever its output (platform/av/EspeakSpeechEngine.cpp) says
     // its own failures, running out included, on standard error: they go to the system log here.
-    SampleProcess sample({"--scene", "guided-capture", "--quiet"}, documents.path(), SampleProcess::Stage::headless,
-                         {"PULSE_LOG_SYSLOG=1"}, false, c.openFiles);
+    std::vector<std::string> arguments = {"--scene", "guided-capture", "--quiet"};
+    if (c.inAWindow) arguments.push_back("--scripted");
+    SampleProcess sample(arguments, documents.path(), c.inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless,
+                         environment, false, c.openFiles);
     const int status = sample.finish();
     const std::string& printed = sample.printed();
     EXPECT_EQ(status, 1) << printed;
@@ -280,9 +293,12 @@ TEST_P(RunningOutOfDescriptors, EndsTheProgramNamingIt) {
     EXPECT_NE(lastLine.find("Too many open files"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Missing sound resource"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("no shipped scene"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("cannot be opened"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Archive: "), std::string::npos) << printed;
     EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, RunningOutOfDescriptors, ::testing::ValuesIn(kDescriptorLimits),
-                         [](const auto& info) { return "ulimit_n_" + std::to_string(info.param.openFiles); });
+                         [](const auto& info) {
+                             return "ulimit_n_" + std::to_string(info.param.openFiles) + (info.param.inAWindow ? "_in_a_window" : "");
+                         });
