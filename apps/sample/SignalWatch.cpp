@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -41,9 +42,11 @@ SignalWatch::SignalWatch() {
     if (pthread_sigmask(SIG_BLOCK, &set, &before) != 0) throw std::runtime_error("the signals cannot be blocked");
     try {
         signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
-        // With the system's reason: no descriptor left is running out ("Too many open files").
+        // With the system's reason, so that no descriptor left reads as running out ("Too many open
+        // files"). A plain runtime_error: the undefined-behaviour sanitizer checks the type of an
+        // object our code constructs through a pipe, which it cannot make here.
         if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
-            throw std::system_error(errno, std::generic_category(), "the signals cannot be watched");
+            throw std::runtime_error(std::string("the signals cannot be watched: ") + ::strerrordesc_np(errno));
         }
         thread_ = platform::startThread([this] { watch(); });
     } catch (...) {
