@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
+#include "platform/foundation/Exhaustion.hpp"
 #include "tests/support/memory/NthAllocationFails.hpp"
 
 namespace ovrix::testing {
@@ -79,5 +81,20 @@ private:
     rlimit before_{};
     std::vector<int> taken_;
 };
+
+// Expects `call`, made with no descriptor left, to end in running out of them: an `Error` (any
+// exception by default) that platform::isExhaustion takes and that reads "Too many open files";
+// never an answer, nor an error of another kind (a file's fault).
+template <class Error = std::exception, class Call>
+void expectRunningOutOfDescriptors(Call call) {
+    try {
+        call();
+        ADD_FAILURE() << "went on without a descriptor";
+    } catch (const std::exception& error) {
+        EXPECT_NE(dynamic_cast<const Error*>(&error), nullptr) << "another kind of error: " << error.what();
+        EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
+        EXPECT_EQ(platform::reasonOf(error), "Too many open files") << error.what();
+    }
+}
 
 }  // namespace ovrix::testing

@@ -79,10 +79,5 @@ TEST(URLExtensions, RunningOutOfDescriptorsWhileASizeIsAddedUpIsRunningOut) {
     fs::create_directories(root.path() / "sub" / "deeper");
     const auto url = platform::URL::fileURL(root.path().string(), true);
     const ovrix::testing::DescriptorsRunOut shortage;
-    try {
-        const auto size = directoryTotalAllocatedSize(url, true);
-        ADD_FAILURE() << "a size came: " << (size ? std::to_string(*size) : "none");
-    } catch (const platform::Error& error) {
-        EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
-    }
+    ovrix::testing::expectRunningOutOfDescriptors([&] { (void)directoryTotalAllocatedSize(url, true); });
 }

@@ -150,15 +150,7 @@ TEST_F(AudioPlayerTests, UnreadableFilesFailWithTheirPath) {
 TEST_F(AudioPlayerTests, NoDescriptorLeftIsRunningOutNotAnUnreadableFile) {
     if (!ovrix::testing::descriptorsMayRunOut()) GTEST_SKIP() << ovrix::testing::kSanitizerNeedsDescriptors;
     ovrix::testing::DescriptorsRunOut runOut;
-    try {
-        makePlayer();
-        ADD_FAILURE() << "read without a descriptor";
-    } catch (const platform::TypedError<SoundFileError>& error) {
-        ADD_FAILURE() << "taken for the file's fault: " << error.what();
-    } catch (const std::exception& error) {
-        EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
-        EXPECT_EQ(platform::reasonOf(error), "Too many open files");
-    }
+    ovrix::testing::expectRunningOutOfDescriptors([&] { makePlayer(); });
 }
 
 TEST_F(AudioPlayerTests, DestroyedPlayerLeavesTheMix) {

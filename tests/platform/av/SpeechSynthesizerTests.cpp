@@ -100,13 +100,7 @@ TEST(EspeakSpeechEngineTests, NoDescriptorLeftIsRunningOutNeverACrash) {
     EspeakSpeechEngine engine;
     {
         ovrix::testing::DescriptorsRunOut runOut;
-        try {
-            (void)engine.synthesize(SpeechUtterance("Hello, move back."));
-            ADD_FAILURE() << "spoke without a descriptor";
-        } catch (const std::exception& error) {
-            EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
-            EXPECT_EQ(platform::reasonOf(error), "Too many open files");
-        }
+        ovrix::testing::expectRunningOutOfDescriptors([&] { (void)engine.synthesize(SpeechUtterance("Hello, move back.")); });
     }
     const auto speech = engine.synthesize(SpeechUtterance("Hello, move back."));
     ASSERT_TRUE(speech.audio);

@@ -128,13 +128,7 @@ TEST(Bundle, RunningOutOfDescriptorsIsNotAMissingResource) {
         const Bundle bundle = c.fixed ? Bundle(fixture).withLocalization("de") : Bundle(fixture);
         {
             ovrix::testing::DescriptorsRunOut runOut;
-            try {
-                c.lookUp(bundle);
-                ADD_FAILURE() << "answered without the folder";
-            } catch (const std::exception& error) {
-                EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
-                EXPECT_EQ(platform::reasonOf(error), "Too many open files");
-            }
+            ovrix::testing::expectRunningOutOfDescriptors([&] { c.lookUp(bundle); });
         }
         // With descriptors again the same bundle finds it all: nothing was kept as missing or broken.
         EXPECT_EQ(bundle.pathForResource("success", "caf"), fixture + "/Sounds/success.caf");

@@ -110,12 +110,7 @@ TEST_F(DirectoryHandleTest, WithNoDescriptorLeftAFolderHeldOpenIsStillReadAndEmp
     };
     for (const auto& [what, call] : opening) {
         SCOPED_TRACE(what);
-        try {
-            call();
-            ADD_FAILURE() << "opened without a descriptor";
-        } catch (const platform::PosixError& error) {
-            EXPECT_EQ(error.code(), EMFILE);
-        }
+        ovrix::testing::expectRunningOutOfDescriptors<platform::PosixError>(call);
     }
     EXPECT_EQ(held.contents(), (std::vector<std::string>{"a", "b", "c", "sub"}));
     EXPECT_EQ(held.contents(), (std::vector<std::string>{"a", "b", "c", "sub"}));  // read from the start again

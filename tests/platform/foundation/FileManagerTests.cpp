@@ -200,12 +200,7 @@ TEST_F(FileManagerTest, WithNoDescriptorLeftAFolderIsNotReadButAFileIsRemoved) {
     };
     for (const auto& [what, call] : reading) {
         SCOPED_TRACE(what);
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const platform::PosixError& error) {
-            EXPECT_EQ(error.code(), EMFILE);
-        }
+        ovrix::testing::expectRunningOutOfDescriptors<platform::PosixError>(call);
     }
     for (const char* name : {"file", "link"}) {
         SCOPED_TRACE(name);

@@ -370,15 +370,7 @@ TEST(Scene, NoDescriptorLeftIsRunningOutNotAnUnreadableScene) {
     ovrix::testing::DescriptorsRunOut runOut;
     for (const auto& load : std::vector<std::function<void()>>{[] { (void)Scene::load(scenesDir / "good-capture.json"); },
                                                                [] { (void)SimulatedWorld::shippedScene("good-capture"); }}) {
-        try {
-            load();
-            ADD_FAILURE() << "loaded without a descriptor";
-        } catch (const SceneFileError& error) {
-            ADD_FAILURE() << "taken for the scene's fault: " << error.what();
-        } catch (const std::exception& error) {
-            EXPECT_TRUE(platform::isExhaustion(error)) << error.what();
-            EXPECT_EQ(platform::reasonOf(error), "Too many open files");
-        }
+        ovrix::testing::expectRunningOutOfDescriptors(load);
     }
 }
 
