@@ -153,6 +153,29 @@ private:
     std::atomic<bool> disabled_{false};
 };
 
+// What a host has taken, given back: the idle timer, the run loop's wake-up, the application's
+// window, SDL's window and video, and last the watch. As much as the host had taken when it is made
+// only in part.
+void letGo(SDL_Window* made, std::shared_ptr<X11WindowWatch>& watch, const std::shared_ptr<ScreenSaverIdleTimer>& idleTimer,
+           const std::shared_ptr<Window>& window) noexcept {
+    if (device::IdleTimer::shared() == idleTimer) {
+        device::IdleTimer::install(nullptr);
+        device::IdleTimer::shared()->setIdleTimerDisabled(idleTimer->isIdleTimerDisabled());
+    }
+    if (window) {
+        RunLoop::main().setWakeUpHandler({});
+        window->setDisplayRequestHandler({});
+        Application::shared().removeWindow(*window);
+    }
+    // With the connection lost SDL's video is left as it is: destroying the window or closing the
+    // video would have SDL read replies that never come (callSurviving refuses then).
+    if (made == nullptr || survived(*watch, [made] { SDL_DestroyWindow(made); })) {
+        survived(*watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+    }
+    // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
+    watch.reset();
+}
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -207,12 +230,17 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         }
         raise(WindowHostError::videoUnavailable, displayNamed() + " cannot be opened");
     }
+    // From here a way out (a refusal, running out) gives back what was taken, SDL's video first.
+    struct Unmade {
+        WindowHost& host;
+        bool whole = false;
+        ~Unmade() {
+            if (!whole) letGo(host.impl_->window, host.impl_->destroyedElsewhere, host.impl_->idleTimer, host.window_);
+        }
+    } unmade{*this};
     // SDL's drivers that show nothing are for those who ask for them.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    // SDL's video closed on a way out: the server may end during that too.
-    auto quitVideo = [&] { survived(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }); };
     if (!driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
-        quitVideo();
         raise(WindowHostError::videoUnavailable, "SDL found only its \"" + driver + "\" driver");
     }
     scale_ = options.scale;
@@ -236,7 +264,6 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale_, area)
                                                  : WindowPlacement::atMost(options.size, scale_, area);
         if (!placement) {
-            quitVideo();
             const double largest = WindowPlacement::largestScaleThatFits(options.size, area);
             raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h, largest));
         }
@@ -256,9 +283,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     }
     impl_->window = made;
     if (!impl_->window) {
-        std::string why = SDL_GetError();
-        quitVideo();
-        raise(WindowHostError::windowCreationFailed, why);
+        raise(WindowHostError::windowCreationFailed, SDL_GetError());
     }
     impl_->eventWait = std::make_shared<const X11EventWait>(impl_->window);
     impl_->wakeEvent = SDL_RegisterEvents(1);
@@ -289,25 +314,10 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     };
     RunLoop::main().setWakeUpHandler(pushWake);
     window_->setDisplayRequestHandler(pushWake);
+    unmade.whole = true;
 }
 
-WindowHost::~WindowHost() {
-    if (device::IdleTimer::shared() == impl_->idleTimer) {
-        device::IdleTimer::install(nullptr);
-        device::IdleTimer::shared()->setIdleTimerDisabled(impl_->idleTimer->isIdleTimerDisabled());
-    }
-    RunLoop::main().setWakeUpHandler({});
-    window_->setDisplayRequestHandler({});
-    Application::shared().removeWindow(*window_);
-    // With the connection lost SDL's video is left as it is: destroying the window or closing the
-    // video would have SDL read replies that never come (callSurviving refuses then).
-    X11WindowWatch& watch = *impl_->destroyedElsewhere;
-    if (survived(watch, [this] { SDL_DestroyWindow(impl_->window); })) {
-        survived(watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
-    }
-    // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
-    impl_->destroyedElsewhere.reset();
-}
+WindowHost::~WindowHost() { letGo(impl_->window, impl_->destroyedElsewhere, impl_->idleTimer, window_); }
 
 void WindowHost::setTitle(const std::string& title) {
     survived(*impl_->destroyedElsewhere, [&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });

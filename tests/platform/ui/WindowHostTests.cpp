@@ -21,6 +21,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/ui/ViewRepresentable.hpp"
 #include "platform/ui/WindowHost.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace platform;
 
@@ -94,6 +95,20 @@ TEST(WindowHost, WithNoDisplayNamedItSaysSoAndNothingElse) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a window was made; 4: another error";
     EXPECT_EQ(printed, "");
+}
+
+// A host that runs out of memory at any allocation while it is made leaves nothing of itself behind:
+// no window, SDL's video closed, the idle timer and the application's windows as they were.
+TEST(WindowHost, OneThatRunsOutWhileItIsMadeLeavesNothingBehind) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const auto idleTimer = device::IdleTimer::shared();
+    const auto windows = Application::shared().windows().size();
+    ovrix::testing::failEachAllocation([] {}, [] { WindowHost host; },
+                                       [&](long n) {
+                                           EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "allocation " << n;
+                                           EXPECT_EQ(device::IdleTimer::shared(), idleTimer) << "allocation " << n;
+                                           EXPECT_EQ(Application::shared().windows().size(), windows) << "allocation " << n;
+                                       });
 }
 
 // A host removes its root controller and goes on serving the window: the window draws itself
