@@ -48,6 +48,13 @@ void copyTree(const std::string& source, const std::string& destination) {
     if (error) throwFileSystemError(error, destination, FileAccess::write);
 }
 
+// What stands at `path`, a link not followed; the file-system error when nothing can be reached.
+struct stat itemAt(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) throwFileSystemError(errno, path);
+    return info;
+}
+
 }  // namespace
 
 FileManager& FileManager::defaultManager() {
@@ -69,10 +76,7 @@ bool FileManager::isReadableFile(const std::string& path) const {
     return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
-void FileManager::checkResourceIsReachable(const std::string& path) const {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) throwFileSystemError(errno, path);
-}
+void FileManager::checkResourceIsReachable(const std::string& path) const { (void)itemAt(path); }
 
 void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories,
                                   std::optional<mode_t> permissions) const {
@@ -99,8 +103,7 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
 // process when an allocation inside them fails, where ours throw std::bad_alloc. Its errors name
 // the item at fault; these name the path they were given, with the file-error cases.
 void FileManager::removeItem(const std::string& path) const {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) throwFileSystemError(errno, path);
+    const struct stat info = itemAt(path);
     try {
         // A link standing at the path goes itself; what it points at is never touched. Only a
         // directory is opened: a file goes by its name, without a descriptor (when none is left).
