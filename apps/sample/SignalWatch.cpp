@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ExceptionThrownBy.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/ThreadStart.hpp"
 
@@ -92,13 +93,11 @@ void SignalWatch::deliver(int signal) {
         undelivered_ = signal;
         return;
     }
-    try {
-        platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); });
-    } catch (...) {
-        // No memory to hand the signal over: the main thread ends the flow for that instead, and
-        // the signal is still the one received().
-        platform::RunLoop::main().fail(std::current_exception());
-    }
+    std::exception_ptr failure = platform::exceptionThrownBy(
+        [&] { platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); }); });
+    // No memory to hand the signal over: the main thread ends the flow for that instead, and the
+    // signal is still the one received().
+    if (failure) platform::RunLoop::main().fail(std::move(failure));
 }
 
 void SignalWatch::onSignal(std::function<void(int)> handler) {

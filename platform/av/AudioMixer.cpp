@@ -12,6 +12,7 @@
 
 #include "platform/av/FileSizeSignalGuard.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/ExceptionThrownBy.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 
 namespace platform::av {
@@ -106,12 +107,13 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice() {
     wanted.callback = [](void* userdata, Uint8* stream, int length) {
         // SDL's thread: no exception may cross its C code. A render that ran out of memory plays
         // silence, and the main thread hears why.
-        try {
+        std::exception_ptr failure = exceptionThrownBy([&] {
             static_cast<AudioMixer*>(userdata)->render(reinterpret_cast<float*>(stream),
                                                        static_cast<std::size_t>(length) / (sizeof(float) * channels));
-        } catch (...) {
+        });
+        if (failure) {
             std::fill(stream, stream + length, Uint8{0});
-            RunLoop::main().fail(std::current_exception());
+            RunLoop::main().fail(std::move(failure));
         }
     };
     SDL_AudioSpec obtained{};

@@ -1,5 +1,6 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 
+#include "platform/dispatch/ExceptionThrownBy.hpp"
 #include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/ThreadStart.hpp"
@@ -40,11 +41,7 @@ thread_local bool onBackgroundPool = false;
 
 // A block's exception is the main thread's to handle (RunLoop::fail); the queue goes on with the next.
 void runBlock(std::function<void()>& block) {
-    try {
-        block();
-    } catch (...) {
-        RunLoop::main().fail(std::current_exception());
-    }
+    if (std::exception_ptr failure = exceptionThrownBy(block)) RunLoop::main().fail(std::move(failure));
     block = nullptr;
 }
 
@@ -247,16 +244,11 @@ void DispatchQueue::sync(const std::function<void()>& block) const {
     };
     auto completion = std::make_shared<Completion>();
     backend_->async([completion, &block] {
-        std::exception_ptr error;
-        try {
-            block();
-        } catch (...) {
-            error = std::current_exception();
-        }
+        std::exception_ptr error = exceptionThrownBy(block);
         {
             std::lock_guard lock(completion->mutex);
             completion->finished = true;
-            completion->error = error;
+            completion->error = std::move(error);
         }
         completion->done.notify_all();
     });

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include "platform/dispatch/ExceptionThrownBy.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/ThreadStart.hpp"
 
@@ -63,11 +64,7 @@ void RealClock::serve() {
         }
         auto fire = pending_.takeFirst();
         lock.unlock();
-        try {
-            fire();
-        } catch (...) {
-            RunLoop::main().fail(std::current_exception());
-        }
+        if (std::exception_ptr failure = exceptionThrownBy(fire)) RunLoop::main().fail(std::move(failure));
         fire = nullptr;
         lock.lock();
     }

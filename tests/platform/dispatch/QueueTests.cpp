@@ -3,6 +3,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Task.hpp"
+#include "tests/platform/dispatch/MessageThrownBy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,4 +204,25 @@ TEST(Queues, AnErrorThatEscapesABlockComesOutOnTheMainThreadAndTheQueueGoesOn) {
         EXPECT_NO_THROW(platform::RunLoop::main().drain());
     }
     setGlobalThreadCount(before);
+}
+
+// A failure another thread hands over is the main thread's alone once it is thrown there: the thread
+// that threw it holds no part of it any more, so the main thread may read it and let it go while that
+// thread is still busy. The wake-up handler keeps the thrower busy just after the hand-over, long
+// enough for the main thread to be done with the failure first (the race detector sees no order
+// between the two but the hand-over itself).
+TEST(Queues, AFailureHandedToTheMainThreadIsNoLongerHeldByTheThreadThatThrewIt) {
+    ManualClock clock;
+    auto& loop = platform::RunLoop::main();
+    loop.setWakeUpHandler([] {
+        if (!platform::isMainThread()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const std::string message = "a message long enough to be kept apart from the error object";
+    DispatchQueue queue("thrower");
+    for (int i = 0; i < 20; ++i) {
+        queue.async([&] { throw std::runtime_error(message); });
+        EXPECT_EQ(messageThrownBy([&] { loop.runUntil([] { return false; }); }), message);
+    }
+    queue.sync([] {});
+    loop.setWakeUpHandler(nullptr);
 }

@@ -1,14 +1,15 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "tests/platform/dispatch/MessageThrownBy.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <string>
+#include <exception>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Without a manual clock: the real clock and a program's run loop.
@@ -43,20 +44,17 @@ TEST(RunLoop, ServesBlocksAndRealTimersUntilStopped) {
 TEST(RunLoop, AFailureReportedFromAnotherThreadIsThrownOnTheMainThreadOnce) {
     auto& loop = platform::RunLoop::main();
     loop.adoptCurrentThread();
-    auto thrownBy = [](const std::function<void()>& serve) -> std::string {
-        try {
-            serve();
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "nothing";
-    };
-    std::thread reporter([&] { loop.fail(std::make_exception_ptr(std::runtime_error("while waiting"))); });
-    EXPECT_EQ(thrownBy([&] { loop.runUntil([] { return false; }); }), "while waiting");
+    // The message is shared between the error and its copy in the handed-over failure: the copy is
+    // made, and the error gone, before the hand-over, as a thread that catches and hands over would.
+    std::thread reporter([&] {
+        std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("while waiting"));
+        loop.fail(std::move(failure));
+    });
+    EXPECT_EQ(messageThrownBy([&] { loop.runUntil([] { return false; }); }), "while waiting");
     reporter.join();
 
     loop.fail(std::make_exception_ptr(std::runtime_error("first")));
     loop.fail(std::make_exception_ptr(std::runtime_error("second")));
-    EXPECT_EQ(thrownBy([&] { loop.drain(); }), "first");
-    EXPECT_EQ(thrownBy([&] { loop.drain(); }), "nothing");
+    EXPECT_EQ(messageThrownBy([&] { loop.drain(); }), "first");
+    EXPECT_EQ(messageThrownBy([&] { loop.drain(); }), "nothing");
 }
