@@ -87,6 +87,12 @@ struct SampleOnItsOwnServer {
         sample = std::make_unique<SampleProcess>(std::vector<std::string>{"--scripted"}, documents.path(),
                                                  SampleProcess::Stage::window, environment);
     }
+
+    // Once it has ended: no line of Xlib's or xcb's own, and nothing of the capture left.
+    void expectNoWordOfXlibAndNothingLeft() const {
+        expectNoWordOfXlib(sample->printed());
+        EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+    }
 };
 
 // A window host made after one whose connection ended, on this thread and on another: each refused
@@ -219,8 +225,7 @@ TEST(WindowHostOnX11, TheServerEndingBeforeAnyReplyOfTheWindowsStartIsAnEndingOf
                 EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (it "), 1u) << printed;
                 ++closed;
             }
-            expectNoWordOfXlib(printed);
-            EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+            run.expectNoWordOfXlibAndNothingLeft();
         }
     }
     // The replies asked for span the window's making and its first frames.
@@ -249,8 +254,7 @@ TEST(WindowHostOnX11, TheServerEndingAsTheWindowTakesTheFocusWhileRecordingClose
     const std::string& printed = run.sample->printed();
     EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
     EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (it was recording)."), 1u) << printed;
-    expectNoWordOfXlib(printed);
-    EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+    run.expectNoWordOfXlibAndNothingLeft();
 }
 
 // xcb closes a connection for want of memory (a reply it cannot make room for) while the window is
@@ -280,8 +284,7 @@ TEST(WindowHostOnX11, AConnectionXcbClosesForWantOfMemoryIsRunningOut) {
         EXPECT_EQ(occurrences(printed, c.says), 1u) << printed;
         EXPECT_EQ(occurrences(printed, "cannot be opened"), 0u) << printed;
         EXPECT_EQ(occurrences(printed, "The window was closed"), 0u) << printed;
-        expectNoWordOfXlib(printed);
-        EXPECT_TRUE(run.documents.names().empty()) << ::testing::PrintToString(run.documents.names());
+        run.expectNoWordOfXlibAndNothingLeft();
     }
 }
 
