@@ -167,9 +167,13 @@ void letGo(SDL_Window* made, std::shared_ptr<X11WindowWatch>& watch, const std::
         window->setDisplayRequestHandler({});
         Application::shared().removeWindow(*window);
     }
-    // With the connection lost SDL's video is left as it is: destroying the window or closing the
-    // video would have SDL read replies that never come (callSurviving refuses then).
-    if (made == nullptr || survived(*watch, [made] { SDL_DestroyWindow(made); })) {
+    // With the connection lost, or the window destroyed elsewhere, SDL's video is left as it is:
+    // destroying the window (or closing the video, which destroys it) would have SDL read replies
+    // that never come (callSurviving refuses then), or wait for the unmapping of a window that is
+    // gone.
+    if (made != nullptr && watch->destroyed()) {
+        X11WindowWatch::leaveVideoBehind();
+    } else if (made == nullptr || survived(*watch, [made] { SDL_DestroyWindow(made); })) {
         survived(*watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     }
     // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
@@ -178,7 +182,33 @@ void letGo(SDL_Window* made, std::shared_ptr<X11WindowWatch>& watch, const std::
 
 }  // namespace
 
+// A process has one window host at a time, and none once SDL's video was left on a window lost to
+// its display: a refused host takes nothing and changes nothing (the watch's state is the
+// process's).
+std::atomic<bool> aHostLives{false};
+
+struct OnlyHost {
+    OnlyHost() {
+        // SDL's video, left on a connection that ended under it or with a window destroyed elsewhere,
+        // would close a display that is gone, wait for ever for its lock or for that window.
+        if (X11WindowWatch::videoLeftBehind()) {
+            raise(WindowHostError::videoUnavailable,
+                  "an earlier window of this process was lost to its display (destroyed by another client, or its "
+                  "connection to the X server ended), which leaves SDL's video unusable: only a new process can show a "
+                  "window");
+        }
+        if (aHostLives.exchange(true)) {
+            raise(WindowHostError::windowCreationFailed, "this process shows a window already: one window host at a time");
+        }
+    }
+    ~OnlyHost() { aHostLives.store(false); }
+    OnlyHost(const OnlyHost&) = delete;
+    OnlyHost& operator=(const OnlyHost&) = delete;
+};
+
 struct WindowHost::Impl {
+    // First: made before anything else, let go last.
+    OnlyHost only;
     SDL_Window* window = nullptr;
     // Made before SDL's video, let go after it.
     std::shared_ptr<X11WindowWatch> destroyedElsewhere = std::make_shared<X11WindowWatch>();
@@ -191,13 +221,6 @@ struct WindowHost::Impl {
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
-    // SDL's video, left on a connection that ended under it, would close a display that is gone or
-    // wait for ever for its lock.
-    if (X11WindowWatch::videoLeftBehind()) {
-        raise(WindowHostError::videoUnavailable,
-              "an earlier window's connection to the X server ended in this process, which leaves SDL's video "
-              "unusable: only a new process can show a window");
-    }
     // The frames are drawn on the CPU: handing them to the window as an OpenGL texture costs more
     // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
     // in the environment still wins.
@@ -320,7 +343,9 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
 WindowHost::~WindowHost() { letGo(impl_->window, impl_->destroyedElsewhere, impl_->idleTimer, window_); }
 
 void WindowHost::setTitle(const std::string& title) {
-    survived(*impl_->destroyedElsewhere, [&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });
+    X11WindowWatch& watch = *impl_->destroyedElsewhere;
+    if (watch.destroyed()) return;
+    survived(watch, [&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });
 }
 
 Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
@@ -535,10 +560,14 @@ void WindowHost::drawFrame() {
     drawn_ = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
-    // Found out of place, the frame goes nowhere; the next turn tells the window closed.
+    // Found out of place, the frame goes nowhere; the next turn tells the window closed. A window
+    // gone is not drawn into.
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     SDL_Surface* surface = nullptr;
-    if (lastFrame_.isEmpty() || !survived(watch, [&] { surface = SDL_GetWindowSurface(impl_->window); }) || !surface) return;
+    if (lastFrame_.isEmpty() || watch.destroyed() || !survived(watch, [&] { surface = SDL_GetWindowSurface(impl_->window); }) ||
+        !surface) {
+        return;
+    }
     // A new or exposed window surface holds nothing of ours: it gets the whole frame.
     std::vector<PixelRect> rects = damage.rects();
     if (surface != shownSurface_ || surfaceStale_) rects.assign(1, damage.bounds());

@@ -55,10 +55,12 @@ struct KeyEvent {
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the
 // display the environment names (WAYLAND_DISPLAY, DISPLAY) cannot be opened or there is none (SDL's
 // drivers that show nothing count only when SDL_VIDEODRIVER asks for them), when its connection
-// ends (the X server going away) before the window is made and watched, or when a connection ended
-// under SDL earlier in this process (its video is left on it, and only a new process can show a
-// window); `doesNotFit` when the window at the scale asked for is larger than the screen's usable
-// area (the message names the largest scale that fits). On a screen the window is centred in that
+// ends (the X server going away) before the window is made and watched, or when an earlier window
+// of this process was lost to its display (its connection ended under SDL, or another client
+// destroyed it: SDL's video is left with it, and only a new process can show a window);
+// `windowCreationFailed` when another host of this process lives (one at a time); `doesNotFit` when
+// the window at the scale asked for is larger than the screen's usable area (the message names the
+// largest scale that fits). A refused host takes nothing and changes nothing of the process. On a screen the window is centred in that
 // area, wholly on it. Once the window is up, its connection's end is the window closed; a connection
 // xcb closed for want of memory is std::bad_alloc, from the constructor or once from runOnce(), and
 // SDL's connections that could not be made for want of file descriptors a PosixError (EMFILE,

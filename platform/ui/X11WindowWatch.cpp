@@ -4,8 +4,12 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <setjmp.h>
+#include <sys/shm.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <ctime>
+#include <stdexcept>
 
 namespace platform {
 
@@ -18,8 +22,12 @@ using SetConnectionEndHandler = ConnectionEndHandler (*)(ConnectionEndHandler);
 using ConnectionExitHandler = void (*)(Display*, void*);
 using SetConnectionExitHandler = void (*)(Display*, ConnectionExitHandler, void*);
 
+// The one watch of the process: the handlers below and their state are the process's own.
+std::atomic<bool> aWatchLives{false};
 std::atomic<unsigned long> watchedWindow{0};
 std::atomic<bool> windowGone{false};
+// The handler before this watch's, when it is one that a program installed (Xlib's own ends the
+// process at any error, and is never called).
 std::atomic<ErrorHandler> previousHandler{nullptr};
 // The window's connection, once Xlib has been told not to end the process when it ends.
 std::atomic<Display*> watchedDisplay{nullptr};
@@ -28,8 +36,10 @@ std::atomic<bool> connectionOutOfMemory{false};
 std::atomic<ConnectionEndHandler> previousConnectionHandler{nullptr};
 // A connection ended under SDL in this process: its video is left as it was, for good.
 std::atomic<bool> videoAbandoned{false};
-// Where a connection's end goes back to while this thread is in a call of SDL (callSurviving).
+// Where a connection's end goes back to while this thread is in a call of SDL (callSurviving), and
+// when that call began.
 thread_local sigjmp_buf* inCallOfSdl = nullptr;
+thread_local std::time_t callOfSdlBegan = 0;
 // What tells a Display's xcb side whether it closed for want of memory (libX11-xcb, libxcb).
 using XcbConnectionOf = void* (*)(Display*);
 using XcbConnectionError = int (*)(void*);
@@ -38,6 +48,9 @@ std::atomic<XcbConnectionError> xcbConnectionError{nullptr};
 constexpr int kXcbClosedForWantOfMemory = 3;  // XCB_CONN_CLOSED_MEM_INSUFFICIENT
 
 // Xlib calls it on whichever thread reads the error (SDL wakes its event wait from other threads).
+// An error about the watched window is its end; any other (a window manager's frame destroyed as
+// it leaves, a resource of SDL's that went with the window) is dropped, unless a program's own
+// handler was there before.
 int onError(Display* display, XErrorEvent* error) {
     const unsigned long watched = watchedWindow.load();
     if (watched != 0 && error->resourceid == watched &&
@@ -47,6 +60,22 @@ int onError(Display* display, XErrorEvent* error) {
     }
     const ErrorHandler previous = previousHandler.load();
     return previous ? previous(display, error) : 0;
+}
+
+// SDL shares a window's frame with the server through a System V segment that it marks for removal
+// once the server has attached it: a call of SDL left before that leaves a segment that would
+// outlive the process. Marked here: the segments this process made since the call began that are
+// not marked yet (the memory stays attached until the process ends).
+void markSegmentsMadeSince(std::time_t began) {
+    shm_info info{};
+    const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    const pid_t self = ::getpid();
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds segment{};
+        const int id = ::shmctl(index, SHM_STAT, &segment);
+        if (id < 0 || segment.shm_cpid != self || (segment.shm_perm.mode & SHM_DEST) != 0 || segment.shm_ctime < began) continue;
+        ::shmctl(id, IPC_RMID, nullptr);
+    }
 }
 
 // The connection is dead for the host: nothing of SDL's video runs again in this process.
@@ -70,6 +99,7 @@ int onConnectionEnd(Display* display) {
     if (sigjmp_buf* back = inCallOfSdl) {
         inCallOfSdl = nullptr;
         giveUpTheConnection(display);
+        markSegmentsMadeSince(callOfSdlBegan);
         siglongjmp(*back, 1);
     }
     // The window's own connection found ended elsewhere ends without a word: the host tells what
@@ -96,6 +126,7 @@ SetConnectionEndHandler setConnectionEndHandler(void* library) {
 }  // namespace
 
 X11WindowWatch::X11WindowWatch() {
+    if (aWatchLives.exchange(true)) throw std::logic_error("one X11WindowWatch at a time in a process");
     const char* display = SDL_getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return;
     // The library SDL's X11 driver loads too.
@@ -119,8 +150,10 @@ X11WindowWatch::X11WindowWatch() {
         xcbConnectionOf.store(reinterpret_cast<XcbConnectionOf>(::dlsym(xlibXcbLibrary_, "XGetXCBConnection")));
         xcbConnectionError.store(reinterpret_cast<XcbConnectionError>(::dlsym(xcbLibrary_, "xcb_connection_has_error")));
     }
-    const ErrorHandler previous = set(onError);
-    previousHandler.store(previous == onError ? nullptr : previous);
+    // Xlib's own handler is the one that setting none puts in place.
+    const ErrorHandler previous = set(nullptr);
+    const ErrorHandler xlibs = set(onError);
+    previousHandler.store(previous == onError || previous == xlibs ? nullptr : previous);
     previous_ = reinterpret_cast<void*>(previous);
     if (const SetConnectionEndHandler setEnd = setConnectionEndHandler(library_)) {
         const ConnectionEndHandler before = setEnd(onConnectionEnd);
@@ -130,6 +163,9 @@ X11WindowWatch::X11WindowWatch() {
 }
 
 X11WindowWatch::~X11WindowWatch() {
+    struct LetGo {
+        ~LetGo() { aWatchLives.store(false); }
+    } letGo;
     if (!library_) return;
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     // Only this watch's handler is taken away: one put in place since stays.
@@ -170,6 +206,7 @@ bool X11WindowWatch::callSurviving(void (*step)(void*) noexcept, void* context) 
     sigjmp_buf back;
     // No signal mask to restore: the handler is called from Xlib, not from a signal.
     if (sigsetjmp(back, 0) != 0) return false;
+    callOfSdlBegan = std::time(nullptr);
     inCallOfSdl = &back;
     step(context);
     inCallOfSdl = nullptr;
@@ -204,6 +241,8 @@ bool X11WindowWatch::destroyed() const { return library_ != nullptr && (windowGo
 bool X11WindowWatch::connectionLost() const { return library_ != nullptr && connectionGone.load(); }
 
 bool X11WindowWatch::ranOutOfMemory() const { return connectionLost() && connectionOutOfMemory.load(); }
+
+void X11WindowWatch::leaveVideoBehind() { videoAbandoned.store(true); }
 
 bool X11WindowWatch::videoLeftBehind() { return videoAbandoned.load(); }
 

@@ -11,15 +11,18 @@ namespace platform {
 // end the process at once: to the errors that follow a destroyed window, every request about it
 // failing, and to a connection's end, which it calls fatal. While the watch lives those errors are
 // taken as the window's end instead, and so is its DestroyNotify (the host passes SDL's system
-// events on). Other errors, and the ends of other connections outside the host's calls of SDL, go to
-// the handlers that were there before.
+// events on). Other errors never end the process: they go to a handler the program installed
+// before, or are dropped (Xlib's own would end the process, for an error about a window manager's
+// frame that went as the manager left, say). The ends of other connections outside the host's calls
+// of SDL go to the handler that was there before.
 //
 // Every call of SDL on the window's display goes through callSurviving(): a connection that ends
 // under one comes back there, and from then on nothing of SDL's video runs in this process again.
 // Make the watch before SDL opens its video (SDL keeps the error handler it finds and puts it back
 // when it closes the display, whose last errors then still come here), give it the window once made,
 // and let the watch go after SDL has closed its video. Without an X display it does nothing. One
-// watch at a time.
+// watch at a time: the handlers and what they found are the process's, so a second one while one
+// lives is a std::logic_error, made before it touches any of that.
 class X11WindowWatch {
 public:
     X11WindowWatch();
@@ -33,8 +36,9 @@ public:
     // process, or, told to return, by handing SDL failed replies that SDL reads through; it comes
     // back here instead, on the thread of the call (X11WindowWatch.cpp tells why that is safe). SDL's
     // video is then left as it is on a dead connection, never used nor closed again in this process
-    // (videoLeftBehind()). `step` holds nothing that needs destroying while it calls SDL, and throws
-    // nothing; one step at a time on a thread.
+    // (videoLeftBehind()); a shared-memory segment SDL made in that call and had not yet marked for
+    // removal is marked then, so that it goes with the process. `step` holds nothing that needs
+    // destroying while it calls SDL, and throws nothing; one step at a time on a thread.
     bool callSurviving(void (*step)(void*) noexcept, void* context);
     // The window to watch, when SDL shows it on X11.
     void watch(SDL_Window* window);
@@ -46,9 +50,13 @@ public:
     bool connectionLost() const;
     // The connection was closed by xcb for want of memory rather than ended by the server.
     bool ranOutOfMemory() const;
+    // SDL's video is left as it is, for good: a window destroyed elsewhere is never handed to SDL's
+    // hide or destroy (SDL would wait for ever for the unmapping of a window that is gone), nor to
+    // the closing of its video, which destroys every window.
+    static void leaveVideoBehind();
     // Whether a connection ended under SDL earlier in this process, leaving its video half used on a
-    // dead connection: no window can be made again (SDL would close that display, or wait for ever
-    // for its lock).
+    // dead connection, or a window destroyed elsewhere was left with it: no window can be made again
+    // (SDL would close that display, wait for ever for its lock or for the gone window).
     static bool videoLeftBehind();
 
 private:

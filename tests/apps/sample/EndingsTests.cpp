@@ -113,6 +113,11 @@ enum class Ending {
     windowDestroyed,
     connectionKilled,
     serverEnded,
+    // The same destruction with a window manager running, which frames the window.
+    windowDestroyedUnderAWindowManager,
+    // The window manager ends (as `openbox --exit` or a logout ends it), handing the window back to
+    // the root: nothing ends for the program, whose scan goes on to its archive.
+    windowManagerEnded,
     // The same server's end during the turn, the program on the real clock with a person at its
     // window who pressed its buttons with the mouse: every thread that hands the main thread work
     // wakes the window's wait meanwhile.
@@ -156,6 +161,9 @@ const std::vector<EndingCase> kEndings = {
     {"output_closed_while_leveling", Ending::outputClosed, kLeveling},
     {"output_closed_while_recording", Ending::outputClosed, kRecording},
     {"window_destroyed_by_another_client_while_leveling", Ending::windowDestroyed, kLeveling},
+    {"window_destroyed_under_a_window_manager_at_the_volume_card", Ending::windowDestroyedUnderAWindowManager, kVolumeCard},
+    {"window_destroyed_under_a_window_manager_while_positioning", Ending::windowDestroyedUnderAWindowManager, kPositioning},
+    {"window_manager_ended_while_recording", Ending::windowManagerEnded, kRecording},
     {"x_connection_killed_while_recording", Ending::connectionKilled, kRecording},
     {"x_connection_killed_while_packing", Ending::connectionKilled, kPacking},
     {"x_connection_killed_at_the_completion_sheet", Ending::connectionKilled, kCompletionSheet},
@@ -325,12 +333,16 @@ void windowTakenAway(Ending how, const Moment& moment) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    if (how == Ending::windowDestroyedUnderAWindowManager) {
+        if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+        ASSERT_TRUE(display.startWindowManager());
+    }
     TemporaryFolder documents;
     SampleProcess sample({"--scripted", "--scene", sceneHolding(moment)}, documents.path(), SampleProcess::Stage::window,
                          {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
     const std::string title = "OvrixKit sample";
-    if (how == Ending::windowDestroyed) {
+    if (how == Ending::windowDestroyed || how == Ending::windowDestroyedUnderAWindowManager) {
         ASSERT_TRUE(display.destroyWindow(title)) << sample.printed();
     } else if (how == Ending::connectionKilled) {
         ASSERT_TRUE(display.killClient(title)) << sample.printed();
@@ -341,8 +353,8 @@ void windowTakenAway(Ending how, const Moment& moment) {
     const std::string& printed = sample.printed();
     EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
     if (!moment.archiveKept) {
-        EXPECT_EQ(occurrences(printed, std::string("The window was closed before the scan finished (it was ") + moment.state + ")."), 1u)
-            << printed;
+        const std::string stood = moment.state == std::string("idle") ? "it had not started" : std::string("it was ") + moment.state;
+        EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (" + stood + ")."), 1u) << printed;
     }
     // Xlib's own reports: an error about the window, a connection it calls broken.
     EXPECT_EQ(occurrences(printed, "X Error"), 0u) << printed;
@@ -352,6 +364,26 @@ void windowTakenAway(Ending how, const Moment& moment) {
     const auto archive = archivePrinted(printed);
     EXPECT_LE(occurrences(printed, "Archive: "), 1u) << printed;
     expectOnlyTheArchive(documents.names(), archive, moment.archiveKept);
+}
+
+// The window manager ends while the program records: the window goes back to the root, and SDL's
+// last questions about the frame it was in (gone with its manager) bring errors about a window that
+// is not the program's, which end nothing. The scan goes on to its archive.
+void windowManagerEnded(const Moment& moment) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManager());
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    display.stopWindowManager();
+    EXPECT_EQ(sample.finish(), 0) << sample.printed();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(occurrences(printed, "X Error"), 0u) << printed;
+    expectOnlyTheArchive(documents.names(), archivePrinted(printed), true);
 }
 
 // A person at the window presses Continue on the volume card and "Level my phone" with the mouse, on
@@ -473,7 +505,9 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::outputClosed: outputClosed(c.when); break;
         case Ending::windowDestroyed:
         case Ending::connectionKilled:
-        case Ending::serverEnded: windowTakenAway(c.how, c.when); break;
+        case Ending::serverEnded:
+        case Ending::windowDestroyedUnderAWindowManager: windowTakenAway(c.how, c.when); break;
+        case Ending::windowManagerEnded: windowManagerEnded(c.when); break;
         case Ending::serverEndedUnderTheMouse: serverEndedUnderTheMouse(); break;
         case Ending::timeLimitInAWindow: timeLimit(true); break;
         case Ending::timeLimitHeadless: timeLimit(false); break;

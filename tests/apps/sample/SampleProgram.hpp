@@ -132,6 +132,7 @@ public:
         return true;
     }
     void signal(int number) const { ::kill(pid_, number); }
+    pid_t pid() const { return pid_; }
     // Stops reading what the program prints, as `head` does: its output is a pipe nobody reads.
     void closeOutput() {
         ::close(output_);

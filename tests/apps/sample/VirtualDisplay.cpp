@@ -17,6 +17,28 @@ namespace ovrix::testing {
 namespace {
 
 constexpr const char* kServer = "/usr/bin/Xvfb";
+constexpr const char* kWindowManager = "/usr/bin/openbox";
+
+// The window titled `title` among `window`'s descendants (a window manager's frame holds a
+// program's top-level window), or 0.
+Window windowTitled(Display* display, Window window, const std::string& title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (title == name) found = children[i];
+            XFree(name);
+        }
+        if (found == 0) found = windowTitled(display, children[i], title);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
 
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
@@ -24,27 +46,11 @@ bool actOnWindow(const std::string& displayName, const std::string& title,
                  const std::function<void(Display*, Window)>& act) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                if (title == name) {
-                    act(display, children[i]);
-                    found = true;
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
+    const Window window = windowTitled(display, DefaultRootWindow(display), title);
+    if (window != 0) act(display, window);
     XSync(display, False);
     XCloseDisplay(display);
-    return found;
+    return window != 0;
 }
 
 }  // namespace
@@ -76,7 +82,56 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     if (!number.empty()) name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() { stop(); }
+VirtualDisplay::~VirtualDisplay() {
+    stopWindowManager();
+    stop();
+}
+
+bool VirtualDisplay::windowManagerAvailable() { return ::access(kWindowManager, X_OK) == 0; }
+
+bool VirtualDisplay::startWindowManager() {
+    if (name_.empty() || windowManager_ > 0) return false;
+    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [] {
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, 1);
+        ::dup2(nowhere, 2);
+        ::alarm(300);
+    });
+    ::close(started.output);
+    windowManager_ = started.pid;
+    // It manages the screen once it frames a window that is mapped: it owns the manager selection,
+    // and says so on the root window, before it is ready for them (a window mapped then stays
+    // unmapped, its map request dropped). A probe window is mapped until it is framed.
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    bool managing = false;
+    for (int tries = 0; tries < 1000 && !managing; ++tries) {
+        if (tries % 20 == 0) {
+            XUnmapWindow(display, probe);
+            XMapWindow(display, probe);
+        }
+        Window parent = 0;
+        Window top = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        managing = XQueryTree(display, probe, &top, &parent, &children, &count) != 0 && parent != root;
+        if (children != nullptr) XFree(children);
+        if (!managing) ::usleep(10'000);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return managing;
+}
+
+void VirtualDisplay::stopWindowManager() {
+    if (windowManager_ <= 0) return;
+    ::kill(windowManager_, SIGTERM);
+    ::waitpid(windowManager_, nullptr, 0);
+    windowManager_ = -1;
+}
 
 void VirtualDisplay::stop() {
     if (pid_ <= 0) return;
@@ -85,8 +140,21 @@ void VirtualDisplay::stop() {
     pid_ = -1;
 }
 
-bool VirtualDisplay::destroyWindow(const std::string& title) const {
-    return actOnWindow(name_, title, [](Display* display, Window window) { XDestroyWindow(display, window); });
+bool VirtualDisplay::destroyWindowOn(const std::string& display, const std::string& title) {
+    return actOnWindow(display, title, [](Display* other, Window window) { XDestroyWindow(other, window); });
+}
+
+bool VirtualDisplay::framedOn(const std::string& display, const std::string& title) {
+    bool inAFrame = false;
+    actOnWindow(display, title, [&inAFrame](Display* other, Window window) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        inAFrame = XQueryTree(other, window, &root, &parent, &children, &count) != 0 && parent != root;
+        if (children != nullptr) XFree(children);
+    });
+    return inAFrame;
 }
 
 std::optional<VirtualDisplay::Geometry> VirtualDisplay::windowGeometry(const std::string& title) const {

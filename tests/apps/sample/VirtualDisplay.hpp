@@ -23,9 +23,14 @@ public:
     const std::string& name() const { return name_; }
     // The server's process.
     pid_t pid() const { return pid_; }
-    // Destroys the top-level window titled `title` as another client, as `xdotool windowclose`
-    // does; false when there is none.
-    bool destroyWindow(const std::string& title) const;
+    // Destroys the top-level window titled `title` (framed by a window manager or not) as another
+    // client, as `xdotool windowclose` does; false when there is none.
+    bool destroyWindow(const std::string& title) const { return destroyWindowOn(name_, title); }
+    // The same on the display named `display` (":N"), from a process that only knows its name.
+    static bool destroyWindowOn(const std::string& display, const std::string& title);
+    // Whether a window manager has put the top-level window titled `title` on the display named
+    // `display` into a frame of its own.
+    static bool framedOn(const std::string& display, const std::string& title);
     // Ends the connection of the client that made the top-level window titled `title`, as
     // `xdotool windowkill` and xkill do; false when there is none.
     bool killClient(const std::string& title) const;
@@ -47,8 +52,18 @@ public:
     // Ends the server, as a session's X server ends: every client's connection with it.
     void stop();
 
+    // Whether there is a window manager to start here.
+    static bool windowManagerAvailable();
+    // Starts a window manager (openbox) on the display, as a person's session has: it frames the
+    // windows mapped from then on. True once it manages the screen.
+    bool startWindowManager();
+    // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
+    // for its end: the windows it framed are handed back to the root.
+    void stopWindowManager();
+
 private:
     pid_t pid_ = -1;
+    pid_t windowManager_ = -1;
     std::string name_;
 };
 

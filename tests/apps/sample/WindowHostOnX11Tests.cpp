@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/ui/WindowHost.hpp"
@@ -67,6 +71,20 @@ int inAProcessOnTheDisplay(const VirtualDisplay& display, Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The System V shared-memory segments `process` made that still exist (SDL shares a window's frame
+// with the X server through one).
+std::vector<int> segmentsMadeBy(pid_t process) {
+    std::vector<int> found;
+    shm_info info{};
+    const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds segment{};
+        const int id = ::shmctl(index, SHM_STAT, &segment);
+        if (id >= 0 && segment.shm_cpid == process) found.push_back(id);
+    }
+    return found;
+}
+
 // Xlib's and xcb's own words when a connection ends under them.
 void expectNoWordOfXlib(const std::string& printed) {
     for (const char* words : {"X connection to", "XIO:", "[xcb]", "X Error"}) EXPECT_EQ(occurrences(printed, words), 0u) << printed;
@@ -88,10 +106,12 @@ struct SampleOnItsOwnServer {
                                                  SampleProcess::Stage::window, environment);
     }
 
-    // Once it has ended: no line of Xlib's or xcb's own, and nothing of the capture left.
+    // Once it has ended: no line of Xlib's or xcb's own, and nothing of it left: no capture, no
+    // shared memory.
     void expectNoWordOfXlibAndNothingLeft() const {
         expectNoWordOfXlib(sample->printed());
         EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+        EXPECT_TRUE(segmentsMadeBy(sample->pid()).empty()) << ::testing::PrintToString(segmentsMadeBy(sample->pid()));
     }
 };
 
@@ -112,6 +132,31 @@ int laterWindowsAreRefused() {
     std::thread other([&] { refusedElsewhere = refused(); });
     other.join();
     return refusedElsewhere ? 0 : 6;
+}
+
+// Runs the test `name` of this program again in a process of its own, on `display`, with the X
+// fault library preloaded and `environment` further: what it printed and its exit status, or 128 +
+// the signal that ended it (SIGALRM, 142, after a minute: it hung). The test does its trial when its
+// environment has `trial` ("NAME=value").
+struct Trial {
+    int status = -1;
+    std::string printed;
+};
+Trial trialInAProcessOfItsOwn(const std::string& name, const VirtualDisplay& display, const std::string& trial,
+                              const std::vector<std::string>& environment) {
+    std::vector<std::string> changes = {trial, "DISPLAY=" + display.name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                        std::string("LD_PRELOAD=") + OVRIX_X_SERVER_ENDING};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    const auto started = startProgram({"/proc/self/exe", "--gtest_filter=WindowHostOnX11." + name}, environmentWith(changes),
+                                      [] { ::alarm(60); });
+    Trial ended;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(started.output, buffer, sizeof buffer)) > 0;) ended.printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(started.output);
+    int status = 0;
+    if (::waitpid(started.pid, &status, 0) != started.pid) return ended;
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ended;
 }
 
 }  // namespace
@@ -331,21 +376,126 @@ TEST(WindowHostOnX11, AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused) {
 #endif
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty());
-    const auto trial = startProgram(
-        {"/proc/self/exe", "--gtest_filter=WindowHostOnX11.AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused"},
-        environmentWith({"OVRIX_LATER_WINDOW_TRIAL=1", "DISPLAY=" + display.name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                         std::string("LD_PRELOAD=") + OVRIX_X_SERVER_ENDING, "OVRIX_X_SERVER_PID=" + std::to_string(display.pid()),
-                         "OVRIX_END_X_SERVER_AFTER=XCreateWindow"}),
-        [] { ::alarm(60); });
-    std::string printed;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(trial.output, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
-    ::close(trial.output);
-    int status = 0;
-    ASSERT_EQ(::waitpid(trial.pid, &status, 0), trial.pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " (SIGALRM: it hung)\n" << printed;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the first window was made; 4: it failed otherwise; 5, 6: a later window was "
-                                         "not refused on the same thread, on another\n"
-                                      << printed;
-    expectNoWordOfXlib(printed);
+    const Trial trial = trialInAProcessOfItsOwn("AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused", display, "OVRIX_LATER_WINDOW_TRIAL=1",
+                                                {"OVRIX_X_SERVER_PID=" + std::to_string(display.pid()), "OVRIX_END_X_SERVER_AFTER=XCreateWindow"});
+    EXPECT_EQ(trial.status, 0) << "3: the first window was made; 4: it failed otherwise; 5, 6: a later window was not refused on "
+                                  "the same thread, on another; 142: it hung\n"
+                               << trial.printed;
+    expectNoWordOfXlib(trial.printed);
+}
+
+// With a window manager running, another client destroys the window (`xdotool windowclose`) and the
+// host finds it gone by its next frame, before SDL has heard of it. Handed the window to destroy, SDL
+// would hide it first, read whether it is mapped from an answer that never came (whatever its stack
+// held: here, "mapped", as for the sample seen waiting for ever) and wait for the unmapping of a
+// window that no longer exists. The window is closed and let go of without SDL; a later one is
+// refused, as SDL's video holds it still. The errors SDL's last requests about it bring, about
+// resources that went with it, end nothing either.
+TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
+    if (const char* title = std::getenv("OVRIX_DESTROYED_WINDOW_TRIAL")) {
+        std::optional<platform::WindowHost> host;
+        host.emplace(platform::WindowHostOptions{.title = title, .scale = 1});
+        const std::string display = std::getenv("DISPLAY");
+        int turns = 0;
+        while (!VirtualDisplay::framedOn(display, title)) {
+            if (!host->runOnce(10) || ++turns == 500) ::_exit(3);
+        }
+        if (!VirtualDisplay::destroyWindowOn(display, title)) ::_exit(4);
+        host->window()->setNeedsDisplay();
+        host->drawFrame();
+        while (host->runOnce(10)) {
+            if (++turns == 1000) ::_exit(5);
+        }
+        host.reset();
+        ::_exit(laterWindowsAreRefused());
+    }
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    ASSERT_TRUE(display.startWindowManager());
+    const Trial trial = trialInAProcessOfItsOwn("AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf", display, "OVRIX_DESTROYED_WINDOW_TRIAL=destroyed elsewhere",
+                                                {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"});
+    EXPECT_EQ(trial.status, 0) << "1: Xlib ended it; 3: never framed; 4: not found; 5: the window stayed open; 5, 6: a later "
+                                  "window was not refused on the same thread, on another; 142: it hung\n"
+                               << trial.printed;
+    expectNoWordOfXlib(trial.printed);
+}
+
+// A window manager that leaves (ends, or is replaced) has its frames destroyed while the program
+// still asks about the one around its window: an X protocol error about a window that is not the
+// program's, which Xlib's default answer turns into the process's end. It is dropped.
+TEST(WindowHostOnX11, AnXErrorAboutAWindowThatIsNotOursEndsNothing) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const int ended = inAProcessOnTheDisplay(display, [&] {
+        platform::WindowHost host({.title = "stays", .scale = 1});
+        Display* other = XOpenDisplay(display.name().c_str());
+        if (other == nullptr) return 3;
+        const Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(other, frame);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(other, frame, DefaultRootWindow(other), 0, 0, &x, &y, &child);
+        XCloseDisplay(other);
+        for (int turn = 0; turn < 10; ++turn) {
+            if (!host.runOnce(10)) return 4;
+        }
+        return 0;
+    });
+    EXPECT_EQ(ended, 0) << "1: Xlib ended the process; 3: no connection; 4: the window closed";
+}
+
+// A host keeps its first window, whose connection was cut, tries a second (refused: SDL's video is
+// left on the dead connection), then lets the first go. The refused window changes nothing of the
+// process: the first still knows its connection is gone, and is let go of without SDL, which would
+// read whether the window is mapped from an answer that never came (whatever its stack held: here,
+// "mapped", as for a host seen waiting for ever) and wait for its unmapping for ever.
+TEST(WindowHostOnX11, AFirstWindowLetGoAfterARefusedSecondEnds) {
+    if (std::getenv("OVRIX_FIRST_WINDOW_TRIAL") != nullptr) {
+        std::optional<platform::WindowHost> first;
+        first.emplace();
+        const auto connections = connectionsTo(std::getenv("DISPLAY"));
+        if (connections.empty()) ::_exit(3);
+        ::shutdown(connections.front(), SHUT_RDWR);
+        int turns = 0;
+        while (first->runOnce(10)) {
+            if (++turns == 500) ::_exit(4);
+        }
+        const int refusedSecond = laterWindowsAreRefused();
+        first.reset();
+        ::_exit(refusedSecond);
+    }
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const Trial trial = trialInAProcessOfItsOwn("AFirstWindowLetGoAfterARefusedSecondEnds", display, "OVRIX_FIRST_WINDOW_TRIAL=1",
+                                                {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"});
+    EXPECT_EQ(trial.status, 0) << "3: no connection; 4: the window stayed open; 5, 6: the second window was not refused on the "
+                                  "same thread, on another; 142: letting the first go hung\n"
+                               << trial.printed;
+    expectNoWordOfXlib(trial.printed);
+}
+
+// The server ends right after SDL shares the first frame's memory with it (MIT-SHM), before SDL has
+// marked that segment for removal: the jump out of SDL must not leave the segment behind the
+// process, as it would outlive it for good.
+TEST(WindowHostOnX11, TheServerEndingAsTheFrameSharesItsMemoryLeavesNothingOfIt) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    SampleOnItsOwnServer run(OVRIX_X_SERVER_ENDING, {"OVRIX_END_X_SERVER_AFTER=XShmAttach"});
+    ASSERT_TRUE(run.sample) << "Xvfb did not start";
+    EXPECT_EQ(run.sample->finish(), 1) << run.sample->printed();
+    EXPECT_EQ(occurrences(run.sample->printed(), "The window was closed before the scan finished ("), 1u) << run.sample->printed();
+    run.expectNoWordOfXlibAndNothingLeft();
 }

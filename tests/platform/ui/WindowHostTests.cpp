@@ -111,6 +111,26 @@ TEST(WindowHost, OneThatRunsOutWhileItIsMadeLeavesNothingBehind) {
                                        });
 }
 
+// One host at a time: a second made while one lives is refused before it takes anything, and the
+// first goes on as it was (its window, the idle timer, the application's windows).
+TEST(WindowHost, ASecondWhileOneLivesIsRefusedAndChangesNothing) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WindowHost first({.title = "first", .scale = 1});
+    const auto idleTimer = device::IdleTimer::shared();
+    const auto windows = Application::shared().windows();
+    try {
+        WindowHost second({.title = "second", .scale = 1});
+        ADD_FAILURE() << "a second host was made";
+    } catch (const TypedError<WindowHostError>& error) {
+        EXPECT_EQ(error.code(), WindowHostError::windowCreationFailed);
+        EXPECT_NE(std::string(error.what()).find("one window host at a time"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(device::IdleTimer::shared(), idleTimer);
+    EXPECT_EQ(Application::shared().windows(), windows);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_TRUE(first.runOnce(0));
+}
+
 // A host removes its root controller and goes on serving the window: the window draws itself
 // without it, and so lets go of everything the last frame drew (a flow's views hold its capture).
 TEST(WindowHost, ARemovedRootControllerIsDrawnAwayAndLetGoOf) {

@@ -3,8 +3,9 @@
 //   OVRIX_X_SERVER_PID=PID        the server (Xvfb) to end, with SIGTERM as a session ends it;
 //   OVRIX_END_X_SERVER_AFTER=CALL right after the program's first call of CALL returns, the server is
 //                                 ended and its end waited for, before the program goes on.
-//                                 CALL is XOpenDisplay, XCreateWindow, or XInternAtom:NAME (the
-//                                 first time the atom NAME is asked for).
+//                                 CALL is XOpenDisplay, XCreateWindow, XShmAttach (SDL sharing the
+//                                 frame's memory with the server), or XInternAtom:NAME (the first
+//                                 time the atom NAME is asked for).
 //   OVRIX_END_X_SERVER_BEFORE_REPLY=K     just before the K-th reply the program waits for (libX11's
 //                                 _XReply, on any connection), the server is ended, so that very
 //                                 reply is the one found missing;
@@ -12,6 +13,10 @@
 //                                 (XGetModifierMapping, which SDL asks when its window takes focus).
 //   OVRIX_END_X_SERVER_ONCE=PATH  the moment counts only once the file PATH exists (the test makes
 //                                 it when the program has come where it wants the server to end).
+//   OVRIX_UNANSWERED_WINDOW_MAPPED=1  a window's attributes asked for and never answered (the
+//                                 connection is gone) read as a mapped window's: XGetWindowAttributes
+//                                 leaves them as they were, and a caller that reads them anyway
+//                                 (SDL, hiding a window) reads whatever its stack held.
 // The program's connections see the server gone at their next request, wherever that comes.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -114,6 +119,20 @@ INTERPOSED Window XCreateWindow(Display* display, Window parent, int x, int y, u
     const Window window = create(display, parent, x, y, width, height, border, depth, kind, visual, mask, attributes);
     if (isTheMoment("XCreateWindow")) endTheServer();
     return window;
+}
+
+// MIT-SHM's, from libXext; the segment's description is passed on untouched.
+INTERPOSED Bool XShmAttach(Display* display, void* segment) {
+    static const auto attach = real<Bool (*)(Display*, void*)>("XShmAttach");
+    const Bool attached = attach(display, segment);
+    if (isTheMoment("XShmAttach")) endTheServer();
+    return attached;
+}
+
+INTERPOSED Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
+    static const auto get = real<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    if (std::getenv("OVRIX_UNANSWERED_WINDOW_MAPPED") != nullptr) attributes->map_state = IsViewable;
+    return get(display, window, attributes);
 }
 
 // The reply (an xReply) is passed on untouched.
