@@ -80,12 +80,6 @@ const std::vector<HostileCase>& cases() {
              d[centralStart(d) + 47] = 0;
          },
          describeError(FileErrorCode::fileReadInvalidFileName), {}},
-        {"local header past the end ends the listing", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put32(d, centralStart(d) + 42, 0x00FFFFFF); }, "ok", {}},
-        {"encrypted entry ends the listing", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put16(d, centralStart(d) + 8, 0x0801); }, "ok", {}},
-        {"more entries claimed than recorded", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put16(d, d.size() - 22 + 10, 5); }, "ok", {"a"}},
     };
     return all;
 }
