@@ -193,6 +193,7 @@ Archive::Iterator Archive::makeIterator() {
 }
 
 std::optional<Entry> Archive::Iterator::next() {
+    endedAtEncryptedEntry_ = false;
     if (index_ >= total_) return std::nullopt;
     std::FILE* file = archive_->archiveFile_;
     if (!file) return std::nullopt;
@@ -222,6 +223,7 @@ std::optional<Entry> Archive::Iterator::next() {
     position_ += static_cast<std::uint64_t>(CentralDirectoryStructure::size) + central->fileNameLength +
                  central->extraFieldLength + central->fileCommentLength;
     ++index_;
+    endedAtEncryptedEntry_ = central->isEncrypted();
     return Entry::make(std::move(*central), std::move(*local), std::move(descriptor), std::move(zip64Descriptor));
 }
 

@@ -56,6 +56,10 @@ public:
     class Iterator {
     public:
         std::optional<Entry> next();
+        // Whether the last step gave none because its record, readable, describes an encrypted entry.
+        bool endedAtEncryptedEntry() const noexcept { return endedAtEncryptedEntry_; }
+        // Where the next central directory record would be read.
+        std::uint64_t position() const noexcept { return position_; }
 
     private:
         friend class Archive;
@@ -65,6 +69,7 @@ public:
         std::uint64_t total_;
         std::uint64_t position_;
         std::uint64_t index_ = 0;
+        bool endedAtEncryptedEntry_ = false;
     };
 
     // For range-for: stops at the first step that gives none.

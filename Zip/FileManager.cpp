@@ -1,5 +1,6 @@
 #include "Zip/FileManager.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string_view>
@@ -54,6 +55,23 @@ bool isAbsoluteEntryName(std::string_view name) {
     if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return true;
     const char drive = name.size() >= 2 && name[1] == ':' ? name[0] : '\0';
     return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+}
+
+// Fewer entries read than the end records declare, or a further record where the declared ones end,
+// means part of the archive was never reached: it is damaged, not smaller.
+void refuseUnreadEntries(const Archive& archive, const Archive::Iterator& entries, std::uint64_t entriesRead) {
+    std::uint64_t declared = archive.totalNumberOfEntriesInCentralDirectory();
+    // With ZIP64 records the 16-bit count still binds unless it only marks the ZIP64 form.
+    const std::uint16_t plainCount = archive.endOfCentralDirectoryRecord().totalNumberOfEntriesInCentralDirectory;
+    if (plainCount != 0xFFFF) declared = std::max<std::uint64_t>(declared, plainCount);
+    if (entriesRead < declared) {
+        platform::raise(ArchiveError::invalidCentralDirectoryEntryCount,
+                        std::to_string(entriesRead) + " of " + std::to_string(declared) + " entries readable");
+    }
+    if (Data::readStruct<CentralDirectoryStructure>(archive.archiveFile(), entries.position())) {
+        platform::raise(ArchiveError::invalidCentralDirectoryEntryCount,
+                        "more than the " + std::to_string(declared) + " entries declared");
+    }
 }
 }  // namespace
 
@@ -137,7 +155,12 @@ void FileManager::unzipItem(const platform::URL& source, const platform::URL& de
         progress->setTotalUnitCount(total);
     }
     const platform::URL root = platform::URL::fileURL(destination.path(), true).standardized();
-    for (const Entry& entry : *archive) {
+    // Iteration ends quietly at the first record it cannot read; what it did not reach is checked after.
+    Archive::Iterator entries = archive->makeIterator();
+    std::uint64_t entriesRead = 0;
+    while (const std::optional<Entry> next = entries.next()) {
+        ++entriesRead;
+        const Entry& entry = *next;
         const std::string path = preferredEncoding ? entry.path(*preferredEncoding) : entry.path();
         if (isAbsoluteEntryName(path)) throw FileError(FileErrorCode::fileReadInvalidFileName, path);
         const platform::URL target = destination.appendingPathComponent(path).standardized();
@@ -156,6 +179,12 @@ void FileManager::unzipItem(const platform::URL& source, const platform::URL& de
             archive->extract(entry, target, root, defaultReadChunkSize, skipCRC32, child);
         if (!skipCRC32 && checksum != entry.checksum()) platform::raise(ArchiveError::invalidCRC32);
     }
+    // An encrypted entry's data is not its content: like a method we cannot decode, nothing is written.
+    if (entries.endedAtEncryptedEntry()) {
+        platform::raise(ArchiveError::invalidCompressionMethod,
+                        "entry " + std::to_string(entriesRead + 1) + " is encrypted");
+    }
+    refuseUnreadEntries(*archive, entries, entriesRead);
 }
 
 bool FileManager::itemExists(const platform::URL& url) {

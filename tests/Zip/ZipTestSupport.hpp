@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/foundation/URL.hpp"
+#include "Zip/Archive.hpp"
 #include "Zip/Data.hpp"
 
 namespace ovrix::test {
@@ -52,6 +55,64 @@ inline Data hex(std::initializer_list<int> values) {
     Data data;
     for (int v : values) data.push_back(static_cast<std::uint8_t>(v));
     return data;
+}
+
+// One item of an archive built in memory by `archiveOf`.
+struct Item {
+    std::string name;
+    Entry::EntryType type;
+    std::string content;
+    std::uint16_t mode;
+    CompressionMethod method = CompressionMethod::none;
+};
+
+inline Data archiveOf(const std::vector<Item>& items) {
+    auto archive = Archive::make(Data(), Archive::AccessMode::create);
+    for (const Item& item : items) {
+        const Data content = bytesOf(item.content);
+        archive->addEntry(item.name, item.type, static_cast<std::int64_t>(content.size()),
+                          platform::Date::fromTimeIntervalSince1970(1600000000), item.mode, item.method,
+                          defaultWriteChunkSize, nullptr, [content](std::int64_t position, std::int64_t count) {
+                              return Data(content.begin() + position, content.begin() + position + count);
+                          });
+    }
+    return *archive->data();
+}
+
+// Offsets of the first entry's records in an archive made by `archiveOf`.
+inline std::size_t centralStart(const Data& bytes) {
+    return bytes.scanValue<std::uint32_t>(bytes.size() - 22 + 16);
+}
+
+inline void put16(Data& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+inline void put32(Data& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// What unzipping threw, as "Type:case", or "ok".
+inline std::string outcomeOf(const std::function<void()>& body) {
+    try {
+        body();
+        return "ok";
+    } catch (const platform::TypedError<platform::FileErrorCode>& e) {
+        return "FileError:" + std::string(platform::describe(e.code()));
+    } catch (const platform::TypedError<ArchiveError>& e) {
+        return "ArchiveError:" + std::string(describe(e.code()));
+    } catch (const platform::TypedError<CompressionError>& e) {
+        return "CompressionError:" + std::string(describe(e.code()));
+    } catch (const platform::TypedError<DataError>& e) {
+        return "DataError:" + std::string(describe(e.code()));
+    } catch (const std::exception& e) {
+        return std::string("other:") + e.what();
+    }
+}
+
+inline std::string describeError(ArchiveError e) { return "ArchiveError:" + std::string(describe(e)); }
+inline std::string describeError(platform::FileErrorCode e) {
+    return "FileError:" + std::string(platform::describe(e));
 }
 
 // Runs a shell command; its exit status and what it printed.

@@ -11,59 +11,15 @@
 namespace ovrix {
 namespace {
 
-using test::bytesOf;
+using test::archiveOf;
+using test::centralStart;
+using test::describeError;
+using test::Item;
+using test::outcomeOf;
+using test::put16;
+using test::put32;
 using test::TempDir;
 using T = Entry::EntryType;
-
-struct Item {
-    std::string name;
-    T type;
-    std::string content;
-    std::uint16_t mode;
-    CompressionMethod method = CompressionMethod::none;
-};
-
-Data archiveOf(const std::vector<Item>& items) {
-    auto archive = Archive::make(Data(), Archive::AccessMode::create);
-    for (const Item& item : items) {
-        const Data content = bytesOf(item.content);
-        archive->addEntry(item.name, item.type, static_cast<std::int64_t>(content.size()),
-                          platform::Date::fromTimeIntervalSince1970(1600000000), item.mode, item.method,
-                          defaultWriteChunkSize, nullptr, [content](std::int64_t position, std::int64_t count) {
-                              return Data(content.begin() + position, content.begin() + position + count);
-                          });
-    }
-    return *archive->data();
-}
-
-// Offsets of the first entry's records in an archive made by `archiveOf`.
-std::size_t centralStart(const Data& bytes) { return bytes.scanValue<std::uint32_t>(bytes.size() - 22 + 16); }
-
-void put16(Data& bytes, std::size_t at, std::uint16_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-void put32(Data& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// What unzipping threw, as "Type:case", or "ok".
-std::string outcomeOf(const std::function<void()>& body) {
-    try {
-        body();
-        return "ok";
-    } catch (const platform::TypedError<platform::FileErrorCode>& e) {
-        return "FileError:" + std::string(platform::describe(e.code()));
-    } catch (const platform::TypedError<ArchiveError>& e) {
-        return "ArchiveError:" + std::string(describe(e.code()));
-    } catch (const platform::TypedError<CompressionError>& e) {
-        return "CompressionError:" + std::string(describe(e.code()));
-    } catch (const platform::TypedError<DataError>& e) {
-        return "DataError:" + std::string(describe(e.code()));
-    } catch (const std::exception& e) {
-        return std::string("other:") + e.what();
-    }
-}
 
 struct HostileCase {
     const char* name;
@@ -72,9 +28,6 @@ struct HostileCase {
     std::string expected;
     std::set<std::string> extracted;  // every path below the destination afterwards
 };
-
-std::string describeError(ArchiveError e) { return "ArchiveError:" + std::string(describe(e)); }
-std::string describeError(platform::FileErrorCode e) { return "FileError:" + std::string(platform::describe(e)); }
 
 const std::vector<HostileCase>& cases() {
     using platform::FileErrorCode;
@@ -127,12 +80,6 @@ const std::vector<HostileCase>& cases() {
              d[centralStart(d) + 47] = 0;
          },
          describeError(FileErrorCode::fileReadInvalidFileName), {}},
-        {"local header past the end ends the listing", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put32(d, centralStart(d) + 42, 0x00FFFFFF); }, "ok", {}},
-        {"encrypted entry ends the listing", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put16(d, centralStart(d) + 8, 0x0801); }, "ok", {}},
-        {"more entries claimed than recorded", {{"a", T::file, "x", 0100644}},
-         [](Data& d) { put16(d, d.size() - 22 + 10, 5); }, "ok", {"a"}},
     };
     return all;
 }
