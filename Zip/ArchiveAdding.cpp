@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,8 @@ std::int64_t Archive::totalUnitCountForAddingItem(const platform::URL& url) cons
     try {
         if (FileManager::typeForItem(url) == Entry::EntryType::directory) return defaultDirectoryUnitCount;
         return FileManager::fileSizeForItem(url);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return -1;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -48,6 +49,9 @@ public:
         Data fixed;
         try {
             fixed = readChunk(T::size, file);
+        } catch (const std::bad_alloc&) {
+            // Running out is not a record that cannot be read.
+            throw;
         } catch (...) {
             return std::nullopt;
         }

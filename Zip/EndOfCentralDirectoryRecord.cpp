@@ -1,5 +1,7 @@
 #include "Zip/EndOfCentralDirectoryRecord.hpp"
 
+#include <new>
+
 #include "Zip/ByteWriter.hpp"
 
 namespace ovrix {
@@ -54,6 +56,8 @@ std::optional<EndOfCentralDirectoryRecord> EndOfCentralDirectoryRecord::decode(c
         Data comment = provider(r.zipFileCommentLength);
         if (comment.size() != r.zipFileCommentLength) return std::nullopt;
         r.zipFileCommentData = std::move(comment);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return std::nullopt;
     }

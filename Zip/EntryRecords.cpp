@@ -1,5 +1,7 @@
 #include "Zip/EntryRecords.hpp"
 
+#include <new>
+
 #include "Zip/ByteWriter.hpp"
 
 namespace ovrix {
@@ -15,11 +17,14 @@ std::optional<std::vector<ZIP64ExtendedInformation>> scanExtraFields(const Data&
 }
 
 // Asks the provider once for the variable-length parts; none when it fails or answers short or long.
+// Running out is not a record that cannot be read: it goes on.
 std::optional<Data> readTail(const AdditionalDataProvider& provider, std::int64_t count) {
     try {
         Data tail = provider(count);
         if (static_cast<std::int64_t>(tail.size()) != count) return std::nullopt;
         return tail;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return std::nullopt;
     }

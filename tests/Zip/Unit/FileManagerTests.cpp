@@ -12,6 +12,7 @@
 #include "Zip/FileManager.hpp"
 #include "tests/Zip/ZipTestSupport.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 namespace ovrix {
 namespace {
@@ -186,6 +187,14 @@ TEST_F(ZipItemTests, unzippingRestoresContentModesLinksAndDates) {
         EXPECT_EQ(status.st_mtime, 1600000000);
         EXPECT_EQ(progress->completedUnitCount(), progress->totalUnitCount());
     }
+}
+
+// Memory that runs out at any allocation of an unzipping is running out, whatever it was reading: never
+// a record taken for unreadable, nor an archive for damaged.
+TEST_F(ZipItemTests, unzippingThatRunsOutOfMemoryAnywhereSaysSo) {
+    FileManager::zipItem(dir.url("D"), dir.url("a.zip"), false);
+    ovrix::testing::failEachAllocation([&] { std::filesystem::remove_all(dir / "out"); },
+                                       [&] { FileManager::unzipItem(dir.url("a.zip"), dir.url("out")); }, [](long) {});
 }
 
 TEST(FileManagerTests, permissionsReadBackFromExternalAttributes) {
