@@ -323,10 +323,11 @@ void CaptureSession::checkAndContinue(CaptureSessionState from, bool start) {
 platform::Task<platform::URL> CaptureSession::stop() {
     std::lock_guard lock(stopMutex_);
     auto task = platform::runTask(packingQueue_, [self = shared_from_this()] {
-        mainQueue().async([self] { self->isRecording_ = false; });
         const auto recording = self->currentRecording();
         std::optional<platform::URL> archive;
         try {
+            // Inside: a block that cannot be queued for want of memory is a failed packing too.
+            mainQueue().async([self] { self->isRecording_ = false; });
             if (!recording) platform::raise(CaptureError::invalidRecording);
             archive = recording->finalize();
         } catch (const std::exception& error) {

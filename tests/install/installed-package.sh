@@ -144,11 +144,14 @@ expect() {  # expect OUTPUT LINE
   grep -qxF -- "$2" <<<"$1" || fail "expected the line \"$2\" in:"$'\n'"$1"
 }
 
+# Each run below is made in a folder of the calling test's own (FOLDER): tests that run the same
+# program at once (the tested build's host) would otherwise share its documents.
+
 # Without a display the host names its resources, says it has no window and what to do instead, and
 # ends with status 2, never an abort.
-run_without_display() {  # run_without_display PROGRAM RESOURCES
+run_without_display() {  # run_without_display PROGRAM RESOURCES FOLDER
   local program=$1 resources=$2 run out status=0
-  run="$(dirname "$program")/run-without-display"
+  run="$3/run-without-display"
   rm -rf "$run"
   mkdir -p "$run/documents"
   out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_DOCUMENTS_DIR="$run/documents" \
@@ -160,9 +163,9 @@ run_without_display() {  # run_without_display PROGRAM RESOURCES
 
 # With no resources where it looks (an empty OVRIX_RESOURCES_DIR here; a package moved after the host
 # was built likewise), the host names the scene it cannot read and ends with status 2, never an abort.
-run_without_resources() {  # run_without_resources PROGRAM
+run_without_resources() {  # run_without_resources PROGRAM FOLDER
   local program=$1 run out status=0
-  run="$(dirname "$program")/run-without-resources"
+  run="$2/run-without-resources"
   rm -rf "$run"
   mkdir -p "$run/documents" "$run/resources"
   out=$(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OVRIX_RESOURCES_DIR="$run/resources" \
@@ -171,11 +174,11 @@ run_without_resources() {  # run_without_resources PROGRAM
     fail "$program without its resources ended with status $status:"$'\n'"$out"
 }
 
-run_host() {  # run_host PROGRAM RESOURCES: headless, a whole scan with its resources from there
+run_host() {  # run_host PROGRAM RESOURCES FOLDER: headless, a whole scan with its resources from there
   local program=$1 resources=$2 run out archive
-  run_without_display "$program" "$resources"
-  run_without_resources "$program"
-  run="$(dirname "$program")/run"
+  run_without_display "$program" "$resources" "$3"
+  run_without_resources "$program" "$3"
+  run="$3/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
   out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
@@ -257,12 +260,12 @@ case "$step" in
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
     esac
-    run_host "$program" "$resources"
+    run_host "$program" "$resources" "$dir"
     if shared_package "$prefix"; then uses_sonames "$program"; fi
     if [ "$way" = make ] && [ "$compiler" = g++ ]; then
       # The environment still comes first.
       ln -sfn "$resources" "$dir/elsewhere"
-      OVRIX_RESOURCES_DIR="$dir/elsewhere" run_without_display "$program" "$dir/elsewhere"
+      OVRIX_RESOURCES_DIR="$dir/elsewhere" run_without_display "$program" "$dir/elsewhere" "$dir"
     fi
     echo "the host of docs/host.md ran, built through $way by $compiler"
     ;;
@@ -300,7 +303,7 @@ case "$step" in
     [ "${#settings[@]}" -gt 0 ] || fail "docs/host.md's moved.sh sets nothing"
     (
       export "${settings[@]}"
-      run_host "$program" "$moved/share/OvrixKit/resources"
+      run_host "$program" "$moved/share/OvrixKit/resources" "$dir"
     )
     echo "the host of docs/host.md ran after its package moved, with ${settings[*]}"
     ;;
@@ -412,7 +415,7 @@ case "$step" in
     named=$(strings "$parent/build/CMakeFiles/host.dir/host.cpp.o" | grep -E "^/.*/resources$" || true)
     [ "$named" = "$parent/OvrixKit/resources" ] ||
       fail "the host compiled in a project that adds the tree names these resources: $named"
-    run_host "$host" "$(realpath "$source_dir")/resources"
+    run_host "$host" "$(realpath "$source_dir")/resources" "$parent"
     echo "a project adding the framework's tree ($form) configured with $compiler, and its host ran"
     ;;
   extract)

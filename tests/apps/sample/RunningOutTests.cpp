@@ -161,8 +161,10 @@ const std::vector<AllocationCase> kAllocations = {
     // The capture's start, on its control queue, cannot finish: the flow cannot go on without it.
     {"while_starting", 1, "Capture Control", "pressed \"Continue\"", 2,
      "The scan could not go on (it had not started): " + kNoMemory + "."},
-    // The packing fails, as on a full disk, and says why.
+    // The packing fails, as on a full disk, and says why; also when its very first allocation fails,
+    // before the recording is touched.
     {"while_packing", 1 << 10, "Capture Packing", "", 1, "could not be packed into"},
+    {"as_the_packing_starts", 1, "Capture Packing", "", 1, "could not be packed into"},
     // Absorbed: the camera drops the frame, the pose of a frame is not detected.
     {"on_the_cameras_queue", 64 << 10, "Video Capture Q", "", 20, ""},
     {"on_the_vision_queue", 1 << 10, "Vision Queue", "", 20, ""},

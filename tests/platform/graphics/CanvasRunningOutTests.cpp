@@ -86,6 +86,26 @@ TEST(CanvasRunningOut, AGroupCairoRefusesForAnotherCauseIsARefusedCall) {
     }
 }
 
+// The layer's own call is the drawing that ran out: it throws before anything is drawn into a group
+// that was never made, and leaves no layer open, so what follows draws on the canvas again.
+TEST(CanvasRunningOut, ALayerCairoCannotMakeThrowsFromItsBeginning) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    Canvas canvas(100, 100);
+    canvas.fill(Path::rect({0, 0, 100, 100}), Color{0, 0, 1, 1});
+    {
+        const auto outOfMemory = MallocFails::fromSize(16 << 10);
+        EXPECT_THROW(canvas.beginTransparencyLayer(0.5), std::bad_alloc);
+        EXPECT_GT(outOfMemory.failures(), 0u);
+    }
+    canvas.fill(Path::rect({0, 0, 10, 10}), Color{1, 0, 0, 1});
+    const std::size_t refused = canvas.refusedCalls();
+    canvas.endTransparencyLayer();
+    EXPECT_EQ(canvas.refusedCalls(), refused + 1);
+    const Bitmap image = canvas.makeBitmap();
+    EXPECT_TRUE(pixelNear(image, 5, 5, kRed));
+    EXPECT_TRUE(pixelNear(image, 50, 50, kBlue));
+}
+
 // The canvas that starts afresh after running out draws with the blend mode it had set: a cut-out
 // still cuts out.
 TEST(CanvasRunningOut, ACanvasStartedAfreshKeepsItsBlendMode) {
