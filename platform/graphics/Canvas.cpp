@@ -83,14 +83,22 @@ Canvas Canvas::ofSize(Size size, double scale) {
 Canvas::Canvas(Canvas&&) noexcept = default;
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
-    if (this != &other && impl_) drawHeld();
+    if (this != &other && impl_) drawHeldIfItCan();
     impl_ = std::move(other.impl_);
     return *this;
 }
 
 // Pixels drawn into a caller's memory are read once the canvas is gone.
 Canvas::~Canvas() {
-    if (impl_) drawHeld();
+    if (impl_) drawHeldIfItCan();
+}
+
+// Neither the destructor nor a move lets running out escape: what is held then stays undrawn.
+void Canvas::drawHeldIfItCan() const noexcept {
+    try {
+        drawHeld();
+    } catch (...) {
+    }
 }
 
 int Canvas::pixelWidth() const { return impl_->width; }
