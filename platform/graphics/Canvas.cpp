@@ -82,22 +82,25 @@ Canvas Canvas::ofSize(Size size, double scale) {
 
 Canvas::Canvas(Canvas&&) noexcept = default;
 
+// Neither the move nor the destructor lets running out escape: what is held then stays undrawn.
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
-    if (this != &other && impl_) drawHeldIfItCan();
+    if (this != &other && impl_) {
+        try {
+            drawHeld();
+        } catch (...) {
+        }
+    }
     impl_ = std::move(other.impl_);
     return *this;
 }
 
 // Pixels drawn into a caller's memory are read once the canvas is gone.
 Canvas::~Canvas() {
-    if (impl_) drawHeldIfItCan();
-}
-
-// Neither the destructor nor a move lets running out escape: what is held then stays undrawn.
-void Canvas::drawHeldIfItCan() const noexcept {
-    try {
-        drawHeld();
-    } catch (...) {
+    if (impl_) {
+        try {
+            drawHeld();
+        } catch (...) {
+        }
     }
 }
 

@@ -211,8 +211,6 @@ private:
     bool blurHeld(const Rect& device, double radius, const std::optional<Color>& tint);
     // Draws what is held, as it would have been drawn then.
     void drawHeld() const;
-    // The same, left undone when it cannot be (no memory for it).
-    void drawHeldIfItCan() const noexcept;
     // Draws what is held unless a drawing reaching `device` (pixels) touches only what blurs set since.
     void drawHeldBeneath(const Rect& device) const;
     cairo_t* context() const;
