@@ -1,6 +1,7 @@
 #include "platform/sim/SimulatedWorld.hpp"
 
 #include <cmath>
+#include <new>
 
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
