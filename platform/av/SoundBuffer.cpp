@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/Exhaustion.hpp"
@@ -29,6 +30,16 @@ double SoundBuffer::duration() const {
     return sampleRate_ > 0 ? static_cast<double>(frameCount()) / sampleRate_ : 0.0;
 }
 
+namespace {
+
+// libsndfile tells running out only by an error number of its own that its header does not export:
+// known by the text it gives that number.
+bool ranOutOfMemory(int error) {
+    return error != SF_ERR_NO_ERROR && std::strcmp(sf_error_number(error), "Internal malloc () failed.") == 0;
+}
+
+}  // namespace
+
 std::shared_ptr<const SoundBuffer> SoundBuffer::load(const std::filesystem::path& path) {
     // Opened here, not by libsndfile, which tells no errno: a file that cannot be opened for want of
     // descriptors is running out (PosixError, isExhaustion), not audio that cannot be read.
@@ -47,8 +58,12 @@ std::shared_ptr<const SoundBuffer> SoundBuffer::load(const std::filesystem::path
     // which stays ours).
     const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE), sf_close);
     if (file == nullptr) {
+        if (ranOutOfMemory(sf_error(nullptr))) throw std::bad_alloc();
         raise(SoundFileError::unreadableAudioFile, path.string() + " (" + sf_strerror(nullptr) + ")");
     }
+    // An open whose header could not be read whole for want of memory still gives a file, whose
+    // frames read as silence: running out, not a sound.
+    if (ranOutOfMemory(sf_error(file.get()))) throw std::bad_alloc();
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
         raise(SoundFileError::unreadableAudioFile, path.string() + " (no audio format)");
     }
@@ -57,6 +72,8 @@ std::shared_ptr<const SoundBuffer> SoundBuffer::load(const std::filesystem::path
     const sf_count_t promised = std::min(info.frames, maxFrames);
     std::vector<float> samples(static_cast<std::size_t>(promised) * info.channels);
     const sf_count_t read = sf_readf_float(file.get(), samples.data(), promised);
+    // A short read is a truncated file, unless the decoder ran out of memory on the way.
+    if (read < promised && ranOutOfMemory(sf_error(file.get()))) throw std::bad_alloc();
     samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * info.channels);
 
     auto buffer = std::make_shared<SoundBuffer>(std::move(samples), info.channels, info.samplerate);

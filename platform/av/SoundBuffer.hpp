@@ -21,7 +21,8 @@ public:
 
     // Decodes a whole file (Core Audio Format or any other format libsndfile reads). Throws
     // `TypedError<SoundFileError>` with the path and libsndfile's reason when it is not readable audio,
-    // a PosixError (EMFILE, ENFILE: running out) when no descriptor is left to open it.
+    // a PosixError (EMFILE, ENFILE: running out) when no descriptor is left to open it, and
+    // std::bad_alloc when libsndfile runs out of memory.
     // `complete()` is false when the file held fewer frames than its header promised.
     static std::shared_ptr<const SoundBuffer> load(const std::filesystem::path& path);
 

@@ -160,20 +160,16 @@ std::size_t RunLoop::pendingBlockCount() const {
 }
 
 void RunLoop::discardPendingBlocks() {
-    std::deque<std::function<void()>> dropped;
     std::exception_ptr failure;
     {
         std::lock_guard lock(mutex_);
-        dropped.swap(blocks_);
         failure.swap(failure_);
         failed_.store(false);
     }
-    // Dropped blocks may own objects whose destructors post again; those go too.
-    while (!dropped.empty()) {
-        dropped.clear();
-        std::lock_guard lock(mutex_);
-        dropped.swap(blocks_);
-    }
+    // One at a time, out of the lock, which takes no memory (a destructor calls this). Dropped blocks
+    // may own objects whose destructors post again; those go too.
+    std::function<void()> block;
+    while (popBlock(block)) block = nullptr;
 }
 
 }  // namespace platform

@@ -82,15 +82,26 @@ Canvas Canvas::ofSize(Size size, double scale) {
 
 Canvas::Canvas(Canvas&&) noexcept = default;
 
+// Neither the move nor the destructor lets running out escape: what is held then stays undrawn.
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
-    if (this != &other && impl_) drawHeld();
+    if (this != &other && impl_) {
+        try {
+            drawHeld();
+        } catch (...) {
+        }
+    }
     impl_ = std::move(other.impl_);
     return *this;
 }
 
 // Pixels drawn into a caller's memory are read once the canvas is gone.
 Canvas::~Canvas() {
-    if (impl_) drawHeld();
+    if (impl_) {
+        try {
+            drawHeld();
+        } catch (...) {
+        }
+    }
 }
 
 int Canvas::pixelWidth() const { return impl_->width; }

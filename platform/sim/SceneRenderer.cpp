@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -236,7 +237,12 @@ void inBands(int height, const Rows& rows) {
             if (++claims->finished == bands) claims->allFinished.notify_all();
         }
     };
-    for (int helper = 1; helper < bands; ++helper) platform::DispatchQueue::global().async(work);
+    try {
+        for (int helper = 1; helper < bands; ++helper) platform::DispatchQueue::global().async(work);
+    } catch (const std::bad_alloc&) {
+        // A helper that could not be queued: this thread takes its bands, and still waits below for
+        // the bands the queued ones took, which read `rows`.
+    }
     work();
     std::unique_lock lock(claims->mutex);
     claims->allFinished.wait(lock, [&] { return claims->finished == bands; });

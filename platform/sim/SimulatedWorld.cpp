@@ -1,6 +1,7 @@
 #include "platform/sim/SimulatedWorld.hpp"
 
 #include <cmath>
+#include <new>
 
 #include "platform/av/AuthorizationStatus.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
@@ -89,7 +90,11 @@ SimulatedWorld::~SimulatedWorld() {
     eyes_.reset();
     if (volumeTimer_) volumeTimer_->invalidate();
     if (volume_ && platform::av::SystemVolume::shared().backend() == volume_) {
-        platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());
+        // Without memory for a fresh backend the scene's own stays: a destructor lets nothing out.
+        try {
+            platform::av::SystemVolume::shared().setBackend(std::make_shared<platform::av::SimulatedVolumeBackend>());
+        } catch (const std::bad_alloc&) {
+        }
     }
     if (platform::vision::BodyPoseDetector::installed() == detector_) platform::vision::BodyPoseDetector::install(nullptr);
     if (platform::motion::MotionSource::installed() == motion_) platform::motion::MotionSource::install(nullptr);

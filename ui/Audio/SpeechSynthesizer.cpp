@@ -54,7 +54,14 @@ SpeechSynthesizer::SpeechSynthesizer() : synthesizer_(std::make_unique<platform:
     synthesizer_->setUsesApplicationAudioSession(false);
 }
 
-SpeechSynthesizer::~SpeechSynthesizer() { synthesizer_->stopSpeaking(platform::av::SpeechBoundary::immediate); }
+SpeechSynthesizer::~SpeechSynthesizer() {
+    // The voice stops first; telling of the cancel may want memory there is not, and is then left
+    // out (the platform synthesizer's own destructor stops its voice in any case).
+    try {
+        synthesizer_->stopSpeaking(platform::av::SpeechBoundary::immediate);
+    } catch (...) {
+    }
+}
 
 bool SpeechSynthesizer::mayQueue() const { return isEnabled.get() && !platform::DesignTimePreview::isOn(); }
 

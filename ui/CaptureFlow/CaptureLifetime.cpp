@@ -3,8 +3,15 @@
 namespace ovrix {
 
 CaptureLifetime::~CaptureLifetime() {
-    // Nobody waits for it: the cancellation keeps the session until it has cleaned up.
-    if (session_ && !closing_) (void)session_->cancel();
+    // Nobody waits for it: the cancellation keeps the session until it has cleaned up. One that
+    // cannot be queued for want of memory is left undone: the session, going with this, removes a
+    // recording it still has (and a start after a process that died, what that one left).
+    if (session_ && !closing_) {
+        try {
+            (void)session_->cancel();
+        } catch (...) {
+        }
+    }
 }
 
 void CaptureLifetime::adopt(std::shared_ptr<CaptureSession> session) { session_ = std::move(session); }

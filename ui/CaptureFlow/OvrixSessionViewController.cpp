@@ -43,8 +43,14 @@ std::shared_ptr<OvrixSessionViewController> OvrixSessionViewController::make(
 }
 
 OvrixSessionViewController::~OvrixSessionViewController() {
-    // The one cancellation of the flow: a close already asked for is not repeated.
-    if (lifetime_ && lifetime_->session()) (void)lifetime_->close();
+    // The one cancellation of the flow: a close already asked for is not repeated. A close that runs
+    // out of memory is left to the capture's lifetime, which lets nothing out either.
+    if (lifetime_ && lifetime_->session()) {
+        try {
+            (void)lifetime_->close();
+        } catch (...) {
+        }
+    }
 }
 
 void OvrixSessionViewController::viewDidLoad() {

@@ -92,7 +92,7 @@ std::vector<Counted> counted(const std::string& printed, const std::string& what
     while (std::getline(lines, line)) {
         if (line.starts_with(prefix)) {
             events.push_back({std::stol(line.substr(prefix.size())), last});
-        } else if (!line.starts_with("thread ") && !line.starts_with("allocation ")) {
+        } else if (!line.starts_with("thread ") && !line.starts_with("allocation ") && !line.starts_with("malloc ")) {
             last = line;
         }
     }
@@ -146,6 +146,8 @@ struct AllocationCase {
     bool namesRunningOut = true;
     // Records its pictures (--record) into a folder of the test's, which holds files of the person's.
     bool records = false;
+    // malloc, as a C library meets running out, fails instead of `operator new`.
+    bool malloc = false;
 };
 
 void PrintTo(const AllocationCase& c, std::ostream* out) { *out << c.name; }
@@ -182,6 +184,10 @@ const std::vector<AllocationCase> kAllocations = {
     {"while_a_close_removes_the_recording", 1, "", "", 20,
      "The scan did not finish within the time limit of 25 s (it was recording).", "ovrix::RecordingClaim::removeAt",
      {"--timeout", "25"}, false},
+    // libsndfile's own first allocation, as the flow loads a sound of its own: running out, never a
+    // sound that is not readable audio (which aborts).
+    {"while_libsndfile_opens_a_sound", 1, "", "", 1, "The scan could not go on (it had not started): " + kNoMemory + ".",
+     "sf_open_fd", {}, true, false, true},
 };
 
 class RunningOutOfMemory : public ::testing::TestWithParam<AllocationCase> {};
@@ -209,7 +215,8 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
         number = *first + c.number - 1;
     }
     TemporaryFolder documents;
-    std::vector<std::string> faults = {"OVRIX_FAIL_ALLOCATION=" + std::to_string(number) + ":" + counting};
+    const std::string what = c.malloc ? "malloc" : "allocation";
+    std::vector<std::string> faults = {(c.malloc ? "OVRIX_FAIL_MALLOC=" : "OVRIX_FAIL_ALLOCATION=") + std::to_string(number) + ":" + counting};
     if (!c.within.empty()) {
         // Few are counted there: the log tells that the one meant to fail came.
         faults.insert(faults.end(), {"OVRIX_FAIL_WITHIN=" + c.within, "OVRIX_FAULT_LOG=/dev/stdout"});
@@ -225,9 +232,9 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
     }
     const auto ending = runWith(documents, faults, arguments);
     if (!c.within.empty()) {
-        const auto allocations = counted(ending.printed, "allocation");
+        const auto allocations = counted(ending.printed, what);
         EXPECT_TRUE(std::any_of(allocations.begin(), allocations.end(), [&](const Counted& a) { return a.number == number; }))
-            << "allocation " << number << " never came\n" << ending.printed;
+            << what << " " << number << " never came\n" << ending.printed;
     }
     if (c.said.empty()) {
         expectWholeArchive(ending);
@@ -242,6 +249,71 @@ TEST_P(RunningOutOfMemory, EndsTheCaptureOrIsAbsorbed) {
 
 INSTANTIATE_TEST_SUITE_P(Capture, RunningOutOfMemory, ::testing::ValuesIn(kAllocations),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Memory gone for good from one moment of the capture on, as a process limit (`ulimit -v`) reached
+// then leaves it: the first allocation counted after the program printed `after` fails (the first
+// of all when empty), and every later one.
+struct ForGoodCase {
+    const char* name;
+    std::string after;
+};
+
+const std::vector<ForGoodCase> kForGood = {
+    {"from_the_start", ""},
+    {"while_the_flow_is_made", "Scene \"good-capture\""},
+    {"while_recording", "countdown: 3"},
+    {"while_packing", "state: processing"},
+    {"while_closing_after_the_archive", "state: finished"},
+};
+
+// Names in the documents folder that are not a whole archive.
+std::vector<std::string> notWholeArchives(const TemporaryFolder& documents) {
+    std::vector<std::string> others;
+    for (const auto& name : documents.names()) {
+        const std::string path = (documents.path() / name).string();
+        if (name.starts_with(".") || !name.ends_with(".zip") ||
+            shell("unzip -tq '" + path + "' 2>&1").find("No errors") == std::string::npos) {
+            others.push_back(name);
+        }
+    }
+    return others;
+}
+
+}  // namespace
+
+// Without memory for good, the close and every destructor on the way out run short of it: the
+// program still ends as the sample ends (status 1 naming it, or 0 with the archive when that was
+// made and handed over), never by a signal or std::terminate; and what the close could not remove,
+// the next start does, so that only whole archives stay.
+TEST(RunningOut, MemoryGoneForGoodEndsTheProgramAndTheNextStartRemovesWhatItLeft) {
+    if (sanitized()) GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+    TemporaryFolder counting;
+    const auto whole = runWith(counting, {"OVRIX_FAIL_ALLOCATION=0", "OVRIX_FAULT_LOG=/dev/stdout"});
+    ASSERT_EQ(whole.status, 0) << whole.printed;
+    const auto allocations = counted(whole.printed, "allocation");
+    for (const ForGoodCase& c : kForGood) {
+        SCOPED_TRACE(c.name);
+        const auto first = std::find_if(allocations.begin(), allocations.end(), [&](const Counted& a) {
+            return a.after.find(c.after) != std::string::npos;
+        });
+        ASSERT_NE(first, allocations.end()) << "no allocation after \"" << c.after << "\"";
+        TemporaryFolder documents;
+        const auto ending = runWith(documents, {"OVRIX_FAIL_ALLOCATION=" + std::to_string(first->number) + "+"});
+        SCOPED_TRACE("from allocation " + std::to_string(first->number) + ":\n" + ending.printed);
+        EXPECT_EQ(ending.printed.find("terminate called"), std::string::npos);
+        if (ending.status == 0) {
+            EXPECT_NE(ending.printed.find("Archive: "), std::string::npos);
+        } else {
+            EXPECT_EQ(ending.status, 1);
+            EXPECT_NE(ending.printed.find(kNoMemory), std::string::npos);
+        }
+        SampleProcess next({"--scene", "good-capture", "--quiet"}, documents.path());
+        EXPECT_EQ(next.finish(), 0) << next.printed();
+        EXPECT_TRUE(notWholeArchives(documents).empty()) << ::testing::PrintToString(documents.names());
+    }
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/Canvas.hpp"
 #include "tests/support/memory/MallocFails.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 #include "PixelProbe.hpp"
 
 using namespace platform;
@@ -147,4 +148,39 @@ TEST(CanvasRunningOut, ACanvasWithoutMemoryForItsSurfaceIsNotMade) {
         if (failures == 0) break;
     }
     EXPECT_GE(thrown, 3u);  // its state, its pixels, cairo's surface
+}
+
+// A canvas still holding an opaque picture back, with a blur over part of it, draws the picture as
+// it goes (or is moved over): a step that needs memory. Without it the picture stays undrawn, and
+// nothing leaves the destructor or the move, each allocation failing in turn.
+TEST(CanvasRunningOut, ACanvasGoesWithoutMemoryToDrawWhatItHeldBack) {
+    Canvas source(60, 120);
+    source.fill(Path::rect({0, 0, 60, 120}), Color{0, 0, 1, 1});
+    source.fill(Path::ellipse({10, 20, 40, 60}), Color{1, 0, 0, 1});
+    const Bitmap picture = source.makeBitmap();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved over" : "destroyed");
+        long failed = 0;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            std::optional<Canvas> canvas(std::in_place, 130, 281);
+            canvas->save();
+            canvas->clip(Path::rect({0, 0, 130, 281}));
+            canvas->drawImage(picture, {0, 0, 130, 281}, ImageFilter::fast, ContentMode::aspectFill);
+            canvas->restore();
+            canvas->blur({0, 0, 47, 281}, 30, Color{0.1, 0.1, 0.1, 0.7});
+            Canvas other(10, 10);
+            {
+                const ovrix::testing::NthAllocationFails outOfMemory(n);
+                if (moved) {
+                    *canvas = std::move(other);
+                } else {
+                    canvas.reset();
+                }
+                if (!outOfMemory.reached()) break;
+            }
+            ++failed;
+        }
+        EXPECT_GT(failed, 0);
+    }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 
 #include "platform/av/CaptureDataOutputSynchronizer.hpp"
 #include "platform/av/CaptureDepthDataOutput.hpp"
@@ -13,6 +14,7 @@
 #include "platform/av/SimulatedVolumeBackend.hpp"
 #include "platform/av/SpeechSynthesizer.hpp"
 #include "platform/av/SystemVolume.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/motion/MotionManager.hpp"
@@ -23,6 +25,7 @@
 #include "platform/ui/Window.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -368,4 +371,29 @@ TEST(SimulatedWorld, APersonTurnsWhenTheScreenShowsTheCue) {
     EXPECT_GE(*read, 5.05);
     EXPECT_LE(*read, 5.05 + PersonsEyes::glanceInterval);
     EXPECT_DOUBLE_EQ(device.timeline().stateAt(*read + 10.5).people.at(0).turn, 360);
+}
+
+// The simulated phone and the test clock go as a program's ending without memory leaves them to,
+// each allocation failing in turn: nothing leaves either destructor, and the main-queue work still
+// pending is dropped all the same (the scene's volume backend stays the system's when no fresh one
+// can be made).
+TEST(SimulatedWorldRunningOut, ThePhoneAndItsClockGoWithoutMemory) {
+    Scene scene = standingScene();
+    scene.volume = Track<double>::constant(0.5);
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const auto pending = std::make_shared<int>(0);
+        std::optional<platform::ManualClock> clock(std::in_place);
+        std::optional<SimulatedWorld> device(std::in_place, scene);
+        platform::DispatchQueue::main().async([pending] {});
+        bool reached = false;
+        {
+            const ovrix::testing::NthAllocationFails outOfMemory(n);
+            device.reset();
+            clock.reset();
+            reached = outOfMemory.reached();
+        }
+        EXPECT_EQ(pending.use_count(), 1);
+        if (!reached) break;
+    }
 }

@@ -2,14 +2,17 @@
 // for, at one chosen moment:
 //   OVRIX_FAIL_THREAD=K           the K-th thread a std::thread starts fails to start (EAGAIN);
 //                                 threads the program's libraries start themselves are not counted.
-//   OVRIX_FAIL_ALLOCATION=K[:BYTES[:THREAD]]
+//   OVRIX_FAIL_ALLOCATION=K[+][:BYTES[:THREAD]]
 //                                 the K-th `operator new` of at least BYTES (every size when BYTES is
 //                                 0 or not given; made on a thread whose name begins with THREAD)
-//                                 throws std::bad_alloc; K = 0 only counts. Allocations asked for
-//                                 without exceptions are not counted.
-//   OVRIX_FAIL_MALLOC=K[:BYTES[:THREAD]]
+//                                 throws std::bad_alloc; K = 0 only counts. With "K+" the K-th and
+//                                 every one counted after it fail: memory gone for good, as a
+//                                 process limit (`ulimit -v`) reached at that moment leaves it.
+//                                 Allocations asked for without exceptions are not counted.
+//   OVRIX_FAIL_MALLOC=K[+][:BYTES[:THREAD]]
 //                                 the same for malloc, calloc and realloc, as a C library meets
-//                                 running out: the K-th answers NULL with errno ENOMEM. The memory
+//                                 running out: the K-th (and with "K+" every later one) answers
+//                                 NULL with errno ENOMEM. The memory
 //                                 `operator new` takes is not counted here.
 //   OVRIX_FAIL_WITHIN=FUNCTION    only what is asked for while FUNCTION is on the calling thread's
 //                                 stack counts, for both settings above: a qualified name as the
@@ -61,17 +64,25 @@ namespace {
 // Which of a kind of request count, and the one that fails.
 struct Rule {
     long fail = 0;
+    bool forGood = false;  // every one from the fail-th on fails
     std::size_t bytes = 0;  // 0: none counts (the setting is absent)
     char thread[16] = {};
 
-    // "K[:BYTES[:THREAD]]".
+    // "K[+][:BYTES[:THREAD]]".
     void read(const char* value) {
         char* end = nullptr;
         fail = std::strtol(value, &end, 10);
+        if (*end == '+') {
+            forGood = fail > 0;
+            ++end;
+        }
         if (*end == ':') bytes = std::strtoul(end + 1, &end, 10);
         if (*end == ':') std::strncpy(thread, end + 1, sizeof thread - 1);
         if (bytes == 0) bytes = 1;
     }
+
+    // Whether the request counted as `number` (0: not counted) fails.
+    bool fails(long number) const { return number != 0 && (forGood ? number >= fail : number == fail); }
 };
 
 struct Settings {
@@ -353,13 +364,13 @@ long countedNumber(const Rule& rule, std::size_t bytes, std::atomic<long>& count
 bool allocationFails(std::size_t bytes) {
     const Rule& rule = settings().allocations;
     const long number = countedNumber(rule, bytes, allocationsCounted, "allocation");
-    return number != 0 && number == rule.fail;
+    return rule.fails(number);
 }
 
 bool mallocFails(std::size_t bytes) {
     const Rule& rule = settings().mallocs;
     const long number = countedNumber(rule, bytes, mallocsCounted, "malloc");
-    if (number == 0 || number != rule.fail) return false;
+    if (!rule.fails(number)) return false;
     errno = ENOMEM;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Other/LocalizedBodyError.hpp"
@@ -218,4 +219,25 @@ TEST_F(SpeechSynthesizerTests, ReleasingItCutsSpeechOffAtOnce) {
     EXPECT_EQ(mixer->activeVoiceCount(), 0u);
     clock.advance(1);  // nothing left to report, and nobody to report to
     EXPECT_EQ(engine->spoken().size(), 1u);
+}
+
+// Released while it speaks, each allocation failing in turn: telling of the cancel may find no
+// memory and is then left out, but the voice stops, and nothing leaves the destructor.
+TEST_F(SpeechSynthesizerTests, ReleasedWhileSpeakingWithoutMemoryStillStopsTheVoice) {
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        auto speaker = ovrix::SpeechSynthesizer::make();
+        speaker->speakText("one two three four");
+        clock.advance(0.05);
+        ASSERT_EQ(mixer->activeVoiceCount(), 1u);
+        bool reached = false;
+        {
+            const ovrix::testing::NthAllocationFails outOfMemory(n);
+            speaker.reset();
+            reached = outOfMemory.reached();
+        }
+        EXPECT_EQ(mixer->activeVoiceCount(), 0u);
+        clock.runUntilIdle();
+        if (!reached) break;
+    }
 }

@@ -14,7 +14,14 @@ ConfettiUnderlyingView::ConfettiUnderlyingView(Binding<bool> isPresented) : isPr
     isUserInteractionEnabled = false;
 }
 
-ConfettiUnderlyingView::~ConfettiUnderlyingView() { tearDown(); }
+ConfettiUnderlyingView::~ConfettiUnderlyingView() {
+    // A burst that cannot be stopped for want of memory (its layer's removal is scheduled) is left
+    // as it is: a destructor lets nothing out.
+    try {
+        tearDown();
+    } catch (...) {
+    }
+}
 
 void ConfettiUnderlyingView::play() {
     isReleasesParticles = true;
