@@ -71,8 +71,9 @@ int inAProcessOnTheDisplay(const VirtualDisplay& display, Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The System V shared-memory segments `process` made that still exist (SDL shares a window's frame
-// with the X server through one).
+// The System V shared-memory segments `process` made that outlive it: not marked for removal (SDL
+// shares a window's frame with the X server through one; marked, it goes once the server has let
+// it go too).
 std::vector<int> segmentsMadeBy(pid_t process) {
     std::vector<int> found;
     shm_info info{};
@@ -80,7 +81,7 @@ std::vector<int> segmentsMadeBy(pid_t process) {
     for (int index = 0; index <= highest; ++index) {
         shmid_ds segment{};
         const int id = ::shmctl(index, SHM_STAT, &segment);
-        if (id >= 0 && segment.shm_cpid == process) found.push_back(id);
+        if (id >= 0 && segment.shm_cpid == process && (segment.shm_perm.mode & SHM_DEST) == 0) found.push_back(id);
     }
     return found;
 }
