@@ -6,13 +6,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -140,12 +141,47 @@ SIGHUP.
     return 0;
 }
 
-// A positive, finite number up to `maximum`, and nothing after it.
-std::optional<double> parsePositive(const char* text, double maximum) {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value) || !(value > 0) || value > maximum) return std::nullopt;
+// A number of --timeout, --fps or --scale: plain decimal with an optional fraction and exponent
+// ("2", "0.5", ".5", "1e-3"), nothing around it, above 0 and at most `maximum`. No sign, hex, inf
+// or nan, nor the blanks strtod would skip: one reading for every option, whatever the locale.
+std::optional<double> parsePositive(std::string_view text, double maximum) {
+    std::size_t at = 0;
+    const auto digits = [&text, &at] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - from;
+    };
+    std::size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (at != text.size()) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0) ||
+        value > maximum) {
+        return std::nullopt;
+    }
     return value;
+}
+
+// What the program takes on its command line. A value that is one of these was forgotten, not
+// given: `--record --headless` must not record into a folder called "--headless".
+constexpr std::string_view kFlags[] = {"--fast", "--headless", "--scripted", "--quiet", "--help", "-h"};
+constexpr std::string_view kOptionsWithAValue[] = {"--scene", "--record", "--fps", "--scale", "--timeout"};
+
+bool takesValue(std::string_view argument) {
+    return std::find(std::begin(kOptionsWithAValue), std::end(kOptionsWithAValue), argument) != std::end(kOptionsWithAValue);
+}
+bool isOption(std::string_view argument) {
+    return takesValue(argument) || std::find(std::begin(kFlags), std::end(kFlags), argument) != std::end(kFlags);
 }
 
 // A scene argument with a "/" or a "." in it is a file; anything else names a shipped scene.
@@ -306,10 +342,15 @@ int sample(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") return help(program);
-        const bool takesValue = argument == "--scene" || argument == "--record" || argument == "--timeout" ||
-                                argument == "--fps" || argument == "--scale";
-        if (takesValue && i + 1 >= argc) {
-            std::cerr << program << ": " << shown(argument) << " needs a value\n";
+        if (takesValue(argument) && (i + 1 >= argc || isOption(argv[i + 1]))) {
+            std::cerr << program << ": " << argument << " needs a value";
+            if (i + 1 < argc) {
+                const std::string next = argv[i + 1];
+                std::cerr << "; " << next << " is an option";
+                if (argument == "--scene") std::cerr << " (a scene file of that name is ./" << next << ")";
+                if (argument == "--record") std::cerr << " (a folder of that name is ./" << next << ")";
+            }
+            std::cerr << "\n";
             return usage(program);
         }
         auto number = [&](const char* what, double maximum) {

@@ -109,6 +109,79 @@ TEST(SampleHost, ATimeOutThatIsNotAPositiveNumberIsAUsageError) {
     }
 }
 
+// One rule for the options that take a value: a value that is one of the program's own options was
+// forgotten (nothing is recorded into a folder called "--headless"), and a number is read one way for
+// every option: decimal, with a fraction or an exponent, nothing around it, no sign, hex, inf or nan.
+TEST(SampleHost, AnOptionsValueIsNeverAnOptionAndEveryNumberIsReadOneWay) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string named;  // in what the host says; after the program's name when refused
+        std::string frames = {};  // a folder, where the program runs, that holds its pictures
+    };
+    const std::string seconds = "--timeout wants a number of seconds above 0 and at most 3600, not ";
+    const std::string fps = "--fps wants a number of pictures a second above 0 and at most 30, not ";
+    const std::string scale = "--scale wants a number of pixels a point above 0 and at most 4, not ";
+    const std::string timedOut = "did not finish within the time limit of ";
+    const std::vector<std::string> record = {"--record", "pictures", "--timeout", "1"};
+    const auto recorded = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), record.begin(), record.end());
+        return more;
+    };
+    const Case cases[] = {
+        {{"--record", "--headless", "--quiet", "--fast"},
+         2,
+         "--record needs a value; --headless is an option (a folder of that name is ./--headless)"},
+        {{"--record", "--help"}, 2, "--record needs a value; --help is an option"},
+        {{"--scene", "--headless"},
+         2,
+         "--scene needs a value; --headless is an option (a scene file of that name is ./--headless)"},
+        {recorded({"--fps", "--fast"}), 2, "--fps needs a value; --fast is an option\n"},
+        {recorded({"--scale", "--quiet"}), 2, "--scale needs a value; --quiet is an option\n"},
+        {{"--timeout", "-h"}, 2, "--timeout needs a value; -h is an option\n"},
+        {{"--timeout"}, 2, "--timeout needs a value\n"},
+        // A folder named like an option, given as a path.
+        {{"--record", "./--headless", "--timeout", "1"}, 1, timedOut + "1 s", "--headless"},
+
+        {{"--timeout", " 5"}, 2, seconds + "\" 5\""},
+        {{"--timeout", "5 "}, 2, seconds + "\"5 \""},
+        {{"--timeout", "0x10"}, 2, seconds + "\"0x10\""},
+        {{"--timeout", "+1"}, 2, seconds + "\"+1\""},
+        {{"--timeout", "1e0"}, 1, timedOut + "1 s"},
+        {{"--timeout", ".5"}, 1, timedOut + "0.5 s"},
+        {recorded({"--fps", " 5"}), 2, fps + "\" 5\""},
+        {recorded({"--fps", "5 "}), 2, fps + "\"5 \""},
+        {recorded({"--fps", "0x10"}), 2, fps + "\"0x10\""},
+        {recorded({"--fps", "nan"}), 2, fps + "\"nan\""},
+        {recorded({"--fps", "2.5e0"}), 1, timedOut + "1 s", "pictures"},
+        {recorded({"--scale", " 1"}), 2, scale + "\" 1\""},
+        {recorded({"--scale", "1 "}), 2, scale + "\"1 \""},
+        {recorded({"--scale", "0x1"}), 2, scale + "\"0x1\""},
+        {recorded({"--scale", "inf"}), 2, scale + "\"inf\""},
+        {recorded({"--scale", "5e-1"}), 1, timedOut + "1 s", "pictures"},
+    };
+    const std::string program = OVRIX_SAMPLE_PROGRAM;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        // A scan that never finishes, cut short; a folder of its own to run in, so that whatever a
+        // run makes there is seen.
+        std::vector<std::string> arguments = {"--fast", "--quiet", "--scene", "never-level"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        TemporaryFolder folder;
+        TemporaryFolder documents;
+        const auto result = runSample(arguments, documents.path(), {.alarmSeconds = 60, .directory = folder.path().string()});
+        EXPECT_EQ(result.status, c.status) << result.output;
+        EXPECT_TRUE(contains(result.output, (c.status == 2 ? program + ": " : "") + c.named)) << result.output;
+        EXPECT_EQ(contains(result.output, "usage:"), c.status == 2) << result.output;
+        if (c.frames.empty()) {
+            EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "nothing recorded";
+        } else {
+            EXPECT_EQ(folder.names(), std::vector<std::string>{c.frames});
+            EXPECT_TRUE(fs::exists(folder.path() / c.frames / "frame-0000.png"));
+        }
+    }
+}
+
 // The command line explains itself: --help tells every option, the shipped scenes and an example;
 // a mistake names what was wrong, and nothing runs.
 TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {

@@ -176,14 +176,27 @@ public:
         return true;
     }
     std::optional<platform::Point> closeButton() { return scan::closeButtonPoint(window()); }
+    // What the flow showed when the close button was pressed last.
+    struct ClosePress {
+        std::optional<CaptureSessionState> state;  // the capture's
+        std::optional<int> page;
+    };
+    std::optional<ClosePress> closePressed;
     // Taps the close button `times` times in one turn, once it can be pressed; false when it never
-    // could within `seconds`.
+    // could within `seconds`. Steps for it: a test that means a state holds the flow there.
     bool pressClose(int times = 1, double seconds = 5) {
         std::optional<platform::Point> close;
         if (!stepUntil([&] { return (close = closeButton()).has_value(); }, seconds)) return false;
+        closePressed = ClosePress{captureState(), page()};
         for (int i = 0; i < times; ++i) platform::tap(window(), *close);
         settle();
         return true;
+    }
+    // The capture's state now; none without a controller.
+    std::optional<CaptureSessionState> captureState() {
+        if (!controller) return std::nullopt;
+        const auto capture = controller->captureSession();
+        return capture ? std::optional(capture->state.get()) : std::nullopt;
     }
 
     // The page the pager shows (0 volume ... 5 finished), none while it slides between two.

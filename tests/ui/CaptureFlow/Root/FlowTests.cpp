@@ -184,10 +184,15 @@ private:
     static inline bool reached_ = false;
 };
 
-// Where the person closes the flow, and how often they tap.
+// Where the person closes the flow, and how often they tap. The flow is held in that state however
+// long the press takes to come: by the person, who does not press on or does not do what is asked, by
+// the manual clock, which alone moves the recording's countdown, or by the packing held.
 struct CloseCase {
     const char* name;
+    std::function<void(platform::sim::Scene&)> hold;  // the scene's part in it, if any
     std::function<void(FlowRig&)> reach;
+    S state;   // the capture's, at the press and at the cancellation
+    int page;  // shown at the press
     int taps;
     bool archive;  // a capture already being packed is delivered
 };
@@ -197,34 +202,60 @@ void startCapture(FlowRig& rig) {
     ASSERT_TRUE(rig.press("Leveling.Button.LevelPhone"));
 }
 
+// The person does nothing from the phone's `words` on: the step that waits for them holds.
+std::function<void(platform::sim::Scene&)> ignoring(std::string words) {
+    return [words](platform::sim::Scene& scene) {
+        for (auto& person : scene.people) {
+            auto keyframes = person.track.keyframes();
+            keyframes.erase(std::find_if(keyframes.begin(), keyframes.end(), [&](const auto& k) { return k.cue == words; }),
+                            keyframes.end());
+            person.track = platform::sim::Track<platform::sim::ScenePerson::Pose>(std::move(keyframes));
+        }
+    };
+}
+
 const std::vector<CloseCase> kCloses = {
-    {"volume-card", [](FlowRig& rig) { ASSERT_TRUE(rig.stepUntil([&] { return rig.button("Button.Continue").has_value(); }, 5)); }, 1, false},
-    {"leveling-card", [](FlowRig& rig) {
+    {"volume-card", nullptr, [](FlowRig& rig) {
+         ASSERT_TRUE(rig.stepUntil([&] { return rig.button("Button.Continue").has_value(); }, 5));
+     }, S::idle, 0, 1, false},
+    {"leveling-card", nullptr, [](FlowRig& rig) {
          ASSERT_TRUE(rig.press("Button.Continue"));
+         ASSERT_TRUE(rig.stepUntilStatus(S::leveling));
          ASSERT_TRUE(rig.stepUntil([&] { return rig.button("Leveling.Button.LevelPhone").has_value(); }, 5));
-     }, 1, false},
-    {"positioning-double-tap", [](FlowRig& rig) {
+     }, S::leveling, 1, 1, false},
+    {"positioning-double-tap", ignoring("Step back"), [](FlowRig& rig) {
          startCapture(rig);
          ASSERT_TRUE(rig.stepUntilStatus(S::positioning));
          rig.stepFor(1);
-     }, 2, false},
-    {"posing", [](FlowRig& rig) {
+     }, S::positioning, 2, 2, false},
+    {"posing", ignoring("feet apart"), [](FlowRig& rig) {
          startCapture(rig);
          ASSERT_TRUE(rig.stepUntilStatus(S::posing));
          rig.stepFor(1);
-     }, 1, false},
-    {"recording-countdown", [](FlowRig& rig) {
+     }, S::posing, 3, 1, false},
+    {"recording-countdown", nullptr, [](FlowRig& rig) {
          startCapture(rig);
          ASSERT_TRUE(rig.stepUntilStatus(S::recording));
          rig.stepFor(8);
          ASSERT_TRUE(hasPartialFolder(rig.documents())) << "frames are being written";
-     }, 1, false},
-    {"processing", [](FlowRig& rig) {
+     }, S::recording, 4, 1, false},
+    {"processing", nullptr, [](FlowRig& rig) {
          startCapture(rig);
          ASSERT_TRUE(rig.stepUntilStatus(S::processing));
          ASSERT_TRUE(rig.waitFor(HeldPacking::reached)) << "the archive is being packed";
-     }, 1, true},
+     }, S::processing, 5, 1, true},
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+// The capture's state at each cancellation, as it tracked it.
+std::vector<std::string> closedIn(const FlowRig& rig) {
+    std::vector<std::string> states;
+    for (const auto& event : rig.analytics->events()) {
+        if (event.eventType == "capture_closed") states.push_back(event.properties ? event.properties->at("status") : "");
+    }
+    return states;
+}
 
 class CloseAt : public ::testing::TestWithParam<CloseCase> {};
 
@@ -232,13 +263,22 @@ class CloseAt : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseAt, CancelsOnceDismissesOnceAndLeavesNoFolder) {
     const CloseCase& c = GetParam();
-    FlowRig rig(FlowRig::scene());
+    FlowRig rig(FlowRig::scene(c.hold));
     // Made after the rig, so let go before the rig waits for the capture to end.
     HeldPacking packing;
     Reactions reactions(rig);
     c.reach(rig);
     if (::testing::Test::HasFatalFailure()) return;
+    // Held, the flow may take its time: the page slides in.
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.page().has_value(); }, 5));
     ASSERT_TRUE(rig.pressClose(c.taps));
+    ASSERT_TRUE(rig.closePressed);
+    EXPECT_EQ(rig.closePressed->state, c.state) << "pressed in another state than the case's";
+    EXPECT_EQ(rig.closePressed->page, c.page);
+    // Still there when the close delay has passed, and the cancellation comes.
+    rig.stepFor(OvrixSessionView::kCloseDelay + FlowRig::kFrame);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.cancellations() > 0; }));
+    EXPECT_EQ(closedIn(rig), std::vector<std::string>{std::string(rawValue(c.state))});
     packing.letGo();
     ASSERT_TRUE(rig.waitForDismissal());
     // Whatever was still on its way (the archive, the cancellation's idle) has come by now.
