@@ -40,6 +40,17 @@ Window windowTitled(Display* display, Window window, const std::string& title) {
     return found;
 }
 
+// Whether `window` is inside a window manager's frame (its parent is not the root).
+bool isFramed(Display* display, Window window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    const bool framed = XQueryTree(display, window, &root, &parent, &children, &count) != 0 && parent != root;
+    if (children != nullptr) XFree(children);
+    return framed;
+}
+
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
 bool actOnWindow(const std::string& displayName, const std::string& title,
@@ -112,12 +123,7 @@ bool VirtualDisplay::startWindowManager() {
             XUnmapWindow(display, probe);
             XMapWindow(display, probe);
         }
-        Window parent = 0;
-        Window top = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        managing = XQueryTree(display, probe, &top, &parent, &children, &count) != 0 && parent != root;
-        if (children != nullptr) XFree(children);
+        managing = isFramed(display, probe);
         if (!managing) ::usleep(10'000);
     }
     XDestroyWindow(display, probe);
@@ -146,14 +152,7 @@ bool VirtualDisplay::destroyWindowOn(const std::string& display, const std::stri
 
 bool VirtualDisplay::framedOn(const std::string& display, const std::string& title) {
     bool inAFrame = false;
-    actOnWindow(display, title, [&inAFrame](Display* other, Window window) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        inAFrame = XQueryTree(other, window, &root, &parent, &children, &count) != 0 && parent != root;
-        if (children != nullptr) XFree(children);
-    });
+    actOnWindow(display, title, [&inAFrame](Display* other, Window window) { inAFrame = isFramed(other, window); });
     return inAFrame;
 }
 

@@ -160,6 +160,22 @@ Trial trialInAProcessOfItsOwn(const std::string& name, const VirtualDisplay& dis
     return ended;
 }
 
+// The trial of the test `name` on a display of its own (with a window manager when asked) ends with
+// status 0 and no word of Xlib's; `meanings` tells what another status says.
+void expectTrialEndsWell(const std::string& name, const std::string& trial, const std::vector<std::string>& environment,
+                         const char* meanings, bool windowManager = false) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    if (windowManager) {
+        ASSERT_TRUE(display.startWindowManager());
+    }
+    std::vector<std::string> settings = environment;
+    settings.push_back("OVRIX_X_SERVER_PID=" + std::to_string(display.pid()));
+    const Trial ended = trialInAProcessOfItsOwn(name, display, trial, settings);
+    EXPECT_EQ(ended.status, 0) << meanings << "; 142: it hung\n" << ended.printed;
+    expectNoWordOfXlib(ended.printed);
+}
+
 }  // namespace
 
 // SDL wakes a host waiting in SDL through a second connection to the X server of its own, and Xlib
@@ -375,14 +391,10 @@ TEST(WindowHostOnX11, AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
 #endif
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
-    const Trial trial = trialInAProcessOfItsOwn("AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused", display, "OVRIX_LATER_WINDOW_TRIAL=1",
-                                                {"OVRIX_X_SERVER_PID=" + std::to_string(display.pid()), "OVRIX_END_X_SERVER_AFTER=XCreateWindow"});
-    EXPECT_EQ(trial.status, 0) << "3: the first window was made; 4: it failed otherwise; 5, 6: a later window was not refused on "
-                                  "the same thread, on another; 142: it hung\n"
-                               << trial.printed;
-    expectNoWordOfXlib(trial.printed);
+    expectTrialEndsWell("AWindowAfterOneWhoseServerEndedWhileItWasMadeIsRefused", "OVRIX_LATER_WINDOW_TRIAL=1",
+                        {"OVRIX_END_X_SERVER_AFTER=XCreateWindow"},
+                        "3: the first window was made; 4: it failed otherwise; 5, 6: a later window was not refused on the "
+                        "same thread, on another");
 }
 
 // With a window manager running, another client destroys the window (`xdotool windowclose`) and the
@@ -405,7 +417,7 @@ TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
         host->window()->setNeedsDisplay();
         host->drawFrame();
         while (host->runOnce(10)) {
-            if (++turns == 1000) ::_exit(5);
+            if (++turns == 1000) ::_exit(7);
         }
         host.reset();
         ::_exit(laterWindowsAreRefused());
@@ -415,15 +427,11 @@ TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
 #endif
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
-    ASSERT_TRUE(display.startWindowManager());
-    const Trial trial = trialInAProcessOfItsOwn("AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf", display, "OVRIX_DESTROYED_WINDOW_TRIAL=destroyed elsewhere",
-                                                {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"});
-    EXPECT_EQ(trial.status, 0) << "1: Xlib ended it; 3: never framed; 4: not found; 5: the window stayed open; 5, 6: a later "
-                                  "window was not refused on the same thread, on another; 142: it hung\n"
-                               << trial.printed;
-    expectNoWordOfXlib(trial.printed);
+    expectTrialEndsWell("AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf", "OVRIX_DESTROYED_WINDOW_TRIAL=destroyed elsewhere",
+                        {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"},
+                        "1: Xlib ended it; 3: never framed; 4: not found; 5, 6: a later window was not refused on the same "
+                        "thread, on another; 7: the window stayed open",
+                        true);
 }
 
 // A window manager that leaves (ends, or is replaced) has its frames destroyed while the program
@@ -476,14 +484,9 @@ TEST(WindowHostOnX11, AFirstWindowLetGoAfterARefusedSecondEnds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
 #endif
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
-    const Trial trial = trialInAProcessOfItsOwn("AFirstWindowLetGoAfterARefusedSecondEnds", display, "OVRIX_FIRST_WINDOW_TRIAL=1",
-                                                {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"});
-    EXPECT_EQ(trial.status, 0) << "3: no connection; 4: the window stayed open; 5, 6: the second window was not refused on the "
-                                  "same thread, on another; 142: letting the first go hung\n"
-                               << trial.printed;
-    expectNoWordOfXlib(trial.printed);
+    expectTrialEndsWell("AFirstWindowLetGoAfterARefusedSecondEnds", "OVRIX_FIRST_WINDOW_TRIAL=1", {"OVRIX_UNANSWERED_WINDOW_MAPPED=1"},
+                        "3: no connection; 4: the window stayed open; 5, 6: the second window was not refused on the same "
+                        "thread, on another");
 }
 
 // The server ends right after SDL shares the first frame's memory with it (MIT-SHM), before SDL has
