@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <latch>
 #include <memory>
+#include <new>
+#include <optional>
+#include <thread>
 #include <vector>
 
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/GlobalThreadCount.hpp"
 #include "platform/sim/SceneDepthCamera.hpp"
 #include "platform/sim/SceneRenderer.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 #include "tests/support/memory/MallocFails.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace platform::sim;
 namespace av = platform::av;
@@ -199,4 +207,75 @@ TEST(SceneRenderer, TheEmptyRoomFollowsThePhoneBackAndForth) {
     EXPECT_TRUE(picture(level) == levelPicture);
     EXPECT_EQ(depths(level), levelDepths);
     EXPECT_NE(SceneRenderer::renderDepth(room, state, level, 45, 80).depths.size(), levelDepths.size());
+}
+
+namespace {
+
+// Every thread of the background pool busy until let go, so that what is queued meanwhile runs only
+// after it; once let go, waits until all of that has run.
+class BusyPool {
+public:
+    BusyPool() : threads_(static_cast<std::ptrdiff_t>(platform::globalThreadCount())) { occupy(letGo_.get_future().share()); }
+    ~BusyPool() {
+        letGo_.set_value();
+        std::promise<void> drained;
+        occupy(drained.get_future().share());  // the pool takes blocks in order
+        drained.set_value();
+    }
+
+private:
+    void occupy(std::shared_future<void> until) {
+        // Shared: a block may still be inside count_down() when the wait returns.
+        const auto started = std::make_shared<std::latch>(threads_);
+        for (std::ptrdiff_t i = 0; i < threads_; ++i) {
+            platform::DispatchQueue::global().async([started, until] {
+                started->count_down();
+                until.wait();
+            });
+        }
+        started->wait();
+    }
+
+    std::ptrdiff_t threads_;
+    std::promise<void> letGo_;
+};
+
+}  // namespace
+
+// Running out while the helping bands are queued leaves their bands to the calling thread: the map
+// is whole, or the call throws having queued no band that would read it later. The pool is kept
+// busy, so whatever the call queued runs after it returned.
+TEST(SceneRenderer, BandsThatCannotBeQueuedForWantOfMemoryAreDrawnByTheCaller) {
+    const Scene room;
+    const SceneState state = room.stateAt(0);
+    const PinholeCamera level(CameraIntrinsics{}, 1.0, {0, -1, 0}, true);
+    auto depths = [&](int width) { return SceneRenderer::renderDepth(room, state, level, width, 160).depths; };
+    const auto whole = depths(90);
+    long made = 0;
+    {
+        const BusyPool busy;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            (void)depths(45);  // the room keeps the last map it made: the next is made afresh
+            std::optional<std::vector<float>> map;
+            bool reached = false;
+            {
+                const ovrix::testing::NthAllocationFails fails(n);
+                try {
+                    map = depths(90);
+                } catch (const std::bad_alloc&) {
+                }
+                reached = fails.reached();
+            }
+            if (map) {
+                EXPECT_EQ(*map, whole);
+                made += reached ? 1 : 0;
+            }
+            if (!reached) break;
+        }
+    }
+    // Some of the calls ran out while queueing and still drew the whole map.
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(made, 0);
+    }
 }
