@@ -180,8 +180,6 @@ void letGo(SDL_Window* made, std::shared_ptr<X11WindowWatch>& watch, const std::
     watch.reset();
 }
 
-}  // namespace
-
 // A process has one window host at a time, and none once SDL's video was left on a window lost to
 // its display: a refused host takes nothing and changes nothing (the watch's state is the
 // process's).
@@ -205,6 +203,8 @@ struct OnlyHost {
     OnlyHost(const OnlyHost&) = delete;
     OnlyHost& operator=(const OnlyHost&) = delete;
 };
+
+}  // namespace
 
 struct WindowHost::Impl {
     // First: made before anything else, let go last.

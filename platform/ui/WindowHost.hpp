@@ -60,11 +60,12 @@ struct KeyEvent {
 // destroyed it: SDL's video is left with it, and only a new process can show a window);
 // `windowCreationFailed` when another host of this process lives (one at a time); `doesNotFit` when
 // the window at the scale asked for is larger than the screen's usable area (the message names the
-// largest scale that fits). A refused host takes nothing and changes nothing of the process. On a screen the window is centred in that
-// area, wholly on it. Once the window is up, its connection's end is the window closed; a connection
-// xcb closed for want of memory is std::bad_alloc, from the constructor or once from runOnce(), and
-// SDL's connections that could not be made for want of file descriptors a PosixError (EMFILE,
-// ENFILE): running out (isExhaustion), not a display that cannot be opened.
+// largest scale that fits). A refused host takes nothing and changes nothing of the process. On a
+// screen the window is centred in that area, wholly on it. Once the window is up, its connection's
+// end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
+// constructor or once from runOnce(), and SDL's connections that could not be made for want of file
+// descriptors a PosixError (EMFILE, ENFILE): running out (isExhaustion), not a display that cannot
+// be opened.
 class OVRIX_API WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});
