@@ -12,8 +12,8 @@
 //   OVRIX_FAIL_MALLOC=K[+][:BYTES[:THREAD]]
 //                                 the same for malloc, calloc and realloc, as a C library meets
 //                                 running out: the K-th (and with "K+" every later one) answers
-//                                 NULL with errno ENOMEM. The memory
-//                                 `operator new` takes is not counted here.
+//                                 NULL with errno ENOMEM. The memory `operator new` takes is not
+//                                 counted here.
 //   OVRIX_FAIL_WITHIN=FUNCTION    only what is asked for while FUNCTION is on the calling thread's
 //                                 stack counts, for both settings above: a qualified name as the
 //                                 demangler writes it, up to its parameters
