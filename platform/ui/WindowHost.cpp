@@ -24,6 +24,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/WindowPlacement.hpp"
 #include "platform/ui/X11EventWait.hpp"
+#include "platform/ui/X11WindowShowing.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
 namespace platform {
@@ -296,10 +297,11 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         pw = placement->width;
         ph = placement->height;
     }
-    // Up to the watch, from which the window's connection ending is the window closing.
+    // Up to the watch, from which the window's connection ending is the window closing. Made hidden
+    // and shown by the host on X11, where SDL's showing can wait for ever (X11WindowShowing).
     SDL_Window* made = nullptr;
     if (!survived(watch, [&, width = pw, height = ph] {
-            made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, 0);
+            made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
             if (made) watch.watch(made);
         })) {
         connectionEndedWhileMaking(watch);
@@ -307,6 +309,14 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     impl_->window = made;
     if (!impl_->window) {
         raise(WindowHostError::windowCreationFailed, SDL_GetError());
+    }
+    switch (X11WindowShowing::show(made, watch)) {
+        case X11WindowShowing::Outcome::shown:
+        case X11WindowShowing::Outcome::destroyedElsewhere: break;  // closed at the first turn
+        case X11WindowShowing::Outcome::connectionEnded: connectionEndedWhileMaking(watch);
+        case X11WindowShowing::Outcome::notX11:
+            if (!survived(watch, [&] { SDL_ShowWindow(made); })) connectionEndedWhileMaking(watch);
+            break;
     }
     impl_->eventWait = std::make_shared<const X11EventWait>(impl_->window);
     impl_->wakeEvent = SDL_RegisterEvents(1);

@@ -342,6 +342,9 @@ void windowTakenAway(Ending how, const Moment& moment) {
                          {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
     const std::string title = "OvrixKit sample";
+    if (how == Ending::windowDestroyedUnderAWindowManager) {
+        ASSERT_TRUE(display.waitUntilFramed(title)) << sample.printed();
+    }
     if (how == Ending::windowDestroyed || how == Ending::windowDestroyedUnderAWindowManager) {
         ASSERT_TRUE(display.destroyWindow(title)) << sample.printed();
     } else if (how == Ending::connectionKilled) {
@@ -379,6 +382,7 @@ void windowManagerEnded(const Moment& moment) {
     SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
                          {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    ASSERT_TRUE(display.waitUntilFramed("OvrixKit sample")) << sample.printed();
     display.stopWindowManager();
     EXPECT_EQ(sample.finish(), 0) << sample.printed();
     const std::string& printed = sample.printed();

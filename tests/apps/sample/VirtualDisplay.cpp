@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 
 #include "tests/apps/sample/SampleProgram.hpp"
@@ -110,26 +111,7 @@ bool VirtualDisplay::startWindowManager() {
     });
     ::close(started.output);
     windowManager_ = started.pid;
-    // It manages the screen once it frames a window that is mapped: it owns the manager selection,
-    // and says so on the root window, before it is ready for them (a window mapped then stays
-    // unmapped, its map request dropped). A probe window is mapped until it is framed.
-    Display* display = XOpenDisplay(name_.c_str());
-    if (!display) return false;
-    const Window root = DefaultRootWindow(display);
-    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-    bool managing = false;
-    for (int tries = 0; tries < 1000 && !managing; ++tries) {
-        if (tries % 20 == 0) {
-            XUnmapWindow(display, probe);
-            XMapWindow(display, probe);
-        }
-        managing = isFramed(display, probe);
-        if (!managing) ::usleep(10'000);
-    }
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return managing;
+    return windowManager_ > 0;
 }
 
 void VirtualDisplay::stopWindowManager() {
@@ -139,8 +121,18 @@ void VirtualDisplay::stopWindowManager() {
     windowManager_ = -1;
 }
 
+void VirtualDisplay::stopAnswering() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void VirtualDisplay::answerAgain() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void VirtualDisplay::stop() {
     if (pid_ <= 0) return;
+    // A stopped server takes its end once it goes on.
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
@@ -154,6 +146,24 @@ bool VirtualDisplay::framedOn(const std::string& display, const std::string& tit
     bool inAFrame = false;
     actOnWindow(display, title, [&inAFrame](Display* other, Window window) { inAFrame = isFramed(other, window); });
     return inAFrame;
+}
+
+bool VirtualDisplay::waitUntilFramed(const std::string& title, double seconds) const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!framedOn(name_, title)) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        ::usleep(20'000);
+    }
+    return true;
+}
+
+bool VirtualDisplay::mappedOn(const std::string& display, const std::string& title) {
+    bool mapped = false;
+    actOnWindow(display, title, [&mapped](Display* other, Window window) {
+        XWindowAttributes attributes{};
+        mapped = XGetWindowAttributes(other, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+    });
+    return mapped;
 }
 
 std::optional<VirtualDisplay::Geometry> VirtualDisplay::windowGeometry(const std::string& title) const {

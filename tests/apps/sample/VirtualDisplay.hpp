@@ -31,6 +31,11 @@ public:
     // Whether a window manager has put the top-level window titled `title` on the display named
     // `display` into a frame of its own.
     static bool framedOn(const std::string& display, const std::string& title);
+    // Waits, as a person looks, until the top-level window titled `title` is in a window manager's
+    // frame; false when it is not after `seconds`.
+    bool waitUntilFramed(const std::string& title, double seconds = 60) const;
+    // Whether the top-level window titled `title` on the display named `display` is mapped.
+    static bool mappedOn(const std::string& display, const std::string& title);
     // Ends the connection of the client that made the top-level window titled `title`, as
     // `xdotool windowkill` and xkill do; false when there is none.
     bool killClient(const std::string& title) const;
@@ -51,11 +56,17 @@ public:
     std::optional<Geometry> windowGeometry(const std::string& title) const;
     // Ends the server, as a session's X server ends: every client's connection with it.
     void stop();
+    // Stops the server where it stands (SIGSTOP), as a display that hangs or a remote connection that
+    // stalls: nothing it is asked is answered until it goes on (SIGCONT).
+    void stopAnswering();
+    void answerAgain();
 
     // Whether there is a window manager to start here.
     static bool windowManagerAvailable();
-    // Starts a window manager (openbox) on the display, as a person's session has: it frames the
-    // windows mapped from then on. True once it manages the screen.
+    // Starts a window manager (openbox) on the display, as a desktop session starts it, beside the
+    // programs that start with it: it takes the screen a moment later, and the map requests of the
+    // windows shown meanwhile are dropped. It frames the windows mapped from then on, and those it
+    // found. True once started.
     bool startWindowManager();
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
     // for its end: the windows it framed are handed back to the root.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -409,9 +411,10 @@ TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
         std::optional<platform::WindowHost> host;
         host.emplace(platform::WindowHostOptions{.title = title, .scale = 1});
         const std::string display = std::getenv("DISPLAY");
+        // The window manager starts beside it, and frames it a moment later.
         int turns = 0;
         while (!VirtualDisplay::framedOn(display, title)) {
-            if (!host->runOnce(10) || ++turns == 500) ::_exit(3);
+            if (!host->runOnce(10) || ++turns == 3000) ::_exit(3);
         }
         if (!VirtualDisplay::destroyWindowOn(display, title)) ::_exit(4);
         host->window()->setNeedsDisplay();
@@ -432,6 +435,57 @@ TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
                         "1: Xlib ended it; 3: never framed; 4: not found; 5, 6: a later window was not refused on the same "
                         "thread, on another; 7: the window stayed open",
                         true);
+}
+
+// A desktop session starts its window manager and its programs at the same moment. The window
+// manager drops the map requests that come while it takes the screen (openbox does), and SDL, having
+// sent one, would wait for the window's mapping for ever. The window shows however the two meet: the
+// host made 20 times as the window manager starts, each until its window is mapped.
+TEST(WindowHostOnX11, AWindowShowsWhenTheWindowManagerStartsWithIt) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManager());
+        const int ended = inAProcessOnTheDisplay(display, [&] {
+            platform::WindowHost host({.title = "together", .scale = 1});
+            return VirtualDisplay::mappedOn(display.name(), "together") ? 0 : 3;
+        });
+        ASSERT_EQ(ended, 0) << "3: the host was made without its window mapped; 142: it waited for ever";
+    }
+}
+
+// Once the host knows its window was destroyed by another client, neither a frame nor a title goes
+// to it: SDL would send them to a window that no longer exists, each bringing an error back.
+TEST(WindowHostOnX11, AWindowDestroyedElsewhereIsNeitherDrawnIntoNorTitled) {
+    if (const char* title = std::getenv("OVRIX_DESTROYED_WINDOW_WRITES_TRIAL")) {
+        const auto writes = reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "ovrix_x_window_writes"));
+        if (writes == nullptr) ::_exit(3);
+        platform::WindowHost host({.title = title, .scale = 1});
+        host.drawFrame();
+        if (writes() == 0) ::_exit(4);
+        if (!VirtualDisplay::destroyWindowOn(std::getenv("DISPLAY"), title)) ::_exit(5);
+        int turns = 0;
+        while (host.runOnce(10)) {
+            if (++turns == 1000) ::_exit(6);
+        }
+        const unsigned long before = writes();
+        host.window()->backgroundColor = platform::Color::black();
+        host.window()->setNeedsDisplay();
+        host.drawFrame();
+        if (writes() != before) ::_exit(7);
+        host.setTitle("titled again");
+        ::_exit(writes() != before ? 8 : 0);
+    }
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    expectTrialEndsWell("AWindowDestroyedElsewhereIsNeitherDrawnIntoNorTitled", "OVRIX_DESTROYED_WINDOW_WRITES_TRIAL=written to", {},
+                        "3: no count of the writes; 4: the first frame was not counted; 5: not found; 6: the window stayed "
+                        "open; 7: a frame went to the destroyed window; 8: a title did");
 }
 
 // A window manager that leaves (ends, or is replaced) has its frames destroyed while the program

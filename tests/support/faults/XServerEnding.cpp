@@ -18,7 +18,11 @@
 //                                 leaves them as they were, and a caller that reads them anyway
 //                                 (SDL, hiding a window) reads whatever its stack held.
 // The program's connections see the server gone at their next request, wherever that comes.
+// Whatever the environment, it counts the requests that put pixels or a title into a window
+// (XShmPutImage, XPutImage, XSetTextProperty): the program reads the count through
+// `ovrix_x_window_writes()`, found with dlsym.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
@@ -148,4 +152,35 @@ INTERPOSED XModifierKeymap* XGetModifierMapping(Display* display) {
     XModifierKeymap* map = get(display);
     callAwaitingReply = nullptr;
     return map;
+}
+
+namespace {
+
+std::atomic<unsigned long> windowWrites{0};
+
+}  // namespace
+
+INTERPOSED unsigned long ovrix_x_window_writes() { return windowWrites.load(); }
+
+// MIT-SHM's, from libXext (its header left out, as for XShmAttach above).
+INTERPOSED Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int fromX, int fromY, int toX, int toY,
+                             unsigned width, unsigned height, Bool sendEvent) {
+    using Put = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
+    static const auto put = real<Put>("XShmPutImage");
+    ++windowWrites;
+    return put(display, drawable, gc, image, fromX, fromY, toX, toY, width, height, sendEvent);
+}
+
+INTERPOSED int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int fromX, int fromY, int toX, int toY,
+                         unsigned width, unsigned height) {
+    using Put = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+    static const auto put = real<Put>("XPutImage");
+    ++windowWrites;
+    return put(display, drawable, gc, image, fromX, fromY, toX, toY, width, height);
+}
+
+INTERPOSED void XSetTextProperty(Display* display, Window window, XTextProperty* text, Atom property) {
+    static const auto set = real<void (*)(Display*, Window, XTextProperty*, Atom)>("XSetTextProperty");
+    ++windowWrites;
+    set(display, window, text, property);
 }
