@@ -4,12 +4,11 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <setjmp.h>
-#include <sys/shm.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <ctime>
 #include <stdexcept>
+
+#include "platform/ui/SdlSharedMemory.hpp"
 
 namespace platform {
 
@@ -36,10 +35,8 @@ std::atomic<bool> connectionOutOfMemory{false};
 std::atomic<ConnectionEndHandler> previousConnectionHandler{nullptr};
 // A connection ended under SDL in this process: its video is left as it was, for good.
 std::atomic<bool> videoAbandoned{false};
-// Where a connection's end goes back to while this thread is in a call of SDL (callSurviving), and
-// when that call began.
+// Where a connection's end goes back to while this thread is in a call of SDL (callSurviving).
 thread_local sigjmp_buf* inCallOfSdl = nullptr;
-thread_local std::time_t callOfSdlBegan = 0;
 // What tells a Display's xcb side whether it closed for want of memory (libX11-xcb, libxcb).
 using XcbConnectionOf = void* (*)(Display*);
 using XcbConnectionError = int (*)(void*);
@@ -60,22 +57,6 @@ int onError(Display* display, XErrorEvent* error) {
     }
     const ErrorHandler previous = previousHandler.load();
     return previous ? previous(display, error) : 0;
-}
-
-// SDL shares a window's frame with the server through a System V segment that it marks for removal
-// once the server has attached it: a call of SDL left before that leaves a segment that would
-// outlive the process. Marked here: the segments this process made since the call began that are
-// not marked yet (the memory stays attached until the process ends).
-void markSegmentsMadeSince(std::time_t began) {
-    shm_info info{};
-    const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
-    const pid_t self = ::getpid();
-    for (int index = 0; index <= highest; ++index) {
-        shmid_ds segment{};
-        const int id = ::shmctl(index, SHM_STAT, &segment);
-        if (id < 0 || segment.shm_cpid != self || (segment.shm_perm.mode & SHM_DEST) != 0 || segment.shm_ctime < began) continue;
-        ::shmctl(id, IPC_RMID, nullptr);
-    }
 }
 
 // The connection is dead for the host: nothing of SDL's video runs again in this process.
@@ -99,7 +80,9 @@ int onConnectionEnd(Display* display) {
     if (sigjmp_buf* back = inCallOfSdl) {
         inCallOfSdl = nullptr;
         giveUpTheConnection(display);
-        markSegmentsMadeSince(callOfSdlBegan);
+        // The frame SDL was sharing with the server when it went goes with the process.
+        SdlSharedMemory::markWhatTheCallMade();
+        SdlSharedMemory::endCall();
         siglongjmp(*back, 1);
     }
     // The window's own connection found ended elsewhere ends without a word: the host tells what
@@ -137,6 +120,7 @@ X11WindowWatch::X11WindowWatch() {
         library_ = nullptr;
         return;
     }
+    SdlSharedMemory::install();
     watchedWindow.store(0);
     windowGone.store(false);
     watchedDisplay.store(nullptr);
@@ -206,10 +190,11 @@ bool X11WindowWatch::callSurviving(void (*step)(void*) noexcept, void* context) 
     sigjmp_buf back;
     // No signal mask to restore: the handler is called from Xlib, not from a signal.
     if (sigsetjmp(back, 0) != 0) return false;
-    callOfSdlBegan = std::time(nullptr);
+    SdlSharedMemory::beginCall();
     inCallOfSdl = &back;
     step(context);
     inCallOfSdl = nullptr;
+    SdlSharedMemory::endCall();
     return true;
 }
 

@@ -36,8 +36,8 @@ public:
     // process, or, told to return, by handing SDL failed replies that SDL reads through; it comes
     // back here instead, on the thread of the call (X11WindowWatch.cpp tells why that is safe). SDL's
     // video is then left as it is on a dead connection, never used nor closed again in this process
-    // (videoLeftBehind()); a shared-memory segment SDL made in that call and had not yet marked for
-    // removal is marked then, so that it goes with the process. `step` holds nothing that needs
+    // (videoLeftBehind()); a shared-memory segment SDL made in that very call and had not yet marked
+    // for removal is marked then, so that it goes with the process (SdlSharedMemory). `step` holds nothing that needs
     // destroying while it calls SDL, and throws nothing; one step at a time on a thread.
     bool callSurviving(void (*step)(void*) noexcept, void* context);
     // The window to watch, when SDL shows it on X11.

@@ -557,3 +557,42 @@ TEST(WindowHostOnX11, TheServerEndingAsTheFrameSharesItsMemoryLeavesNothingOfIt)
     EXPECT_EQ(occurrences(run.sample->printed(), "The window was closed before the scan finished ("), 1u) << run.sample->printed();
     run.expectNoWordOfXlibAndNothingLeft();
 }
+
+// The same with a host that has shared memory of its own, made in the very second the window's first
+// frame is shared with the server (one segment attached, one not): the segment SDL was sharing goes
+// with the process, the host's stay as they were, each found by its key.
+TEST(WindowHostOnX11, TheServerEndingAsTheFrameSharesItsMemoryLeavesTheHostsOwnSegments) {
+    if (std::getenv("OVRIX_HOST_SEGMENTS_TRIAL") != nullptr) {
+        std::optional<platform::WindowHost> host;
+        host.emplace();
+        // At the start of a second, so that the host's segments and the frame's share it.
+        for (const std::time_t now = std::time(nullptr); std::time(nullptr) == now;) ::usleep(1000);
+        const key_t attachedKey = static_cast<key_t>(0x4f560000 | (::getpid() & 0xffff));
+        const key_t looseKey = attachedKey ^ 0x00800000;
+        const int attached = ::shmget(attachedKey, 4096, IPC_CREAT | IPC_EXCL | 0600);
+        const int loose = ::shmget(looseKey, 4096, IPC_CREAT | IPC_EXCL | 0600);
+        if (attached < 0 || loose < 0 || ::shmat(attached, nullptr, 0) == reinterpret_cast<void*>(-1)) ::_exit(3);
+        host->drawFrame();
+        int turns = 0;
+        while (host->runOnce(10)) {
+            if (++turns == 500) ::_exit(4);
+        }
+        const auto kept = [](key_t key, int id) {
+            shmid_ds segment{};
+            return ::shmget(key, 0, 0) == id && ::shmctl(id, IPC_STAT, &segment) == 0 && (segment.shm_perm.mode & SHM_DEST) == 0;
+        };
+        const bool hostsKept = kept(attachedKey, attached) && kept(looseKey, loose);
+        ::shmctl(attached, IPC_RMID, nullptr);
+        ::shmctl(loose, IPC_RMID, nullptr);
+        if (!hostsKept) ::_exit(5);
+        ::_exit(segmentsMadeBy(::getpid()).empty() ? 0 : 6);
+    }
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    expectTrialEndsWell("TheServerEndingAsTheFrameSharesItsMemoryLeavesTheHostsOwnSegments", "OVRIX_HOST_SEGMENTS_TRIAL=1",
+                        {"OVRIX_END_X_SERVER_AFTER=XShmAttach"},
+                        "3: the host's segments could not be made; 4: the window stayed open; 5: a segment of the host's "
+                        "was removed or marked; 6: the frame's segment was left unmarked");
+}
