@@ -1,6 +1,11 @@
 #pragma once
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,6 +18,12 @@ namespace ovrix::sample {
 // signals are blocked in every thread, and one thread of its own takes them from a signalfd and posts
 // the handler to the main queue, so nothing runs in a signal handler. A set-up that fails throws and
 // leaves the process as it found it: no descriptor kept, the signals unblocked again.
+//
+// An ending signal ends the program within two seconds whatever the main thread is doing (waiting for
+// a display that does not answer, say): from the signal on, the main queue must run a block the watch
+// posts within kAnswerWithin, and keep doing so every kLookEvery, else the signal ends the process as
+// it ends one that does not take it (status 128 + n), what the scan recorded left for the next start
+// to remove. A second ending signal ends it at once, the same way.
 class SignalWatch {
 public:
     SignalWatch();
@@ -25,9 +36,14 @@ public:
     // The first signal that came.
     std::optional<int> received() const;
 
+    static constexpr std::chrono::milliseconds kAnswerWithin{1200};
+    static constexpr std::chrono::milliseconds kLookEvery{200};
+
 private:
     void watch();
     void deliver(int signal);
+    // Posts a block that counts itself answered once the main queue runs it.
+    void ask();
     void closeDescriptors();
 
     int signals_ = -1;      // signalfd
@@ -37,6 +53,9 @@ private:
     std::function<void(int)> handler_;
     std::optional<int> first_;
     std::optional<int> undelivered_;
+    // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
+    std::shared_ptr<std::atomic<unsigned>> answered_ = std::make_shared<std::atomic<unsigned>>(0);
+    sigset_t before_{};  // the mask of the thread that made the watch, put back when it goes
 };
 
 }  // namespace ovrix::sample

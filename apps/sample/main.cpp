@@ -130,8 +130,11 @@ Example: a whole scan, recorded as pictures, without a window:
 
 Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal closed), the window's close and the time limit
 close the flow as its close button does: what was recorded is removed (a recording already being
-packed is finished and its archive kept), and the program ends at once. An output that is closed
-(piped into head, say) ends nothing: the scan goes on and ends as it would.
+packed is finished and its archive kept), and the program ends at once. A signal ends it within two
+seconds whatever it is doing: when it cannot take the signal in time (a display that stopped
+answering), the signal ends it as it ends any process, what was recorded left for the next start to
+remove; a second signal does so at once. An output that is closed (piped into head, say) ends
+nothing: the scan goes on and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
 that cannot be read or used, a --record folder that holds frames, a display that cannot be opened

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -131,6 +132,13 @@ enum class Ending {
     closeRacingProcessing,
     // The process is killed (SIGKILL: nothing of it runs after), then the sample is run again.
     killedThenStartedAgain,
+    // The X server stops answering (SIGSTOP: a display that hangs, a stalled remote connection) at
+    // the moment, before the program starts when there is none, and then Ctrl-C or SIGTERM comes,
+    // or SIGTERM and Ctrl-C after it. The program in its window ends within its bound whatever its
+    // main thread waits for, and the next start removes what it had recorded.
+    interruptedWithTheDisplayStopped,
+    terminatedWithTheDisplayStopped,
+    terminatedTwiceWithTheDisplayStopped,
 };
 
 struct EndingCase {
@@ -175,6 +183,11 @@ const std::vector<EndingCase> kEndings = {
     {"close_racing_processing_pool_2", Ending::closeRacingProcessing, {""}, 2},
     {"close_racing_processing_pool_4", Ending::closeRacingProcessing, {""}, 4},
     {"killed_while_recording_then_started_again", Ending::killedThenStartedAgain},
+    {"sigterm_with_the_display_stopped_before_the_start", Ending::terminatedWithTheDisplayStopped},
+    {"sigint_with_the_display_stopped_before_the_start", Ending::interruptedWithTheDisplayStopped},
+    {"sigint_with_the_display_stopped_while_positioning", Ending::interruptedWithTheDisplayStopped, kPositioning},
+    {"sigterm_with_the_display_stopped_while_recording", Ending::terminatedWithTheDisplayStopped, kRecording},
+    {"sigterm_then_sigint_with_the_display_stopped_while_posing", Ending::terminatedTwiceWithTheDisplayStopped, kPosing},
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
@@ -495,6 +508,75 @@ void killedThenStartedAgain() {
     EXPECT_TRUE(documents.names().empty());
 }
 
+// The signals `process` has blocked (SigBlk), or those sent to it that it has not taken yet (ShdPnd),
+// from /proc.
+unsigned long long signalsIn(pid_t process, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+    return 0;
+}
+
+bool holds(unsigned long long signals, int signal) { return (signals & (1ULL << (signal - 1))) != 0; }
+
+// Waits until `done` holds of `process`'s signals, looking every few milliseconds; false when it did
+// not within a minute.
+bool waitForSignals(const std::function<bool()>& done) {
+    for (int look = 0; look < 12'000; ++look) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+// The display stops answering at the moment (before the start when there is none), then `signals`
+// come to the program in its window. It ends by the last of them while the display still does not
+// answer: by its own ending when its main thread took the signal in time, else as the signal ends a
+// process, saying so. What it recorded is then left, and removed by the next start.
+void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Moment& moment) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const bool beforeTheStart = std::string(moment.after).empty();
+    if (beforeTheStart) display.stopAnswering();
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    if (beforeTheStart) {
+        // Nothing is printed before the window shows: the signals are sent once the program holds them
+        // (it blocks them as it starts to watch them).
+        ASSERT_TRUE(waitForSignals([&] {
+            const auto blocked = signalsIn(sample.pid(), "SigBlk");
+            return holds(blocked, SIGINT) && holds(blocked, SIGTERM);
+        })) << sample.printed();
+    } else {
+        ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+        display.stopAnswering();
+    }
+    // Each after the one before was taken: signals pending together are taken lowest first.
+    for (const int signal : signals) {
+        ASSERT_TRUE(waitForSignals([&] { return signalsIn(sample.pid(), "ShdPnd") == 0; })) << sample.printed();
+        sample.signal(signal);
+    }
+    const int status = sample.finish();
+    display.answerAgain();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(status, 128 + signals.back()) << printed;
+    const std::string name = signals.back() == SIGINT ? "SIGINT" : "SIGTERM";
+    if (signals.size() > 1) {
+        EXPECT_EQ(occurrences(printed, "ovrix-sample: " + name + " after SIGTERM: the program ends at once"), 1u) << printed;
+    } else if (beforeTheStart) {
+        EXPECT_EQ(occurrences(printed, "ovrix-sample: " + name + ", and the program does not answer: it ends at once"), 1u)
+            << printed;
+    }
+    EXPECT_EQ(occurrences(printed, "Archive: "), 0u) << printed;
+    display.stop();
+    SampleProcess next({"--scene", "never-level", "--timeout", "1", "--quiet"}, documents.path());
+    EXPECT_EQ(next.finish(), 1) << next.printed();
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names()) << "\n" << next.printed();
+}
+
 }  // namespace
 
 TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
@@ -517,6 +599,9 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::timeLimitHeadless: timeLimit(false); break;
         case Ending::closeRacingProcessing: closeRacingProcessing(); break;
         case Ending::killedThenStartedAgain: killedThenStartedAgain(); break;
+        case Ending::interruptedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGINT}, c.when); break;
+        case Ending::terminatedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM}, c.when); break;
+        case Ending::terminatedTwiceWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM, SIGINT}, c.when); break;
     }
 }
 
