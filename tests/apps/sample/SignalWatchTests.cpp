@@ -4,13 +4,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
 #include "apps/sample/SignalWatch.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 
 namespace {
 
@@ -54,4 +61,87 @@ TEST(SignalWatch, ASetUpThatFailsKeepsNoDescriptorAndBlocksNothing) {
 
     EXPECT_EQ(openDescriptors(), before);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_FALSE(blocked(signal)) << signal;
+}
+
+namespace {
+
+// Runs `body` in a child process of its own (a signal watch is the process's): how it ended, its
+// exit status or 128 + the signal that ended it, and what it wrote on standard error.
+struct Ended {
+    int status = -1;
+    std::string said;
+};
+template <class Body>
+Ended inAChild(Body body) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[1], 2);
+        // A child that never ends is ended here (SIGALRM, 142).
+        ::alarm(60);
+        ::_exit(body());
+    }
+    ::close(pipe[1]);
+    Ended ended;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) ended.said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return ended;
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ended;
+}
+
+}  // namespace
+
+// The main thread never takes the signal (it waits on a display that does not answer, say): the
+// signal ends the process as it ends one that does not take it, saying so. When the main thread turns,
+// it takes the signal, and the program ends on its own terms however long its ending takes. A second
+// signal ends the process at once.
+TEST(SignalWatch, AnEndingSignalEndsTheProcessWhenTheMainThreadDoesNotTakeIt) {
+    const Ended stuck = inAChild([] {
+        ovrix::sample::SignalWatch watch;
+        watch.onSignal([](int) { ::_exit(3); });
+        ::kill(::getpid(), SIGTERM);
+        // Never served: the main queue waits, as behind a call that does not return.
+        ::pause();
+        return 4;
+    });
+    EXPECT_EQ(stuck.status, 128 + SIGTERM) << stuck.said;
+    EXPECT_EQ(stuck.said,
+              "ovrix-sample: SIGTERM, and the program does not answer: it ends at once; the next start removes what the scan had "
+              "recorded\n");
+
+    const Ended turning = inAChild([] {
+        ovrix::sample::SignalWatch watch;
+        platform::RunLoop::main().adoptCurrentThread();
+        std::atomic<bool> taken{false};
+        watch.onSignal([&taken](int) { taken = true; });
+        ::kill(::getpid(), SIGINT);
+        // The flow's ending, served turn by turn for several times the watch's bound.
+        const auto end = std::chrono::steady_clock::now() + 4 * ovrix::sample::SignalWatch::kAnswerWithin;
+        while (std::chrono::steady_clock::now() < end) {
+            platform::RunLoop::main().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return taken ? 0 : 5;
+    });
+    EXPECT_EQ(turning.status, 0) << turning.said;
+    EXPECT_EQ(turning.said, "");
+
+    const Ended twice = inAChild([] {
+        ovrix::sample::SignalWatch watch;
+        platform::RunLoop::main().adoptCurrentThread();
+        watch.onSignal([](int) { ::kill(::getpid(), SIGINT); });
+        ::kill(::getpid(), SIGHUP);
+        while (true) {
+            platform::RunLoop::main().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 6;
+    });
+    EXPECT_EQ(twice.status, 128 + SIGINT) << twice.said;
+    EXPECT_EQ(twice.said,
+              "ovrix-sample: SIGINT after SIGHUP: the program ends at once; the next start removes what the scan had recorded\n");
 }
