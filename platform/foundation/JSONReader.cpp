@@ -18,11 +18,47 @@ using Json = nlohmann::json;
 // The keys given more than once in an object (the last one's value is read), by the object.
 using RepeatedKeys = std::map<const Json::object_t*, std::vector<std::string>>;
 
+// Takes `value` apart without allocating: each container is emptied of its containers onto `stack`
+// before it is cleared, so none is destroyed holding anything (nlohmann's own teardown allocates a
+// stack of its own, and a destructor that runs out of memory ends the process) and no depth of
+// nesting costs depth of the call stack. `stack` must have room for every container in `value`;
+// it is left empty, and so is `value`. What was noted of the objects taken apart is forgotten.
+void takeApart(Json& value, std::vector<Json>& stack, RepeatedKeys& repeatedKeys) noexcept {
+    if (!value.is_structured()) return;
+    stack.push_back(std::move(value));
+    while (!stack.empty()) {
+        Json container = std::move(stack.back());
+        stack.pop_back();
+        if (container.is_object()) {
+            auto& members = container.get_ref<Json::object_t&>();
+            if (!repeatedKeys.empty()) repeatedKeys.erase(&members);
+            for (auto& member : members) {
+                if (member.second.is_structured()) stack.push_back(std::move(member.second));
+            }
+            members.clear();
+        } else {
+            auto& items = container.get_ref<Json::array_t&>();
+            for (auto& item : items) {
+                if (item.is_structured()) stack.push_back(std::move(item));
+            }
+            items.clear();
+        }
+    }
+}
+
 }  // namespace
 
 struct JSONReader::Document {
     Json root;
     RepeatedKeys repeatedKeys;
+    // Room for every container the document has held, made before each was added: its teardown,
+    // a parse cut short by running out included, needs no memory.
+    std::vector<Json> teardown;
+
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() { takeApart(root, teardown, repeatedKeys); }
 };
 
 namespace {
@@ -31,7 +67,9 @@ namespace {
 // object repeats, and where in the text reading failed.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
 public:
-    DocumentBuilder(Json& root, RepeatedKeys& repeatedKeys) : root_(root), repeatedKeys_(repeatedKeys) {}
+    // `teardown` is kept with room to take `root` apart.
+    DocumentBuilder(Json& root, RepeatedKeys& repeatedKeys, std::vector<Json>& teardown)
+        : root_(root), repeatedKeys_(repeatedKeys), teardown_(teardown) {}
 
     bool null() override { return add(nullptr); }
     bool boolean(bool value) override { return add(value); }
@@ -80,13 +118,21 @@ private:
     };
     // Puts `value` where the text has it; an object or array stays open for what it holds.
     bool add(Json value) {
+        if (value.is_structured()) {
+            // Doubling keeps the reservations few.
+            if (teardown_.capacity() <= containers_) teardown_.reserve(std::max<std::size_t>(16, 2 * containers_));
+            ++containers_;
+        }
         Json* placed = &root_;
         if (!open_.empty() && open_.back()->is_array()) {
             open_.back()->push_back(std::move(value));
             placed = &open_.back()->back();
         } else if (!open_.empty()) {
             placed = &(*open_.back())[key_];
-            forgetObjectsIn(*placed);
+            // A repeated member's earlier value goes, and what was noted of the objects in it, or an
+            // object made later at the same address would inherit it. Its containers were counted,
+            // so the room holds them.
+            takeApart(*placed, teardown_, repeatedKeys_);
             *placed = std::move(value);
         } else {
             root_ = std::move(value);
@@ -95,23 +141,10 @@ private:
         return true;
     }
 
-    // A repeated member's earlier value is about to go: what was noted of the objects in it goes
-    // too, or an object made later at the same address would inherit it.
-    void forgetObjectsIn(const Json& value) {
-        if (repeatedKeys_.empty() || !value.is_structured()) return;
-        std::vector<const Json*> pending{&value};
-        while (!pending.empty()) {
-            const Json* next = pending.back();
-            pending.pop_back();
-            if (next->is_object()) repeatedKeys_.erase(&next->get_ref<const Json::object_t&>());
-            for (const Json& inner : *next) {
-                if (inner.is_structured()) pending.push_back(&inner);
-            }
-        }
-    }
-
     Json& root_;
     RepeatedKeys& repeatedKeys_;
+    std::vector<Json>& teardown_;
+    std::size_t containers_ = 0;  // every one added, those a repeated member took away included
     std::vector<Json*> open_;
     std::vector<OpenObject> objects_;
     string_t key_;
@@ -152,7 +185,7 @@ const nlohmann::json& valueAt(const void* node) { return *static_cast<const nloh
 
 JSONReader JSONReader::parse(std::string_view text) {
     auto document = std::make_shared<Document>();
-    DocumentBuilder builder(document->root, document->repeatedKeys);
+    DocumentBuilder builder(document->root, document->repeatedKeys, document->teardown);
     if (!nlohmann::json::sax_parse(text, &builder)) {
         raise(JSONError::dataCorrupted, syntaxErrorText(text, builder.failedAt(), builder.reason()));
     }

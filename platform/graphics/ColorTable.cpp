@@ -1,37 +1,45 @@
 #include "platform/graphics/ColorTable.hpp"
 
-
-#include <nlohmann/json.hpp>
-
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/JSONError.hpp"
+#include "platform/foundation/JSONReader.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 
 namespace platform {
 
 namespace {
-Color parseColor(const nlohmann::json& value, const std::string& name) {
-    if (!value.is_string()) raise(GraphicsError::invalidColorTable, "colour \"" + name + "\" is not a string");
-    auto color = Color::fromHex(value.get<std::string>());
+// `value` is absent for null.
+Color parseColor(const std::optional<JSONReader>& value, const std::string& name) {
+    std::optional<std::string> hex;
+    try {
+        if (value) hex = value->string();
+    } catch (const TypedError<JSONError>&) {
+    }
+    if (!hex) raise(GraphicsError::invalidColorTable, "colour \"" + name + "\" is not a string");
+    auto color = Color::fromHex(*hex);
     if (!color) raise(GraphicsError::invalidColorTable, "colour \"" + name + "\" is not #RRGGBB[AA]");
     return *color;
 }
 }  // namespace
 
+// Read through JSONReader, whose documents are torn down without allocating: running out while the
+// table is read is a std::bad_alloc, never the end of the process.
 ColorTable ColorTable::fromJSON(std::string_view text) {
-    nlohmann::json root;
+    std::optional<JSONReader> root;
     try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        raise(GraphicsError::invalidColorTable, e.what());
+        root = JSONReader::parse(text);
+    } catch (const TypedError<JSONError>& e) {
+        raise(GraphicsError::invalidColorTable, e.message());
     }
-    if (!root.is_object()) raise(GraphicsError::invalidColorTable, "the top level is not an object");
+    if (!root->isObject()) raise(GraphicsError::invalidColorTable, "the top level is not an object");
     ColorTable table;
-    for (const auto& [name, value] : root.items()) {
+    for (const auto& name : root->keys()) {
+        const auto value = root->optional(name);
         Entry entry;
-        if (value.is_object()) {
-            if (!value.contains("light")) raise(GraphicsError::invalidColorTable, "\"" + name + "\" has no light value");
-            entry.light = parseColor(value.at("light"), name);
-            entry.dark = value.contains("dark") ? parseColor(value.at("dark"), name) : entry.light;
+        if (value && value->isObject()) {
+            if (!value->contains("light")) raise(GraphicsError::invalidColorTable, "\"" + name + "\" has no light value");
+            entry.light = parseColor(value->optional("light"), name);
+            entry.dark = value->contains("dark") ? parseColor(value->optional("dark"), name) : entry.light;
         } else {
             entry.light = entry.dark = parseColor(value, name);
         }

@@ -281,6 +281,25 @@ std::vector<std::string> notWholeArchives(const TemporaryFolder& documents) {
     return others;
 }
 
+// Ended as running out ends: status 1 naming it, or 0 with the archive when that was made and handed
+// over; never by a signal or std::terminate.
+void expectEndedAsRunningOutEnds(const Ending& ending) {
+    EXPECT_EQ(ending.printed.find("terminate called"), std::string::npos);
+    if (ending.status == 0) {
+        EXPECT_NE(ending.printed.find("Archive: "), std::string::npos);
+    } else {
+        EXPECT_EQ(ending.status, 1);
+        EXPECT_NE(ending.printed.find(kNoMemory), std::string::npos);
+    }
+}
+
+// What a run left in `documents`, the next start removes: only whole archives stay.
+void expectNextStartLeavesOnlyWholeArchives(const TemporaryFolder& documents) {
+    SampleProcess next({"--scene", "good-capture", "--quiet"}, documents.path());
+    EXPECT_EQ(next.finish(), 0) << next.printed();
+    EXPECT_TRUE(notWholeArchives(documents).empty()) << ::testing::PrintToString(documents.names());
+}
+
 }  // namespace
 
 // Without memory for good, the close and every destructor on the way out run short of it: the
@@ -302,17 +321,24 @@ TEST(RunningOut, MemoryGoneForGoodEndsTheProgramAndTheNextStartRemovesWhatItLeft
         TemporaryFolder documents;
         const auto ending = runWith(documents, {"OVRIX_FAIL_ALLOCATION=" + std::to_string(first->number) + "+"});
         SCOPED_TRACE("from allocation " + std::to_string(first->number) + ":\n" + ending.printed);
-        EXPECT_EQ(ending.printed.find("terminate called"), std::string::npos);
-        if (ending.status == 0) {
-            EXPECT_NE(ending.printed.find("Archive: "), std::string::npos);
-        } else {
-            EXPECT_EQ(ending.status, 1);
-            EXPECT_NE(ending.printed.find(kNoMemory), std::string::npos);
-        }
-        SampleProcess next({"--scene", "good-capture", "--quiet"}, documents.path());
-        EXPECT_EQ(next.finish(), 0) << next.printed();
-        EXPECT_TRUE(notWholeArchives(documents).empty()) << ::testing::PrintToString(documents.names());
+        expectEndedAsRunningOutEnds(ending);
+        expectNextStartLeavesOnlyWholeArchives(documents);
     }
+}
+
+// The same from points spread over the first thousand allocations, while the program reads its
+// scene, its colours and the rest it starts from (a JSON document let go as it ran out could end
+// it). These runs end early: they share one documents folder, and one start after them all removes
+// what any of them left.
+TEST(RunningOut, MemoryGoneForGoodEarlyEndsTheProgramFromEveryPoint) {
+    if (sanitized()) GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+    TemporaryFolder documents;
+    for (long first = 50; first <= 1000; first += 50) {
+        const auto ending = runWith(documents, {"OVRIX_FAIL_ALLOCATION=" + std::to_string(first) + "+"});
+        SCOPED_TRACE("from allocation " + std::to_string(first) + ":\n" + ending.printed);
+        expectEndedAsRunningOutEnds(ending);
+    }
+    expectNextStartLeavesOnlyWholeArchives(documents);
 }
 
 namespace {

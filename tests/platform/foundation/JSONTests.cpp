@@ -1,6 +1,8 @@
 #include "platform/foundation/JSONError.hpp"
 #include "platform/foundation/JSONReader.hpp"
 #include "platform/foundation/JSONWriter.hpp"
+#include "tests/support/memory/LargeAllocationsFail.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,45 @@ TEST(JSONReader, TellsRepeatsOnlyOfTheObjectThatGivesThem) {
         const auto doc = JSONReader::parse(c.text);
         EXPECT_EQ(doc.repeatedKeys(), Keys{"a"});
         EXPECT_EQ(doc[c.object].repeatedKeys(), c.repeated);
+    }
+}
+
+// Letting a document go allocates nothing, however deep or wide it is: with no memory left at all,
+// its last reader goes without std::terminate (and no depth of nesting overflows the stack).
+TEST(JSONReader, LettingADocumentGoAllocatesNothing) {
+    constexpr int kDepth = 100000;
+    std::string objects;
+    for (int i = 0; i < kDepth / 5; ++i) objects += R"({"a": [1, "x"], "b": )";
+    objects += "null" + std::string(kDepth / 5, '}');
+    std::string wide = R"({"list": [)";
+    for (int i = 0; i < 1000; ++i) wide += std::string(i ? ", " : "") + R"({"x": [1, "two", null, {"y": []}], "z": {}})";
+    wide += R"(], "list": [[], {}], "name": "text"})";
+    const std::string texts[] = {std::string(kDepth, '[') + std::string(kDepth, ']'), objects, wide};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::optional<JSONReader> document = JSONReader::parse(text);
+        const ovrix::testing::LargeAllocationsFail nothingLeft(1);
+        document.reset();
+    }
+}
+
+// Memory gone for good at any allocation while a document is read is a std::bad_alloc, and what was
+// read by then (a repeated member's earlier value too) is let go without memory; with memory back,
+// the same text reads whole.
+TEST(JSONReader, RunningOutWhileReadingThrowsBadAllocAndLetsGoOfWhatWasRead) {
+    // More containers side by side than the first room made for them.
+    std::string many = "[";
+    for (int i = 0; i < 40; ++i) many += std::string(i ? ", " : "") + R"({"g": [true]})";
+    many += "]";
+    const std::string texts[] = {
+        R"({"a": {"b": [1, {"c": "text long enough to be on the heap"}], "d": {}}, "a": [[]], "e": [[1], {"f": null}]})",
+        many,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ovrix::testing::failEachAllocation(
+            [] {}, [&] { (void)JSONReader::parse(text); },
+            [&](long n) { EXPECT_NO_THROW((void)JSONReader::parse(text).isObject()) << "allocation " << n; }, true);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/NamedColor.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
+#include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace platform;
 
@@ -49,6 +50,15 @@ TEST(ColorTable, RejectsMalformedTablesAndNamesTheFile) {
         EXPECT_EQ(e.code(), FileErrorCode::fileReadNoSuchFile);
         EXPECT_EQ(e.path(), path.string());
     }
+}
+
+// Memory gone for good at any allocation while a table is read is a std::bad_alloc: what was read by
+// then is let go without memory, never ending the process.
+TEST(ColorTable, RunningOutWhileReadingThrowsBadAlloc) {
+    const std::string text = R"({"primary": "#FF0000", "background": {"light": "#FFFFFF", "dark": "#000000CC"}})";
+    ovrix::testing::failEachAllocation(
+        [] {}, [&] { (void)ColorTable::fromJSON(text); },
+        [&](long n) { EXPECT_EQ(ColorTable::fromJSON(text).size(), 2u) << "allocation " << n; }, true);
 }
 
 TEST(Gradient, EvenStopsAndSolidColours) {
