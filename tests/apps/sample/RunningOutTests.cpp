@@ -188,6 +188,12 @@ const std::vector<AllocationCase> kAllocations = {
     // sound that is not readable audio (which aborts).
     {"while_libsndfile_opens_a_sound", 1, "", "", 1, "The scan could not go on (it had not started): " + kNoMemory + ".",
      "sf_open_fd", {}, true, false, true},
+    // libturbojpeg's first allocation, and its second (libjpeg's memory manager; the 32 bytes glibc
+    // takes first to register the thread's codec are left alone), as the first frame's encoder is
+    // made: that frame is lost, the next one makes its encoder again.
+    {"while_libturbojpeg_makes_its_compressor", 1, "", "", 1, "", "tjInitCompress", {}, true, false, true},
+    {"while_libjpeg_sets_up_the_compressors_memory", 64, "", "", 2, "", "platform::JpegCodec::encode", {}, true, false,
+     true},
 };
 
 class RunningOutOfMemory : public ::testing::TestWithParam<AllocationCase> {};
