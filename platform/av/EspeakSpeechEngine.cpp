@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -55,29 +56,48 @@ std::string dataFolder() {
     return path != nullptr ? path : "espeak-ng-data";
 }
 
-// espeak-ng answers a file it could not open for want of descriptors with success, or a voice half
-// loaded (whose synthesis then crashes), or a list of voices short of some: only errno tells.
-// Called with errno cleared before the espeak-ng calls it judges.
-void throwIfOutOfDescriptors() {
-    if (const int error = errno; isDescriptorShortage(error)) throw PosixError(error, dataFolder());
+// espeak-ng answers a file it could not open for want of descriptors, or memory it could not have,
+// with success, or a voice half loaded (whose synthesis then crashes), or a list of voices short of
+// some: only errno tells. Called with errno cleared before the espeak-ng calls it judges.
+void throwIfRanOut() {
+    const int error = errno;
+    if (isDescriptorShortage(error)) throw PosixError(error, dataFolder());
+    if (error == ENOMEM) throw std::bad_alloc();
 }
 
-// espeak_Initialize's steps, whose status tells a file that could not be read (an errno) from data
-// that is not there. espeak-ng (1.51) opens a sound output of its own as its output is set, whatever
-// output it is asked for, and the sound server's client then makes its shared-memory file
-// (FileSizeSignalGuard). Nothing is ever played through that output (speech goes to the mixer): when
-// it fails, speech goes on.
+// A status of espeak-ng's (an errno value, or one of its own) that says running out.
+void throwIfRanOut(espeak_ng_STATUS status) {
+    const int error = static_cast<int>(status);
+    if (isDescriptorShortage(error)) throw PosixError(error, dataFolder());
+    if (error == ENOMEM) throw std::bad_alloc();
+}
+
+// espeak_Initialize's steps, whose status tells a file that could not be read or memory that ran
+// out (an errno) from data that is not there. espeak-ng (1.51) opens a sound output of its own as
+// its output is set, whatever output it is asked for, and the sound server's client then makes its
+// shared-memory file (FileSizeSignalGuard). Nothing is ever played through that output (speech goes
+// to the mixer): when it fails, speech goes on. espeak-ng starts a thread of its own once it has
+// read its data, so that step is never taken twice; a start that ran out before it, or while the
+// output's buffers were made, is tried again by the next engine.
 int initializeEspeak() {
+    static bool dataRead = false;  // guarded by espeakMutex
     const FileSizeSignalGuard guard;
-    espeak_ng_InitializePath(nullptr);
-    espeak_ng_ERROR_CONTEXT context = nullptr;
-    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    espeak_ng_ClearErrorContext(&context);
+    if (!dataRead) {
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_ClearErrorContext(&context);
+        if (status != ENS_OK) {
+            throwIfRanOut(status);
+            return 0;
+        }
+        dataRead = true;
+    }
+    const espeak_ng_STATUS status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
     if (status != ENS_OK) {
-        if (isDescriptorShortage(static_cast<int>(status))) throw PosixError(static_cast<int>(status), dataFolder());
+        throwIfRanOut(status);
         return 0;
     }
-    espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
     return espeak_ng_GetSampleRate();
 }
 
@@ -90,7 +110,7 @@ bool setVoice(const SpeechUtterance& utterance) {
               espeak_SetVoiceByName(utterance.voice->name.c_str()) == EE_OK;
     }
     if (!set) set = espeak_SetVoiceByName("en-us") == EE_OK;
-    throwIfOutOfDescriptors();
+    throwIfRanOut();
     return set;
 }
 
@@ -152,8 +172,8 @@ std::vector<SpeechSynthesisVoice> EspeakSpeechEngine::voices() {
     std::vector<SpeechSynthesisVoice> result;
     errno = 0;
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
-    // A voice file that could not be opened is left out of the list: such a list is never kept.
-    throwIfOutOfDescriptors();
+    // A voice file that could not be opened or read is left out of the list: such a list is never kept.
+    throwIfRanOut();
     for (; list != nullptr && *list != nullptr; ++list) {
         const espeak_VOICE& voice = **list;
         // `languages` is a list of (priority byte, language) pairs; the first is the voice's own.
@@ -180,7 +200,7 @@ SynthesizedSpeech EspeakSpeechEngine::synthesize(const SpeechUtterance& utteranc
             errno = 0;
             espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
             espeak_Synchronize();
-            throwIfOutOfDescriptors();
+            throwIfRanOut();
         }
     }
     std::vector<float> samples(collector.samples.size());

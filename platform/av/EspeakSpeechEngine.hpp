@@ -18,8 +18,8 @@ class EspeakSpeechEngine : public SpeechEngine {
 public:
     // Throws `TypedError<SpeechEngineError>` when espeak-ng cannot start (its data is missing). A file
     // of espeak-ng's that cannot be opened for want of descriptors throws a PosixError (EMFILE,
-    // ENFILE: running out, platform::isExhaustion), here, in voices() (whose list is then not kept)
-    // and in synthesize().
+    // ENFILE), and memory espeak-ng could not have std::bad_alloc (running out, both:
+    // platform::isExhaustion), here, in voices() (whose list is then not kept) and in synthesize().
     EspeakSpeechEngine();
 
     std::vector<SpeechSynthesisVoice> voices() override;

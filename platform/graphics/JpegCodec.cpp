@@ -3,8 +3,11 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/ExifBlock.hpp"
 #include "platform/graphics/GraphicsError.hpp"
@@ -18,20 +21,45 @@ constexpr int kMaxDimension = 32768;
 // TurboJPEG handles are not thread-safe; each thread keeps its own, plus an output buffer that is
 // reused from frame to frame.
 struct ThreadCodec {
-    tjhandle compressor = tjInitCompress();
-    tjhandle decompressor = tjInitDecompress();
+    tjhandle compressorHandle = nullptr;
+    tjhandle decompressorHandle = nullptr;
     unsigned char* buffer = nullptr;
     unsigned long capacity = 0;
     ~ThreadCodec() {
-        if (compressor) tjDestroy(compressor);
-        if (decompressor) tjDestroy(decompressor);
+        if (compressorHandle) tjDestroy(compressorHandle);
+        if (decompressorHandle) tjDestroy(decompressorHandle);
         if (buffer) tjFree(buffer);
+    }
+    tjhandle& compressor() { return made(compressorHandle, tjInitCompress); }
+    tjhandle& decompressor() { return made(decompressorHandle, tjInitDecompress); }
+
+private:
+    // TurboJPEG answers NULL only when an allocation failed: that is running out, and the thread's
+    // next call makes its handle again rather than finding the failure kept.
+    static tjhandle& made(tjhandle& handle, tjhandle (*init)()) {
+        if (!handle) handle = init();
+        if (!handle) throw std::bad_alloc();
+        return handle;
     }
 };
 
 ThreadCodec& codec() {
     thread_local ThreadCodec c;
     return c;
+}
+
+// After a TurboJPEG call that failed, with errno cleared before it: running out when malloc's errno
+// says so (libjpeg-turbo says it only in its error text), else `code` with `detail` or the library's
+// words. The handle is not used again: libjpeg-turbo leaves a header it could not read half read,
+// and would take the thread's next picture for its rest.
+[[noreturn]] void fail(tjhandle& handle, GraphicsError code, const char* detail = nullptr) {
+    const bool ranOut = errno == ENOMEM;
+    struct Destroyed {
+        tjhandle handle;
+        ~Destroyed() { tjDestroy(handle); }
+    } failed{std::exchange(handle, nullptr)};
+    if (ranOut) throw std::bad_alloc();
+    raise(code, detail ? detail : tjGetErrorStr2(failed.handle));
 }
 
 int libjpegQuality(double quality) {
@@ -46,20 +74,21 @@ std::vector<std::uint8_t> compress(const std::uint8_t* pixels, int width, int he
         bytesPerRow < static_cast<std::size_t>(width) * 4 || bytesPerRow > static_cast<std::size_t>(INT32_MAX)) {
         raise(GraphicsError::invalidArgument, "JPEG of " + std::to_string(width) + " × " + std::to_string(height));
     }
-    std::vector<std::uint8_t> exif = ExifBlock::build(metadata);
     ThreadCodec& c = codec();
-    if (!c.compressor) raise(GraphicsError::encodingFailed, "no JPEG compressor");
+    tjhandle& compressor = c.compressor();
+    std::vector<std::uint8_t> exif = ExifBlock::build(metadata);
     unsigned long needed = tjBufSize(width, height, TJSAMP_420);
     if (needed > c.capacity) {
         if (c.buffer) tjFree(c.buffer);
         c.buffer = tjAlloc(static_cast<int>(needed));
         c.capacity = c.buffer ? needed : 0;
-        if (!c.buffer) raise(GraphicsError::encodingFailed, "out of memory");
+        if (!c.buffer) throw std::bad_alloc();
     }
     unsigned long size = c.capacity;
-    if (tjCompress2(c.compressor, pixels, width, static_cast<int>(bytesPerRow), height, TJPF_BGRA, &c.buffer, &size,
+    errno = 0;
+    if (tjCompress2(compressor, pixels, width, static_cast<int>(bytesPerRow), height, TJPF_BGRA, &c.buffer, &size,
                     TJSAMP_420, q, TJFLAG_NOREALLOC) != 0) {
-        raise(GraphicsError::encodingFailed, tjGetErrorStr2(c.compressor));
+        fail(compressor, GraphicsError::encodingFailed);
     }
     const std::uint8_t* jpeg = c.buffer;
     std::vector<std::uint8_t> out;
@@ -93,20 +122,21 @@ std::vector<std::uint8_t> JpegCodec::encodeBGRA(const std::uint8_t* pixels, int 
 }
 
 Bitmap JpegCodec::decode(std::span<const std::uint8_t> jpeg, double scale) {
-    ThreadCodec& c = codec();
+    tjhandle& decompressor = codec().decompressor();
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (!c.decompressor || jpeg.size() > static_cast<std::size_t>(ULONG_MAX) ||
-        tjDecompressHeader3(c.decompressor, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace) != 0) {
-        raise(GraphicsError::invalidImageData, "JPEG header");
+    if (jpeg.size() > static_cast<std::size_t>(ULONG_MAX)) raise(GraphicsError::invalidImageData, "JPEG header");
+    errno = 0;
+    if (tjDecompressHeader3(decompressor, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace) != 0) {
+        fail(decompressor, GraphicsError::invalidImageData, "JPEG header");
     }
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
         raise(GraphicsError::invalidImageData, "JPEG of " + std::to_string(width) + " × " + std::to_string(height));
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (tjDecompress2(c.decompressor, jpeg.data(), jpeg.size(), pixels.data(), width, width * 4, height, TJPF_BGRA,
-                      0) != 0 &&
-        tjGetErrorCode(c.decompressor) == TJERR_FATAL) {
-        raise(GraphicsError::invalidImageData, tjGetErrorStr2(c.decompressor));
+    errno = 0;
+    if (tjDecompress2(decompressor, jpeg.data(), jpeg.size(), pixels.data(), width, width * 4, height, TJPF_BGRA, 0) != 0 &&
+        tjGetErrorCode(decompressor) == TJERR_FATAL) {
+        fail(decompressor, GraphicsError::invalidImageData);
     }
     return Bitmap::fromPremultipliedARGB(std::move(pixels), width, height, scale);
 }

@@ -19,7 +19,8 @@ struct JpegMetadata {
 };
 
 // JPEG through libjpeg-turbo (4:2:0 chroma) with an EXIF block through libexif. The pixels are
-// encoded as stored: orientation is metadata only.
+// encoded as stored: orientation is metadata only. Memory that runs out, libjpeg-turbo's included,
+// throws std::bad_alloc, and the next call on that thread tries afresh.
 class JpegCodec {
 public:
     // `quality` in [0, 1] as the phone platform takes it (0.9 → libjpeg quality 90; values outside are

@@ -172,8 +172,9 @@ platform::URL OvrixRecording::finalize() {
             try {
                 std::rethrow_exception(lastFrameError_);
             } catch (const std::exception& error) {
-                // A file error says the system's reason and the file, as every other failure to write.
-                platform::raise(CaptureError::invalidRecording, std::string("no frame could be saved: ") + error.what());
+                // A file error says the system's reason and the file, as every other failure to write;
+                // memory that ran out says so, not the exception's type.
+                platform::raise(CaptureError::invalidRecording, "no frame could be saved: " + platform::reasonOf(error));
             }
         }
     }

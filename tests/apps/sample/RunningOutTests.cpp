@@ -188,6 +188,25 @@ const std::vector<AllocationCase> kAllocations = {
     // sound that is not readable audio (which aborts).
     {"while_libsndfile_opens_a_sound", 1, "", "", 1, "The scan could not go on (it had not started): " + kNoMemory + ".",
      "sf_open_fd", {}, true, false, true},
+    // libturbojpeg's first allocation, and its second (libjpeg's memory manager; the 32 bytes glibc
+    // takes first to register the thread's codec are left alone), as the first frame's encoder is
+    // made: that frame is lost, the next one makes its encoder again.
+    {"while_libturbojpeg_makes_its_compressor", 1, "", "", 1, "", "tjInitCompress", {}, true, false, true},
+    {"while_libjpeg_sets_up_the_compressors_memory", 64, "", "", 2, "", "platform::JpegCodec::encode", {}, true, false,
+     true},
+    // espeak-ng's allocations as the flow's speech starts (its first phoneme table, the first of 32 KiB
+    // or more; its output buffer, after nine larger ones of the sound server's client), as it lists
+    // its voices and as it loads the first prompt's voice: running out, never data that is not there,
+    // a list short of a voice, or a voice half loaded whose synthesis crashes.
+    {"while_espeak_ng_reads_its_phonemes", 32 << 10, "", "", 1,
+     "The scan could not go on (it had not started): " + kNoMemory + ".", "espeak_ng_Initialize", {}, true, false, true},
+    {"while_espeak_ng_makes_its_output_buffer", 2000, "", "", 10,
+     "The scan could not go on (it had not started): " + kNoMemory + ".", "espeak_ng_InitializeOutput", {}, true, false,
+     true},
+    {"while_espeak_ng_lists_its_voices", 1, "", "", 1, "The scan could not go on (it was positioning): " + kNoMemory + ".",
+     "espeak_ListVoices", {}, true, false, true},
+    {"while_espeak_ng_loads_a_voice", 1, "", "", 2, "The scan could not go on (it was positioning): " + kNoMemory + ".",
+     "espeak_SetVoiceByName", {}, true, false, true},
 };
 
 class RunningOutOfMemory : public ::testing::TestWithParam<AllocationCase> {};

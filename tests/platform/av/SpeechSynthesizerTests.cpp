@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +16,7 @@
 #include "platform/foundation/Exhaustion.hpp"
 #include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "tests/support/OpenDescriptors.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform::av;
 
@@ -105,6 +113,63 @@ TEST(EspeakSpeechEngineTests, NoDescriptorLeftIsRunningOutNeverACrash) {
     const auto speech = engine.synthesize(SpeechUtterance("Hello, move back."));
     ASSERT_TRUE(speech.audio);
     EXPECT_GT(speech.audio->frameCount(), 0u);
+}
+
+// Memory espeak-ng could not have is running out, whatever espeak-ng answers: the status of its
+// start (ENOMEM, which once read "data not found", kept silent for good) and the voices it lists
+// (once a list short of a voice, kept). Memory back, the next call does what that one could not.
+TEST(EspeakSpeechEngineTests, RunningOutIsRunningOutAndTheNextCallSucceeds) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a process of its own: espeak-ng starts once a process.
+    const auto runOut = [] {
+        using ovrix::testing::MallocFails;
+        auto outcome = [](const std::function<void()>& call) -> std::string {
+            try {
+                call();
+                return "done";
+            } catch (const std::bad_alloc&) {
+                return "out of memory";
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+        };
+        std::string started, listed;
+        {
+            // The first request of 32 KiB or more: the first of espeak-ng's phoneme tables.
+            const auto outOfMemory = MallocFails::atRequest(1, 32 << 10);
+            started = outcome([] { EspeakSpeechEngine engine; });
+        }
+        EspeakSpeechEngine engine;
+        {
+            const auto outOfMemory = MallocFails::atRequest(1);
+            listed = outcome([&engine] { (void)engine.voices(); });
+        }
+        const auto voices = engine.voices();
+        const bool american = std::any_of(voices.begin(), voices.end(), [](const auto& v) { return v.language == "en-US"; });
+        const auto speech = engine.synthesize(SpeechUtterance("Hello, move back."));
+        std::fprintf(stderr, "start: %s, voices: %s, then %s\n", started.c_str(), listed.c_str(),
+                     american && speech.audio->frameCount() > 0 ? "spoken" : "silent");
+        std::exit(0);
+    };
+    EXPECT_EXIT(runOut(), ::testing::ExitedWithCode(0), "start: out of memory, voices: out of memory, then spoken");
+}
+
+// Data that is really not there is no running out: the shared engine says so and stays silent.
+TEST(EspeakSpeechEngineTests, MissingDataLeavesThePromptsSilentSayingWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto startWithoutData = [] {
+        char folder[] = "/tmp/ovrix-no-espeak-data-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) std::exit(2);
+        ::setenv("ESPEAK_DATA_PATH", folder, 1);
+        const auto speech = SpeechEngine::shared()->synthesize(SpeechUtterance("Hello."));
+        ::rmdir(folder);
+        float loudest = 0;
+        for (float sample : speech.audio->samples()) loudest = std::max(loudest, std::abs(sample));
+        std::exit(loudest == 0 ? 0 : 3);
+    };
+    EXPECT_EXIT(startWithoutData(), ::testing::ExitedWithCode(0),
+                "speech: The speech engine could not start: espeak-ng data not found; prompts stay silent");
 }
 
 TEST(EspeakSpeechEngineTests, LanguageCodesAndRates) {

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/graphics/JpegCodec.hpp"
 #include "PixelProbe.hpp"
+#include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform;
+using ovrix::testing::MallocFails;
 
 namespace {
 
@@ -49,6 +56,61 @@ std::string run(const std::string& command) {
     while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
     pclose(pipe);
     return out;
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    return a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() &&
+           std::equal(a.data(), a.data() + a.bytesPerRow() * a.pixelHeight(), b.data());
+}
+
+// What a thread's first call did with its k-th allocation failing, and what its next call did.
+struct FirstCalls {
+    std::size_t failures = 0;
+    std::string during;  // "whole", "out of memory", or what else was thrown
+    std::string after;
+};
+
+// Runs `call` (true when what it made is whole) twice on a thread of its own, whose codec has made
+// nothing yet: the first time with the k-th allocation of 64 bytes or more failing.
+FirstCalls onANewThread(std::size_t k, const std::function<bool()>& call) {
+    struct Attempt {
+        bool whole = false;
+        std::exception_ptr error;
+    };
+    auto attempt = [&call] {
+        Attempt made;
+        try {
+            made.whole = call();
+        } catch (...) {
+            made.error = std::current_exception();
+        }
+        return made;
+    };
+    auto said = [](const Attempt& made) -> std::string {
+        if (!made.error) return made.whole ? "whole" : "spoilt";
+        try {
+            std::rethrow_exception(made.error);
+        } catch (const std::bad_alloc&) {
+            return "out of memory";
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    };
+    Attempt during, after;
+    FirstCalls calls;
+    std::thread([&] {
+        {
+            // glibc ends the process when the 32 bytes that register the codec's destructor on the
+            // thread cannot be had: requests that small are left alone.
+            const auto outOfMemory = MallocFails::atRequest(k, 64);
+            during = attempt();
+            calls.failures = outOfMemory.failures();
+        }
+        after = attempt();
+    }).join();
+    calls.during = said(during);
+    calls.after = said(after);
+    return calls;
 }
 
 }  // namespace
@@ -121,4 +183,47 @@ TEST(JpegCodec, SkipsValuesThatCannotBeStoredAndRejectsBadInput) {
     std::vector<std::uint8_t> junk = {0xFF, 0xD8, 0x00, 0x01};
     EXPECT_THROW(JpegCodec::decode(junk), TypedError<GraphicsError>);
     EXPECT_EQ(JpegCodec::readMetadata(junk), JpegMetadata{});
+    // A header libjpeg-turbo gave up on half way (a sample precision it does not know) leaves nothing
+    // behind for the thread's next picture.
+    const auto good = JpegCodec::encodeBGRA(frame.data(), 16, 16, 64, 0.9);
+    auto unknownPrecision = good;
+    const std::vector<std::uint8_t> startOfFrame = {0xFF, 0xC0};
+    const auto frameHeader =
+        std::search(unknownPrecision.begin(), unknownPrecision.end(), startOfFrame.begin(), startOfFrame.end());
+    ASSERT_NE(frameHeader, unknownPrecision.end());
+    frameHeader[4] = 7;
+    EXPECT_THROW(JpegCodec::decode(unknownPrecision), TypedError<GraphicsError>);
+    EXPECT_EQ(JpegCodec::decode(good).pixelWidth(), 16);
+}
+
+// Each allocation of a thread's first encoding or decoding fails in turn, libjpeg-turbo's making of
+// its handle included: the call gives its whole result or throws std::bad_alloc, never a broken
+// picture or an encoding error, and the thread's next call makes what it lacks and succeeds.
+TEST(JpegCodec, RunningOutIsThrownAndTheThreadsNextCallMakesItsCodecAgain) {
+    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    const auto frame = blocksFrame(64, 48);
+    const JpegMetadata metadata{ImageOrientation::upMirrored, cameraExif()};
+    const auto jpeg = JpegCodec::encodeBGRA(frame.data(), 64, 48, 64 * 4, 0.9, metadata);
+    const Bitmap decoded = JpegCodec::decode(jpeg);
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+    };
+    const std::vector<Case> cases = {
+        {"encoding", [&] { return JpegCodec::encodeBGRA(frame.data(), 64, 48, 64 * 4, 0.9, metadata) == jpeg; }},
+        {"decoding", [&] { return samePixels(JpegCodec::decode(jpeg), decoded); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t thrown = 0;
+        for (std::size_t k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            const FirstCalls calls = onANewThread(k, c.call);
+            EXPECT_TRUE(calls.during == "whole" || calls.during == "out of memory") << calls.during;
+            EXPECT_EQ(calls.after, "whole");
+            thrown += calls.during == "out of memory";
+            if (calls.failures == 0) break;
+        }
+        EXPECT_GT(thrown, 2u);
+    }
 }

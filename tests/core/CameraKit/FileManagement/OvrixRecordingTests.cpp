@@ -230,6 +230,34 @@ TEST(OvrixRecording, ARecordingThatLostEveryFrameIsNotPacked) {
     EXPECT_FALSE(exists(folder));
 }
 
+// Memory that runs out at every frame loses every frame as a full disk does, and the error names it
+// as a person reads it.
+TEST(OvrixRecording, ARecordingThatRanOutOfMemoryAtEveryFrameSaysSo) {
+    if (!testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    TemporaryDocuments documents;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    const auto buffer = testing::cameraBuffer();
+    {
+        const auto outOfMemory = testing::MallocFails::fromSize(1024);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(i < 3, [&] {
+            try {
+                recording.write(buffer, {});
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }()) << i;
+    }
+    try {
+        recording.finalize();
+        ADD_FAILURE() << "packed";
+    } catch (const platform::TypedError<CaptureError>& error) {
+        EXPECT_EQ(std::string(error.what()), "invalidRecording: no frame could be saved: out of memory");
+    }
+    EXPECT_EQ(folderFiles(documents / folderName), std::vector<std::string>{"camera.json"});
+}
+
 TEST(OvrixRecording, FrameNumbersArePaddedNeverCut) {
     TemporaryDocuments documents;
     OvrixRecording recording(recordingId, documents.url());
