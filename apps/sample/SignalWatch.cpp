@@ -72,6 +72,8 @@ SignalWatch::SignalWatch() {
         if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
             throw std::runtime_error(std::string("the signals cannot be watched: ") + ::strerrordesc_np(errno));
         }
+        // Made once the descriptors are had, for the same sanitizer's sake.
+        answered_ = std::make_shared<std::atomic<unsigned>>(0);
         thread_ = platform::startThread([this] { watch(); });
     } catch (...) {
         closeDescriptors();

@@ -54,7 +54,7 @@ private:
     std::optional<int> first_;
     std::optional<int> undelivered_;
     // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
-    std::shared_ptr<std::atomic<unsigned>> answered_ = std::make_shared<std::atomic<unsigned>>(0);
+    std::shared_ptr<std::atomic<unsigned>> answered_;
     sigset_t before_{};  // the mask of the thread that made the watch, put back when it goes
 };
 
