@@ -31,6 +31,7 @@
 #include "tests/apps/sample/CaptureRun.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -53,9 +54,10 @@ private:
 };
 
 // Serves the main queue, without moving virtual time, until `done` holds; false when it never did
-// (work on other threads that hangs). A safety net, not a measurement: 30 s is far beyond any ending.
+// (work on other threads that hangs). A safety net, not a measurement: 30 s on an idle machine is far
+// beyond any ending.
 bool serveUntil(platform::ManualClock& clock, const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         clock.runUntilIdle();

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 namespace ovrix::testing {
 
@@ -75,13 +76,14 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     // nowhere: a server started beside another one says it tried a display that was taken, and would
     // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
+    const unsigned limit = alarmSeconds(300);
     const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"},
-                                      environmentWith({}), [writeEnd] {
+                                      environmentWith({}), [writeEnd, limit] {
                                           ::dup2(writeEnd, 3);
                                           const int nowhere = ::open("/dev/null", O_WRONLY);
                                           ::dup2(nowhere, 1);
                                           ::dup2(nowhere, 2);
-                                          ::alarm(300);
+                                          ::alarm(limit);
                                       });
     ::close(ready[1]);
     ::close(started.output);
@@ -102,11 +104,12 @@ bool VirtualDisplay::windowManagerAvailable() { return ::access(kWindowManager, 
 
 bool VirtualDisplay::startWindowManager() {
     if (name_.empty() || windowManager_ > 0) return false;
-    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [] {
+    const unsigned limit = alarmSeconds(300);
+    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [limit] {
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::alarm(300);
+        ::alarm(limit);
     });
     ::close(started.output);
     windowManager_ = started.pid;
@@ -118,7 +121,8 @@ bool VirtualDisplay::startWindowManager() {
     const Window root = DefaultRootWindow(display);
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
     bool managing = false;
-    for (int tries = 0; tries < 1000 && !managing; ++tries) {
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(10);
+    for (int tries = 0; !managing && std::chrono::steady_clock::now() < giveUp; ++tries) {
         if (tries % 20 == 0) {
             XUnmapWindow(display, probe);
             XMapWindow(display, probe);
@@ -176,9 +180,10 @@ bool VirtualDisplay::killClient(const std::string& title) const {
 }
 
 bool VirtualDisplay::passFocusThrough(const std::string& title) const {
+    const unsigned limit = alarmSeconds(30);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(30);
+        ::alarm(limit);
         const bool found = actOnWindow(name_, title, [](Display* display, Window window) {
             const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(display, other);
