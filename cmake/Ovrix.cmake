@@ -114,7 +114,8 @@ endfunction()
 # One GoogleTest program from every .cpp below the folders. Each test suite is a CTest test
 # `<name>.<Suite>` labelled <label> (most cases take less time than starting a process, above all
 # under the sanitizers); EACH_CASE makes each test case a CTest test of its own instead, for programs
-# whose cases are long. Without TIMEOUT, ctest's --timeout applies.
+# whose cases are long. Without TIMEOUT, ctest's --timeout applies; a TIMEOUT, as on an idle machine,
+# is stretched when CTest runs (cmake/TestTimeouts.cmake).
 function(ovrix_tests name)
   if(OVRIX_FRAMEWORK_ONLY)
     return()
@@ -131,14 +132,17 @@ function(ovrix_tests name)
     OVRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OVRIX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   ovrix_use_pch(test_${name} tests ${T_DEPS})
   if(T_EACH_CASE)
-    set(timeout)
-    if(T_TIMEOUT)
-      set(timeout TIMEOUT ${T_TIMEOUT})
-    endif()
     gtest_discover_tests(test_${name}
-      PROPERTIES LABELS ${T_LABEL} ${timeout} ENVIRONMENT OVRIX_AUDIO_OUTPUT=silent
+      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT OVRIX_AUDIO_OUTPUT=silent
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60)
+    if(T_TIMEOUT)
+      # Read after the file that lists the cases (test_<name>_TESTS).
+      set(timeouts ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_timeouts.cmake)
+      file(WRITE ${timeouts} "include([==[${PROJECT_SOURCE_DIR}/cmake/TestTimeouts.cmake]==])\n"
+                             "if(test_${name}_TESTS)\n  ovrix_scaled_timeout(${T_TIMEOUT} \${test_${name}_TESTS})\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${timeouts})
+    endif()
     return()
   endif()
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
@@ -148,9 +152,20 @@ function(ovrix_tests name)
     BYPRODUCTS ${suites}
     VERBATIM)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
-  file(WRITE ${include} "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
+  file(WRITE ${include} "include([==[${PROJECT_SOURCE_DIR}/cmake/TestTimeouts.cmake]==])\n"
+                        "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
                         "else()\n  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
+# ovrix_test_timeout(<seconds> <test>...): the TIMEOUT, as on an idle machine, of tests this directory
+# added, stretched when CTest runs (cmake/TestTimeouts.cmake). CTest reads a directory's included
+# files before its tests: the setting is read from a directory of its own, after this one, so this
+# comes after the tests are added.
+function(ovrix_test_timeout seconds)
+  set(OVRIX_TIMEOUT_SECONDS ${seconds})
+  set(OVRIX_TIMEOUT_TESTS ${ARGN})
+  add_subdirectory(${PROJECT_SOURCE_DIR}/cmake/timeouts ${CMAKE_CURRENT_BINARY_DIR}/timeouts-${seconds})
 endfunction()
 
 # ovrix_benchmark(<name> SOURCES... DEPS targets...)

@@ -174,15 +174,22 @@ run_without_resources() {  # run_without_resources PROGRAM FOLDER
     fail "$program without its resources ended with status $status:"$'\n'"$out"
 }
 
+# The host's own time limit, two minutes on an idle machine, stretched as the tests' are for how busy
+# the machine is (docs/conventions.md, "Time limits").
+host_seconds() {
+  awk -v scale="$("$source_dir/scripts/time-scale")" 'BEGIN { printf "%d\n", 120 * scale + 0.999 }'
+}
+
 run_host() {  # run_host PROGRAM RESOURCES FOLDER: headless, a whole scan with its resources from there
-  local program=$1 resources=$2 run out archive
+  local program=$1 resources=$2 run out archive seconds
   run_without_display "$program" "$resources" "$3"
   run_without_resources "$program" "$3"
   run="$3/run"
   rm -rf "$run"
   mkdir -p "$run/documents"
-  out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless) ||
-    fail "$program --headless made no archive:"$'\n'"$out"
+  seconds=$(host_seconds)
+  out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless "$seconds") ||
+    fail "$program --headless $seconds made no archive:"$'\n'"$out"
   expect "$out" "OvrixKit $version, resources in $resources"
   expect "$out" "pressed \"Level my phone\""
   expect "$out" "status: recording"

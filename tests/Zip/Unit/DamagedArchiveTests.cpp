@@ -1,5 +1,5 @@
-// Damaged archives: unzipping either extracts every entry whole or fails, and what it accepts Info-ZIP
-// finds whole too.
+// Damaged archives: unzipping either extracts every entry whole or fails; what it accepts Info-ZIP
+// finds whole too, and what it refuses Info-ZIP's test refuses too unless the case says why not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,11 +86,14 @@ struct DamagedCase {
     std::function<void(Data&)> damage;
     std::string expected;
     std::set<std::string> extracted;  // every path below the destination afterwards
+    // Why `unzip -t` passes an archive that unzipping refuses; none when it refuses it too.
+    const char* infoZipDiffers = nullptr;
 };
 
 const std::vector<DamagedCase>& cases() {
     const std::string countWrong = describeError(ArchiveError::invalidCentralDirectoryEntryCount);
     const std::string encrypted = describeError(ArchiveError::invalidCompressionMethod);
+    const std::string badChecksum = describeError(ArchiveError::invalidCRC32);
     static const std::vector<DamagedCase> all = {
         {"whole archive",
          {{"a", T::file, "alpha", 0100644},
@@ -124,6 +127,9 @@ const std::vector<DamagedCase>& cases() {
         {"ZIP64 end records put the directory elsewhere", one,
          [](Data& d) { insertZIP64EndRecords(d, 1, 0x7FFFFFFF, 0xFFFF); }, countWrong, {}},
         {"encrypted entry", one, [](Data& d) { encrypt(d, 0); }, encrypted, {}},
+        // The directory's CRC-32 of the middle entry is wrong, its local header's right.
+        {"CRC-32 in the directory not the data's", three, [](Data& d) { put32(d, centralRecord(d, 1) + 16, 0x1234); },
+         badChecksum, {"a", "b"}, "Info-ZIP checks the data against the local header's CRC-32"},
     };
     return all;
 }
@@ -190,6 +196,28 @@ TEST(DamagedArchiveTests, whenUnzippingSucceedsInfoZipFindsEveryEntryWhole) {
         const InfoZipVerdict verdict = infoZipVerdict(dir / "archive.zip", dir / "infozip");
         EXPECT_EQ(verdict.testStatus, 0) << c.name << "\n" << verdict.testOutput;
         EXPECT_EQ(treeOf(dir / "dest"), verdict.extracted) << c.name;
+    }
+}
+
+// Info-ZIP's test refuses what unzipping refuses (a non-zero status), unless the case names why it
+// passes it; and each file unzipping wrote before it stopped is one Info-ZIP extracts with the same
+// bytes.
+TEST(DamagedArchiveTests, whenUnzippingFailsInfoZipRefusesTooOrTheCaseSaysWhyNot) {
+    for (const DamagedCase& c : cases()) {
+        TempDir dir;
+        if (unzipCase(c, dir) == "ok") continue;
+        SCOPED_TRACE(c.name);
+        const InfoZipVerdict verdict = infoZipVerdict(dir / "archive.zip", dir / "infozip");
+        if (c.infoZipDiffers) {
+            EXPECT_EQ(verdict.testStatus, 0) << "no longer differs: " << c.infoZipDiffers << "\n" << verdict.testOutput;
+        } else {
+            EXPECT_NE(verdict.testStatus, 0) << verdict.testOutput;
+        }
+        for (const auto& [path, content] : treeOf(dir / "dest")) {
+            if (content == "<directory>") continue;
+            const auto theirs = verdict.extracted.find(path);
+            EXPECT_TRUE(theirs != verdict.extracted.end() && theirs->second == content) << path << "\n" << verdict.testOutput;
+        }
     }
 }
 

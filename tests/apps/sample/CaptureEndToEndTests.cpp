@@ -28,6 +28,7 @@
 #include "platform/graphics/JpegCodec.hpp"
 #include "tests/apps/sample/ArchiveChecks.hpp"
 #include "tests/apps/sample/CaptureRun.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -197,7 +198,7 @@ TEST(CaptureEndToEnd, ARecordingNobodyClosedGoesWithItsSession) {
     const std::weak_ptr<CaptureSession> session = run.session;
     run.driver.reset();
     run.session.reset();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(30);
     while (!session.expired() && std::chrono::steady_clock::now() < giveUp) run.clock().runUntilIdle();
     ASSERT_TRUE(session.expired());
     EXPECT_EQ(run.documents(), std::vector<std::string>{});

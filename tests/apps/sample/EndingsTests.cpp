@@ -32,6 +32,7 @@
 #include "tests/apps/sample/CaptureRun.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 using namespace ovrix;
 using namespace ovrix::testing;
@@ -54,9 +55,10 @@ private:
 };
 
 // Serves the main queue, without moving virtual time, until `done` holds; false when it never did
-// (work on other threads that hangs). A safety net, not a measurement: 30 s is far beyond any ending.
+// (work on other threads that hangs). A safety net, not a measurement: 30 s on an idle machine is far
+// beyond any ending.
 bool serveUntil(platform::ManualClock& clock, const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         clock.runUntilIdle();
@@ -521,9 +523,10 @@ unsigned long long signalsIn(pid_t process, const std::string& field) {
 bool holds(unsigned long long signals, int signal) { return (signals & (1ULL << (signal - 1))) != 0; }
 
 // Waits until `done` holds of `process`'s signals, looking every few milliseconds; false when it did
-// not within a minute.
+// not within a minute (on an idle machine).
 bool waitForSignals(const std::function<bool()>& done) {
-    for (int look = 0; look < 12'000; ++look) {
+    const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

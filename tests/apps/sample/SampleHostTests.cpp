@@ -19,6 +19,7 @@
 
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 struct Limits {
     std::optional<rlim_t> fileSize = std::nullopt;  // bytes; a write past it fails
     bool fileSizeSignalIgnored = true;  // else a write past the limit raises SIGXFSZ, which ends the program
-    unsigned alarmSeconds = 0;          // a program still running then is killed
+    unsigned alarmSeconds = 0;          // a program still running then (on an idle machine) is killed
     bool withoutOverridingPermissions = false;  // as root: file modes hold for it too
     std::string directory = {};  // the program's working directory, when not this one
 };
@@ -55,14 +56,15 @@ Result runSample(const std::vector<std::string>& arguments, const fs::path& docu
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent"};
     changes.insert(changes.end(), environmentChanges.begin(), environmentChanges.end());
-    const auto started = ovrix::testing::startProgram(std::move(command), ovrix::testing::environmentWith(changes), [&limits] {
+    const unsigned killAfter = limits.alarmSeconds > 0 ? ovrix::testing::alarmSeconds(limits.alarmSeconds) : 0;
+    const auto started = ovrix::testing::startProgram(std::move(command), ovrix::testing::environmentWith(changes), [&limits, killAfter] {
         if (!limits.directory.empty() && ::chdir(limits.directory.c_str()) != 0) ::_exit(126);
         if (limits.fileSize) {
             if (limits.fileSizeSignalIgnored) ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*limits.fileSize, *limits.fileSize};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (limits.alarmSeconds > 0) ::alarm(limits.alarmSeconds);
+        if (killAfter > 0) ::alarm(killAfter);
     });
     Result result;
     char buffer[4096];

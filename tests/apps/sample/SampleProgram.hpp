@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/TemporaryFolder.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 extern char** environ;
 
@@ -89,9 +90,10 @@ public:
         std::vector<std::string> changes = {"OVRIX_DOCUMENTS_DIR=" + documents.string(), "OVRIX_AUDIO_OUTPUT=silent",
                                             stage == Stage::window ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER"};
         changes.insert(changes.end(), environment.begin(), environment.end());
-        const auto started = startProgram(std::move(command), environmentWith(changes), [hangUpIgnored, openFiles] {
+        const unsigned limit = alarmSeconds(300);
+        const auto started = startProgram(std::move(command), environmentWith(changes), [limit, hangUpIgnored, openFiles] {
             // A hang ends here rather than in the test's time-out.
-            ::alarm(300);
+            ::alarm(limit);
             if (hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
             if (openFiles) {
                 if (::fcntl(0, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
@@ -114,9 +116,9 @@ public:
     SampleProcess& operator=(const SampleProcess&) = delete;
 
     // Reads until a line holding `text` has been printed; false when the program ended first, or
-    // when `seconds` have passed before.
+    // when `seconds` (as on an idle machine: timeLimit) have passed before.
     bool waitFor(const std::string& text, std::optional<double> seconds = std::nullopt) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds.value_or(0));
+        const auto giveUp = std::chrono::steady_clock::now() + timeLimit(seconds.value_or(0));
         while (printed_.find(text, searchedUpTo_) == std::string::npos) {
             if (seconds) {
                 const auto left = std::chrono::duration<double, std::milli>(giveUp - std::chrono::steady_clock::now());

@@ -18,6 +18,7 @@
 
 #include "apps/sample/SignalWatch.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 namespace {
 
@@ -75,11 +76,12 @@ template <class Body>
 Ended inAChild(Body body) {
     int pipe[2];
     if (::pipe(pipe) != 0) return {};
+    const unsigned limit = ovrix::testing::alarmSeconds(60);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipe[1], 2);
         // A child that never ends is ended here (SIGALRM, 142).
-        ::alarm(60);
+        ::alarm(limit);
         ::_exit(body());
     }
     ::close(pipe[1]);

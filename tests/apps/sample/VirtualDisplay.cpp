@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 namespace ovrix::testing {
 
@@ -76,13 +77,14 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     // nowhere: a server started beside another one says it tried a display that was taken, and would
     // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
+    const unsigned limit = alarmSeconds(300);
     const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"},
-                                      environmentWith({}), [writeEnd] {
+                                      environmentWith({}), [writeEnd, limit] {
                                           ::dup2(writeEnd, 3);
                                           const int nowhere = ::open("/dev/null", O_WRONLY);
                                           ::dup2(nowhere, 1);
                                           ::dup2(nowhere, 2);
-                                          ::alarm(300);
+                                          ::alarm(limit);
                                       });
     ::close(ready[1]);
     ::close(started.output);
@@ -103,11 +105,12 @@ bool VirtualDisplay::windowManagerAvailable() { return ::access(kWindowManager, 
 
 bool VirtualDisplay::startWindowManager() {
     if (name_.empty() || windowManager_ > 0) return false;
-    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [] {
+    const unsigned limit = alarmSeconds(300);
+    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [limit] {
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::alarm(300);
+        ::alarm(limit);
     });
     ::close(started.output);
     windowManager_ = started.pid;
@@ -149,7 +152,7 @@ bool VirtualDisplay::framedOn(const std::string& display, const std::string& tit
 }
 
 bool VirtualDisplay::waitUntilFramed(const std::string& title, double seconds) const {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(seconds);
     while (!framedOn(name_, title)) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         ::usleep(20'000);
@@ -186,9 +189,10 @@ bool VirtualDisplay::killClient(const std::string& title) const {
 }
 
 bool VirtualDisplay::passFocusThrough(const std::string& title) const {
+    const unsigned limit = alarmSeconds(30);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(30);
+        ::alarm(limit);
         const bool found = actOnWindow(name_, title, [](Display* display, Window window) {
             const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(display, other);

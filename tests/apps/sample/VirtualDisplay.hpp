@@ -32,7 +32,7 @@ public:
     // `display` into a frame of its own.
     static bool framedOn(const std::string& display, const std::string& title);
     // Waits, as a person looks, until the top-level window titled `title` is in a window manager's
-    // frame; false when it is not after `seconds`.
+    // frame; false when it is not after `seconds` (on an idle machine: tests/support/TimeLimits.hpp).
     bool waitUntilFramed(const std::string& title, double seconds = 60) const;
     // Whether the top-level window titled `title` on the display named `display` is mapped.
     static bool mappedOn(const std::string& display, const std::string& title);

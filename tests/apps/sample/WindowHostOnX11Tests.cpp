@@ -27,6 +27,7 @@
 #include "platform/ui/WindowHost.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 using namespace ovrix::testing;
 
@@ -57,12 +58,13 @@ std::vector<int> connectionsTo(const std::string& display) {
 
 // Runs `body` in a child process whose environment names `display` alone (no Wayland, no video
 // driver asked for): its exit status, the code `body` returns, or 128 + the signal that ended it
-// (SIGALRM, 142, after a minute: it hung).
+// (SIGALRM, 142, after a minute on an idle machine: it hung).
 template <class Body>
 int inAProcessOnTheDisplay(const VirtualDisplay& display, Body body) {
+    const unsigned limit = alarmSeconds(60);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(60);
+        ::alarm(limit);
         ::setenv("DISPLAY", display.name().c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
@@ -139,7 +141,7 @@ int laterWindowsAreRefused() {
 
 // Runs the test `name` of this program again in a process of its own, on `display`, with the X
 // fault library preloaded and `environment` further: what it printed and its exit status, or 128 +
-// the signal that ended it (SIGALRM, 142, after a minute: it hung). The test does its trial when its
+// the signal that ended it (SIGALRM, 142, after a minute on an idle machine: it hung). The test does its trial when its
 // environment has `trial` ("NAME=value").
 struct Trial {
     int status = -1;
@@ -150,8 +152,9 @@ Trial trialInAProcessOfItsOwn(const std::string& name, const VirtualDisplay& dis
     std::vector<std::string> changes = {trial, "DISPLAY=" + display.name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                         std::string("LD_PRELOAD=") + OVRIX_X_SERVER_ENDING};
     changes.insert(changes.end(), environment.begin(), environment.end());
+    const unsigned limit = alarmSeconds(60);
     const auto started = startProgram({"/proc/self/exe", "--gtest_filter=WindowHostOnX11." + name}, environmentWith(changes),
-                                      [] { ::alarm(60); });
+                                      [limit] { ::alarm(limit); });
     Trial ended;
     char buffer[4096];
     for (ssize_t n; (n = ::read(started.output, buffer, sizeof buffer)) > 0;) ended.printed.append(buffer, static_cast<std::size_t>(n));

@@ -10,6 +10,7 @@
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "testing/doubles/ScriptedMotionSource.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 using namespace ovrix;
 using Level = MotionDetector::Level;
@@ -75,7 +76,7 @@ protected:
             // The verdict, the step's own reading, and the rotation when it changed.
             const std::size_t expected = vertical == lastVertical ? 2 : 3;
             // Bounded: blocks that never come are a failure, not a hang.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(10);
             while (platform::RunLoop::main().pendingBlockCount() < expected) {
                 if (std::chrono::steady_clock::now() > deadline) {
                     FAIL() << "a motion update posted " << platform::RunLoop::main().pendingBlockCount()

@@ -21,6 +21,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Exhaustion.hpp"
 #include "tests/support/OpenDescriptors.hpp"
+#include "tests/support/TimeLimits.hpp"
 #include "tests/support/memory/LargeAllocationsFail.hpp"
 
 using namespace platform::av;
@@ -216,7 +217,7 @@ TEST(AudioMixerTests, AMixWithoutMemoryIsSilenceAndTheMainThreadHearsWhy) {
         // Ten seconds of sound, cut short once nothing can be had: it ends without memory.
         auto voice = mixer->start(std::make_shared<SoundBuffer>(std::vector<float>(480000, 0.1f), 1, 48000), 1.0f,
                                   [&ended] { ended = true; });
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(20);
         // Told, without allocating, when another thread hands the main thread a failure.
         static std::atomic<bool> woken{false};
         platform::RunLoop::main().setWakeUpHandler([] { woken = true; });

@@ -4,6 +4,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Task.hpp"
 #include "tests/platform/dispatch/MessageThrownBy.hpp"
+#include "tests/support/TimeLimits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,14 +169,14 @@ TEST(GlobalQueue, RunsAsManyBlocksAtOnceAsThePoolHasThreads) {
                 changed.notify_all();
                 // The first blocks stay until as many as the pool has threads have run at once, so
                 // that a pool with too few shows (the wait ends anyway after a while).
-                changed.wait_for(lock, std::chrono::seconds(5), [&] { return most >= threads; });
+                changed.wait_for(lock, ovrix::testing::timeLimit(5), [&] { return most >= threads; });
                 --running;
                 ++finished;
                 changed.notify_all();
             });
         }
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return finished == blocks; }));
+        ASSERT_TRUE(changed.wait_for(lock, ovrix::testing::timeLimit(30), [&] { return finished == blocks; }));
         EXPECT_EQ(most, threads);
     }
     setGlobalThreadCount(0);
@@ -197,7 +198,7 @@ TEST(Queues, AnErrorThatEscapesABlockComesOutOnTheMainThreadAndTheQueueGoesOn) {
         std::atomic<bool> nextRan{false};
         queue.async([] { throw std::runtime_error("escaped"); });
         queue.async([&] { nextRan = true; });
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(30);
         while (!nextRan && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
         ASSERT_TRUE(nextRan);
         EXPECT_THROW(platform::RunLoop::main().drain(), std::runtime_error);

@@ -21,6 +21,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/ui/ViewRepresentable.hpp"
 #include "platform/ui/WindowHost.hpp"
+#include "tests/support/TimeLimits.hpp"
 #include "tests/support/memory/NthAllocationFails.hpp"
 
 using namespace platform;
@@ -69,9 +70,10 @@ TEST(WindowHost, WithNoDisplayNamedItSaysSoAndNothingElse) {
     ASSERT_EQ(::pipe(said), 0);
     // What this process has yet to write would come out of the child's buffers too.
     std::fflush(nullptr);
+    const unsigned limit = ovrix::testing::alarmSeconds(30);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(30);
+        ::alarm(limit);
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}) ::unsetenv(name);
         ::dup2(said[1], 1);
         ::dup2(said[1], 2);

@@ -15,15 +15,20 @@ struct Fault {
     std::size_t requests = 0;
     std::size_t countedRequests = 0;
     std::size_t failures = 0;
+    const void** callers = nullptr;  // where each counted request came from, up to `recorded`
+    std::size_t recorded = 0;
 };
 
 thread_local Fault fault;
 
-// Counts the request; true when it is to fail.
-[[maybe_unused]] bool fails(std::size_t size) {
+// Counts the request, made from `caller`; true when it is to fail.
+[[maybe_unused]] bool fails(std::size_t size, const void* caller) {
     if (!fault.active) return false;
     ++fault.requests;
-    if (size >= fault.counted) ++fault.countedRequests;
+    if (size >= fault.counted) {
+        ++fault.countedRequests;
+        if (fault.countedRequests <= fault.recorded) fault.callers[fault.countedRequests - 1] = caller;
+    }
     const bool failing = (fault.fromSize > 0 && size >= fault.fromSize) ||
                          (size >= fault.counted && fault.countedRequests == fault.atRequest);
     if (failing) {
@@ -51,6 +56,11 @@ std::size_t MallocFails::requests() const { return fault.requests; }
 
 std::size_t MallocFails::failures() const { return fault.failures; }
 
+void MallocFails::recordCallers(std::span<const void*> callers) const {
+    fault.callers = callers.data();
+    fault.recorded = callers.size();
+}
+
 bool MallocFails::works() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
@@ -73,17 +83,19 @@ void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
 void* __libc_realloc(void* memory, std::size_t size) noexcept;
 void __libc_free(void* memory) noexcept;
 
-[[gnu::visibility("default")]] void* malloc(std::size_t size) noexcept { return fails(size) ? nullptr : __libc_malloc(size); }
+[[gnu::visibility("default")]] void* malloc(std::size_t size) noexcept {
+    return fails(size, __builtin_return_address(0)) ? nullptr : __libc_malloc(size);
+}
 
 [[gnu::visibility("default")]] void* calloc(std::size_t count, std::size_t size) noexcept {
     std::size_t bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes)) bytes = static_cast<std::size_t>(-1);
-    return fails(bytes) ? nullptr : __libc_calloc(count, size);
+    return fails(bytes, __builtin_return_address(0)) ? nullptr : __libc_calloc(count, size);
 }
 
 // A realloc to nothing frees, so it never fails.
 [[gnu::visibility("default")]] void* realloc(void* memory, std::size_t size) noexcept {
-    if (size > 0 && fails(size)) return nullptr;
+    if (size > 0 && fails(size, __builtin_return_address(0))) return nullptr;
     return __libc_realloc(memory, size);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace ovrix::testing {
 
@@ -23,6 +24,11 @@ public:
     // Requests made on its thread since it was made (all of them), and those it failed.
     std::size_t requests() const;
     std::size_t failures() const;
+
+    // From now on each counted request writes the address it was made from (the caller's return
+    // address) at its number - 1 in `callers`, as far as that reaches: memory the caller owns, which
+    // may be shared with another process to outlive a crash of this one.
+    void recordCallers(std::span<const void*> callers) const;
 
     // False in a sanitized build, where the allocator cannot be made to fail.
     static bool works();

@@ -38,6 +38,7 @@
 #include "testing/doubles/RecordingSpeechEngine.hpp"
 #include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
+#include "tests/support/TimeLimits.hpp"
 #include "ui/Audio/SpeechSynthesizer.hpp"
 #include "ui/Extensions/LocalizedStringLookup.hpp"
 #include "ui/Theme/ThemeEnvironment.hpp"
@@ -137,7 +138,7 @@ public:
         if (due <= entered_) return;
         released_ = entered_;
         changed_.notify_all();
-        if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ >= due || !running_; })) {
+        if (!changed_.wait_for(lock, ovrix::testing::timeLimit(20), [&] { return entered_ >= due || !running_; })) {
             ADD_FAILURE() << "the motion update due at " << due * kUpdateInterval << " s never came";
             open_ = true;
             changed_.notify_all();
@@ -281,9 +282,9 @@ public:
         }
     }
     // Serves the main queue without moving time until `done` holds (the background pool's work, such
-    // as the archiving, ends in a main-queue block); false after 20 s of waiting.
+    // as the archiving, ends in a main-queue block); false after 20 s of waiting on an idle machine.
     bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             clock_.runUntilIdle();

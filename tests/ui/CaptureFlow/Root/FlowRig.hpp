@@ -29,6 +29,7 @@
 #include "testing/scan/Stage.hpp"
 #include "tests/support/CaptureSessionStatePrinting.hpp"
 #include "tests/support/PhoneFakes.hpp"
+#include "tests/support/TimeLimits.hpp"
 #include "ui/CaptureFlow/OvrixSessionView.hpp"
 #include "ui/CaptureFlow/OvrixSessionViewController.hpp"
 #include "ui/CaptureFlow/Pages/FinishedPageView.hpp"
@@ -278,9 +279,9 @@ public:
         controller.reset();
     }
     // Serves the main queue without moving time until `done` holds (work on other threads ends in a
-    // main-queue block); false after 30 s of waiting.
+    // main-queue block); false after 30 s of waiting on an idle machine.
     bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             clock_.runUntilIdle();

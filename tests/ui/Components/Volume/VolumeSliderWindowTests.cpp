@@ -8,6 +8,7 @@
 
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/WindowHost.hpp"
+#include "tests/support/TimeLimits.hpp"
 #include "tests/ui/Components/Volume/VolumeTesting.hpp"
 #include "ui/Components/Volume/VolumeSlider.hpp"
 
@@ -47,7 +48,7 @@ TEST(VolumeSlider, TheMouseDragsTheThumbAndTheSystemVolumeInTheWindow) {
     host.runOnce(0);
 
     // Centred in the safe area: 15 points in from the left, 388.5 down; the thumb's centre at 25 %.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(20);
     auto within = [&](auto done) {
         host.runUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; });
         return done();
