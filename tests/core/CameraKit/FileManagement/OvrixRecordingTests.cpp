@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -200,18 +201,18 @@ TEST(OvrixRecording, ALastFrameCutShortNeverReachesTheArchive) {
 
 // A disk full from the first frame on: every frame is lost, and what is left (the description and an
 // empty list) is no scan. It is not packed; the folder stays for a clean-up, and the error says why.
-TEST(OvrixRecording, ARecordingThatLostEveryFrameIsNotPacked) {
-    TemporaryDocuments documents;
-    const auto folder = documents / folderName;
-    OvrixRecording recording(recordingId, documents.url());
-    recording.prepare(sampleInfo());
+// Eight frames written while `fault` lives: the first three pass, each later one fails with `Failure`.
+// Then the recording is not packed, the error saying `why`.
+template <class Failure, class Fault>
+void expectLaterFramesLostAndNotPacked(OvrixRecording& recording, Fault fault, const std::string& why) {
+    const auto buffer = testing::cameraBuffer();
     {
-        testing::FileSizeLimit full(1024);
+        const auto failing = fault();
         for (int i = 0; i < 8; ++i) EXPECT_EQ(i < 3, [&] {
             try {
-                recording.write(testing::cameraBuffer(), {});
+                recording.write(buffer, {});
                 return true;
-            } catch (const platform::Error&) {
+            } catch (const Failure&) {
                 return false;
             }
         }()) << i;
@@ -221,9 +222,18 @@ TEST(OvrixRecording, ARecordingThatLostEveryFrameIsNotPacked) {
         ADD_FAILURE() << "packed";
     } catch (const platform::TypedError<CaptureError>& error) {
         EXPECT_EQ(error.code(), CaptureError::invalidRecording);
-        EXPECT_EQ(std::string(error.what()),
-                  "invalidRecording: no frame could be saved: File too large: " + folder + "/frame_000001.jpeg");
+        EXPECT_EQ(std::string(error.what()), "invalidRecording: no frame could be saved: " + why);
     }
+}
+
+TEST(OvrixRecording, ARecordingThatLostEveryFrameIsNotPacked) {
+    TemporaryDocuments documents;
+    const auto folder = documents / folderName;
+    OvrixRecording recording(recordingId, documents.url());
+    recording.prepare(sampleInfo());
+    expectLaterFramesLostAndNotPacked<platform::Error>(
+        recording, [] { return std::make_unique<testing::FileSizeLimit>(1024); },
+        "File too large: " + folder + "/frame_000001.jpeg");
     EXPECT_EQ(folderFiles(documents.path()), std::vector<std::string>{folderName});
     EXPECT_EQ(folderFiles(folder), std::vector<std::string>{"camera.json"});
     recording.cleanUp();
@@ -237,24 +247,8 @@ TEST(OvrixRecording, ARecordingThatRanOutOfMemoryAtEveryFrameSaysSo) {
     TemporaryDocuments documents;
     OvrixRecording recording(recordingId, documents.url());
     recording.prepare(sampleInfo());
-    const auto buffer = testing::cameraBuffer();
-    {
-        const auto outOfMemory = testing::MallocFails::fromSize(1024);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(i < 3, [&] {
-            try {
-                recording.write(buffer, {});
-                return true;
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-        }()) << i;
-    }
-    try {
-        recording.finalize();
-        ADD_FAILURE() << "packed";
-    } catch (const platform::TypedError<CaptureError>& error) {
-        EXPECT_EQ(std::string(error.what()), "invalidRecording: no frame could be saved: out of memory");
-    }
+    expectLaterFramesLostAndNotPacked<std::bad_alloc>(recording, [] { return testing::MallocFails::fromSize(1024); },
+                                                      "out of memory");
     EXPECT_EQ(folderFiles(documents / folderName), std::vector<std::string>{"camera.json"});
 }
 
