@@ -317,19 +317,38 @@ case "$step" in
     # space (a link to the moved one), and the folder of the pkg-config files ends in a slash here.
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
+    # docs/host.md's Makefile, for a host of another standard.
+    extract_host "$hosts/docs"
+    standard="$source_dir/tests/install/hosts/standard.cpp"
     programs=()
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
       cmake --build "$hosts/cmake-$compiler" >/dev/null
-      programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator")
+      programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator" "$hosts/cmake-$compiler/standard")
       # shellcheck disable=SC2046 # as a person types it in a shell
-      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
-        $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
+      "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" \
+        -o "$hosts/errors-plain-$compiler" $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
       # shellcheck disable=SC2046
-      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
-        $(pkg-config --cflags --libs OvrixKitSimulator)
+      "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" \
+        -o "$hosts/simulator-plain-$compiler" $(pkg-config --cflags --libs OvrixKitSimulator)
       programs+=("$hosts/errors-plain-$compiler" "$hosts/simulator-plain-$compiler")
+      # A host's own standard when newer than C++20 (C++23, which clang 14 calls c++2b), by pkg-config's
+      # flags as they come and through docs/host.md's Makefile, with the host's flags on its command line.
+      # shellcheck disable=SC2046
+      "$compiler" -std=c++2b "${warnings[@]}" "$standard" -o "$hosts/standard-plain-$compiler" \
+        $(pkg-config --cflags --libs OvrixKit)
+      mkdir -p "$hosts/make-$compiler"
+      cp "$hosts/docs/Makefile" "$standard" "$hosts/make-$compiler/"
+      make -s -C "$hosts/make-$compiler" -B CXX="$compiler" CXXFLAGS="-std=c++2b ${warnings[*]}" standard >/dev/null
+      programs+=("$hosts/standard-plain-$compiler" "$hosts/make-$compiler/standard")
+      # An older one is told that the package needs C++20.
+      # shellcheck disable=SC2046
+      if out=$("$compiler" -std=c++17 -fsyntax-only "$standard" $(pkg-config --cflags OvrixKit) 2>&1); then
+        fail "a host compiled as C++17 by $compiler against the package"
+      fi
+      grep -qF "OvrixKit needs C++20" <<<"$out" ||
+        fail "a host compiled as C++17 by $compiler is not told that it needs C++20:"$'\n'"$(head -5 <<<"$out")"
     done
     for program in "${programs[@]}"; do
       out=$(cd "$hosts" && "$program" 2>&1) || fail "$program failed:"$'\n'"$out"
@@ -340,11 +359,17 @@ case "$step" in
           expect "$out" "GraphicsError: The size is not valid"
           expect "$out" "FileError: no such file no such folder/picture.png"
           ;;
+        standard*)
+          value=$(sed -n 's/^__cplusplus //p' <<<"$out")
+          [ "${value:-0}" -gt 202002 ] || fail "$program, asked for C++23, was compiled as $out"
+          ;;
         *) expect "$out" "shipped scene read: 1 people" ;;
       esac
-      if shared_package "$prefix"; then uses_sonames "$program"; fi
+      # The standard's host calls nothing of the libraries, so its link may keep neither.
+      if shared_package "$prefix" && [[ "$(basename "$program")" != standard* ]]; then uses_sonames "$program"; fi
     done
-    echo "the small hosts caught each error by its type and read the resources, built through CMake and the plain pkg-config form by ${compilers[*]}"
+    echo "the small hosts caught each error by its type, read the resources and kept their standard," \
+      "built through CMake and the plain pkg-config form by ${compilers[*]}"
     ;;
   headers)
     work=$1 compiler=$2
