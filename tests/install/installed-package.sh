@@ -21,7 +21,8 @@
 #   installed-package.sh subdirectory SOURCE WORK FORM COMPILER TESTED HOST
 #                                                      configures docs/host.md's project that adds SOURCE
 #                                                      (FORM: subdirectory, fetchcontent, its folder
-#                                                      there) by COMPILER; when that is TESTED,
+#                                                      there) by COMPILER, with the build type
+#                                                      docs/host.md gives it; when that is TESTED,
 #                                                      the tested build's compiler, compiles its host's
 #                                                      source and runs HOST, the same host built in the
 #                                                      tested build, else builds the framework and the
@@ -135,7 +136,8 @@ extract_host() {  # extract_host DIR
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt moved.sh; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt \
+    build-with-tree.sh moved.sh; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -417,12 +419,21 @@ case "$step" in
     mkdir -p "$parent"
     cp "$work/docs/$form/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
     ln -s "$source_dir" "$parent/OvrixKit"
-    # Warnings are errors there too: the tree is to build cleanly with each compiler the docs name.
-    cmake -S "$parent" -B "$parent/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" \
-      -DOVRIX_WERROR=ON >/dev/null
-    # The project added leaves the build type to the one that adds it.
+    # Configured with the settings docs/host.md gives such a project (build-with-tree.sh), and warnings
+    # as errors: the tree is to build cleanly with each compiler the docs name.
+    settings=$(sed -n 's/^cmake -S \. -B build\( \|$\)//p' "$work/docs/build-with-tree.sh")
+    # shellcheck disable=SC2086 # the settings as a shell splits them
+    cmake -S "$parent" -B "$parent/build" -G Ninja $settings -DCMAKE_CXX_COMPILER="$compiler" \
+      -DCMAKE_C_COMPILER="$c_compiler" -DOVRIX_WERROR=ON >/dev/null
+    # The project added keeps the build type the one that adds it gives, and that optimises every
+    # compile: the framework unoptimised is too slow for a scan's pace.
+    given=$(sed -n 's/.*-DCMAKE_BUILD_TYPE=\([^ ]*\).*/\1/p' <<<"$settings")
     type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$parent/build/CMakeCache.txt")
-    [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
+    [ "$type" = "$given" ] ||
+      fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type, not ${given:-none}"
+    unoptimised=$(grep -E '^ +FLAGS = ' "$parent/build/build.ninja" | grep -cvE '(^| )-O[1-3s]( |$)' || true)
+    [ "$unoptimised" = 0 ] ||
+      fail "$unoptimised compiles of the project adding the tree are not optimised (its build type: ${given:-none})"
     if [ "$(realpath "$(command -v "$compiler")")" = "$(realpath "$tested")" ]; then
       # The tested build compiled the framework with this compiler, and its host against the same
       # targets: the host's source alone is compiled here.
