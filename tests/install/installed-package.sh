@@ -10,7 +10,8 @@
 #                                                      and their sonames and exports
 #   installed-package.sh host SOURCE WORK WAY COMPILER  builds docs/host.md's host against the moved
 #                                                      prefix through WAY (cmake, make) by COMPILER and
-#                                                      runs a whole scan
+#                                                      runs a whole scan (the static package's, by make
+#                                                      and g++, also the scans that end otherwise)
 #   installed-package.sh moved-host SOURCE WORK         builds docs/host.md's host against a copy of the
 #                                                      moved prefix, moves that copy and runs the host
 #                                                      with what docs/host.md says it then needs
@@ -196,6 +197,85 @@ run_host() {  # run_host PROGRAM RESOURCES FOLDER: headless, a whole scan with i
   unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
 }
 
+# What ends a headless scan otherwise: the host says how it ended and ends with the status docs/host.md
+# gives, never by std::terminate; nothing of the recording is left in the documents folder (below).
+ended_cleanly() {  # ended_cleanly PROGRAM RUN OUTPUT STATUS EXPECTED
+  local program=$1 run=$2 out=$3 status=$4 expected=$5
+  [ "$status" = "$expected" ] && ! grep -qF "terminate called" <<<"$out" ||
+    fail "$program in $run ended with status $status, not $expected:"$'\n'"$out"
+}
+
+# Closed by SIGNAL while recording: status 128 + the signal's number, the signal named, nothing
+# recorded left (ended where it stood, the host would leave the recording for the next start). A
+# shell starts a script's background jobs with SIGINT ignored, which the host keeps ignored: the run
+# here gets it at its default.
+run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
+  local program=$1 signal=$3 run pid status=0
+  run="$2/run-sig$signal"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  (cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" exec env --default-signal="$signal" "$program" --headless \
+    >"$run/out" 2>&1) &
+  pid=$!
+  # Once a frame is on disk; the host ends on its own when it never records, after its time limit.
+  until compgen -G "$run/documents/recording_*/frame_*" >/dev/null; do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -s "$signal" "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  ended_cleanly "$program" "$run" "$(cat "$run/out")" "$status" $((128 + $(kill -l "$signal")))
+  [ -z "$(ls -A "$run/documents")" ] ||
+    fail "$program, closed by SIG$signal while recording, left: $(ls -A "$run/documents")"
+  grep -qE "^closed by signal $(kill -l "$signal") " "$run/out" ||
+    fail "$program did not say SIG$signal closed it:"$'\n'"$(cat "$run/out")"
+}
+
+# Run from a folder that is gone when it saves its picture: the scan's archive stands, the host says
+# the picture could not be saved, and ends with status 0.
+run_without_folder() {  # run_without_folder PROGRAM FOLDER
+  local program=$1 run out archive status=0
+  run="$2/run-without-folder"
+  rm -rf "$run"
+  mkdir -p "$run/documents" "$run/gone"
+  out=$(cd "$run/gone" && rmdir "$run/gone" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) ||
+    status=$?
+  ended_cleanly "$program" "$run" "$out" "$status" 0
+  archive=$(sed -n 's/^archive: //p' <<<"$out")
+  [ -n "$archive" ] && [ "$(ls -A "$run/documents")" = "$(basename "$archive")" ] ||
+    fail "$program, its folder gone, left $(ls -A "$run/documents") in its documents folder:"$'\n'"$out"
+  grep -qE "flow\.png.*could not be saved|could not be saved.*flow\.png" <<<"$out" ||
+    fail "$program did not say that its picture could not be saved:"$'\n'"$out"
+}
+
+# Under a file-size limit that the archive outgrows: the scan fails while packing, the host gives the
+# cause and ends with status 1.
+run_with_file_size_limit() {  # run_with_file_size_limit PROGRAM FOLDER
+  local program=$1 run out status=0
+  run="$2/run-file-size-limit"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  out=$(cd "$run" && ulimit -f 50 && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) || status=$?
+  ended_cleanly "$program" "$run" "$out" "$status" 1
+  grep -q "^the scan failed: .*File too large" <<<"$out" || fail "$program did not give the scan's failure:"$'\n'"$out"
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program, under a file-size limit, left: $(ls -A "$run/documents")"
+}
+
+# All at once, each a scan in real time of its own: a minute together.
+run_host_endings() {  # run_host_endings PROGRAM FOLDER
+  local pids=() pid failed=0
+  run_signalled "$1" "$2" INT &
+  pids+=($!)
+  run_signalled "$1" "$2" TERM &
+  pids+=($!)
+  run_without_folder "$1" "$2" &
+  pids+=($!)
+  run_with_file_size_limit "$1" "$2" &
+  pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ]
+}
+
 # The shared libraries' hosts use their sonames.
 uses_sonames() {  # uses_sonames PROGRAM
   local name soname
@@ -262,7 +342,14 @@ case "$step" in
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
     esac
+    # The other endings of a scan with one host only, beside its whole scan.
+    endings=""
+    if [ "$way" = make ] && [ "$compiler" = g++ ] && ! shared_package "$prefix"; then
+      run_host_endings "$program" "$dir" &
+      endings=$!
+    fi
     run_host "$program" "$resources" "$dir"
+    [ -z "$endings" ] || wait "$endings" || fail "the host of docs/host.md did not end as it says (above)"
     if shared_package "$prefix"; then uses_sonames "$program"; fi
     if [ "$way" = make ] && [ "$compiler" = g++ ]; then
       # The environment still comes first.
