@@ -89,8 +89,8 @@ function(ovrix_package_link_flags out)
 endfunction()
 
 # ovrix_package_library(<target> <name> <part> <STATIC|SHARED> [sources...]): the library <name> made
-# of the objects of the modules that ovrix_module put in <part>. Programs linking it compile as C++20,
-# include by path from the project root and know where the framework's resources lie.
+# of the objects of the modules that ovrix_module put in <part>. Programs linking it compile as C++20
+# or newer, include by path from the project root and know where the framework's resources lie.
 function(ovrix_package_library target name part type)
   get_property(modules GLOBAL PROPERTY OVRIX_PACKAGE_MODULES_${part})
   set(objects "")

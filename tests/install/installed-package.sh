@@ -10,7 +10,8 @@
 #                                                      and their sonames and exports
 #   installed-package.sh host SOURCE WORK WAY COMPILER  builds docs/host.md's host against the moved
 #                                                      prefix through WAY (cmake, make) by COMPILER and
-#                                                      runs a whole scan
+#                                                      runs a whole scan (the static package's, by make
+#                                                      and g++, also the scans that end otherwise)
 #   installed-package.sh moved-host SOURCE WORK         builds docs/host.md's host against a copy of the
 #                                                      moved prefix, moves that copy and runs the host
 #                                                      with what docs/host.md says it then needs
@@ -21,7 +22,8 @@
 #   installed-package.sh subdirectory SOURCE WORK FORM COMPILER TESTED HOST
 #                                                      configures docs/host.md's project that adds SOURCE
 #                                                      (FORM: subdirectory, fetchcontent, its folder
-#                                                      there) by COMPILER; when that is TESTED,
+#                                                      there) by COMPILER, with the build type
+#                                                      docs/host.md gives it; when that is TESTED,
 #                                                      the tested build's compiler, compiles its host's
 #                                                      source and runs HOST, the same host built in the
 #                                                      tested build, else builds the framework and the
@@ -135,7 +137,8 @@ extract_host() {  # extract_host DIR
     /^```/ { file = ""; next }
     file != "" { print > file }
   ' "$source_dir/docs/host.md"
-  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt moved.sh; do
+  for file in host.cpp CMakeLists.txt Makefile subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt \
+    build-with-tree.sh moved.sh; do
     [ -s "$1/$file" ] || fail "docs/host.md has no $file"
   done
 }
@@ -199,6 +202,85 @@ run_host() {  # run_host PROGRAM RESOURCES FOLDER: headless, a whole scan with i
   [ -n "$archive" ] && [ "$(dirname "$archive")" = "$run/documents" ] || fail "$program reported no archive:"$'\n'"$out"
   [ "$(ls -A "$run/documents")" = "$(basename "$archive")" ] || fail "$program left: $(ls -A "$run/documents")"
   unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
+}
+
+# What ends a headless scan otherwise: the host says how it ended and ends with the status docs/host.md
+# gives, never by std::terminate; nothing of the recording is left in the documents folder (below).
+ended_cleanly() {  # ended_cleanly PROGRAM RUN OUTPUT STATUS EXPECTED
+  local program=$1 run=$2 out=$3 status=$4 expected=$5
+  [ "$status" = "$expected" ] && ! grep -qF "terminate called" <<<"$out" ||
+    fail "$program in $run ended with status $status, not $expected:"$'\n'"$out"
+}
+
+# Closed by SIGNAL while recording: status 128 + the signal's number, the signal named, nothing
+# recorded left (ended where it stood, the host would leave the recording for the next start). A
+# shell starts a script's background jobs with SIGINT ignored, which the host keeps ignored: the run
+# here gets it at its default.
+run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
+  local program=$1 signal=$3 run pid status=0
+  run="$2/run-sig$signal"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  (cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" exec env --default-signal="$signal" "$program" --headless \
+    >"$run/out" 2>&1) &
+  pid=$!
+  # Once a frame is on disk; the host ends on its own when it never records, after its time limit.
+  until compgen -G "$run/documents/recording_*/frame_*" >/dev/null; do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -s "$signal" "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  ended_cleanly "$program" "$run" "$(cat "$run/out")" "$status" $((128 + $(kill -l "$signal")))
+  [ -z "$(ls -A "$run/documents")" ] ||
+    fail "$program, closed by SIG$signal while recording, left: $(ls -A "$run/documents")"
+  grep -qE "^closed by signal $(kill -l "$signal") " "$run/out" ||
+    fail "$program did not say SIG$signal closed it:"$'\n'"$(cat "$run/out")"
+}
+
+# Run from a folder that is gone when it saves its picture: the scan's archive stands, the host says
+# the picture could not be saved, and ends with status 0.
+run_without_folder() {  # run_without_folder PROGRAM FOLDER
+  local program=$1 run out archive status=0
+  run="$2/run-without-folder"
+  rm -rf "$run"
+  mkdir -p "$run/documents" "$run/gone"
+  out=$(cd "$run/gone" && rmdir "$run/gone" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) ||
+    status=$?
+  ended_cleanly "$program" "$run" "$out" "$status" 0
+  archive=$(sed -n 's/^archive: //p' <<<"$out")
+  [ -n "$archive" ] && [ "$(ls -A "$run/documents")" = "$(basename "$archive")" ] ||
+    fail "$program, its folder gone, left $(ls -A "$run/documents") in its documents folder:"$'\n'"$out"
+  grep -qE "flow\.png.*could not be saved|could not be saved.*flow\.png" <<<"$out" ||
+    fail "$program did not say that its picture could not be saved:"$'\n'"$out"
+}
+
+# Under a file-size limit that the archive outgrows: the scan fails while packing, the host gives the
+# cause and ends with status 1.
+run_with_file_size_limit() {  # run_with_file_size_limit PROGRAM FOLDER
+  local program=$1 run out status=0
+  run="$2/run-file-size-limit"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  out=$(cd "$run" && ulimit -f 50 && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) || status=$?
+  ended_cleanly "$program" "$run" "$out" "$status" 1
+  grep -q "^the scan failed: .*File too large" <<<"$out" || fail "$program did not give the scan's failure:"$'\n'"$out"
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program, under a file-size limit, left: $(ls -A "$run/documents")"
+}
+
+# All at once, each a scan in real time of its own: a minute together.
+run_host_endings() {  # run_host_endings PROGRAM FOLDER
+  local pids=() pid failed=0
+  run_signalled "$1" "$2" INT &
+  pids+=($!)
+  run_signalled "$1" "$2" TERM &
+  pids+=($!)
+  run_without_folder "$1" "$2" &
+  pids+=($!)
+  run_with_file_size_limit "$1" "$2" &
+  pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ]
 }
 
 # The shared libraries' hosts use their sonames.
@@ -267,7 +349,14 @@ case "$step" in
         ;;
       *) fail "installed-package.sh: unknown way $way" ;;
     esac
+    # The other endings of a scan with one host only, beside its whole scan.
+    endings=""
+    if [ "$way" = make ] && [ "$compiler" = g++ ] && ! shared_package "$prefix"; then
+      run_host_endings "$program" "$dir" &
+      endings=$!
+    fi
     run_host "$program" "$resources" "$dir"
+    [ -z "$endings" ] || wait "$endings" || fail "the host of docs/host.md did not end as it says (above)"
     if shared_package "$prefix"; then uses_sonames "$program"; fi
     if [ "$way" = make ] && [ "$compiler" = g++ ]; then
       # The environment still comes first.
@@ -324,19 +413,38 @@ case "$step" in
     # space (a link to the moved one), and the folder of the pkg-config files ends in a slash here.
     ln -sfn "$prefix" "$hosts/prefix"
     use_package_pkg_config "$hosts/prefix/"
+    # docs/host.md's Makefile, for a host of another standard.
+    extract_host "$hosts/docs"
+    standard="$source_dir/tests/install/hosts/standard.cpp"
     programs=()
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
       cmake --build "$hosts/cmake-$compiler" >/dev/null
-      programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator")
+      programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator" "$hosts/cmake-$compiler/standard")
       # shellcheck disable=SC2046 # as a person types it in a shell
-      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" -o "$hosts/errors-plain-$compiler" \
-        $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
+      "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" \
+        -o "$hosts/errors-plain-$compiler" $(pkg-config --cflags --libs OvrixKit OvrixKitSimulator)
       # shellcheck disable=SC2046
-      "$compiler" "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" -o "$hosts/simulator-plain-$compiler" \
-        $(pkg-config --cflags --libs OvrixKitSimulator)
+      "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/simulator.cpp" \
+        -o "$hosts/simulator-plain-$compiler" $(pkg-config --cflags --libs OvrixKitSimulator)
       programs+=("$hosts/errors-plain-$compiler" "$hosts/simulator-plain-$compiler")
+      # A host's own standard when newer than C++20 (C++23, which clang 14 calls c++2b), by pkg-config's
+      # flags as they come and through docs/host.md's Makefile, with the host's flags on its command line.
+      # shellcheck disable=SC2046
+      "$compiler" -std=c++2b "${warnings[@]}" "$standard" -o "$hosts/standard-plain-$compiler" \
+        $(pkg-config --cflags --libs OvrixKit)
+      mkdir -p "$hosts/make-$compiler"
+      cp "$hosts/docs/Makefile" "$standard" "$hosts/make-$compiler/"
+      make -s -C "$hosts/make-$compiler" -B CXX="$compiler" CXXFLAGS="-std=c++2b ${warnings[*]}" standard >/dev/null
+      programs+=("$hosts/standard-plain-$compiler" "$hosts/make-$compiler/standard")
+      # An older one is told that the package needs C++20.
+      # shellcheck disable=SC2046
+      if out=$("$compiler" -std=c++17 -fsyntax-only "$standard" $(pkg-config --cflags OvrixKit) 2>&1); then
+        fail "a host compiled as C++17 by $compiler against the package"
+      fi
+      grep -qF "OvrixKit needs C++20" <<<"$out" ||
+        fail "a host compiled as C++17 by $compiler is not told that it needs C++20:"$'\n'"$(head -5 <<<"$out")"
     done
     for program in "${programs[@]}"; do
       out=$(cd "$hosts" && "$program" 2>&1) || fail "$program failed:"$'\n'"$out"
@@ -347,11 +455,17 @@ case "$step" in
           expect "$out" "GraphicsError: The size is not valid"
           expect "$out" "FileError: no such file no such folder/picture.png"
           ;;
+        standard*)
+          value=$(sed -n 's/^__cplusplus //p' <<<"$out")
+          [ "${value:-0}" -gt 202002 ] || fail "$program, asked for C++23, was compiled as $out"
+          ;;
         *) expect "$out" "shipped scene read: 1 people" ;;
       esac
-      if shared_package "$prefix"; then uses_sonames "$program"; fi
+      # The standard's host calls nothing of the libraries, so its link may keep neither.
+      if shared_package "$prefix" && [[ "$(basename "$program")" != standard* ]]; then uses_sonames "$program"; fi
     done
-    echo "the small hosts caught each error by its type and read the resources, built through CMake and the plain pkg-config form by ${compilers[*]}"
+    echo "the small hosts caught each error by its type, read the resources and kept their standard," \
+      "built through CMake and the plain pkg-config form by ${compilers[*]}"
     ;;
   headers)
     work=$1 compiler=$2
@@ -399,12 +513,21 @@ case "$step" in
     mkdir -p "$parent"
     cp "$work/docs/$form/CMakeLists.txt" "$work/docs/host.cpp" "$parent/"
     ln -s "$source_dir" "$parent/OvrixKit"
-    # Warnings are errors there too: the tree is to build cleanly with each compiler the docs name.
-    cmake -S "$parent" -B "$parent/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" \
-      -DOVRIX_WERROR=ON >/dev/null
-    # The project added leaves the build type to the one that adds it.
+    # Configured with the settings docs/host.md gives such a project (build-with-tree.sh), and warnings
+    # as errors: the tree is to build cleanly with each compiler the docs name.
+    settings=$(sed -n 's/^cmake -S \. -B build\( \|$\)//p' "$work/docs/build-with-tree.sh")
+    # shellcheck disable=SC2086 # the settings as a shell splits them
+    cmake -S "$parent" -B "$parent/build" -G Ninja $settings -DCMAKE_CXX_COMPILER="$compiler" \
+      -DCMAKE_C_COMPILER="$c_compiler" -DOVRIX_WERROR=ON >/dev/null
+    # The project added keeps the build type the one that adds it gives, and that optimises every
+    # compile: the framework unoptimised is too slow for a scan's pace.
+    given=$(sed -n 's/.*-DCMAKE_BUILD_TYPE=\([^ ]*\).*/\1/p' <<<"$settings")
     type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$parent/build/CMakeCache.txt")
-    [ -z "$type" ] || fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type"
+    [ "$type" = "$given" ] ||
+      fail "adding the framework's tree set the project's CMAKE_BUILD_TYPE to $type, not ${given:-none}"
+    unoptimised=$(grep -E '^ +FLAGS = ' "$parent/build/build.ninja" | grep -cvE '(^| )-O[1-3s]( |$)' || true)
+    [ "$unoptimised" = 0 ] ||
+      fail "$unoptimised compiles of the project adding the tree are not optimised (its build type: ${given:-none})"
     if [ "$(realpath "$(command -v "$compiler")")" = "$(realpath "$tested")" ]; then
       # The tested build compiled the framework with this compiler, and its host against the same
       # targets: the host's source alone is compiled here.
