@@ -217,11 +217,12 @@ ended_cleanly() {  # ended_cleanly PROGRAM RUN OUTPUT STATUS EXPECTED
 # shell starts a script's background jobs with SIGINT ignored, which the host keeps ignored: the run
 # here gets it at its default.
 run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
-  local program=$1 signal=$3 run pid status=0
+  local program=$1 signal=$3 run pid status=0 seconds
+  seconds=$(host_seconds)
   run="$2/run-sig$signal"
   rm -rf "$run"
   mkdir -p "$run/documents"
-  (cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" exec env --default-signal="$signal" "$program" --headless \
+  (cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" exec env --default-signal="$signal" "$program" --headless "$seconds" \
     >"$run/out" 2>&1) &
   pid=$!
   # Once a frame is on disk; the host ends on its own when it never records, after its time limit.
@@ -241,11 +242,12 @@ run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
 # Run from a folder that is gone when it saves its picture: the scan's archive stands, the host says
 # the picture could not be saved, and ends with status 0.
 run_without_folder() {  # run_without_folder PROGRAM FOLDER
-  local program=$1 run out archive status=0
+  local program=$1 run out archive status=0 seconds
+  seconds=$(host_seconds)
   run="$2/run-without-folder"
   rm -rf "$run"
   mkdir -p "$run/documents" "$run/gone"
-  out=$(cd "$run/gone" && rmdir "$run/gone" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) ||
+  out=$(cd "$run/gone" && rmdir "$run/gone" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless "$seconds" 2>&1) ||
     status=$?
   ended_cleanly "$program" "$run" "$out" "$status" 0
   archive=$(sed -n 's/^archive: //p' <<<"$out")
@@ -258,11 +260,12 @@ run_without_folder() {  # run_without_folder PROGRAM FOLDER
 # Under a file-size limit that the archive outgrows: the scan fails while packing, the host gives the
 # cause and ends with status 1.
 run_with_file_size_limit() {  # run_with_file_size_limit PROGRAM FOLDER
-  local program=$1 run out status=0
+  local program=$1 run out status=0 seconds
+  seconds=$(host_seconds)
   run="$2/run-file-size-limit"
   rm -rf "$run"
   mkdir -p "$run/documents"
-  out=$(cd "$run" && ulimit -f 50 && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 2>&1) || status=$?
+  out=$(cd "$run" && ulimit -f 50 && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless "$seconds" 2>&1) || status=$?
   ended_cleanly "$program" "$run" "$out" "$status" 1
   grep -q "^the scan failed: .*File too large" <<<"$out" || fail "$program did not give the scan's failure:"$'\n'"$out"
   [ -z "$(ls -A "$run/documents")" ] || fail "$program, under a file-size limit, left: $(ls -A "$run/documents")"
