@@ -11,7 +11,6 @@
 #include <cmath>
 #include <new>
 #include <sstream>
-#include <type_traits>
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -79,16 +78,6 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
     return text.str();
 }
 
-// Runs `call`, calls of SDL on the window's display, so that the X server going away under it
-// returns false instead of ending the process or handing SDL a failed reply
-// (X11WindowWatch::callSurviving). `call` holds nothing that needs destroying while it calls SDL, and
-// throws nothing.
-template <class Call>
-bool survived(X11WindowWatch& watch, Call&& call) {
-    using Step = std::remove_reference_t<Call>;
-    return watch.callSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
-}
-
 // The host's ending when the connection to the X server ended while the window was made: xcb closing
 // it for want of memory is running out, anything else the display lost.
 [[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
@@ -139,7 +128,7 @@ public:
         disabled_.store(disabled);
         const auto watch = watch_.lock();
         if (!watch) return;
-        survived(*watch, [disabled] {
+        watch->survive([disabled] {
             if (disabled) {
                 SDL_DisableScreenSaver();
             } else {
@@ -174,8 +163,8 @@ void letGo(SDL_Window* made, std::shared_ptr<X11WindowWatch>& watch, const std::
     // gone.
     if (made != nullptr && watch->destroyed()) {
         X11WindowWatch::leaveVideoBehind();
-    } else if (made == nullptr || survived(*watch, [made] { SDL_DestroyWindow(made); })) {
-        survived(*watch, [] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+    } else if (made == nullptr || watch->survive([made] { SDL_DestroyWindow(made); })) {
+        watch->survive([] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     }
     // After SDL has closed the display: a window destroyed elsewhere makes its last errors then.
     watch.reset();
@@ -236,7 +225,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     }
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     int initialized = -1;
-    const bool opened = survived(watch, [&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+    const bool opened = watch.survive([&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
     if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
     if (!opened && watch.ranOutOfMemory()) throw std::bad_alloc();
     // A connection that could not be made for want of descriptors is running out, not a display
@@ -280,7 +269,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     SDL_Rect usable{};
     int bounds = -1;
     if (driver != "offscreen" && driver != "dummy" &&
-        !survived(watch, [&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
+        !watch.survive([&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
         connectionEndedWhileMaking(watch);
     }
     if (bounds == 0) {
@@ -300,7 +289,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // Up to the watch, from which the window's connection ending is the window closing. Made hidden
     // and shown by the host on X11, where SDL's showing can wait for ever (X11WindowShowing).
     SDL_Window* made = nullptr;
-    if (!survived(watch, [&, width = pw, height = ph] {
+    if (!watch.survive([&, width = pw, height = ph] {
             made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
             if (made) watch.watch(made);
         })) {
@@ -315,7 +304,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         case X11WindowShowing::Outcome::destroyedElsewhere: break;  // closed at the first turn
         case X11WindowShowing::Outcome::connectionEnded: connectionEndedWhileMaking(watch);
         case X11WindowShowing::Outcome::notX11:
-            if (!survived(watch, [&] { SDL_ShowWindow(made); })) connectionEndedWhileMaking(watch);
+            if (!watch.survive([&] { SDL_ShowWindow(made); })) connectionEndedWhileMaking(watch);
             break;
     }
     impl_->eventWait = std::make_shared<const X11EventWait>(impl_->window);
@@ -355,7 +344,7 @@ WindowHost::~WindowHost() { letGo(impl_->window, impl_->destroyedElsewhere, impl
 void WindowHost::setTitle(const std::string& title) {
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     if (watch.destroyed()) return;
-    survived(watch, [&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });
+    watch.survive([&] { SDL_SetWindowTitle(impl_->window, title.c_str()); });
 }
 
 Point WindowHost::pointOf(int x, int y) const { return {x / scale_, y / scale_}; }
@@ -408,7 +397,7 @@ bool WindowHost::runOnce(int waitMilliseconds) {
     bool first = true;
     do {
         taken = 0;
-        const bool alive = survived(watch, [&] {
+        const bool alive = watch.survive([&] {
             if (first) {
                 const int wait = std::max(0, waitMilliseconds);
                 if (impl_->eventWait->isActive()) {
@@ -574,7 +563,7 @@ void WindowHost::drawFrame() {
     // gone is not drawn into.
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     SDL_Surface* surface = nullptr;
-    if (lastFrame_.isEmpty() || watch.destroyed() || !survived(watch, [&] { surface = SDL_GetWindowSurface(impl_->window); }) ||
+    if (lastFrame_.isEmpty() || watch.destroyed() || !watch.survive([&] { surface = SDL_GetWindowSurface(impl_->window); }) ||
         !surface) {
         return;
     }
@@ -591,7 +580,7 @@ void WindowHost::drawFrame() {
         if (w > 0 && h > 0) updated.push_back({x0, y0, w, h});
     }
     if (updated.empty()) return;
-    survived(watch, [&] {
+    watch.survive([&] {
         if (SDL_LockSurface(surface) != 0) return;
         const int bytesPerPixel = surface->format->BytesPerPixel;
         for (const SDL_Rect& r : updated) {

@@ -7,7 +7,6 @@
 #include <time.h>
 
 #include <chrono>
-#include <type_traits>
 
 #include "platform/ui/X11WindowWatch.hpp"
 
@@ -53,11 +52,6 @@ private:
     }
 };
 
-template <class Call>
-bool survived(X11WindowWatch& watch, Call&& call) {
-    using Step = std::remove_reference_t<Call>;
-    return watch.callSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
-}
 
 // How long a map request is given before it is sent again, and how often the window is looked at
 // meanwhile. A window manager maps a window in a few milliseconds once it manages the screen.
@@ -90,7 +84,7 @@ X11WindowShowing::Outcome X11WindowShowing::show(SDL_Window* window, X11WindowWa
     Display* display = info.info.x11.display;
     const Window shown = info.info.x11.window;
     while (true) {
-        if (!survived(watch, [&] {
+        if (!watch.survive([&] {
                 x.mapRaised(display, shown);
                 x.flush(display);
             })) {
@@ -99,7 +93,7 @@ X11WindowShowing::Outcome X11WindowShowing::show(SDL_Window* window, X11WindowWa
         const auto askAgain = std::chrono::steady_clock::now() + kAskAgainAfter;
         do {
             bool mapped = false;
-            if (!survived(watch, [&] {
+            if (!watch.survive([&] {
                     XWindowAttributes attributes{};
                     mapped = x.attributes(display, shown, &attributes) != 0 && attributes.map_state != IsUnmapped;
                 })) {
@@ -107,7 +101,7 @@ X11WindowShowing::Outcome X11WindowShowing::show(SDL_Window* window, X11WindowWa
             }
             if (watch.destroyed()) return Outcome::destroyedElsewhere;
             if (mapped) {
-                if (!survived(watch, [&] {
+                if (!watch.survive([&] {
                         if (!windowManagerRuns(x, display)) x.setInputFocus(display, shown, RevertToNone, CurrentTime);
                         x.flush(display);
                     })) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -40,6 +42,13 @@ public:
     // for removal is marked then, so that it goes with the process (SdlSharedMemory). `step` holds nothing that needs
     // destroying while it calls SDL, and throws nothing; one step at a time on a thread.
     bool callSurviving(void (*step)(void*) noexcept, void* context);
+    // callSurviving() with `call` as the step: it holds nothing that needs destroying while it calls
+    // SDL, and throws nothing.
+    template <class Call>
+    bool survive(Call&& call) {
+        using Step = std::remove_reference_t<Call>;
+        return callSurviving([](void* step) noexcept { (*static_cast<Step*>(step))(); }, &call);
+    }
     // The window to watch, when SDL shows it on X11.
     void watch(SDL_Window* window);
     // An event SDL handed on (SDL_SYSWMEVENT).
