@@ -1,26 +1,23 @@
 #include "platform/ui/WindowHost.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <new>
 #include <sstream>
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
-#include "platform/foundation/Exhaustion.hpp"
-#include "platform/foundation/FileError.hpp"
 #include "platform/graphics/Canvas.hpp"
-#include "platform/graphics/Path.hpp"
 #include "platform/ui/DisplayListDiff.hpp"
+#include "platform/ui/DrawnWindow.hpp"
 #include "platform/ui/HostingController.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/ScreenSaverIdleTimer.hpp"
+#include "platform/ui/SdlVideoOpening.hpp"
 #include "platform/ui/WindowPlacement.hpp"
 #include "platform/ui/X11EventWait.hpp"
 #include "platform/ui/X11WindowShowing.hpp"
@@ -39,34 +36,6 @@ std::string_view describe(WindowHostError error) {
 
 namespace {
 
-std::string environmentValue(const char* name) {
-    const char* value = SDL_getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The video drivers the environment names a display for: Wayland's when WAYLAND_DISPLAY is set,
-// X11's when DISPLAY is. SDL would otherwise probe every driver it has, Wayland's printing its
-// complaint about XDG_RUNTIME_DIR on an X display, and settle on one that shows nothing when the
-// named display cannot be opened. Empty when the environment names none (SDL chooses then).
-std::string driversNamed() {
-    std::string drivers;
-    if (!environmentValue("WAYLAND_DISPLAY").empty()) drivers = "wayland";
-    if (!environmentValue("DISPLAY").empty()) drivers += drivers.empty() ? "x11" : ",x11";
-    return drivers;
-}
-
-// What the environment names as the display, for a person to check.
-std::string displayNamed() {
-    std::string named;
-    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
-        const std::string value = environmentValue(name);
-        if (value.empty()) continue;
-        if (!named.empty()) named += ", ";
-        named += std::string(name) + "=" + value;
-    }
-    return named;
-}
-
 std::string windowTooLarge(double scale, int screenWidth, int screenHeight, double largestFitting) {
     std::ostringstream text;
     text << "at scale " << scale << " it is larger than the screen's " << screenWidth << "×" << screenHeight;
@@ -82,66 +51,8 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
 // it for want of memory is running out, anything else the display lost.
 [[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
     if (watch.ranOutOfMemory()) throw std::bad_alloc();
-    raise(WindowHostError::videoUnavailable, "the connection to " + displayNamed() + " ended while the window was made");
+    raise(WindowHostError::videoUnavailable, "the connection to " + SdlVideoOpening::displayNamed() + " ended while the window was made");
 }
-
-// SDL's video opens two connections to an X display (the window's, and one of its own to wake its
-// event wait); a Wayland display takes one.
-constexpr int kDescriptorsSdlOpens = 2;
-
-// EMFILE or ENFILE when the process cannot open `wanted` more descriptors now, else 0. Asked after
-// SDL failed to open its video: SDL's own errno does not survive its way out.
-int descriptorShortageFor(int wanted) {
-    std::vector<int> opened;
-    int shortage = 0;
-    for (int i = 0; i < wanted && shortage == 0; ++i) {
-        const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (descriptor >= 0) opened.push_back(descriptor);
-        if (descriptor < 0 && isDescriptorShortage(errno)) shortage = errno;
-    }
-    for (const int descriptor : opened) ::close(descriptor);
-    return shortage;
-}
-
-// SDL's video drivers that show a window without a display named in the environment (a console's
-// KMSDRM): not X11's or Wayland's, which would look for one (Wayland's saying so on standard
-// error), nor those that show nothing. Empty when SDL has none.
-std::string driversNeedingNoDisplay() {
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string driver = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
-        if (driver.empty() || driver == "x11" || driver == "wayland" || driver == "offscreen" || driver == "dummy" ||
-            driver == "evdev") {
-            continue;
-        }
-        drivers += drivers.empty() ? driver : "," + driver;
-    }
-    return drivers;
-}
-
-// The idle timer while a window is up: disabled, it keeps the display's screensaver off. Called on
-// the main thread; once the host is gone, or its display lost, it only keeps the state.
-class ScreenSaverIdleTimer final : public device::IdleTimer {
-public:
-    explicit ScreenSaverIdleTimer(std::weak_ptr<X11WindowWatch> watch) : watch_(std::move(watch)) {}
-    void setIdleTimerDisabled(bool disabled) override {
-        disabled_.store(disabled);
-        const auto watch = watch_.lock();
-        if (!watch) return;
-        watch->survive([disabled] {
-            if (disabled) {
-                SDL_DisableScreenSaver();
-            } else {
-                SDL_EnableScreenSaver();
-            }
-        });
-    }
-    bool isIdleTimerDisabled() const override { return disabled_.load(); }
-
-private:
-    std::weak_ptr<X11WindowWatch> watch_;
-    std::atomic<bool> disabled_{false};
-};
 
 // What a host has taken, given back: the idle timer, the run loop's wake-up, the application's
 // window, SDL's window and video, and last the watch. As much as the host had taken when it is made
@@ -208,6 +119,8 @@ struct WindowHost::Impl {
     std::shared_ptr<ScreenSaverIdleTimer> idleTimer = std::make_shared<ScreenSaverIdleTimer>(destroyedElsewhere);
     // A connection xcb closed for want of memory has been thrown as running out (once).
     bool shortageSaid = false;
+    // What the last frame drew, to tell which pixels the next one changes.
+    std::optional<DrawnWindow> drawn;
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
@@ -215,34 +128,8 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
     // in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    // SDL_VIDEODRIVER, when set, chooses instead.
-    const bool driverAskedFor = !environmentValue("SDL_VIDEODRIVER").empty();
-    const std::string drivers = driversNamed();
-    if (!driverAskedFor) {
-        const std::string tried = drivers.empty() ? driversNeedingNoDisplay() : drivers;
-        if (tried.empty()) raise(WindowHostError::videoUnavailable, "the environment names no display (DISPLAY, WAYLAND_DISPLAY)");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, tried.c_str());
-    }
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
-    int initialized = -1;
-    const bool opened = watch.survive([&] { initialized = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
-    if (!driverAskedFor) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-    if (!opened && watch.ranOutOfMemory()) throw std::bad_alloc();
-    // A connection that could not be made for want of descriptors is running out, not a display
-    // that cannot be opened.
-    if (opened && initialized != 0 && !drivers.empty()) {
-        if (const int shortage = descriptorShortageFor(kDescriptorsSdlOpens)) throw PosixError(shortage, displayNamed());
-    }
-    // A display whose connection ended while SDL opened it is one that cannot be opened.
-    if (!opened || initialized != 0) {
-        if (drivers.empty() && driverAskedFor) raise(WindowHostError::videoUnavailable, SDL_GetError());
-        if (drivers.empty()) {
-            raise(WindowHostError::videoUnavailable,
-                  "the environment names no display (DISPLAY, WAYLAND_DISPLAY), and SDL found no other (" +
-                      std::string(SDL_GetError()) + ")");
-        }
-        raise(WindowHostError::videoUnavailable, displayNamed() + " cannot be opened");
-    }
+    const SdlVideoOpening opening = SdlVideoOpening::open(watch);
     // From here a way out (a refusal, running out) gives back what was taken, SDL's video first.
     struct Unmade {
         WindowHost& host;
@@ -253,7 +140,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     } unmade{*this};
     // SDL's drivers that show nothing are for those who ask for them.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
+    if (!opening.driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
         raise(WindowHostError::videoUnavailable, "SDL found only its \"" + driver + "\" driver");
     }
     scale_ = options.scale;
@@ -448,45 +335,6 @@ void WindowHost::run() {
     runUntil([] { return false; });
 }
 
-WindowHost::Drawn WindowHost::describeWindow() const {
-    Drawn drawn;
-    drawn.safeArea = window_->safeAreaInsets;
-    // Views in drawing order; only kinds whose drawing is known (plain views, hosting views, the
-    // window) can be compared. Their own layers must draw nothing.
-    struct Walker {
-        Drawn& drawn;
-        void walk(PlatformView& view, const AffineTransform& parentToPixels, Point parentOrigin) {
-            const Rect frame = view.frame();
-            const Rect inWindow = frame.offsetBy(parentOrigin.x, parentOrigin.y);
-            const std::type_info& type = typeid(view);
-            drawn.views.push_back({view.weak_from_this(), &type, inWindow, view.isHidden, view.clipsToBounds, view.backgroundColor});
-            if (drawn.views.back().view.expired()) drawn.known = false;
-            if (view.isHidden) return;
-            if (type != typeid(PlatformView) && type != typeid(Window) && type != typeid(HostingView)) drawn.known = false;
-            Layer& layer = view.layer();
-            if (typeid(layer) != typeid(Layer) || !layer.sublayers().empty() ||
-                (layer.backgroundColor && layer.backgroundColor->alpha > 0)) {
-                drawn.known = false;
-            }
-            // The same steps as PlatformView::render, so the transform is the one drawn with.
-            const AffineTransform toPixels = AffineTransform::translation(frame.origin.x, frame.origin.y).concatenating(parentToPixels);
-            if (auto* hosting = dynamic_cast<HostingView*>(&view)) drawn.hostingViews.emplace_back(hosting, toPixels);
-            auto children = view.subviews();
-            for (auto& child : children) walk(*child, toPixels, inWindow.origin);
-        }
-    };
-    Walker walker{drawn};
-    walker.walk(*window_, AffineTransform::scale(scale_, scale_), Point{-window_->frame().origin.x, -window_->frame().origin.y});
-    return drawn;
-}
-
-bool WindowHost::Drawn::showed(const PlatformView& view) const {
-    const auto identity = const_cast<PlatformView&>(view).weak_from_this();
-    return std::any_of(views.begin(), views.end(), [&](const View& v) {
-        return !v.hidden && !v.view.owner_before(identity) && !identity.owner_before(v.view);
-    });
-}
-
 void WindowHost::paint(Canvas& canvas, const DamageRegion& damage) {
     canvas.save();
     damage.clipAndClear(canvas);
@@ -496,21 +344,22 @@ void WindowHost::paint(Canvas& canvas, const DamageRegion& damage) {
 
 void WindowHost::drawFrame() {
     lastFrameBegun_ = Clock::current()->now();
+    std::optional<DrawnWindow>& last = impl_->drawn;
     window_->clearNeedsDisplay();
     const Size size = window_->bounds().size;
     if (!frames_ || !(canvasSize_ == size)) {
         frames_.emplace(size, scale_);
         canvasSize_ = size;
-        drawn_.reset();
+        last.reset();
     }
     // Hosting views shown in the last frame record their trees now and hold that recording through
     // the drawing, so the lists compared are the lists drawn. (One shown for the first time starts
     // its tree when drawn; that frame is drawn whole.)
-    Drawn now = describeWindow();
+    DrawnWindow now = DrawnWindow::of(*window_, scale_);
     bool allHeld = now.known;
     std::vector<HostingView*> held;
     for (const auto& [hosting, toPixels] : now.hostingViews) {
-        if (!allHeld || !drawn_ || !drawn_->showed(*hosting)) {
+        if (!allHeld || !last || !last->showed(*hosting)) {
             allHeld = false;
             break;
         }
@@ -523,9 +372,9 @@ void WindowHost::drawFrame() {
         return all;
     }();
     DamageRegion damage(frames_->pixelWidth(), frames_->pixelHeight());
-    if (allHeld && drawn_ && drawn_->complete && drawn_->sameViews(now) && drawn_->hosted.size() == now.hosted.size()) {
+    if (allHeld && last && last->complete && last->sameViews(now) && last->hosted.size() == now.hosted.size()) {
         for (std::size_t i = 0; i < now.hosted.size(); ++i) {
-            addDamage(drawn_->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
+            addDamage(last->hosted[i].second, now.hosted[i].second, now.hosted[i].first, scale_, damage);
         }
     } else {
         damage = whole;
@@ -556,7 +405,7 @@ void WindowHost::drawFrame() {
     }
     now.complete = allHeld && kept;
     now.hostingViews.clear();
-    drawn_ = std::move(now);
+    last = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
     // Found out of place, the frame goes nowhere; the next turn tells the window closed. A window

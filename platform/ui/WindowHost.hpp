@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/dispatch/Clock.hpp"
@@ -15,13 +14,10 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
 #include "platform/ui/DamageRegion.hpp"
-#include "platform/ui/DisplayList.hpp"
 #include "platform/ui/TouchPacer.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace platform {
-
-class HostingView;
 
 enum class WindowHostError { videoUnavailable, windowCreationFailed, doesNotFit };
 OVRIX_API std::string_view describe(WindowHostError error);
@@ -100,34 +96,6 @@ public:
     std::size_t framesDrawn() const { return framesDrawn_; }
 
 private:
-    // What the window drew: its views (identity, kind, geometry, look) and each hosting view's
-    // display list.
-    struct Drawn {
-        struct View {
-            std::weak_ptr<PlatformView> view;  // identity, never reused while held
-            const std::type_info* type;
-            Rect frameInWindow;
-            bool hidden;
-            bool clips;
-            std::optional<Color> background;
-            bool operator==(const View& o) const {
-                return !view.owner_before(o.view) && !o.view.owner_before(view) && *type == *o.type &&
-                       frameInWindow == o.frameInWindow && hidden == o.hidden && clips == o.clips &&
-                       background == o.background;
-            }
-        };
-        std::vector<View> views;
-        std::vector<std::pair<HostingView*, AffineTransform>> hostingViews;  // this frame's only
-        std::vector<std::pair<AffineTransform, DisplayList>> hosted;
-        EdgeInsets safeArea;
-        bool known = true;      // every view draws what can be compared
-        bool complete = false;  // `hosted` holds the very lists the hosting views drew
-        bool sameViews(const Drawn& other) const {
-            return known && other.known && views == other.views && safeArea == other.safeArea;
-        }
-        bool showed(const PlatformView& view) const;
-    };
-    Drawn describeWindow() const;
     void paint(Canvas& canvas, const DamageRegion& damage);
     struct Impl;
     void handle(const void* event);
@@ -141,7 +109,6 @@ private:
     Bitmap lastFrame_;
     std::optional<FrameBuffers> frames_;  // the window's pixels, kept from frame to frame
     Size canvasSize_;
-    std::optional<Drawn> drawn_;
     DamageRegion lastDamage_;
     const void* shownSurface_ = nullptr;  // the window surface the last frame went to
     bool surfaceStale_ = false;           // a window event may have lost what the surface showed
