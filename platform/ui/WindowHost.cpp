@@ -121,6 +121,8 @@ struct WindowHost::Impl {
     bool shortageSaid = false;
     // What the last frame drew, to tell which pixels the next one changes.
     std::optional<DrawnWindow> drawn;
+    // The window on the screen, once a window manager has mapped it.
+    std::unique_ptr<X11WindowShowing> showing;
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
@@ -186,8 +188,12 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     if (!impl_->window) {
         raise(WindowHostError::windowCreationFailed, SDL_GetError());
     }
-    switch (X11WindowShowing::show(made, watch)) {
+    // The first map request; the host's turns ask again until the window is mapped, and serve the
+    // main queue meanwhile (a window manager may be slow to map it, or never do).
+    impl_->showing = std::make_unique<X11WindowShowing>(made, watch);
+    switch (impl_->showing->turn()) {
         case X11WindowShowing::Outcome::shown:
+        case X11WindowShowing::Outcome::waiting:
         case X11WindowShowing::Outcome::destroyedElsewhere: break;  // closed at the first turn
         case X11WindowShowing::Outcome::connectionEnded: connectionEndedWhileMaking(watch);
         case X11WindowShowing::Outcome::notX11:
@@ -275,6 +281,8 @@ std::optional<TimeInterval> WindowHost::timeUntilFrame() const {
 bool WindowHost::runOnce(int waitMilliseconds) {
     // A paced touch event that waits for its frame shortens the wait.
     if (auto due = touches_.timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(std::ceil(*due * 1000)));
+    // A window not yet on the screen is looked at, and asked for again, at its time.
+    if (auto due = impl_->showing->timeUntilDue()) waitMilliseconds = std::min(waitMilliseconds, static_cast<int>(due->count()));
     // Nothing more comes from a display whose connection was lost, and nothing is asked of it; the
     // main queue is still served (the flow's close, a packing under way), without a wait.
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
@@ -302,6 +310,7 @@ bool WindowHost::runOnce(int waitMilliseconds) {
         if (!alive) break;
         for (int i = 0; i < taken; ++i) handle(&batch[static_cast<std::size_t>(i)]);
     } while (taken == static_cast<int>(batch.size()));
+    if (!watch.destroyed()) impl_->showing->turn();
     touches_.deliverDue();
     RunLoop::main().drain();
     window_->update();

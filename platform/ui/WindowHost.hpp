@@ -45,7 +45,10 @@ struct KeyEvent {
 // with the button held moves it, the button up ends it, and the pointer leaving the window or the
 // window losing focus cancels it; moves and lifts reach the window at most once per frame
 // (TouchPacer). Views laid over the key window (overlays such as an emitter) are subviews added after
-// the root controller's view. While the host lives it is the system's idle timer
+// the root controller's view. The window is on the screen once the display's window manager maps
+// it, which the host asks for from its turns: nothing waits for it, and the window is served, drawn
+// and closed the same before and after (a window manager may be slow to map it, or hang). While the
+// host lives it is the system's idle timer
 // (`device::IdleTimer::shared()`): disabling it keeps the screen awake (no screensaver).
 //
 // Throws TypedError<WindowHostError> when no window is to be had: `videoUnavailable` when the

@@ -4,18 +4,16 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
-#include <time.h>
 
-#include <chrono>
+#include <cstdio>
 
+#include "platform/ui/SdlVideoOpening.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
 namespace platform {
 
-namespace {
-
 // The Xlib calls it makes, from the libX11 SDL's X11 driver uses.
-struct Xlib {
+struct X11WindowShowing::Xlib {
     void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     int (*mapRaised)(Display*, Window) = nullptr;
     int (*flush)(Display*) = nullptr;
@@ -25,6 +23,8 @@ struct Xlib {
                     unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
     int (*setInputFocus)(Display*, Window, int, Time) = nullptr;
+    Display* display = nullptr;
+    Window window = None;
 
     Xlib() {
         if (library == nullptr) return;
@@ -45,6 +45,21 @@ struct Xlib {
         return mapRaised && flush && attributes && internAtom && property && free && setInputFocus;
     }
 
+    // Whether a window manager says it runs (_NET_SUPPORTING_WM_CHECK on the root window).
+    bool windowManagerRuns() const {
+        const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        const int status = property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                    &left, &data);
+        if (data != nullptr) free(data);
+        return status == Success && items > 0;
+    }
+
 private:
     template <class Function>
     void load(Function& function, const char* name) {
@@ -52,67 +67,89 @@ private:
     }
 };
 
+namespace {
 
-// How long a map request is given before it is sent again, and how often the window is looked at
-// meanwhile. A window manager maps a window in a few milliseconds once it manages the screen.
-constexpr auto kAskAgainAfter = std::chrono::milliseconds(100);
-constexpr long kLookEveryNanoseconds = 5'000'000;
+using std::chrono::milliseconds;
 
-// Whether a window manager says it runs (_NET_SUPPORTING_WM_CHECK on the root window).
-bool windowManagerRuns(const Xlib& x, Display* display) {
-    const Atom check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    const int status =
-        x.property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &left, &data);
-    if (data != nullptr) x.free(data);
-    return status == Success && items > 0;
+// How often the window is looked at until it is mapped. A window manager maps a window in a few
+// milliseconds once it manages the screen; one taking the screen drops the requests meanwhile, so
+// each look that finds it unmapped asks again, at first. A window manager that hangs gets the
+// requests queued for it: later they come once a second, so that few wait for it when it answers.
+constexpr milliseconds kLookEvery{100};
+constexpr auto kAskOftenFor = std::chrono::seconds(3);
+constexpr milliseconds kAskLaterEvery{1000};
+// When the window not yet shown is told on the terminal.
+constexpr auto kSayAfter = std::chrono::seconds(3);
+
+double secondsBetween(X11WindowShowing::Clock::time_point from, X11WindowShowing::Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
 }
 
 }  // namespace
 
-X11WindowShowing::Outcome X11WindowShowing::show(SDL_Window* window, X11WindowWatch& watch) {
+X11WindowShowing::X11WindowShowing(SDL_Window* window, X11WindowWatch& watch) : watch_(watch), window_(window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return Outcome::notX11;
-    const Xlib x;
-    if (!x.complete()) return Outcome::notX11;
-    Display* display = info.info.x11.display;
-    const Window shown = info.info.x11.window;
-    while (true) {
-        if (!watch.survive([&] {
-                x.mapRaised(display, shown);
-                x.flush(display);
-            })) {
-            return Outcome::connectionEnded;
-        }
-        const auto askAgain = std::chrono::steady_clock::now() + kAskAgainAfter;
-        do {
-            bool mapped = false;
-            if (!watch.survive([&] {
-                    XWindowAttributes attributes{};
-                    mapped = x.attributes(display, shown, &attributes) != 0 && attributes.map_state != IsUnmapped;
-                })) {
-                return Outcome::connectionEnded;
-            }
-            if (watch.destroyed()) return Outcome::destroyedElsewhere;
-            if (mapped) {
-                if (!watch.survive([&] {
-                        if (!windowManagerRuns(x, display)) x.setInputFocus(display, shown, RevertToNone, CurrentTime);
-                        x.flush(display);
-                    })) {
-                    return Outcome::connectionEnded;
-                }
-                return Outcome::shown;
-            }
-            const timespec pause{0, kLookEveryNanoseconds};
-            ::nanosleep(&pause, nullptr);
-        } while (std::chrono::steady_clock::now() < askAgain);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    auto x = std::make_unique<Xlib>();
+    if (!x->complete()) return;
+    x->display = info.info.x11.display;
+    x->window = info.info.x11.window;
+    x_ = std::move(x);
+}
+
+X11WindowShowing::~X11WindowShowing() = default;
+
+X11WindowShowing::Outcome X11WindowShowing::turn(Clock::time_point now) {
+    if (!x_) return Outcome::notX11;
+    if (shown_) return Outcome::shown;
+    if (watch_.destroyed()) return Outcome::destroyedElsewhere;
+    if (firstAsked_ && now < nextLook_) return Outcome::waiting;
+    return look(now);
+}
+
+X11WindowShowing::Outcome X11WindowShowing::look(Clock::time_point now) {
+    Xlib& x = *x_;
+    if (!firstAsked_) firstAsked_ = now;
+    const auto waited = now - *firstAsked_;
+    const bool ask = waited < kAskOftenFor || now - lastAsked_ >= kAskLaterEvery;
+    // Asked first, looked at after: without a window manager the window is mapped by then.
+    bool mapped = false;
+    bool managed = false;
+    if (!watch_.survive([&] {
+            if (ask) x.mapRaised(x.display, x.window);
+            XWindowAttributes attributes{};
+            mapped = x.attributes(x.display, x.window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+            if (mapped || (!said_ && waited >= kSayAfter)) managed = x.windowManagerRuns();
+            if (mapped && !managed) x.setInputFocus(x.display, x.window, RevertToNone, CurrentTime);
+            x.flush(x.display);
+        })) {
+        return Outcome::connectionEnded;
     }
+    if (watch_.destroyed()) return Outcome::destroyedElsewhere;
+    if (ask) lastAsked_ = now;
+    nextLook_ = now + kLookEvery;
+    if (mapped) {
+        shown_ = true;
+        if (said_) std::fprintf(stderr, "window: on the screen after %.1f s\n", secondsBetween(*firstAsked_, now));
+        return Outcome::shown;
+    }
+    if (!said_ && waited >= kSayAfter) {
+        said_ = true;
+        const std::string display = SdlVideoOpening::displayNamed();
+        std::fprintf(stderr,
+                     "window: not on the screen after %lld s: %s has not mapped it; it shows when it does, and the "
+                     "program goes on meanwhile\n",
+                     static_cast<long long>(kSayAfter.count()),
+                     (managed ? "the window manager on " + display : display).c_str());
+    }
+    return Outcome::waiting;
+}
+
+std::optional<std::chrono::milliseconds> X11WindowShowing::timeUntilDue(Clock::time_point now) const {
+    if (!x_ || shown_) return std::nullopt;
+    if (!firstAsked_ || now >= nextLook_) return milliseconds::zero();
+    return std::chrono::ceil<milliseconds>(nextLook_ - now);
 }
 
 }  // namespace platform

@@ -141,6 +141,13 @@ enum class Ending {
     interruptedWithTheDisplayStopped,
     terminatedWithTheDisplayStopped,
     terminatedTwiceWithTheDisplayStopped,
+    // The window manager hangs (stopped once it manages the screen) and never maps the program's
+    // window: the time limit, Ctrl-C or SIGTERM end the flow as on the screen. When it answers again
+    // the window shows, and the scan goes on to its archive.
+    timeLimitWithTheWindowManagerStopped,
+    interruptedWithTheWindowManagerStopped,
+    terminatedWithTheWindowManagerStopped,
+    windowManagerAnsweringAgain,
 };
 
 struct EndingCase {
@@ -190,6 +197,10 @@ const std::vector<EndingCase> kEndings = {
     {"sigint_with_the_display_stopped_while_positioning", Ending::interruptedWithTheDisplayStopped, kPositioning},
     {"sigterm_with_the_display_stopped_while_recording", Ending::terminatedWithTheDisplayStopped, kRecording},
     {"sigterm_then_sigint_with_the_display_stopped_while_posing", Ending::terminatedTwiceWithTheDisplayStopped, kPosing},
+    {"time_limit_with_the_window_manager_stopped", Ending::timeLimitWithTheWindowManagerStopped},
+    {"sigint_with_the_window_manager_stopped", Ending::interruptedWithTheWindowManagerStopped},
+    {"sigterm_with_the_window_manager_stopped", Ending::terminatedWithTheWindowManagerStopped},
+    {"window_manager_answering_again", Ending::windowManagerAnsweringAgain},
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
@@ -533,6 +544,12 @@ bool waitForSignals(const std::function<bool()>& done) {
     return done();
 }
 
+// An ending signal ends the program within two seconds, whatever its main thread is doing.
+void expectWithinTheSignalsBound(std::chrono::steady_clock::duration took, const std::string& printed) {
+    EXPECT_LE(took, ovrix::testing::timeLimit(2))
+        << std::chrono::duration<double>(took).count() << " s after the signal\n" << printed;
+}
+
 // The display stops answering at the moment (before the start when there is none), then `signals`
 // come to the program in its window. It ends by the last of them while the display still does not
 // answer: by its own ending when its main thread took the signal in time, else as the signal ends a
@@ -558,14 +575,18 @@ void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Momen
         display.stopAnswering();
     }
     // Each after the one before was taken: signals pending together are taken lowest first.
+    std::optional<std::chrono::steady_clock::time_point> firstSent;
     for (const int signal : signals) {
         ASSERT_TRUE(waitForSignals([&] { return signalsIn(sample.pid(), "ShdPnd") == 0; })) << sample.printed();
         sample.signal(signal);
+        if (!firstSent) firstSent = std::chrono::steady_clock::now();
     }
     const int status = sample.finish();
+    const auto took = std::chrono::steady_clock::now() - *firstSent;
     display.answerAgain();
     const std::string& printed = sample.printed();
     EXPECT_EQ(status, 128 + signals.back()) << printed;
+    expectWithinTheSignalsBound(took, printed);
     const std::string name = signals.back() == SIGINT ? "SIGINT" : "SIGTERM";
     if (signals.size() > 1) {
         EXPECT_EQ(occurrences(printed, "ovrix-sample: " + name + " after SIGTERM: the program ends at once"), 1u) << printed;
@@ -578,6 +599,60 @@ void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Momen
     SampleProcess next({"--scene", "never-level", "--timeout", "1", "--quiet"}, documents.path());
     EXPECT_EQ(next.finish(), 1) << next.printed();
     EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names()) << "\n" << next.printed();
+}
+
+// A window manager that hangs (stopped once it manages the screen) never maps the program's window.
+// The flow runs all the same, in the window not on the screen, and the terminal says what the
+// window waits for: the time limit, or a signal within its bound, ends the flow as it would on the
+// screen, through the flow's own ending. When the window manager answers again, the window shows
+// and the scan ends with its archive.
+void withTheWindowManagerStopped(Ending how) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManagerThatHangs());
+    TemporaryFolder documents;
+    const std::vector<std::string> onTheDisplay = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()};
+    const std::string title = "OvrixKit sample";
+    if (how == Ending::timeLimitWithTheWindowManagerStopped) {
+        SampleProcess sample({"--scripted", "--scene", "good-capture", "--timeout", "20"}, documents.path(),
+                             SampleProcess::Stage::window, onTheDisplay);
+        EXPECT_EQ(sample.finish(), 1) << sample.printed();
+        EXPECT_EQ(occurrences(sample.printed(), "The scan did not finish within the time limit of 20 s (it was "), 1u)
+            << sample.printed();
+        expectEndedPromptly(sample.printed());
+        expectOnlyTheArchive(documents.names(), std::nullopt, false);
+        return;
+    }
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::windowOnTheRealClock,
+                         onTheDisplay);
+    ASSERT_TRUE(sample.waitFor("window: not on the screen after 3 s: the window manager on DISPLAY=" + display.name() +
+                               " has not mapped it; it shows when it does",
+                               30))
+        << sample.printed();
+    EXPECT_FALSE(VirtualDisplay::mappedOn(display.name(), title));
+    if (how == Ending::windowManagerAnsweringAgain) {
+        display.windowManagerAnswersAgain();
+        ASSERT_TRUE(sample.waitFor("window: on the screen after ", 30)) << sample.printed();
+        EXPECT_TRUE(VirtualDisplay::mappedOn(display.name(), title));
+        EXPECT_EQ(sample.finish(), 0) << sample.printed();
+        expectOnlyTheArchive(documents.names(), archivePrinted(sample.printed()), true);
+        return;
+    }
+    const int signal = how == Ending::interruptedWithTheWindowManagerStopped ? SIGINT : SIGTERM;
+    const auto sent = std::chrono::steady_clock::now();
+    sample.signal(signal);
+    const int status = sample.finish();
+    const auto took = std::chrono::steady_clock::now() - sent;
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(status, 128 + signal) << printed;
+    expectWithinTheSignalsBound(took, printed);
+    // The flow's own ending, not the last resort of a program that does not answer.
+    const std::string word = signal == SIGINT ? "Interrupted" : "Terminated";
+    EXPECT_EQ(occurrences(printed, word + " before the scan finished (it "), 1u) << printed;
+    EXPECT_EQ(occurrences(printed, "does not answer"), 0u) << printed;
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
 }
 
 }  // namespace
@@ -605,6 +680,10 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::interruptedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGINT}, c.when); break;
         case Ending::terminatedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM}, c.when); break;
         case Ending::terminatedTwiceWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM, SIGINT}, c.when); break;
+        case Ending::timeLimitWithTheWindowManagerStopped:
+        case Ending::interruptedWithTheWindowManagerStopped:
+        case Ending::terminatedWithTheWindowManagerStopped:
+        case Ending::windowManagerAnsweringAgain: withTheWindowManagerStopped(c.how); break;
     }
 }
 

@@ -117,8 +117,38 @@ bool VirtualDisplay::startWindowManager() {
     return windowManager_ > 0;
 }
 
+bool VirtualDisplay::startWindowManagerThatHangs() {
+    if (!startWindowManager()) return false;
+    const std::string title = "window manager probe";
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) return false;
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(display, probe, title.c_str());
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(60);
+    bool framed = false;
+    // Asked again and again: one taking the screen drops the requests that come meanwhile.
+    for (int look = 0; !(framed = isFramed(display, probe)) && std::chrono::steady_clock::now() < giveUp; ++look) {
+        if (look % 5 == 0) {
+            XMapWindow(display, probe);
+            XSync(display, False);
+        }
+        ::usleep(20'000);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (framed) ::kill(windowManager_, SIGSTOP);
+    return framed;
+}
+
+void VirtualDisplay::windowManagerAnswersAgain() const {
+    if (windowManager_ > 0) ::kill(windowManager_, SIGCONT);
+}
+
 void VirtualDisplay::stopWindowManager() {
     if (windowManager_ <= 0) return;
+    // A stopped window manager takes its end once it goes on.
+    ::kill(windowManager_, SIGCONT);
     ::kill(windowManager_, SIGTERM);
     ::waitpid(windowManager_, nullptr, 0);
     windowManager_ = -1;

@@ -68,6 +68,12 @@ public:
     // windows shown meanwhile are dropped. It frames the windows mapped from then on, and those it
     // found. True once started.
     bool startWindowManager();
+    // Starts a window manager and, once it manages the screen (a window of the test's own is framed),
+    // stops it where it stands (SIGSTOP), as one that hangs or a desktop frozen while it reloads: the
+    // map requests it takes over go unanswered until it answers again (SIGCONT). False when it did
+    // not manage the screen within a minute (on an idle machine).
+    bool startWindowManagerThatHangs();
+    void windowManagerAnswersAgain() const;
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
     // for its end: the windows it framed are handed back to the root.
     void stopWindowManager();

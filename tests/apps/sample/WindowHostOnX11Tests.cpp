@@ -442,22 +442,84 @@ TEST(WindowHostOnX11, AWindowDestroyedElsewhereUnderAWindowManagerIsLetGoOf) {
 
 // A desktop session starts its window manager and its programs at the same moment. The window
 // manager drops the map requests that come while it takes the screen (openbox does), and SDL, having
-// sent one, would wait for the window's mapping for ever. The window shows however the two meet: the
-// host made 20 times as the window manager starts, each until its window is mapped.
+// sent one, would wait for the window's mapping for ever. The sample itself, its own start-up
+// included, is started at moments across the window manager's start, four at a time: its window
+// shows every time.
 TEST(WindowHostOnX11, AWindowShowsWhenTheWindowManagerStartsWithIt) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
-    for (int run = 0; run < 20; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        VirtualDisplay display;
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(display.startWindowManager());
-        const int ended = inAProcessOnTheDisplay(display, [&] {
-            platform::WindowHost host({.title = "together", .scale = 1});
-            return VirtualDisplay::mappedOn(display.name(), "together") ? 0 : 3;
-        });
-        ASSERT_EQ(ended, 0) << "3: the host was made without its window mapped; 142: it waited for ever";
+    const std::string title = "OvrixKit sample";
+    const int offsets[] = {0, 25, 50, 75, 100, 150, 200, 300};  // milliseconds after the window manager
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t first = 0; first < std::size(offsets); first += 4) {
+            struct Run {
+                int offset;
+                VirtualDisplay display;
+                TemporaryFolder documents;
+                std::unique_ptr<SampleProcess> sample;
+            };
+            std::vector<std::unique_ptr<Run>> runs;
+            for (std::size_t i = first; i < first + 4 && i < std::size(offsets); ++i) {
+                auto run = std::make_unique<Run>();
+                run->offset = offsets[i];
+                ASSERT_FALSE(run->display.name().empty()) << "Xvfb did not start";
+                runs.push_back(std::move(run));
+            }
+            for (auto& run : runs) {
+                ASSERT_TRUE(run->display.startWindowManager());
+                std::this_thread::sleep_for(std::chrono::milliseconds(run->offset));
+                run->sample = std::make_unique<SampleProcess>(
+                    std::vector<std::string>{"--scripted", "--scene", "never-level", "--timeout", "120", "--quiet"},
+                    run->documents.path(), SampleProcess::Stage::windowOnTheRealClock,
+                    std::vector<std::string>{"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + run->display.name()});
+            }
+            const auto giveUp = std::chrono::steady_clock::now() + timeLimit(20);
+            for (auto& run : runs) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(run->offset) + " ms after the window manager");
+                bool shown = false;
+                while (!(shown = VirtualDisplay::mappedOn(run->display.name(), title)) && std::chrono::steady_clock::now() < giveUp) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                EXPECT_TRUE(shown) << "never shown";
+                run->sample->signal(SIGTERM);
+                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed();
+            }
+        }
     }
+}
+
+// A window manager that hangs (stopped once it manages the screen, as one frozen while it reloads)
+// never maps the window. The host holds nothing meanwhile: it is made at once, serves what other
+// threads post to its main queue, and its own close ends its run. When the window manager answers
+// again, the window shows.
+TEST(WindowHostOnX11, AWindowTheWindowManagerDoesNotMapHoldsNothing) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManagerThatHangs());
+    const int ended = inAProcessOnTheDisplay(display, [&] {
+        platform::WindowHost host({.title = "unanswered", .scale = 1});
+        std::atomic<bool> served{false};
+        std::thread other([&] {
+            platform::RunLoop::main().post([&] { served = true; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            platform::RunLoop::main().post([&] { host.stop(); });
+        });
+        host.run();
+        other.join();
+        if (!served) return 3;
+        if (VirtualDisplay::mappedOn(display.name(), "unanswered")) return 4;
+        display.windowManagerAnswersAgain();
+        const auto giveUp = std::chrono::steady_clock::now() + timeLimit(10);
+        while (!VirtualDisplay::mappedOn(display.name(), "unanswered")) {
+            if (!host.runOnce(10)) return 5;
+            if (std::chrono::steady_clock::now() > giveUp) return 6;
+        }
+        return 0;
+    });
+    EXPECT_EQ(ended, 0) << "3: what was posted was not served; 4: mapped while the window manager was stopped; 5: the "
+                           "window closed; 6: not shown when the window manager answered again; 142: the host waited for ever";
 }
 
 // Once the host knows its window was destroyed by another client, neither a frame nor a title goes
