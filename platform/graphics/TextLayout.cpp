@@ -63,7 +63,16 @@ struct ThreadFonts {
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         pango_cairo_context_set_font_options(context, options);
+        // Cairo answers running out, in making the options or Pango's copy of them, with inert ones
+        // that no setting changes and Pango takes for none: the fonts would be hinted, silently.
+        // Nothing made is kept, so the thread's next layout makes its fonts again.
+        const bool set = cairo_font_options_equal(pango_cairo_context_get_font_options(context), options);
         cairo_font_options_destroy(options);
+        if (!set) {
+            g_object_unref(context);
+            g_object_unref(map);
+            throw std::bad_alloc();
+        }
         pango_context_set_round_glyph_positions(context, FALSE);
     }
     ~ThreadFonts() {

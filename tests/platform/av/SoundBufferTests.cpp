@@ -27,11 +27,11 @@ const std::filesystem::path kSounds[] = {
 };
 
 // What a load with one failed request came to, told by the process that made it.
-enum Outcome : int { whole = 0, ranOut = 1, unreadable = 2, notWhole = 3, nothingFailed = 4, crashed = -1 };
+enum Outcome : int { whole = 0, ranOut = 1, unreadable = 2, notWhole = 3, crashed = -1 };
 
 // Written by the loading process into memory it shares with the test's: it outlives a crash.
 struct Report {
-    std::array<const void*, 4096> callers{};  // where each request came from
+    std::array<const void*, 4096> callers{};  // where each request came from (none: it never came)
     const void* crashedAt = nullptr;           // the instruction a crash stopped at
 };
 
@@ -78,7 +78,6 @@ Outcome loadFailing(const std::filesystem::path& path, std::size_t n, const Soun
                 std::fprintf(stderr, "%s\n", error.what());
                 outcome = Outcome::unreadable;
             }
-            if (outOfMemory.failures() == 0) outcome = Outcome::nothingFailed;
         }
         if (loaded && (!loaded->complete() || loaded->samples() != whole.samples())) outcome = Outcome::notWhole;
         ::_exit(outcome);
@@ -113,7 +112,11 @@ TEST(SoundBufferRunningOut, EachFailedMallocIsRunningOutNotAnUnreadableFile) {
             SCOPED_TRACE("malloc " + std::to_string(n));
             ASSERT_LE(n, report->callers.size());
             const Outcome outcome = loadFailing(path, n, *whole);
-            if (outcome == Outcome::nothingFailed) break;
+            // The load had fewer requests, and nothing failed: a whole sound, and no running out.
+            if (report->callers[n - 1] == nullptr) {
+                EXPECT_EQ(outcome, Outcome::whole) << "outcome " << outcome << " with nothing failing";
+                break;
+            }
             const bool libsndfiles = objectOf(report->callers[n - 1]) == libsndfile;
             if (libsndfiles) ++libsndfileRequests;
             if (outcome == Outcome::crashed) {
