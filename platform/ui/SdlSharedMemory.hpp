@@ -11,11 +11,15 @@ namespace platform {
 // libSDL2's own calls of shmget go through a recorder (its entry in the library's table of imported
 // functions is pointed at one); the recorder keeps the segments made on a thread between
 // beginCall() and endCall(). Every other caller of shmget reaches the C library as before. Where SDL
-// is not a shared library of its own, nothing is recorded and nothing is ever marked.
+// is not a shared library of its own, nothing is recorded and nothing is ever marked. The entry's
+// page keeps the protection the loader gave it.
 class SdlSharedMemory {
 public:
     // Puts the recorder in place, once for the process; false when it could not be.
     static bool install();
+    // The same for the shared library that holds `code` (install() names SDL's), each time
+    // it is called.
+    static bool installInTheLibraryHolding(const void* code);
     // On the thread that calls SDL, around the call.
     static void beginCall() noexcept;
     static void endCall() noexcept;
