@@ -32,12 +32,14 @@ int recordingShmget(key_t key, std::size_t size, int flags) {
     return id;
 }
 
-// The recorder in the entry for shmget of the library that holds `code`.
+// Our own calls, and a host's, are never recorded: only a library other than the program and the
+// object that holds this code has its entry changed.
 bool pointShmgetAtTheRecorder(const void* code) {
     madeBy = reinterpret_cast<Shmget>(::dlsym(RTLD_DEFAULT, "shmget"));
     if (madeBy == nullptr) return false;
     const auto library = LoadedObject::holding(code);
-    if (!library) return false;
+    const auto ours = LoadedObject::holding(reinterpret_cast<const void*>(&recordingShmget));
+    if (!library || !ours || library->isProgram || *library == *ours) return false;
     const ImportedFunctionEntry entry = ImportedFunctionEntry::in(*library, "shmget");
     return entry.found() && entry.pointAt(reinterpret_cast<void*>(&recordingShmget));
 }

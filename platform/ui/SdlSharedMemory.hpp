@@ -10,9 +10,10 @@ namespace platform {
 //
 // libSDL2's own calls of shmget go through a recorder (its entry in the library's table of imported
 // functions is pointed at one); the recorder keeps the segments made on a thread between
-// beginCall() and endCall(). Every other caller of shmget reaches the C library as before. Where SDL
-// is not a shared library of its own, nothing is recorded and nothing is ever marked. The entry's
-// page keeps the protection the loader gave it.
+// beginCall() and endCall(). Every other caller of shmget reaches the C library as before, the
+// host's own calls above all: where SDL is not a shared library of its own (linked into the program,
+// or into the object that holds this code) nothing is changed, nothing recorded and nothing ever
+// marked. The entry's page keeps the protection the loader gave it.
 class SdlSharedMemory {
 public:
     // Puts the recorder in place, once for the process; false when it could not be.

@@ -23,6 +23,7 @@ using platform::SdlSharedMemory;
 namespace {
 
 using MakeSegment = int (*)();
+using Install = bool (*)(const void*);
 
 // `body` run in a child process, so that what it changes of the process's tables stays there: the
 // code it returns, or 128 + the signal that ended it (SIGALRM, 142, after half a minute on an idle
@@ -68,6 +69,8 @@ bool takenForSdlsWhenMadeInACall(MakeSegment make) {
     return false;
 }
 
+int makeSegmentInTheProgram() { return ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600); }
+
 template <class Function>
 Function named(void* library, const char* name) {
     return reinterpret_cast<Function>(::dlsym(library, name));
@@ -108,4 +111,37 @@ TEST(SdlSharedMemory, AnEntryOnThePageOfTheLibrarysDataLeavesThatPageAsItWas) {
                            "recorder was not put in place; 139 (SIGSEGV; AddressSanitizer's report and 1, or 134): the "
                            "library could not write its data; 5: its data was not written; 6: the page's protection changed; 7: "
                            "its segment was not recorded";
+}
+
+// Where SDL is no shared library of its own, linked into the program or into the object that holds
+// the recorder (a plug-in with OvrixKit and SDL in it), its calls are a host's: nothing is put in
+// place, and the entry is left as it was, wherever the recorder is.
+TEST(SdlSharedMemory, NothingIsPutInPlaceWhereSdlIsInTheProgramOrInTheRecordersObject) {
+    struct Case {
+        const char* where;
+        bool recorderInPlugIn;
+        bool sdlInPlugIn;
+    };
+    for (const Case& test : {Case{"in the program, with the recorder", false, false},
+                             Case{"in the program, the recorder in a plug-in", true, false},
+                             Case{"in the recorder's plug-in", true, true}}) {
+        const int ended = inAChild([&test] {
+            void* plugIn = test.recorderInPlugIn ? ::dlopen(OVRIX_RECORDER_PLUG_IN, RTLD_NOW | RTLD_LOCAL) : nullptr;
+            if (test.recorderInPlugIn && plugIn == nullptr) return 2;
+            const Install install = plugIn != nullptr ? named<Install>(plugIn, "recorder_plug_in_install")
+                                                      : SdlSharedMemory::installInTheLibraryHolding;
+            const MakeSegment make = test.sdlInPlugIn ? named<MakeSegment>(plugIn, "recorder_plug_in_make_segment")
+                                                      : makeSegmentInTheProgram;
+            const auto object = LoadedObject::holding(reinterpret_cast<const void*>(make));
+            if (!object) return 2;
+            const ImportedFunctionEntry entry = ImportedFunctionEntry::in(*object, "shmget");
+            if (!entry.found()) return 3;
+            void* const before = *entry.address();
+            if (install(reinterpret_cast<const void*>(make))) return 4;
+            if (*entry.address() != before) return 5;
+            return !test.recorderInPlugIn && takenForSdlsWhenMadeInACall(make) ? 6 : 0;
+        });
+        EXPECT_EQ(ended, 0) << "SDL " << test.where << ": 2: not loaded; 3: no entry for shmget; 4: the recorder was put "
+                               "in place; 5: the entry was changed; 6: a segment made in a call was taken for SDL's";
+    }
 }
