@@ -1,5 +1,7 @@
 #include "platform/ui/LoadedObject.hpp"
 
+#include <dlfcn.h>
+
 namespace platform {
 
 namespace {
@@ -32,6 +34,12 @@ std::optional<LoadedObject> LoadedObject::holding(const void* address) noexcept 
     Search search{reinterpret_cast<ElfW(Addr)>(address)};
     ::dl_iterate_phdr(visit, &search);
     return search.found;
+}
+
+bool LoadedObject::keepLoaded() const noexcept {
+    if (isProgram) return true;
+    // The reference taken here is never given back either.
+    return ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 }  // namespace platform

@@ -20,6 +20,10 @@ struct LoadedObject {
 
     // The one whose loaded segments hold `address`, if any.
     static std::optional<LoadedObject> holding(const void* address) noexcept;
+
+    // Keeps it in the process for good: a later dlclose no longer unloads it. The program always
+    // stays; false when the loader could not be told.
+    bool keepLoaded() const noexcept;
 };
 
 }  // namespace platform

@@ -33,7 +33,9 @@ int recordingShmget(key_t key, std::size_t size, int flags) {
 }
 
 // Our own calls, and a host's, are never recorded: only a library other than the program and the
-// object that holds this code has its entry changed.
+// object that holds this code has its entry changed. That object then stays loaded for good, for
+// the library would call into unmapped code once it went (a plug-in's copy of OvrixKit unloaded
+// while SDL stays).
 bool pointShmgetAtTheRecorder(const void* code) {
     madeBy = reinterpret_cast<Shmget>(::dlsym(RTLD_DEFAULT, "shmget"));
     if (madeBy == nullptr) return false;
@@ -41,7 +43,8 @@ bool pointShmgetAtTheRecorder(const void* code) {
     const auto ours = LoadedObject::holding(reinterpret_cast<const void*>(&recordingShmget));
     if (!library || !ours || library->isProgram || *library == *ours) return false;
     const ImportedFunctionEntry entry = ImportedFunctionEntry::in(*library, "shmget");
-    return entry.found() && entry.pointAt(reinterpret_cast<void*>(&recordingShmget));
+    if (!entry.found() || !ours->keepLoaded()) return false;
+    return entry.pointAt(reinterpret_cast<void*>(&recordingShmget));
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace platform {
 // beginCall() and endCall(). Every other caller of shmget reaches the C library as before, the
 // host's own calls above all: where SDL is not a shared library of its own (linked into the program,
 // or into the object that holds this code) nothing is changed, nothing recorded and nothing ever
-// marked. The entry's page keeps the protection the loader gave it.
+// marked. The entry's page keeps the protection the loader gave it. The entry is never put back:
+// the object that holds the recorder stays loaded for the rest of the process instead (a host that
+// unloads a shared OvrixKit while SDL stays), so that no call of SDL's, on whatever thread, can
+// reach unmapped code.
 class SdlSharedMemory {
 public:
     // Puts the recorder in place, once for the process; false when it could not be.

@@ -145,3 +145,22 @@ TEST(SdlSharedMemory, NothingIsPutInPlaceWhereSdlIsInTheProgramOrInTheRecordersO
                                "in place; 5: the entry was changed; 6: a segment made in a call was taken for SDL's";
     }
 }
+
+// A host that unloads its plug-in, OvrixKit in it, once the plug-in has pointed the library's entry
+// at its recorder: the library, still loaded, calls shmget as before, for the plug-in stays.
+TEST(SdlSharedMemory, ALibrarysCallsOutliveThePlugInThatChangedItsEntry) {
+    const int ended = inAChild([] {
+        void* library = ::dlopen(OVRIX_SHMGET_CALLER, RTLD_NOW | RTLD_LOCAL);
+        void* plugIn = ::dlopen(OVRIX_RECORDER_PLUG_IN, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr || plugIn == nullptr) return 2;
+        const auto make = named<MakeSegment>(library, "shmget_caller_make_segment");
+        if (!named<Install>(plugIn, "recorder_plug_in_install")(reinterpret_cast<const void*>(make))) return 3;
+        ::dlclose(plugIn);
+        const int id = make();
+        if (id < 0) return 4;
+        ::shmctl(id, IPC_RMID, nullptr);
+        return 0;
+    });
+    EXPECT_EQ(ended, 0) << "2: not loaded; 3: the recorder was not put in place; 139 (SIGSEGV; AddressSanitizer's report "
+                           "and 1, or 134): the library's call reached the unloaded plug-in; 4: no segment was made";
+}
