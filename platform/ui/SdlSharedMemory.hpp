@@ -16,7 +16,8 @@ namespace platform {
 // marked. The entry's page keeps the protection the loader gave it. The entry is never put back:
 // the object that holds the recorder stays loaded for the rest of the process instead (a host that
 // unloads a shared OvrixKit while SDL stays), so that no call of SDL's, on whatever thread, can
-// reach unmapped code.
+// reach unmapped code. Where the entry cannot be found or changed, nothing is recorded either, and a
+// segment SDL made in a call the server's end cut short outlives the process.
 class SdlSharedMemory {
 public:
     // Puts the recorder in place, once for the process; false when it could not be.
