@@ -35,13 +35,24 @@ struct ThreadFonts {
     PangoContext* context = nullptr;
     std::vector<PangoFont*> loaded;  // held: seen whole once, each is not looked at again
     ThreadFonts() {
-        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        // What can throw comes before the font map, which a constructor that throws would not release.
         std::error_code ec;
-        if (map && std::filesystem::is_directory(kFontFolder, ec)) {
+        const bool ours = std::filesystem::is_directory(kFontFolder, ec);
+        const std::string xml = std::string("<fontconfig><dir>") + kFontFolder +
+                                "</dir><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (map && ours) {
+            // fontconfig answers running out in making a configuration with none, which its calls
+            // would take for the process's own: never handed on.
             FcConfig* config = FcConfigCreate();
-            std::string xml = std::string("<fontconfig><dir>") + kFontFolder +
-                              "</dir><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+            if (config == nullptr) {
+                g_object_unref(map);
+                throw std::bad_alloc();
+            }
             errno = 0;
+            // A false does not say why (a parse error and running out alike), while a folder that
+            // is missing or cannot be read builds, with no fonts: so a false leaves the machine's
+            // fonts, as a missing folder does, rather than being called running out on a guess.
             const bool built =
                 FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) &&
                 FcConfigBuildFonts(config);

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -103,6 +105,52 @@ bool liesIn(const void* address, const char* function) {
            std::strcmp(info.dli_sname, function) == 0;
 }
 
+// Lays out a text on a fresh thread with the first C allocation made in the library function
+// `function` failing, then again, and says on stderr what each gave ("<function>: <first>, then
+// <second>"); ends the process.
+[[noreturn]] void layOutWithoutMemoryIn(const char* function) {
+    using ovrix::testing::MallocFails;
+    const std::string text = "Please take a step back";
+    Measured regular;
+    std::thread([&] { regular = measure(text, Font::body()); }).join();
+    // The allocation's number, counted on a thread of its own.
+    std::vector<const void*> callers(1 << 18);
+    std::size_t number = 0;
+    std::thread([&] {
+        const auto counting = MallocFails::atRequest(0);
+        counting.recordCallers(callers);
+        measure(text, Font::body());
+    }).join();
+    while (number < callers.size() && !liesIn(callers[number], function)) ++number;
+    if (number == callers.size() || !regular.size) {
+        std::fprintf(stderr, "%s: no allocation there, or no text at all (%s)\n", function, regular.ranOut.c_str());
+        std::exit(1);
+    }
+    ++number;
+
+    std::vector<Measured> seen;
+    std::size_t failures = 0;
+    std::fill(callers.begin(), callers.end(), nullptr);
+    std::thread([&] {
+        {
+            const auto outOfMemory = MallocFails::atRequest(number);
+            outOfMemory.recordCallers(callers);
+            seen.push_back(measure(text, Font::body()));
+            failures = outOfMemory.failures();
+        }
+        seen.push_back(measure(text, Font::body()));
+    }).join();
+    const auto said = [&](const Measured& m) {
+        if (!m.size) return m.ranOut;
+        return m.size->width == regular.size->width && m.size->height == regular.size->height ? std::string("whole")
+                                                                                            : std::string("other size");
+    };
+    std::fprintf(stderr, "%s: %s, then %s\n", function,
+                 failures == 1 && liesIn(callers[number - 1], function) ? said(seen[0]).c_str() : "nothing failed there",
+                 said(seen[1]).c_str());
+    std::exit(0);
+}
+
 }  // namespace
 
 // The fonts are loaded as they are first used, by fontconfig (the folder), FreeType and HarfBuzz
@@ -189,5 +237,19 @@ TEST(Text, FontOptionsCairoCannotMakeAreRunningOutAndNotKept) {
         ASSERT_TRUE(seen[1].size) << seen[1].ranOut;
         EXPECT_EQ(seen[1].size->width, regular.size->width);
         EXPECT_EQ(seen[1].size->height, regular.size->height);
+    }
+}
+
+// fontconfig answers running out in making the configuration of a thread's fonts with none. That is
+// running out, never the machine's fonts, and no configuration is handed on, which fontconfig would
+// take for the process's own (reading the font folder into none crashes it). Nothing is kept: the
+// thread's next layout makes its fonts again, whole. Each case runs in a process of its own.
+TEST(Text, AFontConfigurationFontconfigCannotMakeIsRunningOutAndNotKept) {
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* function : {"FcConfigCreate"}) {
+        SCOPED_TRACE(function);
+        EXPECT_EXIT(layOutWithoutMemoryIn(function), ::testing::ExitedWithCode(0),
+                    std::string(function) + ": out of memory, then whole");
     }
 }
