@@ -544,9 +544,16 @@ bool waitForSignals(const std::function<bool()>& done) {
     return done();
 }
 
-// An ending signal ends the program within two seconds, whatever its main thread is doing.
+// An ending signal ends the program within two seconds, whatever its main thread is doing. Built
+// with a sanitizer, the flow's own ending takes about three times as long, and LeakSanitizer's look
+// through the memory at the exit adds half a second more.
 void expectWithinTheSignalsBound(std::chrono::steady_clock::duration took, const std::string& printed) {
-    EXPECT_LE(took, ovrix::testing::timeLimit(2))
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double kBound = 2 * 3;
+#else
+    constexpr double kBound = 2;
+#endif
+    EXPECT_LE(took, ovrix::testing::timeLimit(kBound))
         << std::chrono::duration<double>(took).count() << " s after the signal\n" << printed;
 }
 
