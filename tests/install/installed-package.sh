@@ -616,6 +616,18 @@ case "$step" in
     unoptimised=$(grep -E '^ +FLAGS = ' "$parent/build/build.ninja" | grep -cvE '(^| )-O[1-3s]( |$)' || true)
     [ "$unoptimised" = 0 ] ||
       fail "$unoptimised compiles of the project adding the tree are not optimised (its build type: ${given:-none})"
+    # Nor does the tree add optimisation or debugging flags of its own to the project's: its files
+    # compile with CMake's flags for the project's build type, unoptimised in a Debug project.
+    for type in "Debug:-g" "RelWithDebInfo:-O2 -g"; do
+      cmake -S "$parent" -B "$parent/build-${type%%:*}" -G Ninja -DCMAKE_BUILD_TYPE="${type%%:*}" \
+        -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+      # The -O and -g flags of each of the tree's compiles, counted by what they are.
+      flags=$(grep -E '^ *"command": ' "$parent/build-${type%%:*}/compile_commands.json" | grep -vF ' CMakeFiles/host.dir/' |
+        awk '{ s = ""; for (i = 1; i <= NF; i++) if ($i ~ /^-(O[0-9a-z]*|g[0-9a-z]*)$/) s = s " " $i; print substr(s, 2) }' |
+        sort | uniq -c)
+      [ "$(awk '{ $1 = ""; print substr($0, 2) }' <<<"$flags")" = "${type#*:}" ] ||
+        fail "a ${type%%:*} project adding the tree compiles its files with these flags (a count of files each):"$'\n'"$flags"
+    done
     if [ "$(realpath "$(command -v "$compiler")")" = "$(realpath "$tested")" ]; then
       # The tested build compiled the framework with this compiler, and its host against the same
       # targets: the host's source alone is compiled here.
