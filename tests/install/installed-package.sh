@@ -239,6 +239,85 @@ run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
     fail "$program did not say SIG$signal closed it:"$'\n'"$(cat "$run/out")"
 }
 
+# Runs ARGUMENTS (the host and its arguments) in RUN, with its documents there and its output in
+# RUN/out as it comes, and ACTION, given the host's process, once the host has printed LINE. Prints
+# the host's status.
+run_acting_on_line() {  # run_acting_on_line RUN LINE ACTION ARGUMENTS...
+  local run=$1 line=$2 action=$3 pid printed acted="" status=0
+  shift 3
+  mkfifo "$run/lines"
+  (cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" exec "$@" >"$run/lines" 2>&1) &
+  pid=$!
+  while IFS= read -r printed; do
+    printf '%s\n' "$printed" >>"$run/out"
+    if [ -z "$acted" ] && [ "$printed" = "$line" ]; then
+      "$action" "$pid"
+      acted=1
+    fi
+  done <"$run/lines"
+  wait "$pid" || status=$?
+  echo "$status"
+}
+
+terminate() { kill -s TERM "$1" 2>/dev/null || true; }
+
+# Closed by SIGTERM while its recording is packed: that packing is finished, and the host says where
+# the archive it left is, the one file in the documents folder, though the controller and its
+# delegate had gone. Packing is quick: the signal is sent the moment the host prints the state.
+run_signalled_while_packing() {  # run_signalled_while_packing PROGRAM FOLDER
+  local program=$1 run out archive status seconds
+  seconds=$(host_seconds)
+  run="$2/run-sigTERM-while-packing"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  status=$(run_acting_on_line "$run" "status: processing" terminate "$program" --headless "$seconds")
+  out=$(cat "$run/out")
+  ended_cleanly "$program" "$run" "$out" "$status" 143
+  grep -qE "^closed by signal $(kill -l TERM) " <<<"$out" || fail "$program did not say SIGTERM closed it:"$'\n'"$out"
+  archive=$(sed -n 's/^archive: //p' <<<"$out")
+  [ -n "$archive" ] && [ "$(wc -l <<<"$archive")" = 1 ] && [ "$(dirname "$archive")" = "$run/documents" ] ||
+    fail "$program, closed by SIGTERM while packing, did not say once where its archive is:"$'\n'"$out"
+  [ "$(ls -A "$run/documents")" = "$(basename "$archive")" ] ||
+    fail "$program, closed by SIGTERM while packing, said $archive and left: $(ls -A "$run/documents")"
+  unzip -tq "$archive" >/dev/null || fail "$archive is not a sound archive"
+}
+
+# Headless with too little time for a scan: the host says so, and ends with status 1, nothing left.
+run_out_of_time() {  # run_out_of_time PROGRAM FOLDER
+  local program=$1 run out status=0
+  run="$2/run-out-of-time"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  out=$(cd "$run" && OVRIX_DOCUMENTS_DIR="$run/documents" "$program" --headless 3 2>&1) || status=$?
+  ended_cleanly "$program" "$run" "$out" "$status" 1
+  expect "$out" "no archive: the scan did not finish within 3 s"
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program, out of time, left: $(ls -A "$run/documents")"
+}
+
+# In a window on an X server of the test's own, which ends once the flow is on screen: the window is
+# closed, and the host says so and ends with status 1, nothing left.
+run_window_server_ended() {  # run_window_server_ended PROGRAM FOLDER
+  local program=$1 run out status server
+  command -v Xvfb >/dev/null || { echo "no Xvfb here: a window's end not tried"; return 0; }
+  run="$2/run-window-server-ended"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x1024x24 3>"$run/display" 2>/dev/null &
+  server=$!
+  until [ -s "$run/display" ]; do
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+  done
+  end_server() { kill "$server" 2>/dev/null || true; }
+  status=$(run_acting_on_line "$run" "status: idle" end_server \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$(cat "$run/display")" "$program")
+  end_server
+  out=$(cat "$run/out")
+  ended_cleanly "$program" "$run" "$out" "$status" 1
+  expect "$out" "no archive: the window was closed"
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program, its window closed, left: $(ls -A "$run/documents")"
+}
+
 # Run from a folder that is gone when it saves its picture: the scan's archive stands, the host says
 # the picture could not be saved, and ends with status 0.
 run_without_folder() {  # run_without_folder PROGRAM FOLDER
@@ -277,6 +356,12 @@ run_host_endings() {  # run_host_endings PROGRAM FOLDER
   run_signalled "$1" "$2" INT &
   pids+=($!)
   run_signalled "$1" "$2" TERM &
+  pids+=($!)
+  run_signalled_while_packing "$1" "$2" &
+  pids+=($!)
+  run_out_of_time "$1" "$2" &
+  pids+=($!)
+  run_window_server_ended "$1" "$2" &
   pids+=($!)
   run_without_folder "$1" "$2" &
   pids+=($!)
@@ -531,6 +616,18 @@ case "$step" in
     unoptimised=$(grep -E '^ +FLAGS = ' "$parent/build/build.ninja" | grep -cvE '(^| )-O[1-3s]( |$)' || true)
     [ "$unoptimised" = 0 ] ||
       fail "$unoptimised compiles of the project adding the tree are not optimised (its build type: ${given:-none})"
+    # Nor does the tree add optimisation or debugging flags of its own to the project's: its files
+    # compile with CMake's flags for the project's build type, unoptimised in a Debug project.
+    for type in "Debug:-g" "RelWithDebInfo:-O2 -g"; do
+      cmake -S "$parent" -B "$parent/build-${type%%:*}" -G Ninja -DCMAKE_BUILD_TYPE="${type%%:*}" \
+        -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+      # The -O and -g flags of each of the tree's compiles, counted by what they are.
+      flags=$(grep -E '^ *"command": ' "$parent/build-${type%%:*}/compile_commands.json" | grep -vF ' CMakeFiles/host.dir/' |
+        awk '{ s = ""; for (i = 1; i <= NF; i++) if ($i ~ /^-(O[0-9a-z]*|g[0-9a-z]*)$/) s = s " " $i; print substr(s, 2) }' |
+        sort | uniq -c)
+      [ "$(awk '{ $1 = ""; print substr($0, 2) }' <<<"$flags")" = "${type#*:}" ] ||
+        fail "a ${type%%:*} project adding the tree compiles its files with these flags (a count of files each):"$'\n'"$flags"
+    done
     if [ "$(realpath "$(command -v "$compiler")")" = "$(realpath "$tested")" ]; then
       # The tested build compiled the framework with this compiler, and its host against the same
       # targets: the host's source alone is compiled here.
