@@ -87,7 +87,7 @@ double secondsBetween(X11WindowShowing::Clock::time_point from, X11WindowShowing
 
 }  // namespace
 
-X11WindowShowing::X11WindowShowing(SDL_Window* window, X11WindowWatch& watch) : watch_(watch), window_(window) {
+X11WindowShowing::X11WindowShowing(SDL_Window* window, X11WindowWatch& watch) : watch_(watch) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;

@@ -47,7 +47,6 @@ private:
     Outcome look(Clock::time_point now);
     std::unique_ptr<Xlib> x_;
     X11WindowWatch& watch_;
-    SDL_Window* window_;
     bool shown_ = false;
     bool said_ = false;  // the line about the wait has been printed
     std::optional<Clock::time_point> firstAsked_;
