@@ -100,8 +100,9 @@ X11WindowShowing::X11WindowShowing(SDL_Window* window, X11WindowWatch& watch) : 
 
 X11WindowShowing::~X11WindowShowing() = default;
 
-X11WindowShowing::Outcome X11WindowShowing::turn(Clock::time_point now) {
+X11WindowShowing::Outcome X11WindowShowing::turn() {
     if (!x_) return Outcome::notX11;
+    const Clock::time_point now = Clock::now();
     if (shown_) return Outcome::shown;
     if (watch_.destroyed()) return Outcome::destroyedElsewhere;
     if (firstAsked_ && now < nextLook_) return Outcome::waiting;
@@ -146,8 +147,9 @@ X11WindowShowing::Outcome X11WindowShowing::look(Clock::time_point now) {
     return Outcome::waiting;
 }
 
-std::optional<std::chrono::milliseconds> X11WindowShowing::timeUntilDue(Clock::time_point now) const {
+std::optional<std::chrono::milliseconds> X11WindowShowing::timeUntilDue() const {
     if (!x_ || shown_) return std::nullopt;
+    const Clock::time_point now = Clock::now();
     if (!firstAsked_ || now >= nextLook_) return milliseconds::zero();
     return std::chrono::ceil<milliseconds>(nextLook_ - now);
 }

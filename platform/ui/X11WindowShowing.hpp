@@ -37,10 +37,9 @@ public:
 
     // Looks whether the window is mapped, when a look is due, and asks for the map again when that
     // is due: the first turn asks at once.
-    Outcome turn(Clock::time_point now = Clock::now());
-    bool shown() const { return shown_; }
+    Outcome turn();
     // How long the host may wait before the next turn; none once no turn is needed.
-    std::optional<std::chrono::milliseconds> timeUntilDue(Clock::time_point now = Clock::now()) const;
+    std::optional<std::chrono::milliseconds> timeUntilDue() const;
 
 private:
     struct Xlib;

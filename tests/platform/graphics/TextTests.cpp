@@ -198,45 +198,12 @@ TEST(Text, AFontThatCannotBeOpenedIsRunningOutAndIsNotKept) {
 // them, with inert options that would leave the fonts hinted (other sizes), silently. That is
 // running out, and nothing of those fonts is kept: the thread's next layout makes them again, whole.
 TEST(Text, FontOptionsCairoCannotMakeAreRunningOutAndNotKept) {
-    using ovrix::testing::MallocFails;
-    if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
-    const std::string text = "Please take a step back";
-    Measured regular;
-    std::thread([&] { regular = measure(text, Font::body()); }).join();
-    ASSERT_TRUE(regular.size) << regular.ranOut;
+    if (!ovrix::testing::MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* function : {"cairo_font_options_create", "cairo_font_options_copy"}) {
         SCOPED_TRACE(function);
-        // The C allocation a thread's first layout makes in `function`, counted on a thread of its own.
-        std::vector<const void*> callers(1 << 18);
-        std::size_t number = 0;
-        std::thread([&] {
-            const auto counting = MallocFails::atRequest(0);
-            counting.recordCallers(callers);
-            measure(text, Font::body());
-        }).join();
-        while (number < callers.size() && !liesIn(callers[number], function)) ++number;
-        ASSERT_LT(number, callers.size()) << "no allocation in " << function;
-        ++number;
-
-        std::vector<Measured> seen;
-        std::size_t failures = 0;
-        std::fill(callers.begin(), callers.end(), nullptr);
-        std::thread([&] {
-            {
-                const auto outOfMemory = MallocFails::atRequest(number);
-                outOfMemory.recordCallers(callers);
-                seen.push_back(measure(text, Font::body()));
-                failures = outOfMemory.failures();
-            }
-            seen.push_back(measure(text, Font::body()));
-        }).join();
-        ASSERT_EQ(failures, 1u);
-        ASSERT_TRUE(liesIn(callers[number - 1], function));
-        EXPECT_FALSE(seen[0].size);
-        EXPECT_EQ(seen[0].ranOut, "out of memory");
-        ASSERT_TRUE(seen[1].size) << seen[1].ranOut;
-        EXPECT_EQ(seen[1].size->width, regular.size->width);
-        EXPECT_EQ(seen[1].size->height, regular.size->height);
+        EXPECT_EXIT(layOutWithoutMemoryIn(function), ::testing::ExitedWithCode(0),
+                    std::string(function) + ": out of memory, then whole");
     }
 }
 
