@@ -375,7 +375,16 @@ platform::Task<void> CaptureSession::cancel() {
             self->cameraSession_->setIsEnabled(false);
             self->isRecording_ = false;
         });
-        if (const auto recording = self->currentRecording()) recording->cleanUp();
+        // A removal that ran out (of memory, of descriptors) is tried again before the close ends:
+        // a host lets the program end once the capture is gone, which can be before the session's
+        // destructor, the last to try, has run. What still fails is left to the next start.
+        if (const auto recording = self->currentRecording()) {
+            try {
+                recording->cleanUp();
+            } catch (const std::exception&) {
+                recording->cleanUp();
+            }
+        }
         self->setCurrentRecording(nullptr);
         platform::awaitOnMain([&] {
             self->levelManager_->stop();
