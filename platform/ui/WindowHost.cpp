@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 #include <sstream>
+#include <string_view>
 
 #include "platform/device/IdleTimer.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -52,6 +53,23 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
 [[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
     if (watch.ranOutOfMemory()) throw std::bad_alloc();
     raise(WindowHostError::videoUnavailable, "the connection to " + SdlVideoOpening::displayNamed() + " ended while the window was made");
+}
+
+// The frames are drawn on the CPU: handing them to the window as an OpenGL texture costs more than
+// drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A setting of the
+// environment's, or the program's own at a higher priority, still wins; false only when SDL could
+// not keep the hint for want of memory, when there is none. Kept a function of its own: the
+// running-out tests fail allocations within it by name.
+[[gnu::noinline]] bool preferFramebufferInMemory() {
+    if (SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT)) return true;
+    return SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr;
+}
+
+// Whether SDL may give a window an accelerated framebuffer, for which it destroys the window and
+// makes another: any setting but the one above.
+bool framebufferMayBeAccelerated() {
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return hint == nullptr || std::string_view(hint) != "0";
 }
 
 // What a host has taken, given back: the idle timer, the run loop's wake-up, the application's
@@ -126,10 +144,7 @@ struct WindowHost::Impl {
 };
 
 WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>()) {
-    // The frames are drawn on the CPU: handing them to the window as an OpenGL texture costs more
-    // than drawing them where GL is software (Xvfb, no GPU), and saves nothing elsewhere. A hint set
-    // in the environment still wins.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!preferFramebufferInMemory()) throw std::bad_alloc();
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
     const SdlVideoOpening opening = SdlVideoOpening::open(watch);
     // From here a way out (a refusal, running out) gives back what was taken, SDL's video first.
@@ -176,10 +191,15 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
         ph = placement->height;
     }
     // Up to the watch, from which the window's connection ending is the window closing. Made hidden
-    // and shown by the host on X11, where SDL's showing can wait for ever (X11WindowShowing).
+    // and shown by the host on X11, where SDL's showing can wait for ever (X11WindowShowing). For an
+    // accelerated framebuffer (asked for in the environment) SDL destroys the window as it makes its
+    // first surface and draws into another, which it would show itself, waiting for its mapping,
+    // had the first been shown: that surface is made while the window is hidden, and the window
+    // watched and shown is the one SDL holds after it.
     SDL_Window* made = nullptr;
     if (!watch.survive([&, width = pw, height = ph] {
             made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+            if (made && framebufferMayBeAccelerated()) (void)SDL_GetWindowSurface(made);
             if (made) watch.watch(made);
         })) {
         connectionEndedWhileMaking(watch);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -18,10 +17,6 @@ struct X11WindowShowing::Xlib {
     int (*mapRaised)(Display*, Window) = nullptr;
     int (*flush)(Display*) = nullptr;
     Status (*attributes)(Display*, Window, XWindowAttributes*) = nullptr;
-    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
-    int (*property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                    unsigned char**) = nullptr;
-    int (*free)(void*) = nullptr;
     int (*setInputFocus)(Display*, Window, int, Time) = nullptr;
     Display* display = nullptr;
     Window window = None;
@@ -31,9 +26,6 @@ struct X11WindowShowing::Xlib {
         load(mapRaised, "XMapRaised");
         load(flush, "XFlush");
         load(attributes, "XGetWindowAttributes");
-        load(internAtom, "XInternAtom");
-        load(property, "XGetWindowProperty");
-        load(free, "XFree");
         load(setInputFocus, "XSetInputFocus");
     }
     ~Xlib() {
@@ -42,22 +34,16 @@ struct X11WindowShowing::Xlib {
     Xlib(const Xlib&) = delete;
     Xlib& operator=(const Xlib&) = delete;
     bool complete() const {
-        return mapRaised && flush && attributes && internAtom && property && free && setInputFocus;
+        return mapRaised && flush && attributes && setInputFocus;
     }
 
-    // Whether a window manager says it runs (_NET_SUPPORTING_WM_CHECK on the root window).
+    // Whether a window manager holds the screen: every one redirects the root's substructure, which
+    // one client at a time can, and which ends with its connection. A marker on the root
+    // (_NET_SUPPORTING_WM_CHECK) would not do: one killed leaves it behind, and some never set it.
     bool windowManagerRuns() const {
-        const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-        if (check == None) return false;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long left = 0;
-        unsigned char* data = nullptr;
-        const int status = property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                                    &left, &data);
-        if (data != nullptr) free(data);
-        return status == Success && items > 0;
+        XWindowAttributes root{};
+        return attributes(display, DefaultRootWindow(display), &root) != 0 &&
+               (root.all_event_masks & SubstructureRedirectMask) != 0;
     }
 
 private:

@@ -148,6 +148,9 @@ enum class Ending {
     interruptedWithTheWindowManagerStopped,
     terminatedWithTheWindowManagerStopped,
     windowManagerAnsweringAgain,
+    // The window manager that hangs is killed (SIGKILL, leaving what it marked on the root): the
+    // window shows without it, and takes the keyboard focus, as where none runs.
+    windowManagerKilledWhileStopped,
 };
 
 struct EndingCase {
@@ -155,7 +158,14 @@ struct EndingCase {
     Ending how;
     Moment when{""};
     unsigned poolThreads = 0;  // 0: the pool as it is
+    // Further settings of the program's environment.
+    std::vector<std::string> environment = {};
+    // The window manager, where one runs.
+    VirtualDisplay::WindowManager windowManager = VirtualDisplay::WindowManager::openbox;
 };
+
+// An accelerated framebuffer asked for: SDL draws into a window it makes anew for it.
+const std::vector<std::string> kAccelerated = {"SDL_FRAMEBUFFER_ACCELERATION=1"};
 
 const std::vector<EndingCase> kEndings = {
     {"window_closed_at_the_volume_card", Ending::windowClosed, kVolumeCard},
@@ -201,6 +211,18 @@ const std::vector<EndingCase> kEndings = {
     {"sigint_with_the_window_manager_stopped", Ending::interruptedWithTheWindowManagerStopped},
     {"sigterm_with_the_window_manager_stopped", Ending::terminatedWithTheWindowManagerStopped},
     {"window_manager_answering_again", Ending::windowManagerAnsweringAgain},
+    {"window_manager_killed_while_stopped", Ending::windowManagerKilledWhileStopped},
+    // twm, which puts no marker on the root window, is a window manager all the same.
+    {"sigterm_with_twm_stopped", Ending::terminatedWithTheWindowManagerStopped, {""}, 0, {}, VirtualDisplay::WindowManager::twm},
+    // The window SDL makes anew for an accelerated framebuffer is the one watched, and the one shown.
+    {"window_destroyed_with_an_accelerated_framebuffer_while_leveling", Ending::windowDestroyed, kLeveling, 0, kAccelerated},
+    {"window_destroyed_under_a_window_manager_with_an_accelerated_framebuffer_while_positioning",
+     Ending::windowDestroyedUnderAWindowManager, kPositioning, 0, kAccelerated},
+    {"x_connection_killed_with_an_accelerated_framebuffer_while_recording", Ending::connectionKilled, kRecording, 0, kAccelerated},
+    {"x_server_ended_with_an_accelerated_framebuffer_at_the_completion_sheet", Ending::serverEnded, kCompletionSheet, 0,
+     kAccelerated},
+    {"time_limit_with_the_window_manager_stopped_and_an_accelerated_framebuffer", Ending::timeLimitWithTheWindowManagerStopped,
+     {""}, 0, kAccelerated},
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
@@ -355,7 +377,7 @@ void outputClosed(const Moment& moment) {
 // The program's window on a real X display taken away at the moment, by another client or by the
 // server's end: the flow is closed as by the window's close, not ended by Xlib's error exit. What
 // was recorded is removed; a recording packed, or being packed, is kept and reported.
-void windowTakenAway(Ending how, const Moment& moment) {
+void windowTakenAway(Ending how, const Moment& moment, const std::vector<std::string>& environment) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -364,8 +386,10 @@ void windowTakenAway(Ending how, const Moment& moment) {
         ASSERT_TRUE(display.startWindowManager());
     }
     TemporaryFolder documents;
+    std::vector<std::string> onTheDisplay = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()};
+    onTheDisplay.insert(onTheDisplay.end(), environment.begin(), environment.end());
     SampleProcess sample({"--scripted", "--scene", sceneHolding(moment)}, documents.path(), SampleProcess::Stage::window,
-                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+                         onTheDisplay);
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
     const std::string title = "OvrixKit sample";
     if (how == Ending::windowDestroyedUnderAWindowManager) {
@@ -611,16 +635,17 @@ void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Momen
 // A window manager that hangs (stopped once it manages the screen) never maps the program's window.
 // The flow runs all the same, in the window not on the screen, and the terminal says what the
 // window waits for: the time limit, or a signal within its bound, ends the flow as it would on the
-// screen, through the flow's own ending. When the window manager answers again, the window shows
-// and the scan ends with its archive.
-void withTheWindowManagerStopped(Ending how) {
+// screen, through the flow's own ending. When the window manager answers again, or is killed, the
+// window shows and the scan ends with its archive.
+void withTheWindowManagerStopped(Ending how, VirtualDisplay::WindowManager which, const std::vector<std::string>& environment) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
-    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    if (!VirtualDisplay::windowManagerAvailable(which)) GTEST_SKIP() << "no such window manager here (scripts/setup --tests installs it)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(display.startWindowManagerThatHangs());
+    ASSERT_TRUE(display.startWindowManagerThatHangs(which));
     TemporaryFolder documents;
-    const std::vector<std::string> onTheDisplay = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()};
+    std::vector<std::string> onTheDisplay = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()};
+    onTheDisplay.insert(onTheDisplay.end(), environment.begin(), environment.end());
     const std::string title = "OvrixKit sample";
     if (how == Ending::timeLimitWithTheWindowManagerStopped) {
         SampleProcess sample({"--scripted", "--scene", "good-capture", "--timeout", "20"}, documents.path(),
@@ -639,10 +664,22 @@ void withTheWindowManagerStopped(Ending how) {
                                30))
         << sample.printed();
     EXPECT_FALSE(VirtualDisplay::mappedOn(display.name(), title));
-    if (how == Ending::windowManagerAnsweringAgain) {
-        display.windowManagerAnswersAgain();
+    if (how == Ending::windowManagerAnsweringAgain || how == Ending::windowManagerKilledWhileStopped) {
+        if (how == Ending::windowManagerAnsweringAgain) {
+            display.windowManagerAnswersAgain();
+        } else {
+            display.killWindowManager();
+        }
         ASSERT_TRUE(sample.waitFor("window: on the screen after ", 30)) << sample.printed();
         EXPECT_TRUE(VirtualDisplay::mappedOn(display.name(), title));
+        if (how == Ending::windowManagerKilledWhileStopped) {
+            // Given at the look that found the window mapped, as the line was printed.
+            const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(5);
+            while (!VirtualDisplay::focusedOn(display.name(), title) && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(VirtualDisplay::focusedOn(display.name(), title)) << "the focus is not on the window";
+        }
         EXPECT_EQ(sample.finish(), 0) << sample.printed();
         expectOnlyTheArchive(documents.names(), archivePrinted(sample.printed()), true);
         return;
@@ -677,7 +714,7 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::windowDestroyed:
         case Ending::connectionKilled:
         case Ending::serverEnded:
-        case Ending::windowDestroyedUnderAWindowManager: windowTakenAway(c.how, c.when); break;
+        case Ending::windowDestroyedUnderAWindowManager: windowTakenAway(c.how, c.when, c.environment); break;
         case Ending::windowManagerEnded: windowManagerEnded(c.when); break;
         case Ending::serverEndedUnderTheMouse: serverEndedUnderTheMouse(); break;
         case Ending::timeLimitInAWindow: timeLimit(true); break;
@@ -690,7 +727,8 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::timeLimitWithTheWindowManagerStopped:
         case Ending::interruptedWithTheWindowManagerStopped:
         case Ending::terminatedWithTheWindowManagerStopped:
-        case Ending::windowManagerAnsweringAgain: withTheWindowManagerStopped(c.how); break;
+        case Ending::windowManagerAnsweringAgain:
+        case Ending::windowManagerKilledWhileStopped: withTheWindowManagerStopped(c.how, c.windowManager, c.environment); break;
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/support/TimeLimits.hpp"
@@ -19,7 +21,10 @@ namespace ovrix::testing {
 namespace {
 
 constexpr const char* kServer = "/usr/bin/Xvfb";
-constexpr const char* kWindowManager = "/usr/bin/openbox";
+
+const char* programOf(VirtualDisplay::WindowManager which) {
+    return which == VirtualDisplay::WindowManager::twm ? "/usr/bin/twm" : "/usr/bin/openbox";
+}
 
 // The window titled `title` among `window`'s descendants (a window manager's frame holds a
 // program's top-level window), or 0.
@@ -99,14 +104,31 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
 VirtualDisplay::~VirtualDisplay() {
     stopWindowManager();
     stop();
+    if (!windowManagerSettings_.empty()) ::unlink(windowManagerSettings_.c_str());
 }
 
-bool VirtualDisplay::windowManagerAvailable() { return ::access(kWindowManager, X_OK) == 0; }
+bool VirtualDisplay::windowManagerAvailable(WindowManager which) { return ::access(programOf(which), X_OK) == 0; }
 
-bool VirtualDisplay::startWindowManager() {
+bool VirtualDisplay::startWindowManager(WindowManager which) {
     if (name_.empty() || windowManager_ > 0) return false;
+    std::vector<std::string> command = {programOf(which)};
+    if (which == WindowManager::twm) {
+        // Windows placed where they ask or anywhere, never by a person's click; the server's own font,
+        // for Xvfb has no other.
+        char path[] = "/tmp/ovrix-twmrc-XXXXXX";
+        const int file = ::mkstemp(path);
+        if (file < 0) return false;
+        const std::string settings =
+            "RandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+            "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+        const bool written = ::write(file, settings.data(), settings.size()) == static_cast<ssize_t>(settings.size());
+        ::close(file);
+        windowManagerSettings_ = path;
+        if (!written) return false;
+        command.insert(command.end(), {"-f", windowManagerSettings_});
+    }
     const unsigned limit = alarmSeconds(300);
-    const auto started = startProgram({kWindowManager}, environmentWith({"DISPLAY=" + name_}), [limit] {
+    const auto started = startProgram(command, environmentWith({"DISPLAY=" + name_}), [limit] {
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
@@ -117,8 +139,8 @@ bool VirtualDisplay::startWindowManager() {
     return windowManager_ > 0;
 }
 
-bool VirtualDisplay::startWindowManagerThatHangs() {
-    if (!startWindowManager()) return false;
+bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
+    if (!startWindowManager(which)) return false;
     const std::string title = "window manager probe";
     Display* display = XOpenDisplay(name_.c_str());
     if (!display) return false;
@@ -150,6 +172,13 @@ void VirtualDisplay::stopWindowManager() {
     // A stopped window manager takes its end once it goes on.
     ::kill(windowManager_, SIGCONT);
     ::kill(windowManager_, SIGTERM);
+    ::waitpid(windowManager_, nullptr, 0);
+    windowManager_ = -1;
+}
+
+void VirtualDisplay::killWindowManager() {
+    if (windowManager_ <= 0) return;
+    ::kill(windowManager_, SIGKILL);
     ::waitpid(windowManager_, nullptr, 0);
     windowManager_ = -1;
 }
@@ -197,6 +226,17 @@ bool VirtualDisplay::mappedOn(const std::string& display, const std::string& tit
         mapped = XGetWindowAttributes(other, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
     });
     return mapped;
+}
+
+bool VirtualDisplay::focusedOn(const std::string& display, const std::string& title) {
+    bool focused = false;
+    actOnWindow(display, title, [&focused](Display* other, Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(other, &focus, &revert);
+        focused = focus == window;
+    });
+    return focused;
 }
 
 std::optional<VirtualDisplay::Geometry> VirtualDisplay::windowGeometry(const std::string& title) const {

@@ -36,6 +36,9 @@ public:
     bool waitUntilFramed(const std::string& title, double seconds = 60) const;
     // Whether the top-level window titled `title` on the display named `display` is mapped.
     static bool mappedOn(const std::string& display, const std::string& title);
+    // Whether the keyboard focus is on the top-level window titled `title` on the display named
+    // `display`, rather than on the root, under the pointer or elsewhere.
+    static bool focusedOn(const std::string& display, const std::string& title);
     // Ends the connection of the client that made the top-level window titled `title`, as
     // `xdotool windowkill` and xkill do; false when there is none.
     bool killClient(const std::string& title) const;
@@ -61,26 +64,33 @@ public:
     void stopAnswering();
     void answerAgain();
 
-    // Whether there is a window manager to start here.
-    static bool windowManagerAvailable();
-    // Starts a window manager (openbox) on the display, as a desktop session starts it, beside the
-    // programs that start with it: it takes the screen a moment later, and the map requests of the
+    // The window managers a test can start: openbox, which says it runs (a marker on the root
+    // window), and twm, which never does.
+    enum class WindowManager { openbox, twm };
+    // Whether there is such a window manager to start here.
+    static bool windowManagerAvailable(WindowManager which = WindowManager::openbox);
+    // Starts a window manager on the display, as a desktop session starts it, beside the programs
+    // that start with it: it takes the screen a moment later, and (openbox) the map requests of the
     // windows shown meanwhile are dropped. It frames the windows mapped from then on, and those it
     // found. True once started.
-    bool startWindowManager();
+    bool startWindowManager(WindowManager which = WindowManager::openbox);
     // Starts a window manager and, once it manages the screen (a window of the test's own is framed),
     // stops it where it stands (SIGSTOP), as one that hangs or a desktop frozen while it reloads: the
     // map requests it takes over go unanswered until it answers again (SIGCONT). False when it did
     // not manage the screen within a minute (on an idle machine).
-    bool startWindowManagerThatHangs();
+    bool startWindowManagerThatHangs(WindowManager which = WindowManager::openbox);
     void windowManagerAnswersAgain() const;
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
     // for its end: the windows it framed are handed back to the root.
     void stopWindowManager();
+    // Kills the window manager where it stands (SIGKILL, stopped or not), as the out-of-memory killer
+    // or `kill -9` does: what it marked on the root window stays.
+    void killWindowManager();
 
 private:
     pid_t pid_ = -1;
     pid_t windowManager_ = -1;
+    std::string windowManagerSettings_;  // a file of the test's own (twm's)
     std::string name_;
 };
 

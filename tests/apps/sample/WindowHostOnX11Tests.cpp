@@ -661,3 +661,73 @@ TEST(WindowHostOnX11, TheServerEndingAsTheFrameSharesItsMemoryLeavesTheHostsOwnS
                         "3: the host's segments could not be made; 4: the window stayed open; 5: a segment of the host's "
                         "was removed or marked; 6: the frame's segment was left unmarked");
 }
+
+namespace {
+
+// A framebuffer asked for in the environment, and what SDL makes of it.
+struct FramebufferCase {
+    const char* name;
+    std::vector<std::string> environment;
+};
+
+const std::vector<FramebufferCase> kFramebuffers = {
+    // Accelerated: SDL destroys the window it made and draws into another, an OpenGL one.
+    {"accelerated", {"SDL_FRAMEBUFFER_ACCELERATION=1"}},
+    {"opengl", {"SDL_FRAMEBUFFER_ACCELERATION=opengl"}},
+    {"opengles2", {"SDL_FRAMEBUFFER_ACCELERATION=opengles2"}},
+    // Without OpenGL's drivers SDL cannot make it, and goes back to a window of its own framebuffer.
+    {"accelerated_without_opengl_drivers", {"SDL_FRAMEBUFFER_ACCELERATION=1", "LIBGL_DRIVERS_PATH=/nonexistent"}},
+    {"software", {"SDL_FRAMEBUFFER_ACCELERATION=software"}},
+    {"none", {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
+};
+
+void PrintTo(const FramebufferCase& c, std::ostream* out) { *out << c.name; }
+
+class Framebuffer : public ::testing::TestWithParam<FramebufferCase> {};
+
+}  // namespace
+
+// Whatever framebuffer the environment asks for, the scan runs in the window SDL draws into, shown
+// by a window manager, to its archive.
+TEST_P(Framebuffer, TheScanRunsToItsArchiveInTheWindowShown) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable()) GTEST_SKIP() << "no window manager here (scripts/setup --tests installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManager());
+    TemporaryFolder documents;
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()};
+    environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window, environment);
+    ASSERT_TRUE(sample.waitFor("state: recording")) << sample.printed();
+    EXPECT_TRUE(display.waitUntilFramed("OvrixKit sample")) << sample.printed();
+    EXPECT_TRUE(VirtualDisplay::mappedOn(display.name(), "OvrixKit sample"));
+    EXPECT_EQ(sample.finish(), 0) << sample.printed();
+    const auto names = documents.names();
+    ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names) << "\n" << sample.printed();
+    EXPECT_NE(sample.printed().find("Archive: " + (documents.path() / names[0]).string()), std::string::npos) << sample.printed();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHostOnX11, Framebuffer, ::testing::ValuesIn(kFramebuffers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SDL keeps the host's framebuffer hint in memory it allocates; without it, SDL's default would
+// draw through OpenGL. That allocation failing is running out, before anything is shown.
+TEST(WindowHostOnX11, AFramebufferHintSdlCannotKeepIsRunningOut) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture", "--timeout", "20"}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(),
+                          std::string("LD_PRELOAD=") + OVRIX_RESOURCE_FAULTS, "OVRIX_FAIL_MALLOC=1",
+                          "OVRIX_FAIL_WITHIN=platform::(anonymous namespace)::preferFramebufferInMemory",
+                          "OVRIX_FAULT_LOG=/dev/stdout"});
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "malloc 1\n"), 1u) << "the allocation never came\n" << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "ovrix-sample: out of memory"), 1u) << sample.printed();
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+}
