@@ -165,7 +165,7 @@ struct EndingCase {
 };
 
 // An accelerated framebuffer asked for: SDL draws into a window it makes anew for it.
-const std::vector<std::string> kAccelerated = {"SDL_FRAMEBUFFER_ACCELERATION=1"};
+const std::vector<std::string> kAccelerated = withOpenGL({"SDL_FRAMEBUFFER_ACCELERATION=1"});
 
 const std::vector<EndingCase> kEndings = {
     {"window_closed_at_the_volume_card", Ending::windowClosed, kVolumeCard},

@@ -38,6 +38,17 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
     return environment;
 }
 
+// `environment` asking SDL for an accelerated framebuffer, the settings of a program that draws through
+// OpenGL: under AddressSanitizer its leak check is off, for Mesa's drivers, unloaded with the window,
+// leave allocations behind that LeakSanitizer can neither name nor be told to pass over. Its other
+// checks stay.
+inline std::vector<std::string> withOpenGL(std::vector<std::string> environment) {
+#if defined(__SANITIZE_ADDRESS__)
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+#endif
+    return environment;
+}
+
 // A program started with its standard output and error going into one pipe.
 struct StartedProgram {
     pid_t pid = -1;

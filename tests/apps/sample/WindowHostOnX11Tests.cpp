@@ -672,11 +672,11 @@ struct FramebufferCase {
 
 const std::vector<FramebufferCase> kFramebuffers = {
     // Accelerated: SDL destroys the window it made and draws into another, an OpenGL one.
-    {"accelerated", {"SDL_FRAMEBUFFER_ACCELERATION=1"}},
-    {"opengl", {"SDL_FRAMEBUFFER_ACCELERATION=opengl"}},
-    {"opengles2", {"SDL_FRAMEBUFFER_ACCELERATION=opengles2"}},
+    {"accelerated", withOpenGL({"SDL_FRAMEBUFFER_ACCELERATION=1"})},
+    {"opengl", withOpenGL({"SDL_FRAMEBUFFER_ACCELERATION=opengl"})},
+    {"opengles2", withOpenGL({"SDL_FRAMEBUFFER_ACCELERATION=opengles2"})},
     // Without OpenGL's drivers SDL cannot make it, and goes back to a window of its own framebuffer.
-    {"accelerated_without_opengl_drivers", {"SDL_FRAMEBUFFER_ACCELERATION=1", "LIBGL_DRIVERS_PATH=/nonexistent"}},
+    {"accelerated_without_opengl_drivers", withOpenGL({"SDL_FRAMEBUFFER_ACCELERATION=1", "LIBGL_DRIVERS_PATH=/nonexistent"})},
     {"software", {"SDL_FRAMEBUFFER_ACCELERATION=software"}},
     {"none", {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
 };
