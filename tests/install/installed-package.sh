@@ -508,7 +508,8 @@ case "$step" in
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-      cmake --build "$hosts/cmake-$compiler" >/dev/null
+      out=$(cmake --build "$hosts/cmake-$compiler" 2>&1) ||
+        fail "the small hosts do not build through CMake with $compiler:"$'\n'"$(grep -E ' error: |undefined reference' <<<"$out" | head -10)"
       programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator" "$hosts/cmake-$compiler/standard")
       # shellcheck disable=SC2046 # as a person types it in a shell
       "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" \
@@ -542,6 +543,9 @@ case "$step" in
           expect "$out" "SceneFileError: scene file has an invalid field camera in bad.json"
           expect "$out" "GraphicsError: The size is not valid"
           expect "$out" "FileError: no such file no such folder/picture.png"
+          expect "$out" "JSONError: key not found: size"
+          expect "$out" "CameraError: The device could not be locked for configuration: in use elsewhere"
+          expect "$out" "VisionError: keypoints shape does not match their values"
           ;;
         standard*)
           value=$(sed -n 's/^__cplusplus //p' <<<"$out")
