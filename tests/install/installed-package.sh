@@ -92,15 +92,23 @@ check_libraries() {  # check_libraries PREFIX
 }
 
 # The shared libraries export the API alone: nothing of the JSON library, and no symbol of the project
-# whose class or function the installed headers do not name, but the errors a host may catch
-# (platform::Error's kin, named ...Error) and, from the framework's, what the simulated phone's library
-# uses of it. Instances of the standard library's templates over the API's types stay, as they must.
+# whose class or function the installed headers do not name, but, from the framework's, what the
+# simulated phone's library uses of it. Instances of the standard library's templates over the API's
+# types stay, as they must. Each error a library makes a TypedError over (whose vtable, type_info and
+# name are exported with the template) is one a host can catch by type, its header installed, or one
+# docs/install.md names among those no installed header declares ("Only the API is exported."), which
+# lists no other and counts their symbols.
 check_exports() {  # check_exports PREFIX
-  local lib="$1/lib" library simulator words allowed symbols found
+  local lib="$1/lib" library simulator words allowed symbols found paragraph listed errors error undeclared=""
   keys() {
     sed -E 's/^((typeinfo name|typeinfo|vtable|VTT|guard variable|construction vtable) for |(non-virtual |virtual |covariant return )thunk to )//' |
       grep -oE '^(platform|ovrix)(::[a-z_]+)*::[A-Za-z_][A-Za-z0-9_]*' | sed 's/.*:://' | sort -u || true
   }
+  paragraph=$(awk '/^- \*\*/ { on = /^- \*\*Only the API is exported\.\*\*/ } on' "$source_dir/docs/install.md" |
+    tr '\n' ' ' | tr -s ' ')
+  [ -n "$paragraph" ] || fail "docs/install.md has no paragraph \"Only the API is exported.\""
+  listed=$(grep -oE '`(platform|ovrix)(::[A-Za-z_][A-Za-z0-9_]*)*::[A-Za-z_][A-Za-z0-9_]*Error`' <<<"$paragraph" |
+    tr -d '`' | sort -u || true)
   words=$(find "$1/include" -name '*.hpp' -exec sed 's://.*$::' {} + | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u)
   simulator=$(find "$lib" -maxdepth 1 -name 'libOvrixKitSimulator.so.*.*.*')
   for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do
@@ -111,11 +119,34 @@ check_exports() {  # check_exports PREFIX
     if [ "$library" != "$simulator" ]; then
       allowed=$(sort -u <<<"$words"$'\n'"$(nm -D -C --undefined-only "$simulator" | sed -E 's/^ *[a-zA-Z] //' | keys)")
     fi
-    found=$(comm -23 <(keys <<<"$symbols" | grep -v 'Error$') <(echo "$allowed"))
+    found=$(comm -23 <(keys <<<"$symbols") <(echo "$allowed"))
     [ -z "$found" ] || fail "$(basename "$library") exports what no installed header names:"$'\n'"$found"
+    # Declared by an installed header: its enumeration or class, inside its namespace.
+    errors=$(grep -oE 'TypedError<[^<>]+>' <<<"$symbols" | sed -E 's/^TypedError<(.*)>$/\1/' | sort -u || true)
+    for error in $errors; do
+      if grep -lrZE "^[[:space:]]*(enum( class| struct)?|class|struct)( OVRIX_API)? ${error##*::}([[:space:]]*[:{]|$)" \
+           --include='*.hpp' "$1/include" | xargs -0r grep -lqE "^namespace ${error%::*} \{"; then
+        if grep -qxF "$error" <<<"$listed"; then
+          fail "docs/install.md lists $error among the errors no installed header declares; one does"
+        fi
+      elif grep -qxF "$error" <<<"$listed"; then
+        undeclared+="$error"$'\n'
+      else
+        fail "$(basename "$library") exports platform::TypedError<$error>, but no installed header declares $error" \
+          "and docs/install.md (\"Only the API is exported.\") does not list it"
+      fi
+    done
   done
+  found=$(comm -23 <(echo "$listed") <(sort -u <<<"$undeclared" | sed '/^$/d'))
+  [ -z "$found" ] || fail "docs/install.md lists errors no library makes a TypedError over:"$'\n'"$found"
   # The counts docs/install.md gives, counted as it says.
   local name said counted
+  said=$(grep -oE 'the [0-9,]+ symbols of the' <<<"$paragraph" | grep -oE '[0-9,]+' | tr -d , || true)
+  counted=$(for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do nm -DC --defined-only "$library"; done |
+    grep -cF -f <(sed '/^$/d; s/.*/TypedError<&>/' <<<"$undeclared") || true)
+  [ -n "$said" ] || fail "docs/install.md gives no count of the symbols of the errors no installed header declares"
+  [ "$said" = "$counted" ] ||
+    fail "docs/install.md says the errors no installed header declares have $said symbols; the libraries export $counted"
   for name in OvrixKit OvrixKitSimulator; do
     said=$(grep -oE "\`lib$name\.so\` (exports )?[0-9,]+" "$source_dir/docs/install.md" | grep -oE '[0-9,]+$' | tr -d ,)
     [ -n "$said" ] || fail "docs/install.md gives no count of what lib$name.so exports"
