@@ -140,19 +140,52 @@ check_exports() {  # check_exports PREFIX
   found=$(comm -23 <(echo "$listed") <(sort -u <<<"$undeclared" | sed '/^$/d'))
   [ -z "$found" ] || fail "docs/install.md lists errors no library makes a TypedError over:"$'\n'"$found"
   # The counts docs/install.md gives, counted as it says.
-  local name said counted
+  local name said counted text
   said=$(grep -oE 'the [0-9,]+ symbols of the' <<<"$paragraph" | grep -oE '[0-9,]+' | tr -d , || true)
   counted=$(for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do nm -DC --defined-only "$library"; done |
     grep -cF -f <(sed '/^$/d; s/.*/TypedError<&>/' <<<"$undeclared") || true)
   [ -n "$said" ] || fail "docs/install.md gives no count of the symbols of the errors no installed header declares"
   [ "$said" = "$counted" ] ||
     fail "docs/install.md says the errors no installed header declares have $said symbols; the libraries export $counted"
+  text=$(tr '\n' ' ' <"$source_dir/docs/install.md" | tr -s ' ')
   for name in OvrixKit OvrixKitSimulator; do
+    library=$(find "$lib" -maxdepth 1 -name "lib$name.so.*.*.*")
     said=$(grep -oE "\`lib$name\.so\` (exports )?[0-9,]+" "$source_dir/docs/install.md" | grep -oE '[0-9,]+$' | tr -d ,)
     [ -n "$said" ] || fail "docs/install.md gives no count of what lib$name.so exports"
-    counted=$(nm -D --defined-only "$(find "$lib" -maxdepth 1 -name "lib$name.so.*.*.*")" | wc -l)
+    counted=$(nm -D --defined-only "$library" | wc -l)
     [ "$said" = "$counted" ] || fail "docs/install.md says lib$name.so exports $said symbols; it exports $counted"
+    # What makes glibc keep the library once loaded ("Loaded for good").
+    said=$(grep -oE "\`lib$name\.so\` defines [0-9,]+ GNU-unique symbols" <<<"$text" | grep -oE '[0-9,]+' | tr -d , || true)
+    counted=$(nm -D --defined-only "$library" | grep -c ' u ' || true)
+    [ "$said" = "$counted" ] ||
+      fail "docs/install.md says lib$name.so defines ${said:-no count of} GNU-unique symbols; it defines $counted"
   done
+}
+
+# A process never unloads the shared library (docs/install.md, "Loaded for good"): a host's dlclose of a
+# plug-in that linked it leaves it mapped. The plug-in whose load brought it in stays mapped too when
+# it defines ovrix_resources_folder, as a build with the package's flags does: the library's weak
+# reference was bound to it. A later plug-in, and one built without those flags, is unmapped, which
+# shows that the host would see an unmapping.
+check_loaded_for_good() {  # check_loaded_for_good WORK
+  local dir="$1/plugins" compiler=${compilers[0]} flags out
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  # The flags as a shell splits them: a prefix without a space.
+  ln -sfn "$1/moved prefix" "$dir/prefix"
+  use_package_pkg_config "$dir/prefix"
+  read -ra flags <<<"$(pkg-config --cflags --libs OvrixKit)"
+  "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/plugin/loader.cpp" -o "$dir/loader" -ldl
+  "$compiler" -std=c++20 "${warnings[@]}" -shared -fPIC "$source_dir/tests/install/plugin/plugin.cpp" \
+    -o "$dir/first.so" "${flags[@]}"
+  cp "$dir/first.so" "$dir/later.so"
+  "$compiler" -std=c++20 "${warnings[@]}" -shared -fPIC "$source_dir/tests/install/plugin/plugin.cpp" \
+    -o "$dir/unnamed.so" "${flags[@]}" -UOVRIX_PACKAGE_FOLDER
+  out=$("$dir/loader" "$dir/first.so" "$dir/later.so" 2>&1) || fail "the loader failed:"$'\n'"$out"
+  expect "$out" "first.so closed: first.so mapped, libOvrixKit mapped"
+  expect "$out" "later.so closed: later.so unmapped, libOvrixKit mapped"
+  out=$("$dir/loader" "$dir/unnamed.so" 2>&1) || fail "the loader failed:"$'\n'"$out"
+  expect "$out" "unnamed.so closed: unnamed.so unmapped, libOvrixKit mapped"
 }
 
 # Every block of docs/host.md fenced as ```<language> <file> goes, in order, to DIR/<file>.
@@ -445,7 +478,8 @@ case "$step" in
     [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
     check_libraries "$work/moved prefix"
     check_exports "$work/moved prefix"
-    echo "the shared libraries installed, exporting their API"
+    check_loaded_for_good "$work"
+    echo "the shared libraries installed, exporting their API, and loaded for good"
     ;;
   host)
     work=$1 way=$2 compiler=$3
