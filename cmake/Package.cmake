@@ -10,7 +10,8 @@
 include(CMakePackageConfigHelpers)
 
 # The headers a host includes (docs/host.md), the framework's and the simulated phone's, the errors it
-# catches by name among them. They are installed with every header they include.
+# catches by name among them. They are installed with every header they include; a header whose calls
+# throw an error of their own includes the error's header, so that a host can catch it by type.
 set(OVRIX_API_HEADERS
   ui/CaptureFlow/OvrixSessionViewController.hpp
   ui/CaptureFlow/OvrixSessionViewControllerDelegate.hpp

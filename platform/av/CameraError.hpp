@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::av {
 
@@ -15,6 +16,6 @@ enum class CameraError {
     cannotAddOutput,
 };
 
-std::string_view describe(CameraError error);
+OVRIX_API std::string_view describe(CameraError error);
 
 }  // namespace platform::av

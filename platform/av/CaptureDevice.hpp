@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/av/AuthorizationStatus.hpp"
+#include "platform/av/CameraError.hpp"
 #include "platform/av/CaptureDeviceFormat.hpp"
 #include "platform/av/CaptureFrameSource.hpp"
 #include "platform/av/MediaTime.hpp"

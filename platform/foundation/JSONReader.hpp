@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Export.hpp"
+#include "platform/foundation/JSONError.hpp"
 
 namespace platform {
 

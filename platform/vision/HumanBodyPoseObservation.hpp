@@ -7,6 +7,7 @@
 #include "platform/vision/JointName.hpp"
 #include "platform/vision/KeypointsMultiArray.hpp"
 #include "platform/vision/RecognizedPoint.hpp"
+#include "platform/vision/VisionError.hpp"
 
 namespace platform::vision {
 

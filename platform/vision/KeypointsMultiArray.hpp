@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Export.hpp"
+#include "platform/vision/VisionError.hpp"
 
 namespace platform::vision {
 

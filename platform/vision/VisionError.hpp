@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace platform::vision {
 
@@ -14,6 +15,6 @@ enum class VisionError {
     requestFailed,         // the detector failed; the detail says why
 };
 
-std::string_view describe(VisionError error);
+OVRIX_API std::string_view describe(VisionError error);
 
 }  // namespace platform::vision

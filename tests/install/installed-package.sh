@@ -92,15 +92,23 @@ check_libraries() {  # check_libraries PREFIX
 }
 
 # The shared libraries export the API alone: nothing of the JSON library, and no symbol of the project
-# whose class or function the installed headers do not name, but the errors a host may catch
-# (platform::Error's kin, named ...Error) and, from the framework's, what the simulated phone's library
-# uses of it. Instances of the standard library's templates over the API's types stay, as they must.
+# whose class or function the installed headers do not name, but, from the framework's, what the
+# simulated phone's library uses of it. Instances of the standard library's templates over the API's
+# types stay, as they must. Each error a library makes a TypedError over (whose vtable, type_info and
+# name are exported with the template) is one a host can catch by type, its header installed, or one
+# docs/install.md names among those no installed header declares ("Only the API is exported."), which
+# lists no other and counts their symbols.
 check_exports() {  # check_exports PREFIX
-  local lib="$1/lib" library simulator words allowed symbols found
+  local lib="$1/lib" library simulator words allowed symbols found paragraph listed errors error undeclared=""
   keys() {
     sed -E 's/^((typeinfo name|typeinfo|vtable|VTT|guard variable|construction vtable) for |(non-virtual |virtual |covariant return )thunk to )//' |
       grep -oE '^(platform|ovrix)(::[a-z_]+)*::[A-Za-z_][A-Za-z0-9_]*' | sed 's/.*:://' | sort -u || true
   }
+  paragraph=$(awk '/^- \*\*/ { on = /^- \*\*Only the API is exported\.\*\*/ } on' "$source_dir/docs/install.md" |
+    tr '\n' ' ' | tr -s ' ')
+  [ -n "$paragraph" ] || fail "docs/install.md has no paragraph \"Only the API is exported.\""
+  listed=$(grep -oE '`(platform|ovrix)(::[A-Za-z_][A-Za-z0-9_]*)*::[A-Za-z_][A-Za-z0-9_]*Error`' <<<"$paragraph" |
+    tr -d '`' | sort -u || true)
   words=$(find "$1/include" -name '*.hpp' -exec sed 's://.*$::' {} + | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u)
   simulator=$(find "$lib" -maxdepth 1 -name 'libOvrixKitSimulator.so.*.*.*')
   for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do
@@ -111,17 +119,73 @@ check_exports() {  # check_exports PREFIX
     if [ "$library" != "$simulator" ]; then
       allowed=$(sort -u <<<"$words"$'\n'"$(nm -D -C --undefined-only "$simulator" | sed -E 's/^ *[a-zA-Z] //' | keys)")
     fi
-    found=$(comm -23 <(keys <<<"$symbols" | grep -v 'Error$') <(echo "$allowed"))
+    found=$(comm -23 <(keys <<<"$symbols") <(echo "$allowed"))
     [ -z "$found" ] || fail "$(basename "$library") exports what no installed header names:"$'\n'"$found"
+    # Declared by an installed header: its enumeration or class, inside its namespace.
+    errors=$(grep -oE 'TypedError<[^<>]+>' <<<"$symbols" | sed -E 's/^TypedError<(.*)>$/\1/' | sort -u || true)
+    for error in $errors; do
+      if grep -lrZE "^[[:space:]]*(enum( class| struct)?|class|struct)( OVRIX_API)? ${error##*::}([[:space:]]*[:{]|$)" \
+           --include='*.hpp' "$1/include" | xargs -0r grep -lqE "^namespace ${error%::*} \{"; then
+        if grep -qxF "$error" <<<"$listed"; then
+          fail "docs/install.md lists $error among the errors no installed header declares; one does"
+        fi
+      elif grep -qxF "$error" <<<"$listed"; then
+        undeclared+="$error"$'\n'
+      else
+        fail "$(basename "$library") exports platform::TypedError<$error>, but no installed header declares $error" \
+          "and docs/install.md (\"Only the API is exported.\") does not list it"
+      fi
+    done
   done
+  found=$(comm -23 <(echo "$listed") <(sort -u <<<"$undeclared" | sed '/^$/d'))
+  [ -z "$found" ] || fail "docs/install.md lists errors no library makes a TypedError over:"$'\n'"$found"
   # The counts docs/install.md gives, counted as it says.
-  local name said counted
+  local name said counted text
+  said=$(grep -oE 'the [0-9,]+ symbols of the' <<<"$paragraph" | grep -oE '[0-9,]+' | tr -d , || true)
+  counted=$(for library in "$lib"/libOvrixKit.so.*.*.* "$simulator"; do nm -DC --defined-only "$library"; done |
+    grep -cF -f <(sed '/^$/d; s/.*/TypedError<&>/' <<<"$undeclared") || true)
+  [ -n "$said" ] || fail "docs/install.md gives no count of the symbols of the errors no installed header declares"
+  [ "$said" = "$counted" ] ||
+    fail "docs/install.md says the errors no installed header declares have $said symbols; the libraries export $counted"
+  text=$(tr '\n' ' ' <"$source_dir/docs/install.md" | tr -s ' ')
   for name in OvrixKit OvrixKitSimulator; do
+    library=$(find "$lib" -maxdepth 1 -name "lib$name.so.*.*.*")
     said=$(grep -oE "\`lib$name\.so\` (exports )?[0-9,]+" "$source_dir/docs/install.md" | grep -oE '[0-9,]+$' | tr -d ,)
     [ -n "$said" ] || fail "docs/install.md gives no count of what lib$name.so exports"
-    counted=$(nm -D --defined-only "$(find "$lib" -maxdepth 1 -name "lib$name.so.*.*.*")" | wc -l)
+    counted=$(nm -D --defined-only "$library" | wc -l)
     [ "$said" = "$counted" ] || fail "docs/install.md says lib$name.so exports $said symbols; it exports $counted"
+    # What makes glibc keep the library once loaded ("Loaded for good").
+    said=$(grep -oE "\`lib$name\.so\` defines [0-9,]+ GNU-unique symbols" <<<"$text" | grep -oE '[0-9,]+' | tr -d , || true)
+    counted=$(nm -D --defined-only "$library" | grep -c ' u ' || true)
+    [ "$said" = "$counted" ] ||
+      fail "docs/install.md says lib$name.so defines ${said:-no count of} GNU-unique symbols; it defines $counted"
   done
+}
+
+# A process never unloads the shared library (docs/install.md, "Loaded for good"): a host's dlclose of a
+# plug-in that linked it leaves it mapped. The plug-in whose load brought it in stays mapped too when
+# it defines ovrix_resources_folder, as a build with the package's flags does: the library's weak
+# reference was bound to it. A later plug-in, and one built without those flags, is unmapped, which
+# shows that the host would see an unmapping.
+check_loaded_for_good() {  # check_loaded_for_good WORK
+  local dir="$1/plugins" compiler=${compilers[0]} flags out
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  # The flags as a shell splits them: a prefix without a space.
+  ln -sfn "$1/moved prefix" "$dir/prefix"
+  use_package_pkg_config "$dir/prefix"
+  read -ra flags <<<"$(pkg-config --cflags --libs OvrixKit)"
+  "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/plugin/loader.cpp" -o "$dir/loader" -ldl
+  "$compiler" -std=c++20 "${warnings[@]}" -shared -fPIC "$source_dir/tests/install/plugin/plugin.cpp" \
+    -o "$dir/first.so" "${flags[@]}"
+  cp "$dir/first.so" "$dir/later.so"
+  "$compiler" -std=c++20 "${warnings[@]}" -shared -fPIC "$source_dir/tests/install/plugin/plugin.cpp" \
+    -o "$dir/unnamed.so" "${flags[@]}" -UOVRIX_PACKAGE_FOLDER
+  out=$("$dir/loader" "$dir/first.so" "$dir/later.so" 2>&1) || fail "the loader failed:"$'\n'"$out"
+  expect "$out" "first.so closed: first.so mapped, libOvrixKit mapped"
+  expect "$out" "later.so closed: later.so unmapped, libOvrixKit mapped"
+  out=$("$dir/loader" "$dir/unnamed.so" 2>&1) || fail "the loader failed:"$'\n'"$out"
+  expect "$out" "unnamed.so closed: unnamed.so unmapped, libOvrixKit mapped"
 }
 
 # Every block of docs/host.md fenced as ```<language> <file> goes, in order, to DIR/<file>.
@@ -414,7 +478,8 @@ case "$step" in
     [ -z "$(find "$work/moved prefix/lib" -name '*.a')" ] || fail "the shared package installed a static library"
     check_libraries "$work/moved prefix"
     check_exports "$work/moved prefix"
-    echo "the shared libraries installed, exporting their API"
+    check_loaded_for_good "$work"
+    echo "the shared libraries installed, exporting their API, and loaded for good"
     ;;
   host)
     work=$1 way=$2 compiler=$3
@@ -508,7 +573,8 @@ case "$step" in
     for compiler in "${compilers[@]}"; do
       cmake -S "$source_dir/tests/install/hosts" -B "$hosts/cmake-$compiler" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-      cmake --build "$hosts/cmake-$compiler" >/dev/null
+      out=$(cmake --build "$hosts/cmake-$compiler" 2>&1) ||
+        fail "the small hosts do not build through CMake with $compiler:"$'\n'"$(grep -E ' error: |undefined reference' <<<"$out" | head -10)"
       programs+=("$hosts/cmake-$compiler/errors" "$hosts/cmake-$compiler/simulator" "$hosts/cmake-$compiler/standard")
       # shellcheck disable=SC2046 # as a person types it in a shell
       "$compiler" -std=c++20 "${warnings[@]}" "$source_dir/tests/install/hosts/errors.cpp" \
@@ -542,6 +608,9 @@ case "$step" in
           expect "$out" "SceneFileError: scene file has an invalid field camera in bad.json"
           expect "$out" "GraphicsError: The size is not valid"
           expect "$out" "FileError: no such file no such folder/picture.png"
+          expect "$out" "JSONError: key not found: size"
+          expect "$out" "CameraError: The device could not be locked for configuration: in use elsewhere"
+          expect "$out" "VisionError: keypoints shape does not match their values"
           ;;
         standard*)
           value=$(sed -n 's/^__cplusplus //p' <<<"$out")

@@ -1,14 +1,21 @@
-// A host that catches each error docs/host.md says the framework throws at it, by its type, and reads
-// what the error carries.
+// A host that catches each error docs/host.md says the framework throws at it, and those the calls of
+// other installed headers throw, by its type, and reads what the error carries.
 #include <iostream>
+#include <utility>
 
+#include "platform/av/CameraError.hpp"
+#include "platform/av/CaptureDevice.hpp"
 #include "platform/foundation/FileError.hpp"
+#include "platform/foundation/JSONError.hpp"
+#include "platform/foundation/JSONReader.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/GraphicsError.hpp"
 #include "platform/sim/Scene.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
+#include "platform/vision/KeypointsMultiArray.hpp"
+#include "platform/vision/VisionError.hpp"
 
 int main() {
     int caught = 0;
@@ -38,5 +45,25 @@ int main() {
         std::cout << "FileError: " << describe(error.code()) << " " << error.path() << std::endl;
         ++caught;
     }
-    return caught == 4 ? 0 : 1;
+    try {
+        (void)platform::JSONReader::parse(R"({"cameras": []})")["size"];
+    } catch (const platform::TypedError<platform::JSONError>& error) {
+        std::cout << "JSONError: " << describe(error.code()) << ": " << error.detail() << std::endl;
+        caught += error.code() == platform::JSONError::keyNotFound;
+    }
+    try {
+        platform::av::CaptureDeviceDescription description;
+        description.lockFailure = "in use elsewhere";
+        platform::av::CaptureDevice(std::move(description)).lockForConfiguration();
+    } catch (const platform::TypedError<platform::av::CameraError>& error) {
+        std::cout << "CameraError: " << describe(error.code()) << ": " << error.detail() << std::endl;
+        caught += error.code() == platform::av::CameraError::lockFailed;
+    }
+    try {
+        platform::vision::KeypointsMultiArray keypoints({2, 3}, {1.0f, 2.0f});
+    } catch (const platform::TypedError<platform::vision::VisionError>& error) {
+        std::cout << "VisionError: " << describe(error.code()) << std::endl;
+        caught += error.code() == platform::vision::VisionError::invalidKeypointsShape;
+    }
+    return caught == 7 ? 0 : 1;
 }
