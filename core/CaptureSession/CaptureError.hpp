@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/Export.hpp"
 
 namespace ovrix {
 
@@ -13,6 +14,6 @@ enum class CaptureError {
     invalidRecording,
 };
 
-std::string_view describe(CaptureError error);
+OVRIX_API std::string_view describe(CaptureError error);
 
 }  // namespace ovrix

@@ -9,6 +9,7 @@
 #include "core/CameraKit/Camera/CameraBuffer.hpp"
 #include "core/CameraKit/Camera/CameraPermissionStatus.hpp"
 #include "core/CameraKit/Posing/Approval/DetectionFeedback.hpp"
+#include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureFailure.hpp"
 #include "core/CaptureSession/CaptureSessionConfiguration.hpp"
 #include "core/CaptureSession/CaptureSessionState.hpp"

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "core/CaptureSession/CaptureError.hpp"
+#include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/av/CameraError.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/foundation/FileError.hpp"
@@ -65,5 +67,13 @@ int main() {
         std::cout << "VisionError: " << describe(error.code()) << std::endl;
         caught += error.code() == platform::vision::VisionError::invalidKeypointsShape;
     }
-    return caught == 7 ? 0 : 1;
+    try {
+        // No camera at all: the capture cannot start.
+        platform::av::CaptureDevice::setAvailableDevices({});
+        ovrix::CaptureSession::make(ovrix::CaptureSessionConfiguration())->start().get();
+    } catch (const platform::TypedError<ovrix::CaptureError>& error) {
+        std::cout << "CaptureError: " << describe(error.code()) << std::endl;
+        caught += error.code() == ovrix::CaptureError::unsupportedDevice;
+    }
+    return caught == 8 ? 0 : 1;
 }
