@@ -611,6 +611,7 @@ case "$step" in
           expect "$out" "JSONError: key not found: size"
           expect "$out" "CameraError: The device could not be locked for configuration: in use elsewhere"
           expect "$out" "VisionError: keypoints shape does not match their values"
+          expect "$out" "CaptureError: unsupportedDevice"
           ;;
         standard*)
           value=$(sed -n 's/^__cplusplus //p' <<<"$out")
