@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Export.hpp"
+
 namespace ovrix {
 
 // The errors the archive operations throw, as `platform::TypedError<ArchiveError>`.
@@ -19,6 +21,6 @@ enum class ArchiveError {
     invalidCentralDirectoryEntryCount,
     missingEndOfCentralDirectoryRecord,
 };
-const char* describe(ArchiveError error) noexcept;
+OVRIX_API const char* describe(ArchiveError error) noexcept;
 
 }  // namespace ovrix

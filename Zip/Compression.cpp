@@ -5,14 +5,6 @@
 
 namespace ovrix {
 
-const char* describe(CompressionError error) noexcept {
-    switch (error) {
-        case CompressionError::invalidStream: return "invalid compression stream";
-        case CompressionError::corruptedData: return "corrupted compressed data";
-    }
-    return "compression error";
-}
-
 struct CompressionStream::State {
     z_stream z{};
     bool initialized = false;

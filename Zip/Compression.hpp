@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "Zip/CompressionError.hpp"
 #include "Zip/RawValue.hpp"
 
 namespace ovrix {
@@ -18,9 +19,6 @@ inline std::optional<CompressionMethod> fromRawValue<CompressionMethod>(std::uin
     if (raw == 8) return CompressionMethod::deflate;
     return std::nullopt;
 }
-
-enum class CompressionError { invalidStream, corruptedData };
-const char* describe(CompressionError error) noexcept;
 
 // A streaming raw-DEFLATE coder (RFC 1951, no zlib header or trailer) in the shape the archive's
 // compression loop drives: the caller points `srcPtr`/`srcSize` at input and `dstPtr`/`dstSize` at free

@@ -11,14 +11,6 @@
 
 namespace ovrix {
 
-const char* describe(DataError error) noexcept {
-    switch (error) {
-        case DataError::unreadableFile: return "unreadable file";
-        case DataError::unwritableFile: return "unwritable file";
-    }
-    return "data error";
-}
-
 bool Data::seek(std::FILE* file, std::uint64_t offset) noexcept {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;

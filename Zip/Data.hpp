@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "Zip/Compression.hpp"
+#include "Zip/DataError.hpp"
 
 namespace ovrix {
-
-// Stream failures, seen through the stream's sticky error indicator.
-enum class DataError { unreadableFile, unwritableFile };
-const char* describe(DataError error) noexcept;
 
 // A byte string with the helpers the archive code reads and writes its records and entry data with.
 class Data : public std::vector<std::uint8_t> {

@@ -6,15 +6,6 @@
 
 namespace ovrix {
 
-const char* describe(EntryError error) noexcept {
-    switch (error) {
-        case EntryError::invalidDataError: return "invalid entry data";
-        case EntryError::missingPermissionsAttributeError: return "missing permissions attribute";
-        case EntryError::missingModificationDateAttributeError: return "missing modification date attribute";
-    }
-    return "entry error";
-}
-
 ZIP64ExtendedInformation ZIP64ExtendedInformation::make(std::uint16_t dataSize, std::uint64_t uncompressedSize,
                                                         std::uint64_t compressedSize,
                                                         std::uint64_t relativeOffsetOfLocalHeader,

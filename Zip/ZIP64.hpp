@@ -8,6 +8,7 @@
 #include "Zip/Constants.hpp"
 #include "Zip/Data.hpp"
 #include "Zip/DataSerializable.hpp"
+#include "Zip/EntryError.hpp"
 #include "Zip/RawValue.hpp"
 
 namespace ovrix {
@@ -26,9 +27,6 @@ concept ExtensibleDataField = requires(const T& field) {
     { field.headerID } -> std::convertible_to<std::uint16_t>;
     { field.dataSize } -> std::convertible_to<std::uint16_t>;
 };
-
-enum class EntryError { invalidDataError, missingPermissionsAttributeError, missingModificationDateAttributeError };
-const char* describe(EntryError error) noexcept;
 
 // The ZIP64 extended-information block (header ID 1) of an entry; a value of 0 means "not present".
 struct ZIP64ExtendedInformation {

@@ -23,6 +23,11 @@
 #include "platform/foundation/Export.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/Bitmap.hpp"
+// What the packing of stop() can throw: a host catches each by its type.
+#include "Zip/ArchiveError.hpp"
+#include "Zip/CompressionError.hpp"
+#include "Zip/DataError.hpp"
+#include "Zip/EntryError.hpp"
 
 namespace ovrix {
 
@@ -75,7 +80,9 @@ public:
     // yet, or its folder could not be written: then `failure` says so).
     bool startStep();
     void checkAndContinue(CaptureSessionState from, bool start = true);
-    // Finalizes the recording into its archive and gives the archive's URL.
+    // Finalizes the recording into its archive and gives the archive's URL. Its task throws what
+    // the packing met: the capture's, a file's or the archive code's error (ArchiveError, DataError,
+    // CompressionError, EntryError), or running out.
     platform::Task<platform::URL> stop();
     platform::Task<void> cancel();
 

@@ -612,6 +612,7 @@ case "$step" in
           expect "$out" "CameraError: The device could not be locked for configuration: in use elsewhere"
           expect "$out" "VisionError: keypoints shape does not match their values"
           expect "$out" "CaptureError: unsupportedDevice"
+          expect "$out" "packing errors: unwritable archive, unwritable file, invalid compression stream, missing permissions attribute"
           ;;
         standard*)
           value=$(sed -n 's/^__cplusplus //p' <<<"$out")

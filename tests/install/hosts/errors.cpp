@@ -5,6 +5,10 @@
 
 #include "core/CaptureSession/CaptureError.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
+#include "Zip/ArchiveError.hpp"
+#include "Zip/CompressionError.hpp"
+#include "Zip/DataError.hpp"
+#include "Zip/EntryError.hpp"
 #include "platform/av/CameraError.hpp"
 #include "platform/av/CaptureDevice.hpp"
 #include "platform/foundation/FileError.hpp"
@@ -75,5 +79,9 @@ int main() {
         std::cout << "CaptureError: " << describe(error.code()) << std::endl;
         caught += error.code() == ovrix::CaptureError::unsupportedDevice;
     }
+    // What a capture's stop() throws when its packing fails, named as a host's catch names it.
+    std::cout << "packing errors: " << describe(ovrix::ArchiveError::unwritableArchive) << ", "
+              << describe(ovrix::DataError::unwritableFile) << ", " << describe(ovrix::CompressionError::invalidStream)
+              << ", " << describe(ovrix::EntryError::missingPermissionsAttributeError) << std::endl;
     return caught == 8 ? 0 : 1;
 }
