@@ -58,6 +58,23 @@ bool isFramed(Display* display, Window window) {
     return framed;
 }
 
+// Whether the server of the display named `displayName` answers a new client within `seconds` (on
+// an idle machine), from a process of its own: one that a client's grab holds up would keep it
+// waiting.
+bool answersNewClients(const std::string& displayName, unsigned seconds) {
+    const unsigned limit = alarmSeconds(seconds);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(limit);
+        Display* display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr) ::_exit(3);
+        XSync(display, False);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Does `act` to the top-level window titled `title`, as another client of the display; false when
 // there is none.
 bool actOnWindow(const std::string& displayName, const std::string& title,
@@ -159,8 +176,18 @@ bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
     XDestroyWindow(display, probe);
     XSync(display, False);
     XCloseDisplay(display);
-    if (framed) ::kill(windowManager_, SIGSTOP);
-    return framed;
+    if (!framed) return false;
+    // Stopped where it holds nothing: a window manager stopped inside a grab of the server (twm
+    // grabs it as it lets a destroyed window go) would hold up every other client, the program's
+    // own start included, rather than only the windows it manages. Let go on and stopped again
+    // until the server answers.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ::kill(windowManager_, SIGSTOP);
+        if (answersNewClients(name_, 2)) return true;
+        ::kill(windowManager_, SIGCONT);
+        ::usleep(50'000);
+    }
+    return false;
 }
 
 void VirtualDisplay::windowManagerAnswersAgain() const {
