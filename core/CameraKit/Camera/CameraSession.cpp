@@ -21,6 +21,7 @@
 #include "platform/foundation/Exhaustion.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/FrameBuffers.hpp"
+#include "platform/vision/BodyPoseDetector.hpp"
 #include "platform/vision/ImageRequestHandler.hpp"
 
 namespace ovrix {
@@ -30,13 +31,17 @@ using platform::vision::DetectHumanBodyPoseRequest;
 
 // Shared between the session and the request work items on the vision queue, so that a work item
 // never needs the session itself. At most one request runs and one frame waits; a newer frame
-// replaces the waiting one, so a slow detector cannot pile up frames.
+// replaces the waiting one, so a slow detector cannot pile up frames. While the camera is switched
+// off (the capture ended, or the permission went) frames are not taken, the waiting one is dropped
+// and a request queued before runs and says nothing: nothing of it comes after the capture's end,
+// when the detector may be gone.
 struct CameraSession::VisionRequests {
     mutable std::mutex slotMutex;  // held only while a reference is copied in or out
     std::shared_ptr<const DetectHumanBodyPoseRequest> latest;
 
-    std::mutex scheduleMutex;
+    std::mutex scheduleMutex;  // also held while a request's failure is said, so none is after stop()
     bool running = false;
+    bool taking = true;
     std::optional<Bitmap> waiting;
 
     std::shared_ptr<const DetectHumanBodyPoseRequest> load() const {
@@ -47,10 +52,20 @@ struct CameraSession::VisionRequests {
         std::lock_guard lock(slotMutex);
         latest = std::move(request);
     }
+    void stop() {
+        std::lock_guard lock(scheduleMutex);
+        taking = false;
+        waiting.reset();
+    }
+    void resume() {
+        std::lock_guard lock(scheduleMutex);
+        taking = true;
+    }
 
     static void submit(const std::shared_ptr<VisionRequests>& self, const platform::DispatchQueue& queue, Bitmap image) {
         {
             std::lock_guard lock(self->scheduleMutex);
+            if (!self->taking) return;
             if (self->running) {
                 self->waiting = std::move(image);
                 return;
@@ -61,12 +76,23 @@ struct CameraSession::VisionRequests {
     }
 
     static void run(const std::shared_ptr<VisionRequests>& self, const platform::DispatchQueue& queue, const Bitmap& image) {
+        // The detector is taken while frames are: one taken then serves the request to its end.
+        std::shared_ptr<platform::vision::BodyPoseDetector> detector;
+        {
+            std::lock_guard lock(self->scheduleMutex);
+            if (!self->taking) {
+                self->running = false;
+                return;
+            }
+            detector = platform::vision::BodyPoseDetector::installed();
+        }
         auto request = std::make_shared<DetectHumanBodyPoseRequest>();
         try {
-            platform::vision::ImageRequestHandler(image).perform({request.get()});
+            platform::vision::ImageRequestHandler(image, std::move(detector)).perform({request.get()});
             self->store(std::move(request));
         } catch (const std::exception& error) {
-            std::cerr << "Human Pose Request failed: " << platform::reasonOf(error) << '\n';
+            std::lock_guard lock(self->scheduleMutex);
+            if (self->taking) std::cerr << "Human Pose Request failed: " << platform::reasonOf(error) << '\n';
         }
         std::optional<Bitmap> next;
         {
@@ -203,8 +229,10 @@ bool CameraSession::isEnabled() const { return isEnabled_.load(); }
 void CameraSession::setIsEnabled(bool enabled) {
     isEnabled_.store(enabled);
     if (enabled) {
+        visionRequests_->resume();
         enableCaptureSession();
     } else {
+        visionRequests_->stop();
         disableCaptureSession();
     }
 }

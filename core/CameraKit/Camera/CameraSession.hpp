@@ -50,6 +50,8 @@ public:
     ~CameraSession() override;
 
     // The camera's switch: every assignment queues a start (true) or a stop (false) of the capture.
+    // Switched off, frames are no longer analysed: a body-pose request queued before is dropped, and
+    // one under way says nothing when it fails, so nothing of them follows the capture's end.
     bool isEnabled() const;
     void setIsEnabled(bool enabled);
     // Which camera and which video orientation; every assignment rebuilds the whole pipeline.

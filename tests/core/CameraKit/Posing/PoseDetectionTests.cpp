@@ -167,6 +167,34 @@ TEST_F(PoseDetection, AFailedRequestKeepsThePreviousResults) {
     EXPECT_EQ(session->poses.get()->size(), 1u);
 }
 
+// The camera switched off ends the analysis with the capture: the frame waiting is dropped, later
+// frames are not taken, and the request under way says nothing when it fails, even after the detector
+// has gone (the simulated phone's, taken away as the program ends). Switched on again, frames are
+// analysed as before.
+TEST_F(PoseDetection, ASwitchedOffCameraAnalysesNothingMoreAndSaysNothing) {
+    detector->pushFailure("lens covered");
+    session->detectPoses(frame());  // under way, held in the detector
+    session->detectPoses(frame());  // waiting
+    detector->waitForRequests(1);
+    ::testing::internal::CaptureStderr();
+    session->setIsEnabled(false);
+    BodyPoseDetector::install(nullptr);
+    session->detectPoses(frame());
+    settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(detector->images().size(), 1u);
+
+    BodyPoseDetector::install(detector);
+    session->setIsEnabled(true);
+    detector->pushResults(person());
+    session->detectPoses(frame());
+    settle();
+    EXPECT_EQ(detector->images().size(), 2u);
+    session->detectPoses(frame());
+    ASSERT_TRUE(session->poses.get());
+    EXPECT_EQ(session->poses.get()->size(), 1u);
+}
+
 TEST_F(PoseDetection, IdleClearsBothFeedbacksEveryFrame) {
     detector->pushResults(person());
     session->detectPoses(frame());
