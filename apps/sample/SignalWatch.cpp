@@ -118,6 +118,8 @@ void SignalWatch::watch() {
             signalfd_siginfo info{};
             if (::read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
             const int signal = static_cast<int>(info.ssi_signo);
+            // The outcome said is the last word, and its status the process's.
+            if (const int status = reportedStatus_.load(); ending && status >= 0) ::_exit(status);
             if (ending) endBy(signal, ": the program ends at once", *ending);
             ending = signal;
             deliver(signal);
@@ -135,6 +137,7 @@ void SignalWatch::watch() {
             ask();
             askedAt = Clock::now();
         } else if (Clock::now() - askedAt >= kAnswerWithin) {
+            if (const int status = reportedStatus_.load(); status >= 0) ::_exit(status);
             endBy(*ending, ", and the program does not answer: it ends at once");
         }
         lookAt = std::min(Clock::now() + kLookEvery, askedAt + kAnswerWithin);

@@ -23,7 +23,10 @@ namespace ovrix::sample {
 // a display that does not answer, say): from the signal on, the main queue must run a block the watch
 // posts within kAnswerWithin, and keep doing so every kLookEvery, else the signal ends the process as
 // it ends one that does not take it (status 128 + n), what the scan recorded left for the next start
-// to remove. A second ending signal ends it at once, the same way.
+// to remove. A second ending signal ends it at once, the same way. Once the program has said how the
+// scan ended (outcomeReported()), that line is the last word: a teardown that does not answer, or a
+// second signal, then ends the process with the status the outcome gave (128 + n after signal n),
+// saying nothing.
 class SignalWatch {
 public:
     SignalWatch();
@@ -35,6 +38,9 @@ public:
     void onSignal(std::function<void(int signal)> handler);
     // The first signal that came.
     std::optional<int> received() const;
+    // The outcome is said, and what the scan recorded dealt with: nothing is left to say, and the
+    // process ends with `status` (0 to 255).
+    void outcomeReported(int status) { reportedStatus_.store(status); }
 
     static constexpr std::chrono::milliseconds kAnswerWithin{1200};
     static constexpr std::chrono::milliseconds kLookEvery{200};
@@ -55,6 +61,7 @@ private:
     std::optional<int> undelivered_;
     // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
     std::shared_ptr<std::atomic<unsigned>> answered_;
+    std::atomic<int> reportedStatus_{-1};  // none yet
     sigset_t before_{};  // the mask of the thread that made the watch, put back when it goes
 };
 

@@ -35,6 +35,7 @@
 #include "platform/graphics/LargeAllocations.hpp"
 #include "platform/sim/SceneFileError.hpp"
 #include "platform/sim/SimulatedWorld.hpp"
+#include "platform/ui/SdlVideoOpening.hpp"
 #include "testing/scan/FlowRun.hpp"
 #include "testing/scan/Stage.hpp"
 
@@ -137,9 +138,10 @@ remove; a second signal does so at once. An output that is closed (piped into he
 nothing: the scan goes on and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
-that cannot be read or used, a --record folder that holds frames, a display that cannot be opened
-and a window that does not fit the screen included), 130 after Ctrl-C, 143 after SIGTERM, 129 after
-SIGHUP.
+that cannot be read or used, a --record folder that holds frames, a display that cannot be opened,
+a video driver SDL_VIDEODRIVER asks for that cannot serve, a window SDL gives no surface to draw
+into and a window that does not fit the screen included), 130 after Ctrl-C, 143 after SIGTERM, 129
+after SIGHUP.
 )";
     return 0;
 }
@@ -319,7 +321,11 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     });
     const auto outcome = flowRun->run();
     signals.onSignal(nullptr);
-    return report(outcome, flow.timeout, signals.received());
+    const int status = report(outcome, flow.timeout, signals.received());
+    // What follows is teardown (the run, the window, the simulated phone), which a stopped display
+    // can hold up: the outcome stays the last word.
+    signals.outcomeReported(status);
+    return status;
 }
 
 // The program, less the last resort of main().
@@ -461,8 +467,11 @@ int sample(int argc, char** argv) {
             std::cerr << program << ": " << (options.scale ? "--scale: " : "") << shown(noWindow.what()) << "\n";
             return usage(program);
         }
-        std::cerr << program << ": " << shown(noWindow.what()) << ".\n       Run with --headless for a scan without a "
-                                                                  "window, or name a display that is running.\n";
+        // What to do instead: the environment mended, or --headless.
+        std::cerr << program << ": " << shown(noWindow.what()) << ".\n       "
+                  << (platform::SdlVideoOpening::saysTheDriverAskedForCannotServe(noWindow)
+                          ? "Unset SDL_VIDEODRIVER, or name a driver that serves; --headless runs a scan without a window.\n"
+                          : "Run with --headless for a scan without a window, or name a display that is running.\n");
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";

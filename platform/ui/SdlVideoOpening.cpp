@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Exhaustion.hpp"
@@ -46,6 +49,9 @@ std::string driversNeedingNoDisplay() {
     return drivers;
 }
 
+// How the error about a driver SDL_VIDEODRIVER asks for begins.
+constexpr std::string_view kDriverAskedForPrefix = "SDL_VIDEODRIVER=";
+
 // SDL's video opens two connections to an X display (the window's, and one of its own to wake its
 // event wait); a Wayland display takes one.
 constexpr int kDescriptorsSdlOpens = 2;
@@ -64,7 +70,32 @@ int descriptorShortageFor(int wanted) {
     return shortage;
 }
 
+// The displays the environment names for the drivers SDL_VIDEODRIVER asks for ("DISPLAY=:1" for
+// x11), when it asks for no other: a driver of a named display that cannot serve is that display not
+// opening. Empty when it asks for any other driver.
+std::string displaysOfDriversAskedFor(const std::string& asked) {
+    std::string displays;
+    std::size_t from = 0;
+    while (from <= asked.size()) {
+        const std::size_t comma = std::min(asked.find(',', from), asked.size());
+        std::string driver = asked.substr(from, comma - from);
+        // SDL matches driver names whatever their case.
+        for (char& c : driver) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char* variable = driver == "x11" ? "DISPLAY" : driver == "wayland" ? "WAYLAND_DISPLAY" : nullptr;
+        const std::string value = variable != nullptr ? environmentValue(variable) : "";
+        if (value.empty()) return "";
+        const std::string display = std::string(variable) + "=" + value;
+        if (displays.find(display) == std::string::npos) displays += (displays.empty() ? "" : ", ") + display;
+        from = comma + 1;
+    }
+    return displays;
+}
+
 }  // namespace
+
+bool SdlVideoOpening::saysTheDriverAskedForCannotServe(const TypedError<WindowHostError>& error) {
+    return error.code() == WindowHostError::videoUnavailable && error.detail().starts_with(kDriverAskedForPrefix);
+}
 
 std::string SdlVideoOpening::displayNamed() {
     std::string named;
@@ -97,7 +128,15 @@ SdlVideoOpening SdlVideoOpening::open(X11WindowWatch& watch) {
     }
     // A display whose connection ended while SDL opened it is one that cannot be opened.
     if (!opened || initialized != 0) {
-        if (drivers.empty() && opening.driverAskedFor) raise(WindowHostError::videoUnavailable, SDL_GetError());
+        if (opening.driverAskedFor) {
+            const std::string asked = environmentValue("SDL_VIDEODRIVER");
+            const std::string displays = displaysOfDriversAskedFor(asked);
+            if (!displays.empty()) raise(WindowHostError::videoUnavailable, displays + " cannot be opened");
+            // The driver asked for is what failed, whatever display is named: SDL says why.
+            raise(WindowHostError::videoUnavailable,
+                  std::string(kDriverAskedForPrefix) + asked + " asks for a video driver that cannot serve here (SDL: " +
+                      SDL_GetError() + ")");
+        }
         if (drivers.empty()) {
             raise(WindowHostError::videoUnavailable,
                   "the environment names no display (DISPLAY, WAYLAND_DISPLAY), and SDL found no other (" +

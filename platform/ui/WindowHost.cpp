@@ -72,6 +72,29 @@ bool framebufferMayBeAccelerated() {
     return hint == nullptr || std::string_view(hint) != "0";
 }
 
+// SDL's window surface, asked for inside a call of SDL on the window's display: its reason kept when
+// it gives none, for it is said (a window drawn into silence would show nothing while the flow ran
+// on behind it). Asked in a function of its own: the running-out tests fail allocations within it
+// by name.
+struct SurfaceAsked {
+    SDL_Surface* surface = nullptr;
+    char reason[256] = "";
+
+    [[gnu::noinline]] void ask(SDL_Window* window) noexcept {
+        SDL_ClearError();
+        surface = SDL_GetWindowSurface(window);
+        if (surface == nullptr) SDL_GetErrorMsg(reason, sizeof reason);
+    }
+    // SDL gave none for a window that is there (one gone elsewhere is a close, not this): running out
+    // of memory is std::bad_alloc, anything else (neither an accelerated framebuffer nor SDL's own
+    // could be made) the host's error with SDL's reason.
+    [[noreturn]] void refused() const {
+        if (std::string_view(reason) == "Out of memory") throw std::bad_alloc();
+        raise(WindowHostError::videoUnavailable,
+              std::string("SDL gives the window no surface to draw into (") + (reason[0] != '\0' ? reason : "no reason given") + ")");
+    }
+};
+
 // What a host has taken, given back: the idle timer, the run loop's wake-up, the application's
 // window, SDL's window and video, and last the watch. As much as the host had taken when it is made
 // only in part.
@@ -197,9 +220,11 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // had the first been shown: that surface is made while the window is hidden, and the window
     // watched and shown is the one SDL holds after it.
     SDL_Window* made = nullptr;
+    const bool accelerated = framebufferMayBeAccelerated();
+    SurfaceAsked first;
     if (!watch.survive([&, width = pw, height = ph] {
             made = SDL_CreateWindow(options.title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
-            if (made && framebufferMayBeAccelerated()) (void)SDL_GetWindowSurface(made);
+            if (made && accelerated) first.ask(made);
             if (made) watch.watch(made);
         })) {
         connectionEndedWhileMaking(watch);
@@ -208,6 +233,7 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     if (!impl_->window) {
         raise(WindowHostError::windowCreationFailed, SDL_GetError());
     }
+    if (accelerated && first.surface == nullptr && !watch.destroyed()) first.refused();
     // The first map request; the host's turns ask again until the window is mapped, and serve the
     // main queue meanwhile (a window manager may be slow to map it, or never do).
     impl_->showing = std::make_unique<X11WindowShowing>(made, watch);
@@ -437,14 +463,15 @@ void WindowHost::drawFrame() {
     last = std::move(now);
     lastDamage_ = damage;
     ++framesDrawn_;
-    // Found out of place, the frame goes nowhere; the next turn tells the window closed. A window
-    // gone is not drawn into.
+    // A window gone (destroyed elsewhere, cut off from its display) is not drawn into: the frame goes
+    // nowhere, and the next turn tells the window closed. A surface SDL refuses is said.
     X11WindowWatch& watch = *impl_->destroyedElsewhere;
-    SDL_Surface* surface = nullptr;
-    if (lastFrame_.isEmpty() || watch.destroyed() || !watch.survive([&] { surface = SDL_GetWindowSurface(impl_->window); }) ||
-        !surface) {
+    SurfaceAsked asked;
+    if (lastFrame_.isEmpty() || watch.destroyed() || !watch.survive([&] { asked.ask(impl_->window); }) || watch.destroyed()) {
         return;
     }
+    if (asked.surface == nullptr) asked.refused();
+    SDL_Surface* surface = asked.surface;
     // A new or exposed window surface holds nothing of ours: it gets the whole frame.
     std::vector<PixelRect> rects = damage.rects();
     if (surface != shownSurface_ || surfaceStale_) rects.assign(1, damage.bounds());

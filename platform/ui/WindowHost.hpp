@@ -64,7 +64,10 @@ struct KeyEvent {
 // end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
 // constructor or once from runOnce(), and SDL's connections that could not be made for want of file
 // descriptors a PosixError (EMFILE, ENFILE): running out (isExhaustion), not a display that cannot
-// be opened.
+// be opened. A window SDL gives no surface to draw into (its first, made by the constructor for an
+// accelerated framebuffer and otherwise by the first frame, or one made anew) is never drawn into
+// silence: SDL out of memory is std::bad_alloc, any other refusal `videoUnavailable` with SDL's
+// reason, from the constructor, drawFrame() or runOnce().
 class OVRIX_API WindowHost {
 public:
     explicit WindowHost(WindowHostOptions options = {});

@@ -141,6 +141,10 @@ enum class Ending {
     interruptedWithTheDisplayStopped,
     terminatedWithTheDisplayStopped,
     terminatedTwiceWithTheDisplayStopped,
+    // SIGTERM at the moment, and the X server stops answering once the program has said how the
+    // scan ended: the window's teardown waits for it past the signal's bound, and the outcome said
+    // stays the last word.
+    terminatedThenTheDisplayStopped,
     // The window manager hangs (stopped once it manages the screen) and never maps the program's
     // window: the time limit, Ctrl-C or SIGTERM end the flow as on the screen. When it answers again
     // the window shows, and the scan goes on to its archive.
@@ -207,6 +211,7 @@ const std::vector<EndingCase> kEndings = {
     {"sigint_with_the_display_stopped_while_positioning", Ending::interruptedWithTheDisplayStopped, kPositioning},
     {"sigterm_with_the_display_stopped_while_recording", Ending::terminatedWithTheDisplayStopped, kRecording},
     {"sigterm_then_sigint_with_the_display_stopped_while_posing", Ending::terminatedTwiceWithTheDisplayStopped, kPosing},
+    {"sigterm_while_recording_then_the_display_stopped", Ending::terminatedThenTheDisplayStopped, kRecording},
     {"time_limit_with_the_window_manager_stopped", Ending::timeLimitWithTheWindowManagerStopped},
     {"sigint_with_the_window_manager_stopped", Ending::interruptedWithTheWindowManagerStopped},
     {"sigterm_with_the_window_manager_stopped", Ending::terminatedWithTheWindowManagerStopped},
@@ -407,7 +412,10 @@ void windowTakenAway(Ending how, const Moment& moment, const std::vector<std::st
     EXPECT_EQ(occurrences(printed, "the host closes the flow: the window was closed"), 1u) << printed;
     if (!moment.archiveKept) {
         const std::string stood = moment.state == std::string("idle") ? "it had not started" : std::string("it was ") + moment.state;
-        EXPECT_EQ(occurrences(printed, "The window was closed before the scan finished (" + stood + ")."), 1u) << printed;
+        const std::string outcome = "The window was closed before the scan finished (" + stood + ").\n";
+        EXPECT_EQ(occurrences(printed, outcome), 1u) << printed;
+        // The last word: nothing the capture had queued (a body-pose request) is said after it.
+        EXPECT_TRUE(printed.ends_with(outcome)) << printed;
     }
     // Xlib's own reports: an error about the window, a connection it calls broken.
     EXPECT_EQ(occurrences(printed, "X Error"), 0u) << printed;
@@ -632,6 +640,32 @@ void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Momen
     EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names()) << "\n" << next.printed();
 }
 
+// SIGTERM at the moment to the program in its window; the display stops answering as soon as the
+// program has said how the scan ended. The teardown that follows (the window's, which asks the
+// display) cannot end, and the signal's bound ends the process: with the status the outcome gave,
+// and nothing said after the outcome, for nothing is left for a next start.
+void terminatedThenTheDisplayStopped(const Moment& moment) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
+    sample.signal(SIGTERM);
+    const std::string outcome = "Terminated before the scan finished (it was ";
+    const std::string outcomeEnd = "): what it had recorded is removed.\n";
+    ASSERT_TRUE(sample.waitFor(outcome) && sample.waitFor(outcomeEnd)) << sample.printed();
+    display.stopAnswering();
+    const int status = sample.finish();
+    display.answerAgain();
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(status, 128 + SIGTERM) << printed;
+    EXPECT_EQ(occurrences(printed, outcome), 1u) << printed;
+    EXPECT_TRUE(printed.ends_with(outcomeEnd)) << "said after the outcome:\n" << printed;
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+}
+
 // A window manager that hangs (stopped once it manages the screen) never maps the program's window.
 // The flow runs all the same, in the window not on the screen, and the terminal says what the
 // window waits for: the time limit, or a signal within its bound, ends the flow as it would on the
@@ -724,6 +758,7 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::interruptedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGINT}, c.when); break;
         case Ending::terminatedWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM}, c.when); break;
         case Ending::terminatedTwiceWithTheDisplayStopped: signalledWithTheDisplayStopped({SIGTERM, SIGINT}, c.when); break;
+        case Ending::terminatedThenTheDisplayStopped: terminatedThenTheDisplayStopped(c.when); break;
         case Ending::timeLimitWithTheWindowManagerStopped:
         case Ending::interruptedWithTheWindowManagerStopped:
         case Ending::terminatedWithTheWindowManagerStopped:

@@ -235,6 +235,45 @@ TEST(SampleHost, TheCommandLineExplainsItselfAndRefusesWhatCannotWork) {
     EXPECT_FALSE(fs::exists(documents.path() / "pictures"));
 }
 
+// A video driver asked for in the environment that cannot serve is what failed, not the display
+// named beside it, which runs: the error names the driver with SDL's reason and says what to do.
+// Only a driver of a named display that cannot be opened is that display, as without one asked for.
+TEST(SampleHost, AVideoDriverAskedForThatCannotServeIsNamedWithSdlsReason) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string unserved = displayNobodyServes();
+    struct Case {
+        std::string driver;
+        std::string display;
+        std::string said;
+        std::string advice;
+    };
+    const std::string driverAdvice = "Unset SDL_VIDEODRIVER, or name a driver that serves; --headless runs a scan without a window.";
+    const std::string displayAdvice = "Run with --headless for a scan without a window, or name a display that is running.";
+    const Case cases[] = {
+        {"wayland", display.name(), "SDL_VIDEODRIVER=wayland asks for a video driver that cannot serve here (SDL: wayland not available).",
+         driverAdvice},
+        {"nosuch", display.name(), "SDL_VIDEODRIVER=nosuch asks for a video driver that cannot serve here (SDL: nosuch not available).",
+         driverAdvice},
+        {"nosuch,wayland", display.name(),
+         "SDL_VIDEODRIVER=nosuch,wayland asks for a video driver that cannot serve here (SDL: nosuch,wayland not available).",
+         driverAdvice},
+        {"x11", unserved, "DISPLAY=" + unserved + " cannot be opened.", displayAdvice},
+    };
+    TemporaryFolder documents;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const auto result = runSample({"--fast", "--scripted"}, documents.path(), {.alarmSeconds = 30},
+                                      {"DISPLAY=" + c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER=" + c.driver});
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_EQ(occurrences(result.output, ": no display to show a window on: " + c.said + "\n       " + c.advice + "\n"), 1u)
+            << result.output;
+        EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
+    }
+    EXPECT_TRUE(documents.names().empty());
+}
+
 // What the command line says is printed escaped wherever the host repeats it, so that an argument
 // cannot send the terminal a command (here: set the title, clear the screen).
 TEST(SampleHost, WhatTheCommandLineSaysIsPrintedEscaped) {

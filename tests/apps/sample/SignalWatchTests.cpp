@@ -147,3 +147,36 @@ TEST(SignalWatch, AnEndingSignalEndsTheProcessWhenTheMainThreadDoesNotTakeIt) {
     EXPECT_EQ(twice.said,
               "ovrix-sample: SIGINT after SIGHUP: the program ends at once; the next start removes what the scan had recorded\n");
 }
+
+// Once the program has said how the scan ended, that line is the last word: a teardown that holds up
+// the main thread past the watch's bound (a window's on a display that stopped answering), or a
+// second signal meanwhile, ends the process with the status the outcome gave, and nothing is said
+// of what the outcome settled.
+TEST(SignalWatch, AfterTheOutcomeIsSaidTheLastResortSaysNothingAndKeepsItsStatus) {
+    struct Case {
+        const char* name;
+        bool secondSignal;
+    };
+    for (const Case c : {Case{"a teardown that does not answer", false}, Case{"a second signal during the teardown", true}}) {
+        SCOPED_TRACE(c.name);
+        const Ended ended = inAChild([&c] {
+            ovrix::sample::SignalWatch watch;
+            platform::RunLoop::main().adoptCurrentThread();
+            std::atomic<bool> taken{false};
+            watch.onSignal([&taken](int) { taken = true; });
+            ::kill(::getpid(), SIGTERM);
+            while (!taken) {
+                platform::RunLoop::main().drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            watch.onSignal(nullptr);
+            watch.outcomeReported(128 + SIGTERM);
+            if (c.secondSignal) ::kill(::getpid(), SIGINT);
+            // The teardown, never done.
+            ::pause();
+            return 4;
+        });
+        EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.said;
+        EXPECT_EQ(ended.said, "");
+    }
+}

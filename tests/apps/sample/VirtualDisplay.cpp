@@ -92,7 +92,7 @@ bool actOnWindow(const std::string& displayName, const std::string& title,
 
 bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
 
-VirtualDisplay::VirtualDisplay(const std::string& screen) {
+VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& serverOptions) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     // Xvfb writes its display number to descriptor 3 once it accepts clients. What it says goes
@@ -100,8 +100,9 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     // die of SIGPIPE writing that into a pipe nobody reads.
     const int writeEnd = ready[1];
     const unsigned limit = alarmSeconds(300);
-    const auto started = startProgram({kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"},
-                                      environmentWith({}), [writeEnd, limit] {
+    std::vector<std::string> command = {kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"};
+    command.insert(command.end(), serverOptions.begin(), serverOptions.end());
+    const auto started = startProgram(std::move(command), environmentWith({}), [writeEnd, limit] {
                                           ::dup2(writeEnd, 3);
                                           const int nowhere = ::open("/dev/null", O_WRONLY);
                                           ::dup2(nowhere, 1);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ovrix::testing {
 
@@ -11,8 +12,9 @@ namespace ovrix::testing {
 // started with its DISPLAY are real X windows that another client can destroy.
 class VirtualDisplay {
 public:
-    // One screen of `screen` pixels ("1280x1024").
-    explicit VirtualDisplay(const std::string& screen = "640x1024");
+    // One screen of `screen` pixels ("1280x1024"); `serverOptions` go to the server as they are
+    // ({"-extension", "MIT-SHM"}: a server that shares no memory with its clients, as a remote one).
+    explicit VirtualDisplay(const std::string& screen = "640x1024", const std::vector<std::string>& serverOptions = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -731,3 +731,64 @@ TEST(WindowHostOnX11, AFramebufferHintSdlCannotKeepIsRunningOut) {
     EXPECT_EQ(occurrences(sample.printed(), "ovrix-sample: out of memory"), 1u) << sample.printed();
     EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
 }
+
+namespace {
+
+// SDL's first surface for the window, failed by an allocation of SDL's making within it.
+struct SurfaceCase {
+    const char* name;
+    std::vector<std::string> framebuffer;  // the environment's; none: SDL's plain one, made at the first frame
+    const char* fault;                     // OVRIX_FAIL_MALLOC
+    int status;
+    const char* said;
+};
+
+const std::vector<SurfaceCase> kSurfaces = {
+    // The first allocation within: Xlib's for the graphics context SDL draws with, which SDL then says
+    // it cannot make.
+    {"at_the_first_frame_refused", {}, "1", 2,
+     ": no display to show a window on: SDL gives the window no surface to draw into (Couldn't create graphics context).\n"},
+    // The frame's pixels, which SDL allocates itself where the server shares no memory.
+    {"at_the_first_frame_out_of_memory", {}, "1:1000000", 1, "The scan could not go on (it had not started): out of memory.\n"},
+    // Any framebuffer but SDL's plain one is made with the window.
+    {"with_the_window_refused", {"SDL_FRAMEBUFFER_ACCELERATION=software"}, "1", 2,
+     ": no display to show a window on: SDL gives the window no surface to draw into (Couldn't create graphics context).\n"},
+    {"with_the_window_out_of_memory", {"SDL_FRAMEBUFFER_ACCELERATION=software"}, "1:1000000", 1, "ovrix-sample: out of memory\n"},
+};
+
+void PrintTo(const SurfaceCase& c, std::ostream* out) { *out << c.name; }
+
+class NoSurface : public ::testing::TestWithParam<SurfaceCase> {};
+
+}  // namespace
+
+// A window SDL gives no surface to draw into is said, as running out or as the window host's error
+// with SDL's reason, whether its first surface comes with the first frame or with the window: never
+// a window that shows nothing while the scan runs on behind it. (On a server without shared memory,
+// where SDL allocates the frame's pixels itself.)
+TEST_P(NoSurface, IsSaidAndTheScanDoesNotRunOn) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    const SurfaceCase& c = GetParam();
+    VirtualDisplay display("1280x1024", {"-extension", "MIT-SHM"});
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(),
+                                            std::string("LD_PRELOAD=") + OVRIX_RESOURCE_FAULTS,
+                                            std::string("OVRIX_FAIL_MALLOC=") + c.fault,
+                                            "OVRIX_FAIL_WITHIN=platform::(anonymous namespace)::SurfaceAsked::ask",
+                                            "OVRIX_FAULT_LOG=/dev/stdout"};
+    environment.insert(environment.end(), c.framebuffer.begin(), c.framebuffer.end());
+    SampleProcess sample({"--scripted", "--scene", "good-capture", "--timeout", "20"}, documents.path(), SampleProcess::Stage::window,
+                         environment);
+    EXPECT_EQ(sample.finish(), c.status) << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "malloc 1\n"), 1u) << "the allocation never came\n" << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), c.said), 1u) << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "state: leveling"), 0u) << "the scan ran on\n" << sample.printed();
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHostOnX11, NoSurface, ::testing::ValuesIn(kSurfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
