@@ -400,8 +400,8 @@ run_without_folder() {  # run_without_folder PROGRAM FOLDER
     fail "$program did not say that its picture could not be saved:"$'\n'"$out"
 }
 
-# Under a file-size limit that the archive outgrows: the scan fails while packing, the host gives the
-# cause and ends with status 1.
+# Under a file-size limit that the capture outgrows (its pose metadata first, written as the packing
+# begins): the scan fails, the host gives the cause and ends with status 1.
 run_with_file_size_limit() {  # run_with_file_size_limit PROGRAM FOLDER
   local program=$1 run out status=0 seconds
   seconds=$(host_seconds)
