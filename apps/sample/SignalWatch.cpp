@@ -20,6 +20,45 @@
 
 namespace ovrix::sample {
 
+struct SignalWatch::State {
+    int signals = -1;  // signalfd
+    int stopPipe[2] = {-1, -1};
+    std::atomic<int> sayOn{2};
+    // Guards the handler and what came, and orders settling against posting to the main queue: once
+    // settle() has returned, nothing more is posted (the queue may be gone as the process exits).
+    std::mutex mutex;
+    std::function<void(int)> handler;
+    std::optional<int> first;
+    std::optional<int> undelivered;
+    bool handing = true;  // signals are handed to the main queue
+    int settled = -1;     // the status, once settled
+    // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
+    std::shared_ptr<std::atomic<unsigned>> answered = std::make_shared<std::atomic<unsigned>>(0);
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { closeDescriptors(); }
+    void closeDescriptors() {
+        for (int* descriptor : {&signals, &stopPipe[0], &stopPipe[1]}) {
+            if (*descriptor >= 0) ::close(*descriptor);
+            *descriptor = -1;
+        }
+    }
+    bool handingOver() {
+        std::lock_guard lock(mutex);
+        return handing;
+    }
+    int settledStatus() {
+        std::lock_guard lock(mutex);
+        return settled;
+    }
+    // Hand the signal to the main queue, and post a block that counts itself answered once the main
+    // queue runs it: false, doing nothing, once nothing is handed over.
+    bool deliver(int signal);
+    bool ask();
+};
+
 namespace {
 
 // The signals that end the program, less those it was started with ignored (`nohup`, a job started
@@ -35,17 +74,17 @@ sigset_t endingSignals() {
     return set;
 }
 
-// Ends the process as `signal` ends one that does not take it, saying why first on standard error
+// Ends the process as `signal` ends one that does not take it, saying why first on `descriptor`
 // ("ovrix-sample: SIGTERM" + `why`), written as it is: nothing here may allocate. Called on the watch's
 // thread.
-[[noreturn]] void endBy(int signal, const char* why, int before = 0) {
+[[noreturn]] void endBy(int descriptor, int signal, const char* why, int before = 0) {
     const auto name = [](int number) {
         const char* abbreviation = ::sigabbrev_np(number);
         return abbreviation != nullptr ? abbreviation : "?";
     };
     for (const char* part : {"ovrix-sample: SIG", name(signal), before != 0 ? " after SIG" : "", before != 0 ? name(before) : "",
                              why, "; the next start removes what the scan had recorded\n"}) {
-        [[maybe_unused]] const auto written = ::write(2, part, std::strlen(part));
+        [[maybe_unused]] const auto written = ::write(descriptor, part, std::strlen(part));
     }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -65,117 +104,158 @@ SignalWatch::SignalWatch() {
     // Threads made from now on inherit the mask: no thread takes these signals by a handler.
     if (pthread_sigmask(SIG_BLOCK, &set, &before_) != 0) throw std::runtime_error("the signals cannot be blocked");
     try {
-        signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+        // Made before the descriptors: the undefined-behaviour sanitizer checks the type of an object
+        // our code constructs through a pipe, which it cannot make once they have taken the last.
+        state_ = std::make_shared<State>();
+        state_->signals = ::signalfd(-1, &set, SFD_CLOEXEC);
         // With the system's reason, so that no descriptor left reads as running out ("Too many open
-        // files"). A plain runtime_error: the undefined-behaviour sanitizer checks the type of an
-        // object our code constructs through a pipe, which it cannot make here.
-        if (signals_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
+        // files"). A plain runtime_error, for the same sanitizer's sake.
+        if (state_->signals < 0 || ::pipe2(state_->stopPipe, O_CLOEXEC) != 0) {
             throw std::runtime_error(std::string("the signals cannot be watched: ") + ::strerrordesc_np(errno));
         }
-        // Made once the descriptors are had, for the same sanitizer's sake.
-        answered_ = std::make_shared<std::atomic<unsigned>>(0);
-        thread_ = platform::startThread([this] { watch(); });
+        thread_ = platform::startThread([state = state_] { watch(state); });
     } catch (...) {
-        closeDescriptors();
+        // Given back before anything is let go of, for the same sanitizer's sake.
+        if (state_) state_->closeDescriptors();
+        state_.reset();
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         throw;
     }
 }
 
 SignalWatch::~SignalWatch() {
+    // After the outcome the watch goes on to the process's end, and the signals stay blocked: none
+    // pending, or coming as the process exits, ends it otherwise than the last resort says.
+    if (!state_->handingOver()) {
+        thread_.detach();
+        return;
+    }
     const char stop = 0;
-    (void)::write(stopPipe_[1], &stop, 1);
+    (void)::write(state_->stopPipe[1], &stop, 1);
     thread_.join();
-    closeDescriptors();
+    state_.reset();
     // A signal that comes from now on does what it did before the watch.
     pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
-void SignalWatch::closeDescriptors() {
-    for (int* descriptor : {&signals_, &stopPipe_[0], &stopPipe_[1]}) {
-        if (*descriptor >= 0) ::close(*descriptor);
-        *descriptor = -1;
-    }
-}
-
-void SignalWatch::watch() {
+void SignalWatch::watch(const std::shared_ptr<State>& shared) {
     using Clock = std::chrono::steady_clock;
-    pollfd watched[2] = {{signals_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    State& state = *shared;
+    pollfd watched[2] = {{state.signals, POLLIN, 0}, {state.stopPipe[0], POLLIN, 0}};
     std::optional<int> ending;
     unsigned asked = 0;
-    Clock::time_point askedAt;   // of the oldest block not yet answered
-    Clock::time_point lookAt;    // when to look whether it was
+    Clock::time_point askedAt;  // of the oldest block not yet answered
+    Clock::time_point lookAt;   // when to look whether it was
+    // Once nothing is handed over: when the process must have ended.
+    std::optional<Clock::time_point> endsBy;
+    // The process did not end in time: with its settled status, silently, else as the signal ends it.
+    const auto lastResort = [&state](int signal) {
+        if (const int status = state.settledStatus(); status >= 0) ::_exit(status);
+        endBy(state.sayOn.load(), signal, ", and the program does not answer: it ends at once");
+    };
     while (true) {
         int wait = -1;
         if (ending) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(lookAt - Clock::now()).count();
-            wait = static_cast<int>(std::max<long long>(0, left));
+            const Clock::time_point next = endsBy ? *endsBy : lookAt;
+            wait = static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
         }
         const int ready = ::poll(watched, 2, wait);
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && watched[1].revents != 0) return;
         if (ready > 0 && watched[0].revents != 0) {
             signalfd_siginfo info{};
-            if (::read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+            if (::read(state.signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
             const int signal = static_cast<int>(info.ssi_signo);
-            // The outcome said is the last word, and its status the process's.
-            if (const int status = reportedStatus_.load(); ending && status >= 0) ::_exit(status);
-            if (ending) endBy(signal, ": the program ends at once", *ending);
+            if (ending) {
+                if (const int status = state.settledStatus(); status >= 0) ::_exit(status);
+                endBy(state.sayOn.load(), signal, ": the program ends at once", *ending);
+            }
             ending = signal;
-            deliver(signal);
+            if (!state.deliver(signal)) {
+                // Nobody hears of it: the process ends by itself within the bound, or by the last resort.
+                endsBy = Clock::now() + kAnswerWithin;
+                continue;
+            }
             // One that cannot be posted is never answered.
             ++asked;
-            ask();
+            state.ask();
             askedAt = Clock::now();
             lookAt = askedAt + kLookEvery;
             continue;
         }
-        if (!ending || Clock::now() < lookAt) continue;
-        if (answered_->load() >= asked) {
-            // The main thread turns: it is asked again, so that it is seen if it stops.
-            ++asked;
-            ask();
-            askedAt = Clock::now();
-        } else if (Clock::now() - askedAt >= kAnswerWithin) {
-            if (const int status = reportedStatus_.load(); status >= 0) ::_exit(status);
-            endBy(*ending, ", and the program does not answer: it ends at once");
+        if (!ending) continue;
+        const Clock::time_point now = Clock::now();
+        if (endsBy) {
+            if (now >= *endsBy) lastResort(*ending);
+            continue;
         }
-        lookAt = std::min(Clock::now() + kLookEvery, askedAt + kAnswerWithin);
+        if (now < lookAt) continue;
+        if (state.answered->load() >= asked) {
+            // The main thread turns: it is asked again, so that it is seen if it stops. Once nothing is
+            // handed over it is asked nothing more, and the process must end within the bound.
+            if (!state.ask()) {
+                endsBy = now + kAnswerWithin;
+                continue;
+            }
+            ++asked;
+            askedAt = now;
+        } else if (now - askedAt >= kAnswerWithin) {
+            lastResort(*ending);
+        }
+        lookAt = std::min(now + kLookEvery, askedAt + kAnswerWithin);
     }
 }
 
-void SignalWatch::ask() {
+bool SignalWatch::State::ask() {
+    std::lock_guard lock(mutex);
+    if (!handing) return false;
     // Running out of memory to post it leaves it unanswered.
     [[maybe_unused]] const std::exception_ptr failure = platform::exceptionThrownBy(
-        [&] { platform::DispatchQueue::main().async([answered = answered_] { answered->fetch_add(1); }); });
+        [&] { platform::DispatchQueue::main().async([answered = answered] { answered->fetch_add(1); }); });
+    return true;
 }
 
-void SignalWatch::deliver(int signal) {
-    std::lock_guard lock(mutex_);
-    if (!first_) first_ = signal;
-    if (!handler_) {
-        undelivered_ = signal;
-        return;
+bool SignalWatch::State::deliver(int signal) {
+    std::lock_guard lock(mutex);
+    if (!first) first = signal;
+    if (!handing) return false;
+    if (!handler) {
+        undelivered = signal;
+        return true;
     }
     std::exception_ptr failure = platform::exceptionThrownBy(
-        [&] { platform::DispatchQueue::main().async([handler = handler_, signal] { handler(signal); }); });
+        [&] { platform::DispatchQueue::main().async([handler = handler, signal] { handler(signal); }); });
     // No memory to hand the signal over: the main thread ends the flow for that instead, and the
     // signal is still the one received().
     if (failure) platform::RunLoop::main().fail(std::move(failure));
+    return true;
 }
 
 void SignalWatch::onSignal(std::function<void(int)> handler) {
-    std::lock_guard lock(mutex_);
-    handler_ = std::move(handler);
-    if (handler_ && undelivered_) {
-        platform::DispatchQueue::main().async([handler = handler_, signal = *undelivered_] { handler(signal); });
-        undelivered_.reset();
+    std::lock_guard lock(state_->mutex);
+    state_->handler = std::move(handler);
+    if (state_->handler && state_->undelivered) {
+        platform::DispatchQueue::main().async([handler = state_->handler, signal = *state_->undelivered] { handler(signal); });
+        state_->undelivered.reset();
     }
 }
 
 std::optional<int> SignalWatch::received() const {
-    std::lock_guard lock(mutex_);
-    return first_;
+    std::lock_guard lock(state_->mutex);
+    return state_->first;
 }
+
+void SignalWatch::lastResortOnly() {
+    std::lock_guard lock(state_->mutex);
+    state_->handing = false;
+}
+
+void SignalWatch::settle(int status) {
+    std::lock_guard lock(state_->mutex);
+    state_->handing = false;
+    if (state_->settled < 0) state_->settled = status;
+}
+
+void SignalWatch::sayOn(int descriptor) { state_->sayOn.store(descriptor); }
 
 }  // namespace ovrix::sample

@@ -23,10 +23,15 @@ namespace ovrix::sample {
 // a display that does not answer, say): from the signal on, the main queue must run a block the watch
 // posts within kAnswerWithin, and keep doing so every kLookEvery, else the signal ends the process as
 // it ends one that does not take it (status 128 + n), what the scan recorded left for the next start
-// to remove. A second ending signal ends it at once, the same way. Once the program has said how the
-// scan ended (outcomeReported()), that line is the last word: a teardown that does not answer, or a
-// second signal, then ends the process with the status the outcome gave (128 + n after signal n),
-// saying nothing.
+// to remove. A second ending signal ends it at once, the same way.
+//
+// Once the program says how the scan ended, nobody serves the main queue any more: from
+// lastResortOnly() on, a signal is handed to nobody, and the process must end by itself within
+// kAnswerWithin of it (for one that came before, of the watch's next look), else the last resort ends
+// it as above; the watch then outlives its object, so that this holds to the process's very end. Once
+// the status is settled (settle(), before the outcome is printed, once what the scan recorded is dealt
+// with), the last resort ends the process with that status instead, saying nothing: no ending signal
+// changes the status or adds a line, and the signals stay blocked until the process has exited.
 class SignalWatch {
 public:
     SignalWatch();
@@ -38,31 +43,25 @@ public:
     void onSignal(std::function<void(int signal)> handler);
     // The first signal that came.
     std::optional<int> received() const;
-    // The outcome is said, and what the scan recorded dealt with: nothing is left to say, and the
-    // process ends with `status` (0 to 255).
-    void outcomeReported(int status) { reportedStatus_.store(status); }
+    // No signal is handed over from now on, and the watch lasts to the process's end.
+    void lastResortOnly();
+    // The process ends with `status` (0 to 255), whatever comes, and the last resort says nothing: call
+    // it once what the scan recorded is dealt with, before the outcome is said, which is then the last
+    // word. Implies lastResortOnly().
+    void settle(int status);
+    // Where the last resort's line goes: standard error unless the program keeps that quiet.
+    void sayOn(int descriptor);
 
     static constexpr std::chrono::milliseconds kAnswerWithin{1200};
     static constexpr std::chrono::milliseconds kLookEvery{200};
 
 private:
-    void watch();
-    void deliver(int signal);
-    // Posts a block that counts itself answered once the main queue runs it.
-    void ask();
-    void closeDescriptors();
-
-    int signals_ = -1;      // signalfd
-    int stopPipe_[2] = {-1, -1};
+    // What the watching thread shares with the object, and keeps once the status is settled.
+    struct State;
+    static void watch(const std::shared_ptr<State>& state);
+    std::shared_ptr<State> state_;
     std::thread thread_;
-    mutable std::mutex mutex_;
-    std::function<void(int)> handler_;
-    std::optional<int> first_;
-    std::optional<int> undelivered_;
-    // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
-    std::shared_ptr<std::atomic<unsigned>> answered_;
-    std::atomic<int> reportedStatus_{-1};  // none yet
-    sigset_t before_{};  // the mask of the thread that made the watch, put back when it goes
+    sigset_t before_{};  // the mask of the thread that made the watch, put back when it goes unsettled
 };
 
 }  // namespace ovrix::sample

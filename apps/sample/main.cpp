@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/sample/QuietOutputs.hpp"
 #include "apps/sample/SignalWatch.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
@@ -112,12 +113,14 @@ says and the countdown.
   --scale S          pixels a point of what is drawn (at most 4; default 1 with --record, the
                      display's in a window); not headless without --record, where nothing is
                      drawn to be seen, nor so small that the picture is empty. A window is
-                     wholly on the screen: a scale at which it does not fit is refused, naming
-                     the largest that fits; the display's own factor gives way to that one.
+                     wholly on the screen with its window manager's frame: a scale at which it
+                     does not fit so is refused, naming the largest that fits; the display's own
+                     factor gives way to that one.
   --scripted         the scripted person presses the buttons in the window too.
   --timeout SECONDS  when the host closes the flow (at most 3600). Default: the scene's duration
                      + 60 when the scripted person acts; none in a window, where you decide.
-  --quiet            only the outcome: not the scene's line, nor the progress.
+  --quiet            only the outcome, on either output: not the scene's line, the progress,
+                     nor what the framework and its libraries say as they go.
   --help             this text.
 
 Shipped scenes:)";
@@ -134,14 +137,15 @@ close the flow as its close button does: what was recorded is removed (a recordi
 packed is finished and its archive kept), and the program ends at once. A signal ends it within two
 seconds whatever it is doing: when it cannot take the signal in time (a display that stopped
 answering), the signal ends it as it ends any process, what was recorded left for the next start to
-remove; a second signal does so at once. An output that is closed (piped into head, say) ends
-nothing: the scan goes on and ends as it would.
+remove; a second signal does so at once. Once the program has said how the scan ended, that line
+is the last: no signal changes the status it gave, or adds a line. An output that is closed (piped
+into head, say) ends nothing: the scan goes on and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
 that cannot be read or used, a --record folder that holds frames, a display that cannot be opened,
 a video driver SDL_VIDEODRIVER asks for that cannot serve, a window SDL gives no surface to draw
-into and a window that does not fit the screen included), 130 after Ctrl-C, 143 after SIGTERM, 129
-after SIGHUP.
+into as it is made and a window that does not fit the screen included), 130 after Ctrl-C, 143
+after SIGTERM, 129 after SIGHUP.
 )";
     return 0;
 }
@@ -241,7 +245,13 @@ std::string seconds(double value) {
     return text.str();
 }
 
-int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit, std::optional<int> signal) {
+// 128 + n after signal n, else 0 with an archive and 1 without.
+int statusOf(const ovrix::scan::FlowOutcome& outcome, std::optional<int> signal) {
+    return signal ? 128 + *signal : outcome.archive ? 0 : 1;
+}
+
+// Says how the scan ended, in one line (two when the capture had not let go of what it recorded).
+void report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit) {
     using ovrix::CameraPermissionStatus;
     using ovrix::scan::HostEnding;
     // The flow's own close ends in idle: the state it was closed in is the one before.
@@ -252,11 +262,10 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
             break;
         }
     }
-    const int status = signal ? 128 + *signal : outcome.archive ? 0 : 1;
     if (outcome.archive) {
         std::cout << "Capture finished in " << std::fixed << std::setprecision(1) << outcome.seconds << " s.\n";
         std::cout << "Archive: " << shown(outcome.archive->path()) << "\n";
-        return status;
+        return;
     }
     if (outcome.failure) {
         std::cout << shown(describe(*outcome.failure)) << "\n";
@@ -268,9 +277,9 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
     } else if (outcome.ending == HostEnding::timeLimit && limit) {
         std::cout << "The scan did not finish within the time limit of " << seconds(*limit) << " s ("
                   << whereItStood(outcome.stateAtEnding) << ").\n";
-    } else if (outcome.shortage) {
+    } else if (outcome.cause) {
         std::cout << "The scan could not go on (" << whereItStood(outcome.stateAtEnding)
-                  << "): " << shown(*outcome.shortage) << ".\n";
+                  << "): " << shown(*outcome.cause) << ".\n";
     } else if (outcome.ending == HostEnding::windowClosed) {
         std::cout << "The window was closed before the scan finished (" << whereItStood(outcome.stateAtEnding) << ").\n";
     } else if (outcome.ending == HostEnding::interrupted || outcome.ending == HostEnding::terminated ||
@@ -278,25 +287,46 @@ int report(const ovrix::scan::FlowOutcome& outcome, std::optional<double> limit,
         const char* word = outcome.ending == HostEnding::interrupted ? "Interrupted"
                            : outcome.ending == HostEnding::terminated ? "Terminated"
                                                                       : "Hung up";
-        std::cout << word << " before the scan finished (" << whereItStood(outcome.stateAtEnding)
-                  << "): what it had recorded is removed.\n";
+        std::cout << word << " before the scan finished (" << whereItStood(outcome.stateAtEnding) << "): what it had recorded is removed"
+                  << (outcome.captureReleased ? "" : " once the capture lets go of it") << ".\n";
     } else {
         std::cout << "The flow was closed before the scan finished (last state: " << lastState << ").\n";
     }
-    return status;
+    if (!outcome.captureReleased) {
+        std::cout << "The capture had not let go of what it recorded " << ovrix::scan::FlowRun::kLettingGoLimit
+                  << " s after the flow's close: it is removed when it does, else by the next start.\n";
+    }
 }
 
-int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample::SignalWatch& signals) {
+// The program's outputs given back for what it says in the end, the last resort's line included.
+void speakUp(ovrix::sample::QuietOutputs* quiet, ovrix::sample::SignalWatch& signals) {
+    if (!quiet) return;
+    quiet->speakUp();
+    signals.sayOn(2);
+}
+
+int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample::SignalWatch& signals,
+        ovrix::sample::QuietOutputs* quiet) {
     // The virtual clock must exist before the simulated phone, whose scene time starts on it.
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
     platform::sim::SimulatedWorld phone(scene);
     auto stage = makeStage(options);
 
-    const bool headless = dynamic_cast<ovrix::scan::OffscreenStage*>(stage.get()) != nullptr;
+    const auto* window = dynamic_cast<ovrix::scan::WindowStage*>(stage.get());
+    const bool headless = window == nullptr;
+    // SDL's drivers that draw into memory show the window nowhere: nobody can press its buttons, and
+    // the scripted person does, as headless.
+    const bool unseen = window != nullptr && !window->isOnADisplay();
     if (!options.quiet) {
-        std::cout << "Scene \"" << shown(scene.name) << "\" on the " << (clock ? "virtual" : "real")
-                  << " clock, " << (headless ? "headless" : "in a window") << "\n";
+        std::cout << "Scene \"" << shown(scene.name) << "\" on the " << (clock ? "virtual" : "real") << " clock, ";
+        if (unseen) {
+            std::cout << "in a window that SDL_VIDEODRIVER="
+                      << shown(platform::ProcessInfo::environmentValue("SDL_VIDEODRIVER").value_or(""))
+                      << " shows nowhere: the scripted person presses its buttons\n";
+        } else {
+            std::cout << (headless ? "headless" : "in a window") << "\n";
+        }
     }
     const auto began = std::chrono::steady_clock::now();
     auto print = [&](const std::string& line) {
@@ -304,7 +334,7 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
                                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (!options.quiet) std::cout << std::fixed << std::setprecision(2) << std::setw(7) << time << "s  " << shown(line) << "\n";
     };
-    const bool scripted = headless || options.scripted;
+    const bool scripted = headless || unseen || options.scripted;
     ovrix::scan::FlowRunOptions flow{
         .scriptedPerson = scripted,
         // A person at the window takes the time they need.
@@ -321,10 +351,18 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     });
     const auto outcome = flowRun->run();
     signals.onSignal(nullptr);
-    const int status = report(outcome, flow.timeout, signals.received());
-    // What follows is teardown (the run, the window, the simulated phone), which a stopped display
-    // can hold up: the outcome stays the last word.
-    signals.outcomeReported(status);
+    const int status = statusOf(outcome, signals.received());
+    // The status is settled before the outcome is said, once the capture has let go of what it
+    // recorded: what follows is teardown (the run, the window, the simulated phone), which a stopped
+    // display can hold up, and no signal then changes the status or adds a line. A capture that has
+    // not let go may still leave its recording, which the last resort then says.
+    if (outcome.captureReleased) {
+        signals.settle(status);
+    } else {
+        signals.lastResortOnly();
+    }
+    speakUp(quiet, signals);
+    report(outcome, flow.timeout);
     return status;
 }
 
@@ -460,9 +498,18 @@ int sample(int argc, char** argv) {
             return usage(program);
         }
     }
+    // --quiet: what the framework and its libraries print meanwhile is not the outcome.
+    std::optional<ovrix::sample::QuietOutputs> quiet;
     try {
-        return run(options, *scene, signals);
+        if (options.quiet) {
+            quiet.emplace();
+            signals.sayOn(quiet->standardError());
+        }
+        return run(options, *scene, signals, quiet ? &*quiet : nullptr);
     } catch (const platform::TypedError<platform::WindowHostError>& noWindow) {
+        // No window was made: nothing was recorded, and this is the last word.
+        signals.settle(2);
+        speakUp(quiet ? &*quiet : nullptr, signals);
         if (noWindow.code() == platform::WindowHostError::doesNotFit) {
             std::cerr << program << ": " << (options.scale ? "--scale: " : "") << shown(noWindow.what()) << "\n";
             return usage(program);
@@ -474,8 +521,12 @@ int sample(int argc, char** argv) {
                           : "Run with --headless for a scan without a window, or name a display that is running.\n");
         return 2;
     } catch (const std::exception& error) {
+        // Before the flow (it ends what struck while it was served): nothing was recorded.
+        const int status = signals.received() ? 128 + *signals.received() : 1;
+        signals.settle(status);
+        speakUp(quiet ? &*quiet : nullptr, signals);
         std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";
-        return signals.received() ? 128 + *signals.received() : 1;
+        return status;
     }
 }
 

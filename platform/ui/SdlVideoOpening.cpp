@@ -91,6 +91,20 @@ std::string displaysOfDriversAskedFor(const std::string& asked) {
     return displays;
 }
 
+// Whether every driver SDL_VIDEODRIVER asks for is X11's, which opens the display DISPLAY names and
+// no other.
+bool onlyX11AskedFor(const std::string& asked) {
+    std::size_t from = 0;
+    while (from <= asked.size()) {
+        const std::size_t comma = std::min(asked.find(',', from), asked.size());
+        std::string driver = asked.substr(from, comma - from);
+        for (char& c : driver) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (driver != "x11") return false;
+        from = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SdlVideoOpening::saysTheDriverAskedForCannotServe(const TypedError<WindowHostError>& error) {
@@ -132,6 +146,10 @@ SdlVideoOpening SdlVideoOpening::open(X11WindowWatch& watch) {
             const std::string asked = environmentValue("SDL_VIDEODRIVER");
             const std::string displays = displaysOfDriversAskedFor(asked);
             if (!displays.empty()) raise(WindowHostError::videoUnavailable, displays + " cannot be opened");
+            // X11's driver without a display to open: what is missing is the display, not the driver.
+            if (onlyX11AskedFor(asked) && environmentValue("DISPLAY").empty()) {
+                raise(WindowHostError::videoUnavailable, "DISPLAY is not set, and SDL_VIDEODRIVER=" + asked + " asks for an X display");
+            }
             // The driver asked for is what failed, whatever display is named: SDL says why.
             raise(WindowHostError::videoUnavailable,
                   std::string(kDriverAskedForPrefix) + asked + " asks for a video driver that cannot serve here (SDL: " +

@@ -21,7 +21,7 @@ struct SdlVideoOpening {
     // the environment names no display and SDL has none, when the display cannot be opened (its
     // connection ending meanwhile included), or when the driver SDL_VIDEODRIVER asks for cannot
     // serve (named, with SDL's reason; a driver of a named display only, x11 for DISPLAY, is that
-    // display not opening); a PosixError (EMFILE, ENFILE) when SDL could not open
+    // display not opening, and x11 alone without DISPLAY is DISPLAY not set); a PosixError (EMFILE, ENFILE) when SDL could not open
     // its connections for want of file descriptors; std::bad_alloc when xcb closed the connection
     // for want of memory. Leaves SDL's driver choice as it found it.
     static SdlVideoOpening open(X11WindowWatch& watch);

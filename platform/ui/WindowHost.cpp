@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "platform/ui/SdlVideoOpening.hpp"
 #include "platform/ui/WindowPlacement.hpp"
 #include "platform/ui/X11EventWait.hpp"
+#include "platform/ui/X11WindowFrame.hpp"
 #include "platform/ui/X11WindowShowing.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
@@ -37,9 +39,14 @@ std::string_view describe(WindowHostError error) {
 
 namespace {
 
-std::string windowTooLarge(double scale, int screenWidth, int screenHeight, double largestFitting) {
+std::string windowTooLarge(double scale, int screenWidth, int screenHeight, const WindowPlacement::Frame& frame,
+                           double largestFitting) {
     std::ostringstream text;
     text << "at scale " << scale << " it is larger than the screen's " << screenWidth << "×" << screenHeight;
+    if (!(frame == WindowPlacement::Frame{})) {
+        text << " in the frame its window manager adds (" << frame.left + frame.right << " pixels wide, " << frame.top + frame.bottom
+             << " high)";
+    }
     if (largestFitting > 0) {
         text << "; the largest scale that fits is " << largestFitting;
     } else {
@@ -47,6 +54,27 @@ std::string windowTooLarge(double scale, int screenWidth, int screenHeight, doub
     }
     return text.str();
 }
+
+// Where the window goes in `area` in `frame`: at the scale asked for, else at the display's factor
+// or the largest scale that fits when that one does not. A scale asked for that does not fit is
+// refused, naming the largest that does.
+WindowPlacement placementIn(const Rect& area, const WindowPlacement::Frame& frame, const WindowHostOptions& options, double scale) {
+    const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale, area, frame)
+                                             : WindowPlacement::atMost(options.size, scale, area, frame);
+    if (!placement) {
+        const double largest = WindowPlacement::largestScaleThatFits(options.size, area, frame);
+        raise(WindowHostError::doesNotFit,
+              windowTooLarge(scale, static_cast<int>(area.width()), static_cast<int>(area.height()), frame, largest));
+    }
+    return *placement;
+}
+
+// How long the window's start waits for its window manager: to tell the frame it will give the
+// window, to frame it once shown, to move it. Each answers within milliseconds; one taking the screen
+// or hung answers none, and the window is then placed as if it had no frame.
+constexpr std::chrono::milliseconds kFrameToldWithin{250};
+constexpr std::chrono::milliseconds kFramedWithin{1000};
+constexpr std::chrono::milliseconds kMovedWithin{250};
 
 // The host's ending when the connection to the X server ended while the window was made: xcb closing
 // it for want of memory is running out, anything else the display lost.
@@ -94,6 +122,45 @@ struct SurfaceAsked {
               std::string("SDL gives the window no surface to draw into (") + (reason[0] != '\0' ? reason : "no reason given") + ")");
     }
 };
+
+// Places the window, made hidden where `unframed` puts it, with the frame its window manager adds:
+// learnt for the window still unmapped when the window manager tells it, else once it has framed
+// the window, which is then shown (the first turn of `showing`, kept in `firstTurn`); moved, and
+// made smaller at a scale nobody asked for, before anything is drawn in it. A scale asked for that
+// does not fit with the frame is refused. Without a window manager, or with one that does not
+// answer in time, the window stays as it was made. The scale the window is at.
+double placeInItsFrame(SDL_Window* made, X11WindowWatch& watch, X11WindowShowing& showing, const Rect& area,
+                       const WindowHostOptions& options, const WindowPlacement& unframed,
+                       std::optional<X11WindowShowing::Outcome>& firstTurn) {
+    X11WindowFrame frame(made, watch);
+    X11WindowFrame::Outcome learnt = frame.ask(kFrameToldWithin);
+    if (learnt == X11WindowFrame::Outcome::unanswered) {
+        firstTurn = showing.turn();
+        if (*firstTurn == X11WindowShowing::Outcome::connectionEnded) connectionEndedWhileMaking(watch);
+        if (*firstTurn == X11WindowShowing::Outcome::waiting || *firstTurn == X11WindowShowing::Outcome::shown) {
+            learnt = frame.measure(kFramedWithin);
+        }
+    }
+    if (learnt == X11WindowFrame::Outcome::connectionEnded) connectionEndedWhileMaking(watch);
+    // The window was made at the scale asked for only when it fits without a frame.
+    const double asked = options.scale > 0 ? options.scale : unframed.scale;
+    if (learnt != X11WindowFrame::Outcome::learnt) {
+        if (options.scale > 0 && unframed.scale != options.scale) placementIn(area, {}, options, asked);
+        return unframed.scale;
+    }
+    const WindowPlacement placement = placementIn(area, frame.frame(), options, asked);
+    if ((placement.width != unframed.width || placement.height != unframed.height) &&
+        !watch.survive([&] { SDL_SetWindowSize(made, placement.width, placement.height); })) {
+        connectionEndedWhileMaking(watch);
+    }
+    // Shown already, it is looked at where it went; not yet, it goes where it is asked to.
+    if (firstTurn || placement.frameX() != unframed.x || placement.frameY() != unframed.y) {
+        if (frame.moveTo(placement.frameX(), placement.frameY(), kMovedWithin) == X11WindowFrame::Outcome::connectionEnded) {
+            connectionEndedWhileMaking(watch);
+        }
+    }
+    return placement.scale;
+}
 
 // What a host has taken, given back: the idle timer, the run loop's wake-up, the application's
 // window, SDL's window and video, and last the watch. As much as the host had taken when it is made
@@ -180,7 +247,8 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     } unmade{*this};
     // SDL's drivers that show nothing are for those who ask for them.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!opening.driverAskedFor && (driver == "offscreen" || driver == "dummy")) {
+    onADisplay_ = driver != "offscreen" && driver != "dummy";
+    if (!opening.driverAskedFor && !onADisplay_) {
         raise(WindowHostError::videoUnavailable, "SDL found only its \"" + driver + "\" driver");
     }
     scale_ = options.scale;
@@ -191,27 +259,27 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     auto [pw, ph] = Canvas::pixelSizeOf(options.size, scale_);
-    // On a screen the whole window is shown: a scale asked for that does not fit is refused, the
-    // display's own factor gives way to the largest scale that fits.
+    // On a screen the whole window is shown, with its window manager's frame: a scale asked for that
+    // does not fit is refused, the display's own factor gives way to the largest scale that fits.
+    // The frame is learnt once the window is made (below), made meanwhile at the scale asked for or
+    // the largest below it that fits without a frame: a scale is refused once the frame is known, so
+    // that the scale the refusal names fits with it.
     SDL_Rect usable{};
     int bounds = -1;
     if (driver != "offscreen" && driver != "dummy" &&
         !watch.survive([&] { bounds = SDL_GetDisplayUsableBounds(0, &usable); })) {
         connectionEndedWhileMaking(watch);
     }
+    std::optional<Rect> area;
     if (bounds == 0) {
-        const Rect area(usable.x, usable.y, usable.w, usable.h);
-        const auto placement = options.scale > 0 ? WindowPlacement::at(options.size, scale_, area)
-                                                 : WindowPlacement::atMost(options.size, scale_, area);
-        if (!placement) {
-            const double largest = WindowPlacement::largestScaleThatFits(options.size, area);
-            raise(WindowHostError::doesNotFit, windowTooLarge(scale_, usable.w, usable.h, largest));
-        }
-        scale_ = placement->scale;
-        x = placement->x;
-        y = placement->y;
-        pw = placement->width;
-        ph = placement->height;
+        area = Rect(usable.x, usable.y, usable.w, usable.h);
+        const auto unframed = WindowPlacement::atMost(options.size, scale_, *area);
+        if (!unframed) placementIn(*area, {}, options, scale_);  // refused: not even a hundredth fits
+        scale_ = unframed->scale;
+        x = unframed->x;
+        y = unframed->y;
+        pw = unframed->width;
+        ph = unframed->height;
     }
     // Up to the watch, from which the window's connection ending is the window closing. Made hidden
     // and shown by the host on X11, where SDL's showing can wait for ever (X11WindowShowing). For an
@@ -237,7 +305,13 @@ WindowHost::WindowHost(WindowHostOptions options) : impl_(std::make_unique<Impl>
     // The first map request; the host's turns ask again until the window is mapped, and serve the
     // main queue meanwhile (a window manager may be slow to map it, or never do).
     impl_->showing = std::make_unique<X11WindowShowing>(made, watch);
-    switch (impl_->showing->turn()) {
+    std::optional<X11WindowShowing::Outcome> firstTurn;
+    if (area) {
+        const WindowPlacement unframed{.scale = scale_, .x = x, .y = y, .width = pw, .height = ph, .frame = {}};
+        scale_ = placeInItsFrame(made, watch, *impl_->showing, *area, options, unframed, firstTurn);
+    }
+    if (!firstTurn) firstTurn = impl_->showing->turn();
+    switch (*firstTurn) {
         case X11WindowShowing::Outcome::shown:
         case X11WindowShowing::Outcome::waiting:
         case X11WindowShowing::Outcome::destroyedElsewhere: break;  // closed at the first turn

@@ -26,8 +26,8 @@ struct WindowHostOptions {
     std::string title = "OvrixKit";
     Size size{390, 844};                // points: a phone in portrait
     EdgeInsets safeArea{47, 0, 34, 0};  // status bar and home indicator of that phone
-    // Pixels per point; 0 takes the display's factor, or the largest scale that fits the screen
-    // when the window would not fit at that factor.
+    // Pixels per point; 0 takes the display's factor, or the largest scale at which the window with
+    // its window manager's frame fits the screen's usable area when it would not at that factor.
     double scale = 0;
 };
 
@@ -46,8 +46,9 @@ struct KeyEvent {
 // window losing focus cancels it; moves and lifts reach the window at most once per frame
 // (TouchPacer). Views laid over the key window (overlays such as an emitter) are subviews added after
 // the root controller's view. The window is on the screen once the display's window manager maps
-// it, which the host asks for from its turns: nothing waits for it, and the window is served, drawn
-// and closed the same before and after (a window manager may be slow to map it, or hang). While the
+// it, which the host asks for from its turns (the first from the constructor): nothing waits for it
+// beyond the bounded wait for its frame (below), and the window is served, drawn and closed the same
+// before and after (a window manager may be slow to map it, or hang). While the
 // host lives it is the system's idle timer
 // (`device::IdleTimer::shared()`): disabling it keeps the screen awake (no screensaver).
 //
@@ -58,10 +59,16 @@ struct KeyEvent {
 // of this process was lost to its display (its connection ended under SDL, or another client
 // destroyed it: SDL's video is left with it, and only a new process can show a window);
 // `windowCreationFailed` when another host of this process lives (one at a time); `doesNotFit` when
-// the window at the scale asked for is larger than the screen's usable area (the message names the
-// largest scale that fits). A refused host takes nothing and changes nothing of the process. On a
-// screen the window is centred in that area, wholly on it. Once the window is up, its connection's
-// end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
+// the window at the scale asked for, with the frame its window manager adds, is larger than the
+// screen's usable area (the message names the largest scale that fits so). A refused host takes
+// nothing and changes nothing of the process. On a screen the window with its frame is centred in
+// that area (the work area the window manager publishes, else the screen), wholly inside it: on X11
+// the frame is asked of the window manager for the window still unmapped, else measured once it has
+// framed the window, and the window moved, or made smaller at the display's factor, before the
+// constructor returns (X11WindowFrame). Each of those waits is bounded (a quarter of a second for the
+// frame to be told, a second for the window to be framed, a quarter for each move): a window manager
+// that does not answer in time (taking the screen, or hung) leaves the window placed as if it had no
+// frame. Once the window is up, its connection's end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
 // constructor or once from runOnce(), and SDL's connections that could not be made for want of file
 // descriptors a PosixError (EMFILE, ENFILE): running out (isExhaustion), not a display that cannot
 // be opened. A window SDL gives no surface to draw into (its first, made by the constructor for an
@@ -77,6 +84,9 @@ public:
 
     const std::shared_ptr<Window>& window() const { return window_; }
     double scale() const { return scale_; }
+    // Whether the window shows on a display: not under SDL's drivers that draw it into memory
+    // (dummy, offscreen), which only SDL_VIDEODRIVER asks for.
+    bool isOnADisplay() const { return onADisplay_; }
     void setKeyHandler(std::function<void(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
     void setTitle(const std::string& title);
 
@@ -123,6 +133,7 @@ private:
     std::optional<TimePoint> lastFrameBegun_;  // on the current clock
     bool stopped_ = false;
     bool closed_ = false;
+    bool onADisplay_ = true;
     TouchPacer touches_{[this](Window::TouchPhase phase, Point point) { window_->sendTouch(phase, point); }};
 };
 

@@ -1,19 +1,17 @@
 #include "platform/ui/X11WindowShowing.hpp"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 
 #include "platform/ui/SdlVideoOpening.hpp"
+#include "platform/ui/X11Library.hpp"
 #include "platform/ui/X11WindowWatch.hpp"
 
 namespace platform {
 
-// The Xlib calls it makes, from the libX11 SDL's X11 driver uses.
+// The Xlib calls it makes.
 struct X11WindowShowing::Xlib {
-    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    X11Library library;
     int (*mapRaised)(Display*, Window) = nullptr;
     int (*flush)(Display*) = nullptr;
     Status (*attributes)(Display*, Window, XWindowAttributes*) = nullptr;
@@ -21,36 +19,11 @@ struct X11WindowShowing::Xlib {
     Display* display = nullptr;
     Window window = None;
 
-    Xlib() {
-        if (library == nullptr) return;
-        load(mapRaised, "XMapRaised");
-        load(flush, "XFlush");
-        load(attributes, "XGetWindowAttributes");
-        load(setInputFocus, "XSetInputFocus");
+    bool load() {
+        return library.load(mapRaised, "XMapRaised") && library.load(flush, "XFlush") &&
+               library.load(attributes, "XGetWindowAttributes") && library.load(setInputFocus, "XSetInputFocus");
     }
-    ~Xlib() {
-        if (library != nullptr) ::dlclose(library);
-    }
-    Xlib(const Xlib&) = delete;
-    Xlib& operator=(const Xlib&) = delete;
-    bool complete() const {
-        return mapRaised && flush && attributes && setInputFocus;
-    }
-
-    // Whether a window manager holds the screen: every one redirects the root's substructure, which
-    // one client at a time can, and which ends with its connection. A marker on the root
-    // (_NET_SUPPORTING_WM_CHECK) would not do: one killed leaves it behind, and some never set it.
-    bool windowManagerRuns() const {
-        XWindowAttributes root{};
-        return attributes(display, DefaultRootWindow(display), &root) != 0 &&
-               (root.all_event_masks & SubstructureRedirectMask) != 0;
-    }
-
-private:
-    template <class Function>
-    void load(Function& function, const char* name) {
-        function = reinterpret_cast<Function>(::dlsym(library, name));
-    }
+    bool windowManagerRuns() const { return library.windowManagerRuns(display); }
 };
 
 namespace {
@@ -74,13 +47,12 @@ double secondsBetween(X11WindowShowing::Clock::time_point from, X11WindowShowing
 }  // namespace
 
 X11WindowShowing::X11WindowShowing(SDL_Window* window, X11WindowWatch& watch) : watch_(watch) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const auto onX11 = X11Library::windowOf(window);
+    if (!onX11) return;
     auto x = std::make_unique<Xlib>();
-    if (!x->complete()) return;
-    x->display = info.info.x11.display;
-    x->window = info.info.x11.window;
+    if (!x->load()) return;
+    x->display = onX11->display;
+    x->window = onX11->window;
     x_ = std::move(x);
 }
 

@@ -24,9 +24,6 @@ constexpr double kFrameInterval = 1.0 / 30;
 // The recorded pictures: frame-0000.png, frame-0001.png, ...
 constexpr std::string_view kFramePrefix = "frame-";
 constexpr std::string_view kFrameSuffix = ".png";
-// How long a closed capture may take to finish a packing under way, clean up and go before the host
-// stops waiting for it (it never takes that long: this only bounds a fault).
-constexpr double kLettingGoLimit = 10;
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -51,7 +48,7 @@ const char* describe(HostEnding ending) {
         case HostEnding::interrupted: return "interrupted (SIGINT)";
         case HostEnding::terminated: return "terminated (SIGTERM)";
         case HostEnding::hungUp: return "the terminal hung up (SIGHUP)";
-        case HostEnding::outOfResources: return "the process ran out of what it needs";
+        case HostEnding::couldNotGoOn: return "the scan could not go on";
     }
     return "ended";
 }
@@ -98,8 +95,8 @@ void FlowRun::end(HostEnding why) {
     ending_ = why;
     outcome_.ending = why;
     if (const auto capture = capture_.lock()) outcome_.stateAtEnding = capture->state.get();
-    const bool ranOut = why == HostEnding::outOfResources && outcome_.shortage;
-    say("the host closes the flow: " + (ranOut ? *outcome_.shortage : std::string(describe(why))));
+    const bool failed = why == HostEnding::couldNotGoOn && outcome_.cause;
+    say("the host closes the flow: " + (failed ? *outcome_.cause : std::string(describe(why))));
 }
 
 void FlowRun::watchCapture() {
@@ -159,7 +156,7 @@ FlowOutcome FlowRun::run() {
     try {
         present();
     } catch (const std::exception& error) {
-        ranOut(error);
+        couldNotGoOn(error);
     }
     if (outcome_.seconds == 0) outcome_.seconds = elapsed();
     if (const auto capture = capture_.lock()) outcome_.permission = capture->permissions.get();
@@ -167,11 +164,13 @@ FlowOutcome FlowRun::run() {
     return outcome_;
 }
 
-void FlowRun::ranOut(const std::exception& error) {
-    if (!isExhaustion(error)) throw;
-    if (outcome_.shortage) return;
-    outcome_.shortage = reasonOf(error);
-    end(HostEnding::outOfResources);
+void FlowRun::couldNotGoOn(const std::exception& error) {
+    if (outcome_.cause) return;
+    // The stage's own words: what the window host says after its case's ("no display to show a
+    // window on"), which a window that was shown has.
+    const auto* stage = dynamic_cast<const TypedError<WindowHostError>*>(&error);
+    outcome_.cause = stage != nullptr && !stage->detail().empty() ? stage->detail() : reasonOf(error);
+    end(HostEnding::couldNotGoOn);
     // Also when the flow was over already: where the capture stood when it ran out.
     if (const auto capture = capture_.lock(); capture && !outcome_.stateAtEnding) outcome_.stateAtEnding = capture->state.get();
 }
@@ -221,7 +220,7 @@ void FlowRun::letGo() {
         try {
             clock_->advance(stage_.refreshInterval());
         } catch (const std::exception& error) {
-            ranOut(error);
+            couldNotGoOn(error);
         }
     }
     const double deadline = wallSeconds() + kLettingGoLimit;
@@ -231,13 +230,13 @@ void FlowRun::letGo() {
             stage_.serve();
         } catch (const std::exception& error) {
             // The close goes on: what was recorded is still removed.
-            ranOut(error);
+            couldNotGoOn(error);
         }
         if (!capture.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     outcome_.captureReleased = capture.expired();
     if (!outcome_.captureReleased) {
-        say("the capture did not end within " + std::to_string(static_cast<int>(kLettingGoLimit)) + " s");
+        say("the capture did not end within " + std::to_string(kLettingGoLimit) + " s");
     }
     captureSubscriptions_.clear();
 }

@@ -40,9 +40,10 @@ struct FlowRunOptions {
 // Whether `fileName` is one of the pictures a run records (frame-0000.png, ...).
 bool isRecordedFrame(std::string_view fileName);
 
-// Why the host ended the flow itself, before the flow asked to be dismissed. `outOfResources`: the
-// process ran out of memory or threads (FlowOutcome::shortage says which).
-enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp, outOfResources };
+// Why the host ended the flow itself, before the flow asked to be dismissed. `couldNotGoOn`: an error
+// struck while the flow was served, the process running out of memory, threads or descriptors, or
+// the stage failing (a window SDL gives no surface): FlowOutcome::cause says what.
+enum class HostEnding { windowClosed, timeLimit, interrupted, terminated, hungUp, couldNotGoOn };
 
 // What the host heard of one flow.
 struct FlowOutcome {
@@ -53,7 +54,7 @@ struct FlowOutcome {
     bool dismissed = false;                             // the flow asked to be dismissed
     std::optional<HostEnding> ending;                   // the host ended it first
     std::optional<CaptureSessionState> stateAtEnding;   // where the capture stood then
-    std::optional<std::string> shortage;                 // what ran out ("out of memory", ...)
+    std::optional<std::string> cause;                    // why it could not go on ("out of memory", ...)
     double seconds = 0;  // on the run's clock, until the capture finished or the run ended
     bool captureReleased = false;  // nothing held the closed capture any more when the run returned
 };
@@ -71,11 +72,15 @@ public:
     FlowRun(Stage& stage, platform::ManualClock* clock, FlowRunOptions options,
             std::function<void(const std::string&)> report);
 
-    // An error that says the process ran out of memory or threads ends the flow as a closed window
-    // does, wherever it struck; any other error thrown while the flow is served comes out of here.
+    // An error thrown while the flow is served (running out, the stage failing) ends the flow as a
+    // closed window does, wherever it struck, and is the outcome's cause.
     FlowOutcome run();
     // Ends the flow at the run's next turn (main thread); the first reason given is kept.
     void end(HostEnding why);
+
+    // Seconds a closed capture may take to finish a packing under way, clean up and go before the
+    // host stops waiting for it (it never takes that long: this only bounds a fault).
+    static constexpr int kLettingGoLimit = 10;
 
     void ovrixSessionDidRecieveArchive(OvrixSessionViewController& controller, const platform::URL& archive) override;
     void ovrixSessionDidChangeStatus(OvrixSessionViewController& controller, CaptureSessionState status) override;
@@ -96,9 +101,8 @@ private:
     void present();
     // Releases the controller and serves the stage until the capture has gone.
     void letGo();
-    // `error` was thrown while the flow was served: one that says the process ran out ends the flow,
-    // any other is thrown again.
-    void ranOut(const std::exception& error);
+    // `error` was thrown while the flow was served: it ends the flow.
+    void couldNotGoOn(const std::exception& error);
     void archiveReceived(const platform::URL& archive);
     void say(const std::string& line) const;
 

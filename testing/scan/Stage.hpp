@@ -38,6 +38,8 @@ public:
     void runUntil(const std::function<bool()>& done) override;
     platform::Bitmap frame() override { return host_.lastFrame(); }
     double refreshInterval() const override { return host_.frameInterval(); }
+    // Whether the window shows on a display, where a person can press its buttons.
+    bool isOnADisplay() const { return host_.isOnADisplay(); }
 
 private:
     platform::WindowHost host_;

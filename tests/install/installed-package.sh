@@ -358,6 +358,19 @@ run_out_of_time() {  # run_out_of_time PROGRAM FOLDER
   [ -z "$(ls -A "$run/documents")" ] || fail "$program, out of time, left: $(ls -A "$run/documents")"
 }
 
+# An X server of the run's own (Xvfb), started: its display number in RUN/display, its process in
+# RUN/server.
+start_x_server() {  # start_x_server RUN
+  local run=$1 server
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x1024x24 3>"$run/display" 2>/dev/null &
+  server=$!
+  echo "$server" >"$run/server"
+  until [ -s "$run/display" ]; do
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+  done
+}
+
 # In a window on an X server of the test's own, which ends once the flow is on screen: the window is
 # closed, and the host says so and ends with status 1, nothing left.
 run_window_server_ended() {  # run_window_server_ended PROGRAM FOLDER
@@ -366,12 +379,8 @@ run_window_server_ended() {  # run_window_server_ended PROGRAM FOLDER
   run="$2/run-window-server-ended"
   rm -rf "$run"
   mkdir -p "$run/documents"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x1024x24 3>"$run/display" 2>/dev/null &
-  server=$!
-  until [ -s "$run/display" ]; do
-    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-  done
+  start_x_server "$run"
+  server=$(cat "$run/server")
   end_server() { kill "$server" 2>/dev/null || true; }
   status=$(run_acting_on_line "$run" "status: idle" end_server \
     env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$(cat "$run/display")" "$program")
@@ -380,6 +389,30 @@ run_window_server_ended() {  # run_window_server_ended PROGRAM FOLDER
   ended_cleanly "$program" "$run" "$out" "$status" 1
   expect "$out" "no archive: the window was closed"
   [ -z "$(ls -A "$run/documents")" ] || fail "$program, its window closed, left: $(ls -A "$run/documents")"
+}
+
+# In a window on an X server of the test's own, SDL gives the window no surface once the flow is on
+# it (a library preloaded into the host, OVRIX_MOMENTS, makes it so from the host's first status): the
+# scan could not go on, and the host says so with SDL's reason, not as a display to mend, and ends with
+# status 1, nothing left.
+run_window_surface_refused() {  # run_window_surface_refused PROGRAM FOLDER
+  local program=$1 run out status server
+  command -v Xvfb >/dev/null || { echo "no Xvfb here: a surface refused not tried"; return 0; }
+  [ -f "${OVRIX_MOMENTS:-}" ] || { echo "no library to refuse a surface: not tried"; return 0; }
+  run="$2/run-window-surface-refused"
+  rm -rf "$run"
+  mkdir -p "$run/documents"
+  start_x_server "$run"
+  server=$(cat "$run/server")
+  out=$(cd "$run" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$(cat "$run/display")" OVRIX_DOCUMENTS_DIR="$run/documents" \
+    LD_PRELOAD="$OVRIX_MOMENTS" OVRIX_AFTER_LINE="status: idle" OVRIX_REFUSE_SURFACE_AFTER_LINE="Couldn't create window surface" \
+    "$program" 2>&1) || status=$?
+  kill "$server" 2>/dev/null || true
+  ended_cleanly "$program" "$run" "$out" "${status:-0}" 1
+  grep -qF ": the scan could not go on: SDL gives the window no surface to draw into (Couldn't create window surface)" <<<"$out" ||
+    fail "$program did not say why the scan could not go on:"$'\n'"$out"
+  if grep -q -- "--headless" <<<"$out"; then fail "$program, its window shown, was told to run headless:"$'\n'"$out"; fi
+  [ -z "$(ls -A "$run/documents")" ] || fail "$program, its window's surface refused, left: $(ls -A "$run/documents")"
 }
 
 # Run from a folder that is gone when it saves its picture: the scan's archive stands, the host says
@@ -426,6 +459,8 @@ run_host_endings() {  # run_host_endings PROGRAM FOLDER
   run_out_of_time "$1" "$2" &
   pids+=($!)
   run_window_server_ended "$1" "$2" &
+  pids+=($!)
+  run_window_surface_refused "$1" "$2" &
   pids+=($!)
   run_without_folder "$1" "$2" &
   pids+=($!)

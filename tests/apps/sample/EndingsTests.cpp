@@ -486,12 +486,22 @@ void serverEndedUnderTheMouse() {
 }
 
 // The host's time limit closes the flow as its close button would, and says where the capture was.
+// In a window on a display (one of the test's own) where nobody presses anything, or headless with
+// the scripted person.
 void timeLimit(bool inAWindow) {
+    std::optional<VirtualDisplay> display;
+    if (inAWindow) {
+        if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+        display.emplace();
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+    }
     TemporaryFolder documents;
     const std::vector<std::string> arguments =
         inAWindow ? std::vector<std::string>{"--scene", "good-capture", "--timeout", "20"}
                   : std::vector<std::string>{"--scene", "good-capture", "--timeout", "30"};
-    SampleProcess sample(arguments, documents.path(), inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless);
+    SampleProcess sample(arguments, documents.path(), inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless,
+                         inAWindow ? std::vector<std::string>{"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display->name()}
+                                   : std::vector<std::string>{});
     EXPECT_EQ(sample.finish(), 1) << sample.printed();
     const std::string expected = inAWindow ? "The scan did not finish within the time limit of 20 s (it had not started)."
                                            : "The scan did not finish within the time limit of 30 s (it was recording).";
@@ -641,19 +651,24 @@ void signalledWithTheDisplayStopped(const std::vector<int>& signals, const Momen
 }
 
 // SIGTERM at the moment to the program in its window; the display stops answering as soon as the
-// program has said how the scan ended. The teardown that follows (the window's, which asks the
-// display) cannot end, and the signal's bound ends the process: with the status the outcome gave,
-// and nothing said after the outcome, for nothing is left for a next start.
+// program has said how the scan ended, and the teardown that follows is held there (by a library
+// preloaded into the program, which holds the thread that printed the line): it cannot end, whatever
+// the display's round trips had done meanwhile, and the signal's bound ends the process: with the
+// status the outcome gave, and nothing said after the outcome, for nothing is left for a next start.
 void terminatedThenTheDisplayStopped(const Moment& moment) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     TemporaryFolder documents;
+    const std::string outcome = "Terminated before the scan finished (it was ";
     SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
-                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(), std::string("LD_PRELOAD=") + OVRIX_MOMENTS,
+                          "OVRIX_AFTER_LINE=" + outcome, "OVRIX_HOLD_AFTER_LINE=1"});
     ASSERT_TRUE(sample.waitFor(moment.after)) << sample.printed();
     sample.signal(SIGTERM);
-    const std::string outcome = "Terminated before the scan finished (it was ";
     const std::string outcomeEnd = "): what it had recorded is removed.\n";
     ASSERT_TRUE(sample.waitFor(outcome) && sample.waitFor(outcomeEnd)) << sample.printed();
     display.stopAnswering();

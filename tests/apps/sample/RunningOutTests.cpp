@@ -397,10 +397,10 @@ TEST_P(RunningOutOfDescriptors, EndsTheProgramNamingIt) {
         environment.insert(environment.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display->name()});
     }
     TemporaryFolder documents;
-    // Only the outcome (--quiet): the progress would repeat the host's reason. The sound server's
-    // client that espeak-ng starts whatever its output (platform/av/EspeakSpeechEngine.cpp) says
-    // its own failures, running out included, on standard error: they go to the system log here.
-    std::vector<std::string> arguments = {"--scene", "guided-capture", "--quiet"};
+    // Not --quiet, which keeps the program's own outputs aside in two descriptors more. The sound
+    // server's client that espeak-ng starts whatever its output (platform/av/EspeakSpeechEngine.cpp)
+    // says its own failures, running out included, on standard error: they go to the system log here.
+    std::vector<std::string> arguments = {"--scene", "guided-capture"};
     if (c.inAWindow) arguments.push_back("--scripted");
     SampleProcess sample(arguments, documents.path(), c.inAWindow ? SampleProcess::Stage::window : SampleProcess::Stage::headless,
                          environment, false, c.openFiles);

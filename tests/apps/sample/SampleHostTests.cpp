@@ -260,18 +260,38 @@ TEST(SampleHost, AVideoDriverAskedForThatCannotServeIsNamedWithSdlsReason) {
          "SDL_VIDEODRIVER=nosuch,wayland asks for a video driver that cannot serve here (SDL: nosuch,wayland not available).",
          driverAdvice},
         {"x11", unserved, "DISPLAY=" + unserved + " cannot be opened.", displayAdvice},
+        // X11's driver with no display named: the display is what is missing, not a driver that serves.
+        {"x11", "", "DISPLAY is not set, and SDL_VIDEODRIVER=x11 asks for an X display.", displayAdvice},
     };
     TemporaryFolder documents;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver);
+        SCOPED_TRACE(c.driver + " on " + (c.display.empty() ? "no display" : c.display));
         const auto result = runSample({"--fast", "--scripted"}, documents.path(), {.alarmSeconds = 30},
-                                      {"DISPLAY=" + c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER=" + c.driver});
+                                      {c.display.empty() ? "DISPLAY" : "DISPLAY=" + c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                       "SDL_VIDEODRIVER=" + c.driver});
         EXPECT_EQ(result.status, 2) << result.output;
         EXPECT_EQ(occurrences(result.output, ": no display to show a window on: " + c.said + "\n       " + c.advice + "\n"), 1u)
             << result.output;
         EXPECT_FALSE(contains(result.output, "state:")) << "no scan runs\n" << result.output;
     }
     EXPECT_TRUE(documents.names().empty());
+}
+
+// SDL's drivers that draw into memory show the window nowhere, whatever display is named beside them:
+// the program says so, and the scripted person presses the buttons nobody can, so the scan ends as a
+// headless one does.
+TEST(SampleHost, AVideoDriverThatShowsNoWindowIsSaidAndTheScriptedPersonActs) {
+    TemporaryFolder documents;
+    for (const std::string driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        const auto result = runSample({"--fast", "--scene", "good-capture"}, documents.path(), {.alarmSeconds = 60},
+                                      {"DISPLAY=" + displayNobodyServes(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=" + driver});
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(result.output.starts_with("Scene \"good-capture\" on the virtual clock, in a window that SDL_VIDEODRIVER=" + driver +
+                                              " shows nowhere: the scripted person presses its buttons\n"))
+            << result.output;
+        EXPECT_EQ(occurrences(result.output, "\nArchive: "), 1u) << result.output;
+    }
 }
 
 // What the command line says is printed escaped wherever the host repeats it, so that an argument
@@ -355,7 +375,7 @@ TEST(SampleHost, TheWindowIsWhollyOnTheScreenOrRefusedNamingTheLargestScaleThatF
 TEST(SampleHost, WithoutASoundDeviceTheHostSaysSoInOneLine) {
     if (!sdlHasAudioDriver("alsa")) GTEST_SKIP() << "SDL has no ALSA audio driver here: ALSA's reports cannot be tried";
     TemporaryFolder documents;
-    const auto result = runSample({"--fast", "--scene", "empty-room", "--timeout", "1", "--quiet"}, documents.path(),
+    const auto result = runSample({"--fast", "--scene", "empty-room", "--timeout", "1"}, documents.path(),
                                   {.alarmSeconds = 60},
                                   {"OVRIX_AUDIO_OUTPUT", "SDL_AUDIODRIVER=alsa", "AUDIODEV=ovrix-no-such-device"});
     EXPECT_FALSE(contains(result.output, "ALSA lib")) << result.output;
@@ -457,13 +477,47 @@ TEST(SampleHost, AScenesNameIsPrintedWithItsControlCharactersEscaped) {
     EXPECT_FALSE(contains(result.output, "\xc2\x9b")) << result.output;
 }
 
-// --quiet prints the outcome and nothing before it.
+// --quiet prints the outcome and nothing else, on either output: not what the framework and the
+// libraries under it say as they go (a sound device missing, interrupted captures' leftovers removed).
+// An error that ends the program is its outcome.
 TEST(SampleHost, QuietPrintsOnlyTheOutcome) {
     TemporaryFolder documents;
-    const auto result = runSample({"--fast", "--headless", "--scene", "never-level", "--timeout", "1", "--quiet"},
-                                  documents.path(), {.alarmSeconds = 30});
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_EQ(result.output, "The scan did not finish within the time limit of 1 s (it had not started).\n");
+    // A recording folder a capture killed as it made it left behind (empty, under its temporary name),
+    // which a start removes, saying so.
+    const fs::path left = documents.path() / ".recording_00000000-0000-4000-8000-000000000000.11111111-1111-4111-8111-111111111111.new";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the time limit", {"--fast", "--headless", "--scene", "never-level", "--timeout", "1"}, {}, 1,
+         "The scan did not finish within the time limit of 1 s (it had not started).\n"},
+        {"no sound device, and what a dead capture left",
+         {"--fast", "--headless", "--scene", "never-level", "--timeout", "1"},
+         {"OVRIX_AUDIO_OUTPUT", "SDL_AUDIODRIVER=alsa", "AUDIODEV=ovrix-no-such-device"}, 1,
+         "The scan did not finish within the time limit of 1 s (it had not started).\n"},
+        {"a display that cannot be opened", {"--fast"},
+         {"DISPLAY=" + displayNobodyServes(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}, 2,
+         "no display to show a window on: DISPLAY="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directory(left);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--quiet");
+        const auto result = runSample(arguments, documents.path(), {.alarmSeconds = 30}, c.environment);
+        EXPECT_EQ(result.status, c.status) << result.output;
+        if (c.status == 1) {
+            EXPECT_EQ(result.output, c.said);
+        } else {
+            EXPECT_TRUE(result.output.starts_with(std::string(OVRIX_SAMPLE_PROGRAM) + ": " + c.said)) << result.output;
+        }
+        EXPECT_EQ(fs::exists(left), c.status == 2) << "a scan starts by removing it";
+        fs::remove_all(left);
+    }
 }
 
 // --record never mixes two runs' pictures: a folder that already holds recorded frames is refused,

@@ -83,8 +83,9 @@ StartedProgram startProgram(std::vector<std::string> command, std::vector<std::s
 // folder of the test's and what it prints (standard output and error) read line by line.
 class SampleProcess {
 public:
-    // Headless, or in a window under SDL's dummy video driver (no display needed), on the virtual
-    // clock; or in a window on the real clock, at the pace of a person at it.
+    // Headless, or in a window under SDL's dummy video driver (no display needed, and none shown: the
+    // scripted person presses its buttons), on the virtual clock; or in a window on the real clock, at
+    // the pace of a person at it.
     enum class Stage { headless, window, windowOnTheRealClock };
 
     // `environment` changes the program's environment further ("NAME=value" sets, "NAME" removes);

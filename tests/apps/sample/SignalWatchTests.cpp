@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "apps/sample/SignalWatch.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/support/TimeLimits.hpp"
 
 namespace {
@@ -148,35 +150,134 @@ TEST(SignalWatch, AnEndingSignalEndsTheProcessWhenTheMainThreadDoesNotTakeIt) {
               "ovrix-sample: SIGINT after SIGHUP: the program ends at once; the next start removes what the scan had recorded\n");
 }
 
-// Once the program has said how the scan ended, that line is the last word: a teardown that holds up
-// the main thread past the watch's bound (a window's on a display that stopped answering), or a
-// second signal meanwhile, ends the process with the status the outcome gave, and nothing is said
-// of what the outcome settled.
-TEST(SignalWatch, AfterTheOutcomeIsSaidTheLastResortSaysNothingAndKeepsItsStatus) {
+// Once the program has said how the scan ended, that line is the last word: with the status settled
+// first, a teardown that holds up the main thread past the watch's bound (a window's on a display
+// that stopped answering), a second signal meanwhile, a first one after the outcome, or one as the
+// process exits once the watch has gone, ends the process with the status the outcome gave, and
+// nothing is said of what the outcome settled. Not settled (the capture had not let go of what it
+// recorded), the last resort still says what is left.
+TEST(SignalWatch, OnceTheStatusIsSettledNoSignalChangesItOrSaysAnything) {
     struct Case {
         const char* name;
-        bool secondSignal;
+        int before;                 // a signal that came during the flow (0: none)
+        std::optional<int> settle;  // the status settled; none: the last resort only
+        bool watchGone;             // the watch's object is gone when the signal comes
+        int after;                  // a signal after the outcome (0: none)
+        int status;
+        std::string said;
     };
-    for (const Case c : {Case{"a teardown that does not answer", false}, Case{"a second signal during the teardown", true}}) {
+    const std::string noAnswer =
+        "ovrix-sample: SIGTERM, and the program does not answer: it ends at once; the next start removes what the scan had recorded\n";
+    for (const Case& c : {
+             Case{"a teardown that does not answer", SIGTERM, 128 + SIGTERM, false, 0, 128 + SIGTERM, ""},
+             Case{"a second signal during the teardown", SIGTERM, 128 + SIGTERM, false, SIGINT, 128 + SIGTERM, ""},
+             Case{"a first signal during the teardown", 0, 0, false, SIGTERM, 0, ""},
+             Case{"a signal as the process exits", 0, 0, true, SIGTERM, 0, ""},
+             Case{"a teardown that does not answer, what was recorded not dealt with", SIGTERM, std::nullopt, true, 0,
+                  128 + SIGTERM, noAnswer},
+         }) {
         SCOPED_TRACE(c.name);
         const Ended ended = inAChild([&c] {
-            ovrix::sample::SignalWatch watch;
+            std::optional<ovrix::sample::SignalWatch> watch(std::in_place);
             platform::RunLoop::main().adoptCurrentThread();
-            std::atomic<bool> taken{false};
-            watch.onSignal([&taken](int) { taken = true; });
-            ::kill(::getpid(), SIGTERM);
-            while (!taken) {
-                platform::RunLoop::main().drain();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (c.before != 0) {
+                std::atomic<bool> taken{false};
+                watch->onSignal([&taken](int) { taken = true; });
+                ::kill(::getpid(), c.before);
+                while (!taken) {
+                    platform::RunLoop::main().drain();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                watch->onSignal(nullptr);
             }
-            watch.onSignal(nullptr);
-            watch.outcomeReported(128 + SIGTERM);
-            if (c.secondSignal) ::kill(::getpid(), SIGINT);
-            // The teardown, never done.
+            if (c.settle) {
+                watch->settle(*c.settle);
+            } else {
+                watch->lastResortOnly();
+            }
+            if (c.watchGone) watch.reset();
+            if (c.after != 0) ::kill(::getpid(), c.after);
+            // The process exits at once when the watch has gone; otherwise the teardown, never done.
+            if (c.watchGone && c.after != 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return c.status;
+            }
             ::pause();
             return 4;
         });
-        EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.said;
-        EXPECT_EQ(ended.said, "");
+        EXPECT_EQ(ended.status, c.status) << ended.said;
+        EXPECT_EQ(ended.said, c.said);
     }
 }
+
+namespace {
+
+// A signal sent the moment the sample has said how the scan ended, or as it exits, by a library
+// preloaded into it (so the moment is the program's own, not the test's guess); or a packing that
+// never ends. Headless on the virtual clock.
+struct LastWordCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* terminateAt;  // the test sends SIGTERM once the program has printed this; null: never
+    std::vector<std::string> moment;  // the preloaded library's settings
+    int status;
+    const char* last;  // how the last line the program prints begins
+    bool archive;      // the documents hold the archive, and nothing else; else nothing once started again
+};
+
+const std::vector<LastWordCase> kLastWords = {
+    {"sigterm_once_the_archive_is_said", {"--scene", "good-capture"}, nullptr,
+     {"OVRIX_AFTER_LINE=Archive: ", "OVRIX_SIGNAL_AFTER_LINE=SIGTERM"}, 0, "Archive: ", true},
+    {"sighup_once_a_sigterms_outcome_is_said", {"--scene", "never-level"}, "state: leveling",
+     {"OVRIX_AFTER_LINE=Terminated before", "OVRIX_SIGNAL_AFTER_LINE=SIGHUP"}, 128 + SIGTERM,
+     "Terminated before the scan finished (it was leveling): what it had recorded is removed.", false},
+    {"sigterm_as_the_program_exits", {"--scene", "good-capture"}, nullptr, {"OVRIX_SIGNAL_AT_EXIT=SIGTERM"}, 0, "Archive: ", true},
+    // The capture cannot let go of a recording whose archive never gets its name: the outcome is not
+    // the last word, and the teardown held after it ends by the last resort, which says what is left.
+    {"sigterm_while_a_packing_never_ends", {"--scene", "good-capture"}, "state: processing",
+     {"OVRIX_HOLD_RENAME_FROM=.partial", "OVRIX_AFTER_LINE=The capture had not let go", "OVRIX_HOLD_AFTER_LINE=1"}, 128 + SIGTERM,
+     "ovrix-sample: SIGTERM, and the program does not answer: it ends at once; the next start removes what the scan had recorded",
+     false},
+};
+
+void PrintTo(const LastWordCase& c, std::ostream* out) { *out << c.name; }
+
+class LastWord : public ::testing::TestWithParam<LastWordCase> {};
+
+}  // namespace
+
+TEST_P(LastWord, ASignalAfterTheOutcomeChangesNoStatusAndAddsNoLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    using ovrix::testing::SampleProcess;
+    const LastWordCase& c = GetParam();
+    ovrix::testing::TemporaryFolder documents;
+    std::vector<std::string> environment = {std::string("LD_PRELOAD=") + OVRIX_MOMENTS};
+    environment.insert(environment.end(), c.moment.begin(), c.moment.end());
+    SampleProcess sample(c.arguments, documents.path(), SampleProcess::Stage::headless, environment);
+    if (c.terminateAt != nullptr) {
+        ASSERT_TRUE(sample.waitFor(c.terminateAt)) << sample.printed();
+        sample.signal(SIGTERM);
+    }
+    EXPECT_EQ(sample.finish(), c.status) << sample.printed();
+    const std::string& printed = sample.printed();
+    ASSERT_TRUE(printed.ends_with("\n")) << printed;
+    const std::string lastLine = printed.substr(printed.rfind('\n', printed.size() - 2) + 1);
+    EXPECT_TRUE(lastLine.starts_with(c.last)) << printed;
+    // The last resort's line, when it is the last: said once.
+    EXPECT_EQ(ovrix::testing::occurrences(printed, "ovrix-sample: SIG"), std::string(c.last).starts_with("ovrix-sample: SIG") ? 1u : 0u)
+        << printed;
+    const auto names = documents.names();
+    if (c.archive) {
+        ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+        EXPECT_TRUE(names[0].starts_with("recording_") && names[0].ends_with(".zip")) << names[0];
+        return;
+    }
+    SampleProcess next({"--scene", "never-level", "--timeout", "1", "--quiet"}, documents.path());
+    EXPECT_EQ(next.finish(), 1) << next.printed();
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleHost, LastWord, ::testing::ValuesIn(kLastWords),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "tests/apps/sample/VirtualDisplay.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +26,13 @@ namespace {
 constexpr const char* kServer = "/usr/bin/Xvfb";
 
 const char* programOf(VirtualDisplay::WindowManager which) {
-    return which == VirtualDisplay::WindowManager::twm ? "/usr/bin/twm" : "/usr/bin/openbox";
+    switch (which) {
+        case VirtualDisplay::WindowManager::openbox: return "/usr/bin/openbox";
+        case VirtualDisplay::WindowManager::twm: return "/usr/bin/twm";
+        case VirtualDisplay::WindowManager::fluxbox: return "/usr/bin/fluxbox";
+        case VirtualDisplay::WindowManager::icewm: return "/usr/bin/icewm";
+    }
+    return "";
 }
 
 // The window titled `title` among `window`'s descendants (a window manager's frame holds a
@@ -45,6 +54,39 @@ Window windowTitled(Display* display, Window window, const std::string& title) {
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+// The root's child that holds `window`: a window manager's frame, or the window itself.
+Window topLevelOf(Display* display, Window window) {
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) break;
+        window = parent;
+    }
+    return window;
+}
+
+// The root's property `name` of 32-bit cardinals: empty when there is none.
+std::vector<long> rootCardinals(Display* display, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
 }
 
 // Whether `window` is inside a window manager's frame (its parent is not the root).
@@ -122,7 +164,10 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
 VirtualDisplay::~VirtualDisplay() {
     stopWindowManager();
     stop();
-    if (!windowManagerSettings_.empty()) ::unlink(windowManagerSettings_.c_str());
+    if (!windowManagerSettings_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(windowManagerSettings_, ignored);
+    }
 }
 
 bool VirtualDisplay::windowManagerAvailable(WindowManager which) { return ::access(programOf(which), X_OK) == 0; }
@@ -136,8 +181,9 @@ bool VirtualDisplay::startWindowManager(WindowManager which) {
         char path[] = "/tmp/ovrix-twmrc-XXXXXX";
         const int file = ::mkstemp(path);
         if (file < 0) return false;
+        // Title bars on every window SDL makes (twm takes them for transient ones).
         const std::string settings =
-            "RandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+            "DecorateTransients\nRandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
             "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
         const bool written = ::write(file, settings.data(), settings.size()) == static_cast<ssize_t>(settings.size());
         ::close(file);
@@ -145,8 +191,22 @@ bool VirtualDisplay::startWindowManager(WindowManager which) {
         if (!written) return false;
         command.insert(command.end(), {"-f", windowManagerSettings_});
     }
+    std::vector<std::string> environment = {"DISPLAY=" + name_};
+    if (which == WindowManager::fluxbox || which == WindowManager::icewm) {
+        // A home of its own: the person's settings change no frame, and what it writes there goes
+        // with the display. Fluxbox's style sets no background, which would take a program of its
+        // own and, without one, a message window.
+        char path[] = "/tmp/ovrix-wm-home-XXXXXX";
+        if (::mkdtemp(path) == nullptr) return false;
+        windowManagerSettings_ = path;
+        if (which == WindowManager::fluxbox) {
+            std::filesystem::create_directory(windowManagerSettings_ + "/.fluxbox");
+            std::ofstream(windowManagerSettings_ + "/.fluxbox/overlay") << "background: none\n";
+        }
+        environment.push_back("HOME=" + windowManagerSettings_);
+    }
     const unsigned limit = alarmSeconds(300);
-    const auto started = startProgram(command, environmentWith({"DISPLAY=" + name_}), [limit] {
+    const auto started = startProgram(command, environmentWith(environment), [limit] {
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
@@ -154,17 +214,17 @@ bool VirtualDisplay::startWindowManager(WindowManager which) {
     });
     ::close(started.output);
     windowManager_ = started.pid;
+    windowManagerStarted_ = which;
     return windowManager_ > 0;
 }
 
-bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
-    if (!startWindowManager(which)) return false;
+bool VirtualDisplay::waitUntilManaged(double seconds) const {
     const std::string title = "window manager probe";
     Display* display = XOpenDisplay(name_.c_str());
     if (!display) return false;
     const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     XStoreName(display, probe, title.c_str());
-    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(60);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(seconds);
     bool framed = false;
     // Asked again and again: one taking the screen drops the requests that come meanwhile.
     for (int look = 0; !(framed = isFramed(display, probe)) && std::chrono::steady_clock::now() < giveUp; ++look) {
@@ -176,8 +236,18 @@ bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
     }
     XDestroyWindow(display, probe);
     XSync(display, False);
+    // Fluxbox's toolbar and icewm's taskbar are up, and the work area they keep published, a
+    // moment after it frames windows.
+    if (framed && (windowManagerStarted_ == WindowManager::fluxbox || windowManagerStarted_ == WindowManager::icewm)) {
+        while (rootCardinals(display, "_NET_WORKAREA").size() < 4 && std::chrono::steady_clock::now() < giveUp) ::usleep(20'000);
+    }
     XCloseDisplay(display);
-    if (!framed) return false;
+    return framed;
+}
+
+bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
+    if (!startWindowManager(which)) return false;
+    if (!waitUntilManaged()) return false;
     // Stopped where it holds nothing: a window manager stopped inside a grab of the server (twm
     // grabs it as it lets a destroyed window go) would hold up every other client, the program's
     // own start included, rather than only the windows it manages. Let go on and stopped again
@@ -280,6 +350,36 @@ std::optional<VirtualDisplay::Geometry> VirtualDisplay::windowGeometry(const std
         }
     });
     return geometry;
+}
+
+std::optional<VirtualDisplay::Geometry> VirtualDisplay::frameGeometry(const std::string& title) const {
+    std::optional<Geometry> geometry;
+    actOnWindow(name_, title, [&geometry](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, topLevelOf(display, window), &attributes) != 0) {
+            // A child of the root: its position is the border's outer corner.
+            geometry = Geometry{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                                attributes.height + 2 * attributes.border_width};
+        }
+    });
+    return geometry;
+}
+
+VirtualDisplay::Geometry VirtualDisplay::usableArea() const {
+    Geometry area{0, 0, 0, 0};
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) return area;
+    area.width = DisplayWidth(display, DefaultScreen(display));
+    area.height = DisplayHeight(display, DefaultScreen(display));
+    const std::vector<long> workAreas = rootCardinals(display, "_NET_WORKAREA");
+    const std::vector<long> desktop = rootCardinals(display, "_NET_CURRENT_DESKTOP");
+    const std::size_t at = 4 * static_cast<std::size_t>(desktop.empty() ? 0 : desktop[0]);
+    if (at + 4 <= workAreas.size()) {
+        area = Geometry{static_cast<int>(workAreas[at]), static_cast<int>(workAreas[at + 1]), static_cast<int>(workAreas[at + 2]),
+                        static_cast<int>(workAreas[at + 3])};
+    }
+    XCloseDisplay(display);
+    return area;
 }
 
 bool VirtualDisplay::killClient(const std::string& title) const {

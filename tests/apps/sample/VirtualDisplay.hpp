@@ -59,6 +59,12 @@ public:
     // Where the top-level window titled `title` is on the screen, in pixels; none when there is no
     // such window.
     std::optional<Geometry> windowGeometry(const std::string& title) const;
+    // Where the window titled `title` is with its window manager's frame: the root's child that
+    // holds it, border included (the window itself without a window manager).
+    std::optional<Geometry> frameGeometry(const std::string& title) const;
+    // The area a window may take: the work area the window manager publishes for the current
+    // desktop (_NET_WORKAREA), else the whole screen.
+    Geometry usableArea() const;
     // Ends the server, as a session's X server ends: every client's connection with it.
     void stop();
     // Stops the server where it stands (SIGSTOP), as a display that hangs or a remote connection that
@@ -67,8 +73,11 @@ public:
     void answerAgain();
 
     // The window managers a test can start: openbox, which says it runs (a marker on the root
-    // window), and twm, which never does.
-    enum class WindowManager { openbox, twm };
+    // window), and twm, which never does and speaks no EWMH; fluxbox and icewm, whose toolbar and
+    // taskbar keep a strip at the screen's bottom out of the work area each publishes. Each frames a
+    // window with a title bar above it; fluxbox and icewm with settings of the test's own (none of
+    // the person's).
+    enum class WindowManager { openbox, twm, fluxbox, icewm };
     // Whether there is such a window manager to start here.
     static bool windowManagerAvailable(WindowManager which = WindowManager::openbox);
     // Starts a window manager on the display, as a desktop session starts it, beside the programs
@@ -82,6 +91,10 @@ public:
     // not manage the screen within a minute (on an idle machine).
     bool startWindowManagerThatHangs(WindowManager which = WindowManager::openbox);
     void windowManagerAnswersAgain() const;
+    // Waits until the window manager started manages the screen: a window of the test's own is
+    // framed, and what it publishes at its start (a work area) is there. False when not within
+    // `seconds` (on an idle machine).
+    bool waitUntilManaged(double seconds = 60) const;
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
     // for its end: the windows it framed are handed back to the root.
     void stopWindowManager();
@@ -92,7 +105,8 @@ public:
 private:
     pid_t pid_ = -1;
     pid_t windowManager_ = -1;
-    std::string windowManagerSettings_;  // a file of the test's own (twm's)
+    WindowManager windowManagerStarted_ = WindowManager::openbox;
+    std::string windowManagerSettings_;  // a file (twm's) or a home folder (fluxbox's, icewm's) of the test's own
     std::string name_;
 };
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,9 @@
 #include <X11/Xlib.h>
 
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/graphics/Canvas.hpp"
 #include "platform/ui/WindowHost.hpp"
+#include "platform/ui/WindowPlacement.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
 #include "tests/support/TimeLimits.hpp"
@@ -745,9 +748,10 @@ struct SurfaceCase {
 
 const std::vector<SurfaceCase> kSurfaces = {
     // The first allocation within: Xlib's for the graphics context SDL draws with, which SDL then says
-    // it cannot make.
-    {"at_the_first_frame_refused", {}, "1", 2,
-     ": no display to show a window on: SDL gives the window no surface to draw into (Couldn't create graphics context).\n"},
+    // it cannot make. The flow is presented by then: the scan could not go on.
+    {"at_the_first_frame_refused", {}, "1", 1,
+     "The scan could not go on (it had not started): SDL gives the window no surface to draw into (Couldn't create graphics "
+     "context).\n"},
     // The frame's pixels, which SDL allocates itself where the server shares no memory.
     {"at_the_first_frame_out_of_memory", {}, "1:1000000", 1, "The scan could not go on (it had not started): out of memory.\n"},
     // Any framebuffer but SDL's plain one is made with the window.
@@ -762,10 +766,12 @@ class NoSurface : public ::testing::TestWithParam<SurfaceCase> {};
 
 }  // namespace
 
-// A window SDL gives no surface to draw into is said, as running out or as the window host's error
-// with SDL's reason, whether its first surface comes with the first frame or with the window: never
-// a window that shows nothing while the scan runs on behind it. (On a server without shared memory,
-// where SDL allocates the frame's pixels itself.)
+// A window SDL gives no surface to draw into is said, as running out or with SDL's reason, whether
+// its first surface comes with the first frame or with the window: never a window that shows nothing
+// while the scan runs on behind it. Refused with the window, before any flow, it is a window that
+// cannot be had (the display's advice, status 2); at the first frame the flow is presented, and the
+// scan could not go on (status 1). (On a server without shared memory, where SDL allocates the
+// frame's pixels itself.)
 TEST_P(NoSurface, IsSaidAndTheScanDoesNotRunOn) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -791,4 +797,155 @@ TEST_P(NoSurface, IsSaidAndTheScanDoesNotRunOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowHostOnX11, NoSurface, ::testing::ValuesIn(kSurfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SDL stops giving the window a surface while the scan records: the scan could not go on, as when
+// memory runs out there. Its outcome, last, says SDL's reason; what was recorded is removed; no advice
+// about displays, for the window was shown.
+TEST(WindowHostOnX11, ASurfaceRefusedWhileRecordingEndsTheScanAsOneThatCouldNotGoOn) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a library preloaded before a sanitizer's runtime cannot run";
+#endif
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(), std::string("LD_PRELOAD=") + OVRIX_MOMENTS,
+                          "OVRIX_AFTER_LINE=countdown: 5", "OVRIX_REFUSE_SURFACE_AFTER_LINE=Couldn't create window surface"});
+    EXPECT_EQ(sample.finish(), 1) << sample.printed();
+    const std::string outcome =
+        "The scan could not go on (it was recording): SDL gives the window no surface to draw into (Couldn't create window surface).\n";
+    EXPECT_TRUE(sample.printed().ends_with("\n" + outcome)) << sample.printed();
+    EXPECT_EQ(occurrences(sample.printed(), "--headless"), 0u) << sample.printed();
+    EXPECT_TRUE(documents.names().empty()) << ::testing::PrintToString(documents.names());
+}
+
+namespace {
+
+// A window manager the sample's window is shown under, or none.
+struct ManagerCase {
+    const char* name;
+    std::optional<VirtualDisplay::WindowManager> manager;
+};
+
+const std::vector<ManagerCase> kManagers = {
+    {"openbox", VirtualDisplay::WindowManager::openbox},
+    // No EWMH: its frame is measured once it has framed the window.
+    {"twm", VirtualDisplay::WindowManager::twm},
+    // Their toolbar and taskbar keep a strip of the screen out of the work area; fluxbox tells no
+    // frame before it manages the window.
+    {"fluxbox", VirtualDisplay::WindowManager::fluxbox},
+    {"icewm", VirtualDisplay::WindowManager::icewm},
+    {"none", std::nullopt},
+};
+
+void PrintTo(const ManagerCase& c, std::ostream* out) { *out << c.name; }
+
+class UnderAWindowManager : public ::testing::TestWithParam<ManagerCase> {};
+
+// The sample's window, points.
+constexpr platform::Size kPhone{390, 844};
+
+// The sample in a window on `display`, at the scale `scale` asks for (none: the display's own):
+// where its frame was once the scan began, and how it ended.
+struct PlacedRun {
+    std::optional<VirtualDisplay::Geometry> frame;
+    int status = -1;
+    std::string printed;
+};
+
+PlacedRun runOn(const VirtualDisplay& display, const std::vector<std::string>& scale) {
+    TemporaryFolder documents;
+    std::vector<std::string> arguments = {"--scripted", "--scene", "never-level", "--timeout", "60"};
+    arguments.insert(arguments.end(), scale.begin(), scale.end());
+    SampleProcess sample(arguments, documents.path(), SampleProcess::Stage::window,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()});
+    PlacedRun run;
+    if (sample.waitFor("state: leveling")) {
+        run.frame = display.frameGeometry("OvrixKit sample");
+        sample.signal(SIGTERM);
+    }
+    run.status = sample.finish();
+    run.printed = sample.printed();
+    return run;
+}
+
+// Wholly inside `area`, and centred there to the pixel.
+void expectWhollyInsideAndCentred(const VirtualDisplay::Geometry& frame, const VirtualDisplay::Geometry& area) {
+    const int left = frame.x - area.x;
+    const int top = frame.y - area.y;
+    const int right = area.x + area.width - frame.x - frame.width;
+    const int bottom = area.y + area.height - frame.y - frame.height;
+    EXPECT_GE(std::min({left, top, right, bottom}), 0) << "sticks out: " << left << " " << top << " " << right << " " << bottom;
+    EXPECT_LE(std::abs(left - right), 1) << left << " left, " << right << " right";
+    EXPECT_LE(std::abs(top - bottom), 1) << top << " above, " << bottom << " below";
+}
+
+std::string decimal(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
+// Under each window manager, the window with the frame it adds is wholly inside the usable area (the
+// work area the window manager publishes, less its panels; else the screen), centred there: at the
+// display's own factor (1 under Xvfb, too tall for 768 pixels), which gives way to the largest scale
+// at which the window with its frame fits. The largest scale at which the window alone fits is refused
+// when there is a frame, naming the largest that fits with it, and that scale fits, as large as the
+// display's factor gave way to, and a hundredth more would not.
+TEST_P(UnderAWindowManager, TheWindowWithItsFrameIsWhollyInTheUsableAreaCentred) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    const ManagerCase& c = GetParam();
+    if (c.manager && !VirtualDisplay::windowManagerAvailable(*c.manager)) {
+        GTEST_SKIP() << "no " << c.name << " here (scripts/setup --tests installs it)";
+    }
+    VirtualDisplay display("1366x768");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    if (c.manager) {
+        ASSERT_TRUE(display.startWindowManager(*c.manager));
+        ASSERT_TRUE(display.waitUntilManaged()) << c.name << " did not manage the screen";
+    }
+    const VirtualDisplay::Geometry area = display.usableArea();
+    const PlacedRun atTheFactor = runOn(display, {});
+    ASSERT_TRUE(atTheFactor.frame) << atTheFactor.printed;
+    EXPECT_EQ(atTheFactor.status, 128 + SIGTERM) << atTheFactor.printed;
+    expectWhollyInsideAndCentred(*atTheFactor.frame, area);
+
+    const double unframed =
+        platform::WindowPlacement::largestScaleThatFits(kPhone, platform::Rect(area.x, area.y, area.width, area.height));
+    const PlacedRun asked = runOn(display, {"--scale", decimal(unframed)});
+    if (!c.manager) {
+        ASSERT_TRUE(asked.frame) << asked.printed;
+        EXPECT_EQ(*asked.frame, *atTheFactor.frame);
+        return;
+    }
+    EXPECT_EQ(asked.status, 2) << asked.printed;
+    EXPECT_FALSE(asked.frame) << "shown at a scale whose frame does not fit";
+    const std::string named = "; the largest scale that fits is ";
+    const std::size_t at = asked.printed.find(named);
+    ASSERT_NE(at, std::string::npos) << asked.printed;
+    EXPECT_NE(asked.printed.find(": --scale: window does not fit the screen: at scale " + decimal(unframed) +
+                                            " it is larger than the screen's " + std::to_string(area.width) + "×" +
+                                            std::to_string(area.height) + " in the frame its window manager adds ("),
+              std::string::npos)
+        << asked.printed;
+    const std::string largest = asked.printed.substr(at + named.size(), asked.printed.find('\n', at) - at - named.size());
+
+    const PlacedRun atTheLargest = runOn(display, {"--scale", largest});
+    ASSERT_TRUE(atTheLargest.frame) << atTheLargest.printed;
+    EXPECT_EQ(atTheLargest.status, 128 + SIGTERM) << atTheLargest.printed;
+    expectWhollyInsideAndCentred(*atTheLargest.frame, area);
+    EXPECT_EQ(*atTheLargest.frame, *atTheFactor.frame) << "the display's factor gave way to another scale than " << largest;
+    // The frame's own pixels, around a window a hundredth larger: too much for the area.
+    const auto [width, height] = platform::Canvas::pixelSizeOf(kPhone, std::stod(largest));
+    const auto [widerWidth, tallerHeight] = platform::Canvas::pixelSizeOf(kPhone, std::stod(largest) + 0.01);
+    EXPECT_TRUE(atTheLargest.frame->width - width + widerWidth > area.width ||
+                atTheLargest.frame->height - height + tallerHeight > area.height)
+        << largest << " is not the largest scale that fits";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHostOnX11, UnderAWindowManager, ::testing::ValuesIn(kManagers),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -167,29 +167,37 @@ TEST_F(PoseDetection, AFailedRequestKeepsThePreviousResults) {
     EXPECT_EQ(session->poses.get()->size(), 1u);
 }
 
-// The camera switched off ends the analysis with the capture: the frame waiting is dropped, later
-// frames are not taken, and the request under way says nothing when it fails, even after the detector
-// has gone (the simulated phone's, taken away as the program ends). Switched on again, frames are
-// analysed as before.
+// The camera switched off ends the analysis with the capture: the frame waiting is dropped and later
+// frames are not taken, so that none of them is analysed once it is switched on again; and the request
+// under way says nothing when it fails, even after the detector has gone (the simulated phone's,
+// taken away as the program ends). Switched on again, frames are analysed as before.
 TEST_F(PoseDetection, ASwitchedOffCameraAnalysesNothingMoreAndSaysNothing) {
-    detector->pushFailure("lens covered");
+    detector->pushResults(person());
     session->detectPoses(frame());  // under way, held in the detector
     session->detectPoses(frame());  // waiting
     detector->waitForRequests(1);
+    session->setIsEnabled(false);
+    session->detectPoses(frame());
+    // On again before the request under way ends: what came before is not taken up.
+    session->setIsEnabled(true);
+    settle();
+    EXPECT_EQ(detector->images().size(), 1u) << "a frame of the switched-off camera was analysed";
+
+    detector->pushFailure("lens covered");
+    session->detectPoses(frame());
+    detector->waitForRequests(2);
     ::testing::internal::CaptureStderr();
     session->setIsEnabled(false);
     BodyPoseDetector::install(nullptr);
-    session->detectPoses(frame());
     settle();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(detector->images().size(), 1u);
 
     BodyPoseDetector::install(detector);
     session->setIsEnabled(true);
     detector->pushResults(person());
     session->detectPoses(frame());
     settle();
-    EXPECT_EQ(detector->images().size(), 2u);
+    EXPECT_EQ(detector->images().size(), 3u);
     session->detectPoses(frame());
     ASSERT_TRUE(session->poses.get());
     EXPECT_EQ(session->poses.get()->size(), 1u);
