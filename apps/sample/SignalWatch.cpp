@@ -38,11 +38,9 @@ struct SignalWatch::State {
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    ~State() { closeDescriptors(); }
-    void closeDescriptors() {
-        for (int* descriptor : {&signals, &stopPipe[0], &stopPipe[1]}) {
-            if (*descriptor >= 0) ::close(*descriptor);
-            *descriptor = -1;
+    ~State() {
+        for (const int descriptor : {signals, stopPipe[0], stopPipe[1]}) {
+            if (descriptor >= 0) ::close(descriptor);
         }
     }
     bool handingOver() {
@@ -103,20 +101,28 @@ SignalWatch::SignalWatch() {
     const sigset_t set = endingSignals();
     // Threads made from now on inherit the mask: no thread takes these signals by a handler.
     if (pthread_sigmask(SIG_BLOCK, &set, &before_) != 0) throw std::runtime_error("the signals cannot be blocked");
-    try {
-        // Made before the descriptors: the undefined-behaviour sanitizer checks the type of an object
-        // our code constructs through a pipe, which it cannot make once they have taken the last.
-        state_ = std::make_shared<State>();
-        state_->signals = ::signalfd(-1, &set, SFD_CLOEXEC);
+    int signals = ::signalfd(-1, &set, SFD_CLOEXEC);
+    int stopPipe[2] = {-1, -1};
+    if (signals < 0 || ::pipe2(stopPipe, O_CLOEXEC) != 0) {
+        const int reason = errno;
+        if (signals >= 0) ::close(signals);
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         // With the system's reason, so that no descriptor left reads as running out ("Too many open
-        // files"). A plain runtime_error, for the same sanitizer's sake.
-        if (state_->signals < 0 || ::pipe2(state_->stopPipe, O_CLOEXEC) != 0) {
-            throw std::runtime_error(std::string("the signals cannot be watched: ") + ::strerrordesc_np(errno));
-        }
+        // files"). A plain runtime_error, and nothing made before it with a type to check: the
+        // undefined-behaviour sanitizer checks such types through a pipe, which it cannot make here.
+        throw std::runtime_error(std::string("the signals cannot be watched: ") + ::strerrordesc_np(reason));
+    }
+    try {
+        state_ = std::make_shared<State>();
+        state_->signals = signals;
+        state_->stopPipe[0] = stopPipe[0];
+        state_->stopPipe[1] = stopPipe[1];
+        signals = stopPipe[0] = stopPipe[1] = -1;
         thread_ = platform::startThread([state = state_] { watch(state); });
     } catch (...) {
-        // Given back before anything is let go of, for the same sanitizer's sake.
-        if (state_) state_->closeDescriptors();
+        for (const int descriptor : {signals, stopPipe[0], stopPipe[1]}) {
+            if (descriptor >= 0) ::close(descriptor);
+        }
         state_.reset();
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         throw;
