@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -32,14 +33,16 @@ struct SignalWatch::State {
     std::optional<int> undelivered;
     bool handing = true;  // signals are handed to the main queue
     int settled = -1;     // the status, once settled
-    // Blocks the watch posted that the main queue ran: shared with them, which may outlive the watch.
+    // Blocks the watch posted that have left the main queue: shared with them, which may outlive the
+    // watch.
     std::shared_ptr<std::atomic<unsigned>> answered = std::make_shared<std::atomic<unsigned>>(0);
 
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    ~State() {
-        for (const int descriptor : {signals, stopPipe[0], stopPipe[1]}) {
+    ~State() { closeEach({signals, stopPipe[0], stopPipe[1]}); }
+    static void closeEach(std::initializer_list<int> descriptors) {
+        for (const int descriptor : descriptors) {
             if (descriptor >= 0) ::close(descriptor);
         }
     }
@@ -51,8 +54,8 @@ struct SignalWatch::State {
         std::lock_guard lock(mutex);
         return settled;
     }
-    // Hand the signal to the main queue, and post a block that counts itself answered once the main
-    // queue runs it: false, doing nothing, once nothing is handed over.
+    // Hand the signal to the main queue, and post a block that counts itself answered once it leaves
+    // the main queue: false, doing nothing, once nothing is handed over.
     bool deliver(int signal);
     bool ask();
 };
@@ -105,7 +108,7 @@ SignalWatch::SignalWatch() {
     int stopPipe[2] = {-1, -1};
     if (signals < 0 || ::pipe2(stopPipe, O_CLOEXEC) != 0) {
         const int reason = errno;
-        if (signals >= 0) ::close(signals);
+        State::closeEach({signals});
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         // With the system's reason, so that no descriptor left reads as running out ("Too many open
         // files"). A plain runtime_error, and nothing made before it with a type to check: the
@@ -120,9 +123,7 @@ SignalWatch::SignalWatch() {
         signals = stopPipe[0] = stopPipe[1] = -1;
         thread_ = platform::startThread([state = state_] { watch(state); });
     } catch (...) {
-        for (const int descriptor : {signals, stopPipe[0], stopPipe[1]}) {
-            if (descriptor >= 0) ::close(descriptor);
-        }
+        State::closeEach({signals, stopPipe[0], stopPipe[1]});
         state_.reset();
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         throw;
@@ -212,12 +213,33 @@ void SignalWatch::watch(const std::shared_ptr<State>& shared) {
     }
 }
 
+namespace {
+
+// A block the watch posted, answered once it has left the main queue: run there, or dropped with
+// what was queued by the main thread itself (a virtual clock made anew starts from an empty queue),
+// which turns all the same. One that could not be posted is never answered.
+struct Asked {
+    explicit Asked(std::shared_ptr<std::atomic<unsigned>> answered) : answered(std::move(answered)) {}
+    ~Asked() {
+        if (posted.load()) answered->fetch_add(1);
+    }
+    Asked(const Asked&) = delete;
+    Asked& operator=(const Asked&) = delete;
+    std::shared_ptr<std::atomic<unsigned>> answered;
+    std::atomic<bool> posted{false};
+};
+
+}  // namespace
+
 bool SignalWatch::State::ask() {
     std::lock_guard lock(mutex);
     if (!handing) return false;
     // Running out of memory to post it leaves it unanswered.
-    [[maybe_unused]] const std::exception_ptr failure = platform::exceptionThrownBy(
-        [&] { platform::DispatchQueue::main().async([answered = answered] { answered->fetch_add(1); }); });
+    [[maybe_unused]] const std::exception_ptr failure = platform::exceptionThrownBy([&] {
+        auto asked = std::make_shared<Asked>(answered);
+        platform::DispatchQueue::main().async([asked] {});
+        asked->posted.store(true);
+    });
     return true;
 }
 

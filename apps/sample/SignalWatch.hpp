@@ -20,8 +20,9 @@ namespace ovrix::sample {
 // leaves the process as it found it: no descriptor kept, the signals unblocked again.
 //
 // An ending signal ends the program within two seconds whatever the main thread is doing (waiting for
-// a display that does not answer, say): from the signal on, the main queue must run a block the watch
-// posts within kAnswerWithin, and keep doing so every kLookEvery, else the signal ends the process as
+// a display that does not answer, say): from the signal on, a block the watch posts must leave the main
+// queue within kAnswerWithin (run there, or dropped with the queue by the main thread, as a virtual
+// clock made anew drops it), and keep doing so every kLookEvery, else the signal ends the process as
 // it ends one that does not take it (status 128 + n), what the scan recorded left for the next start
 // to remove. A second ending signal ends it at once, the same way.
 //

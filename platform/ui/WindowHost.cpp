@@ -132,7 +132,9 @@ struct SurfaceAsked {
 double placeInItsFrame(SDL_Window* made, X11WindowWatch& watch, X11WindowShowing& showing, const Rect& area,
                        const WindowHostOptions& options, const WindowPlacement& unframed,
                        std::optional<X11WindowShowing::Outcome>& firstTurn) {
-    X11WindowFrame frame(made, watch);
+    // The main queue is served meanwhile, as the host's turns serve it while the window waits to be
+    // shown: a signal's ending, posted there, is not held up by the window manager.
+    X11WindowFrame frame(made, watch, [] { RunLoop::main().runPendingBlocks(); });
     X11WindowFrame::Outcome learnt = frame.ask(kFrameToldWithin);
     if (learnt == X11WindowFrame::Outcome::unanswered) {
         firstTurn = showing.turn();

@@ -66,9 +66,10 @@ struct KeyEvent {
 // the frame is asked of the window manager for the window still unmapped, else measured once it has
 // framed the window, and the window moved, or made smaller at the display's factor, before the
 // constructor returns (X11WindowFrame). Each of those waits is bounded (a quarter of a second for the
-// frame to be told, a second for the window to be framed, a quarter for each move): a window manager
-// that does not answer in time (taking the screen, or hung) leaves the window placed as if it had no
-// frame. Once the window is up, its connection's end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
+// frame to be told, a second for the window to be framed, a quarter for each move), and the main
+// queue is served meanwhile, as the host's turns serve it (what a block throws comes out of the
+// constructor): a window manager that does not answer in time (taking the screen, or hung) leaves the
+// window placed as if it had no frame, and holds up nothing posted meanwhile. Once the window is up, its connection's end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
 // constructor or once from runOnce(), and SDL's connections that could not be made for want of file
 // descriptors a PosixError (EMFILE, ENFILE): running out (isExhaustion), not a display that cannot
 // be opened. A window SDL gives no surface to draw into (its first, made by the constructor for an

@@ -136,7 +136,8 @@ constexpr milliseconds kStillFor{20};
 
 }  // namespace
 
-X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch) : watch_(watch) {
+X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<void()> meanwhile)
+    : watch_(watch), meanwhile_(std::move(meanwhile)) {
     const auto onX11 = X11Library::windowOf(window);
     if (!onX11) return;
     auto x = std::make_unique<Xlib>();
@@ -147,6 +148,11 @@ X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch) : watc
 }
 
 X11WindowFrame::~X11WindowFrame() = default;
+
+void X11WindowFrame::pause() const {
+    if (meanwhile_) meanwhile_();
+    std::this_thread::sleep_for(kLookEvery);
+}
 
 X11WindowFrame::Outcome X11WindowFrame::ended() const {
     return watch_.connectionLost() ? Outcome::connectionEnded : Outcome::destroyedElsewhere;
@@ -182,7 +188,7 @@ X11WindowFrame::Outcome X11WindowFrame::ask(milliseconds bound) {
         if (!watch_.survive([&] { told = x.extents(frame_); }) || watch_.destroyed()) return ended();
         if (told) return Outcome::learnt;
         if (Clock::now() >= giveUp) return Outcome::unanswered;
-        std::this_thread::sleep_for(kLookEvery);
+        pause();
     }
 }
 
@@ -213,7 +219,7 @@ X11WindowFrame::Outcome X11WindowFrame::measure(milliseconds bound) {
             return Outcome::learnt;
         }
         if (Clock::now() >= giveUp) return Outcome::unanswered;
-        std::this_thread::sleep_for(kLookEvery);
+        pause();
     }
 }
 
@@ -234,7 +240,7 @@ X11WindowFrame::Outcome X11WindowFrame::moveTo(int toX, int toY, milliseconds bo
             }
             const bool moved = !untilMoved || seen.frameX != from.frameX || seen.frameY != from.frameY;
             if ((moved && Clock::now() - stillSince >= kStillFor) || Clock::now() >= giveUp) return true;
-            std::this_thread::sleep_for(kLookEvery);
+            pause();
         }
     };
     if (!watch_.survive([&] { seen = x.look(); }) || watch_.destroyed()) return ended();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/WindowPlacement.hpp"
@@ -30,8 +31,10 @@ public:
         connectionEnded,    // the server went away meanwhile
         destroyedElsewhere  // another client destroyed the window meanwhile
     };
-    // Nothing is asked of the server yet.
-    X11WindowFrame(SDL_Window* window, X11WindowWatch& watch);
+    // Nothing is asked of the server yet. Between two looks at the window manager, `meanwhile` runs
+    // (the host serves its main queue, so that waiting for the window manager holds nothing up: an
+    // ending signal is taken in time); what it throws comes out of the call that waited.
+    X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<void()> meanwhile = {});
     ~X11WindowFrame();
     X11WindowFrame(const X11WindowFrame&) = delete;
     X11WindowFrame& operator=(const X11WindowFrame&) = delete;
@@ -55,8 +58,11 @@ public:
 private:
     struct Xlib;
     Outcome ended() const;
+    // Between two looks: `meanwhile_`, then a short sleep.
+    void pause() const;
     std::unique_ptr<Xlib> x_;
     X11WindowWatch& watch_;
+    std::function<void()> meanwhile_;
     WindowPlacement::Frame frame_{};
 };
 

@@ -152,6 +152,12 @@ enum class Ending {
     interruptedWithTheWindowManagerStopped,
     terminatedWithTheWindowManagerStopped,
     windowManagerAnsweringAgain,
+    // SIGTERM the moment the program holds its signals, before its window is made, under a window
+    // manager that hangs: the window's start waits for the frame, within its bound, and the flow's own
+    // ending comes all the same, on the real clock and on the virtual one (whose clock, made as the
+    // scan starts, finds the main queue it serves empty).
+    terminatedAtTheStartWithTheWindowManagerStopped,
+    terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock,
     // The window manager that hangs is killed (SIGKILL, leaving what it marked on the root): the
     // window shows without it, and takes the keyboard focus, as where none runs.
     windowManagerKilledWhileStopped,
@@ -216,6 +222,9 @@ const std::vector<EndingCase> kEndings = {
     {"sigint_with_the_window_manager_stopped", Ending::interruptedWithTheWindowManagerStopped},
     {"sigterm_with_the_window_manager_stopped", Ending::terminatedWithTheWindowManagerStopped},
     {"window_manager_answering_again", Ending::windowManagerAnsweringAgain},
+    {"sigterm_at_the_start_with_the_window_manager_stopped", Ending::terminatedAtTheStartWithTheWindowManagerStopped},
+    {"sigterm_at_the_start_with_the_window_manager_stopped_on_the_virtual_clock",
+     Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock},
     {"window_manager_killed_while_stopped", Ending::windowManagerKilledWhileStopped},
     // twm, which puts no marker on the root window, is a window manager all the same.
     {"sigterm_with_twm_stopped", Ending::terminatedWithTheWindowManagerStopped, {""}, 0, {}, VirtualDisplay::WindowManager::twm},
@@ -706,6 +715,25 @@ void withTheWindowManagerStopped(Ending how, VirtualDisplay::WindowManager which
         expectOnlyTheArchive(documents.names(), std::nullopt, false);
         return;
     }
+    if (how == Ending::terminatedAtTheStartWithTheWindowManagerStopped ||
+        how == Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock) {
+        SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(),
+                             how == Ending::terminatedAtTheStartWithTheWindowManagerStopped ? SampleProcess::Stage::windowOnTheRealClock
+                                                                                             : SampleProcess::Stage::window,
+                             onTheDisplay);
+        ASSERT_TRUE(waitForSignals([&] { return holds(signalsIn(sample.pid(), "SigBlk"), SIGTERM); })) << sample.printed();
+        const auto sent = std::chrono::steady_clock::now();
+        sample.signal(SIGTERM);
+        const int status = sample.finish();
+        const auto took = std::chrono::steady_clock::now() - sent;
+        const std::string& printed = sample.printed();
+        EXPECT_EQ(status, 128 + SIGTERM) << printed;
+        expectWithinTheSignalsBound(took, printed);
+        EXPECT_EQ(occurrences(printed, "Terminated before the scan finished (it had not started)"), 1u) << printed;
+        EXPECT_EQ(occurrences(printed, "does not answer"), 0u) << printed;
+        expectOnlyTheArchive(documents.names(), std::nullopt, false);
+        return;
+    }
     SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::windowOnTheRealClock,
                          onTheDisplay);
     ASSERT_TRUE(sample.waitFor("window: not on the screen after 3 s: the window manager on DISPLAY=" + display.name() +
@@ -777,6 +805,8 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::timeLimitWithTheWindowManagerStopped:
         case Ending::interruptedWithTheWindowManagerStopped:
         case Ending::terminatedWithTheWindowManagerStopped:
+        case Ending::terminatedAtTheStartWithTheWindowManagerStopped:
+        case Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock:
         case Ending::windowManagerAnsweringAgain:
         case Ending::windowManagerKilledWhileStopped: withTheWindowManagerStopped(c.how, c.windowManager, c.environment); break;
     }

@@ -134,6 +134,31 @@ TEST(SignalWatch, AnEndingSignalEndsTheProcessWhenTheMainThreadDoesNotTakeIt) {
     EXPECT_EQ(turning.status, 0) << turning.said;
     EXPECT_EQ(turning.said, "");
 
+    // The block the watch posted is dropped with what was queued, as a virtual clock made as the scan
+    // starts drops it, on the main thread, which turns on: the signal is taken when the flow asks.
+    const Ended dropped = inAChild([] {
+        ovrix::sample::SignalWatch watch;
+        platform::RunLoop::main().adoptCurrentThread();
+        ::kill(::getpid(), SIGTERM);
+        while (!watch.received() || platform::RunLoop::main().pendingBlockCount() == 0) std::this_thread::yield();
+        platform::RunLoop::main().discardPendingBlocks();
+        std::atomic<bool> taken{false};
+        bool flowMade = false;
+        const auto end = std::chrono::steady_clock::now() + 4 * ovrix::sample::SignalWatch::kAnswerWithin;
+        while (std::chrono::steady_clock::now() < end) {
+            platform::RunLoop::main().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The flow, made past the watch's bound, takes it.
+            if (!flowMade && std::chrono::steady_clock::now() > end - 2 * ovrix::sample::SignalWatch::kAnswerWithin) {
+                watch.onSignal([&taken](int) { taken = true; });
+                flowMade = true;
+            }
+        }
+        return taken ? 0 : 5;
+    });
+    EXPECT_EQ(dropped.status, 0) << dropped.said;
+    EXPECT_EQ(dropped.said, "");
+
     const Ended twice = inAChild([] {
         ovrix::sample::SignalWatch watch;
         platform::RunLoop::main().adoptCurrentThread();
