@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -33,6 +34,9 @@ struct SignalWatch::State {
     std::optional<int> undelivered;
     bool handing = true;  // signals are handed to the main queue
     int settled = -1;     // the status, once settled
+    std::chrono::steady_clock::time_point settledAt;
+    bool said = false;  // the outcome, once settled
+    std::condition_variable saidChanged;
     // Blocks the watch posted that have left the main queue: shared with them, which may outlive the
     // watch.
     std::shared_ptr<std::atomic<unsigned>> answered = std::make_shared<std::atomic<unsigned>>(0);
@@ -50,9 +54,13 @@ struct SignalWatch::State {
         std::lock_guard lock(mutex);
         return handing;
     }
-    int settledStatus() {
-        std::lock_guard lock(mutex);
-        return settled;
+    // Ends the process with its settled status once the outcome has been said, or kAnswerWithin after
+    // the settling; returns when the status is not settled.
+    void endAsSettled() {
+        std::unique_lock lock(mutex);
+        if (settled < 0) return;
+        saidChanged.wait_until(lock, settledAt + kAnswerWithin, [this] { return said; });
+        ::_exit(settled);
     }
     // Hand the signal to the main queue, and post a block that counts itself answered once it leaves
     // the main queue: false, doing nothing, once nothing is handed over.
@@ -157,7 +165,7 @@ void SignalWatch::watch(const std::shared_ptr<State>& shared) {
     std::optional<Clock::time_point> endsBy;
     // The process did not end in time: with its settled status, silently, else as the signal ends it.
     const auto lastResort = [&state](int signal) {
-        if (const int status = state.settledStatus(); status >= 0) ::_exit(status);
+        state.endAsSettled();
         endBy(state.sayOn.load(), signal, ", and the program does not answer: it ends at once");
     };
     while (true) {
@@ -174,7 +182,7 @@ void SignalWatch::watch(const std::shared_ptr<State>& shared) {
             if (::read(state.signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
             const int signal = static_cast<int>(info.ssi_signo);
             if (ending) {
-                if (const int status = state.settledStatus(); status >= 0) ::_exit(status);
+                state.endAsSettled();
                 endBy(state.sayOn.load(), signal, ": the program ends at once", *ending);
             }
             ending = signal;
@@ -281,7 +289,17 @@ void SignalWatch::lastResortOnly() {
 void SignalWatch::settle(int status) {
     std::lock_guard lock(state_->mutex);
     state_->handing = false;
-    if (state_->settled < 0) state_->settled = status;
+    if (state_->settled >= 0) return;
+    state_->settled = status;
+    state_->settledAt = std::chrono::steady_clock::now();
+}
+
+void SignalWatch::outcomeSaid() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->said = true;
+    }
+    state_->saidChanged.notify_all();
 }
 
 void SignalWatch::sayOn(int descriptor) { state_->sayOn.store(descriptor); }

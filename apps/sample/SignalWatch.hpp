@@ -32,7 +32,10 @@ namespace ovrix::sample {
 // it as above; the watch then outlives its object, so that this holds to the process's very end. Once
 // the status is settled (settle(), before the outcome is printed, once what the scan recorded is dealt
 // with), the last resort ends the process with that status instead, saying nothing: no ending signal
-// changes the status or adds a line, and the signals stay blocked until the process has exited.
+// changes the status or adds a line, and the signals stay blocked until the process has exited. Nor
+// does it cut the outcome off: until the program says it has been said (outcomeSaid()), the last
+// resort, a second signal's included, waits for it, up to kAnswerWithin from the settling (an output
+// that does not take it, a pipe nobody reads, holds the process no longer).
 class SignalWatch {
 public:
     SignalWatch();
@@ -50,6 +53,8 @@ public:
     // it once what the scan recorded is dealt with, before the outcome is said, which is then the last
     // word. Implies lastResortOnly().
     void settle(int status);
+    // The outcome has been said: the last resort, once settled, no longer waits for it.
+    void outcomeSaid();
     // Where the last resort's line goes: standard error unless the program keeps that quiet.
     void sayOn(int descriptor);
 

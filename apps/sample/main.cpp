@@ -24,6 +24,7 @@
 
 #include "apps/sample/QuietOutputs.hpp"
 #include "apps/sample/SignalWatch.hpp"
+#include "apps/sample/WindowManagerWaits.hpp"
 #include "core/CaptureSession/CaptureSession.hpp"
 #include "platform/dispatch/ManualClock.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -138,8 +139,9 @@ packed is finished and its archive kept), and the program ends at once. A signal
 seconds whatever it is doing: when it cannot take the signal in time (a display that stopped
 answering), the signal ends it as it ends any process, what was recorded left for the next start to
 remove; a second signal does so at once. Once the program has said how the scan ended, that line
-is the last: no signal changes the status it gave, or adds a line. An output that is closed (piped
-into head, say) ends nothing: the scan goes on and ends as it would.
+is the last: it is written before any signal ends the program, and no signal changes the status it
+gave, or adds a line. An output that is closed (piped into head, say) ends nothing: the scan goes on
+and ends as it would.
 
 Exit status: 0 with an archive, 1 when the scan did not finish, 2 for a usage error (a scene file
 that cannot be read or used, a --record folder that holds frames, a display that cannot be opened,
@@ -225,10 +227,13 @@ bool hasDisplay() {
 
 // The window when there is a display and one was not declined, else a window off screen. A display
 // that is named but cannot be opened throws (WindowHostError): it is the person's to mend, or to
-// decline with --headless, for a scripted scan without a window is not what they asked for.
-std::unique_ptr<ovrix::scan::Stage> makeStage(const Options& options) {
+// decline with --headless, for a scripted scan without a window is not what they asked for. A signal
+// that came before or while the window is made cuts short its waits for the window manager, so that
+// the flow, made next, takes it at once.
+std::unique_ptr<ovrix::scan::Stage> makeStage(const Options& options, const ovrix::sample::SignalWatch& signals) {
     if (!options.headless && !options.record && hasDisplay()) {
-        return std::make_unique<ovrix::scan::WindowStage>(options.scale.value_or(0));
+        return std::make_unique<ovrix::scan::WindowStage>(
+            options.scale.value_or(0), [&signals] { return signals.received().has_value(); }, ovrix::sample::windowManagerWaits());
     }
     return std::make_unique<ovrix::scan::OffscreenStage>(options.record ? options.scale.value_or(1) : 1);
 }
@@ -311,7 +316,7 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     std::optional<platform::ManualClock> clock;
     if (options.fast || options.record) clock.emplace();
     platform::sim::SimulatedWorld phone(scene);
-    auto stage = makeStage(options);
+    auto stage = makeStage(options, signals);
 
     const auto* window = dynamic_cast<ovrix::scan::WindowStage*>(stage.get());
     const bool headless = window == nullptr;
@@ -363,6 +368,7 @@ int run(const Options& options, const platform::sim::Scene& scene, ovrix::sample
     }
     speakUp(quiet, signals);
     report(outcome, flow.timeout);
+    signals.outcomeSaid();
     return status;
 }
 
@@ -512,13 +518,16 @@ int sample(int argc, char** argv) {
         speakUp(quiet ? &*quiet : nullptr, signals);
         if (noWindow.code() == platform::WindowHostError::doesNotFit) {
             std::cerr << program << ": " << (options.scale ? "--scale: " : "") << shown(noWindow.what()) << "\n";
-            return usage(program);
+            const int status = usage(program);
+            signals.outcomeSaid();
+            return status;
         }
         // What to do instead: the environment mended, or --headless.
         std::cerr << program << ": " << shown(noWindow.what()) << ".\n       "
                   << (platform::SdlVideoOpening::saysTheDriverAskedForCannotServe(noWindow)
                           ? "Unset SDL_VIDEODRIVER, or name a driver that serves; --headless runs a scan without a window.\n"
                           : "Run with --headless for a scan without a window, or name a display that is running.\n");
+        signals.outcomeSaid();
         return 2;
     } catch (const std::exception& error) {
         // Before the flow (it ends what struck while it was served): nothing was recorded.
@@ -526,6 +535,7 @@ int sample(int argc, char** argv) {
         signals.settle(status);
         speakUp(quiet ? &*quiet : nullptr, signals);
         std::cerr << "ovrix-sample: " << shown(platform::reasonOf(error)) << "\n";
+        signals.outcomeSaid();
         return status;
     }
 }

@@ -69,13 +69,6 @@ WindowPlacement placementIn(const Rect& area, const WindowPlacement::Frame& fram
     return *placement;
 }
 
-// How long the window's start waits for its window manager: to tell the frame it will give the
-// window, to frame it once shown, to move it. Each answers within milliseconds; one taking the screen
-// or hung answers none, and the window is then placed as if it had no frame.
-constexpr std::chrono::milliseconds kFrameToldWithin{250};
-constexpr std::chrono::milliseconds kFramedWithin{1000};
-constexpr std::chrono::milliseconds kMovedWithin{250};
-
 // The host's ending when the connection to the X server ended while the window was made: xcb closing
 // it for want of memory is running out, anything else the display lost.
 [[noreturn]] void connectionEndedWhileMaking(const X11WindowWatch& watch) {
@@ -127,20 +120,27 @@ struct SurfaceAsked {
 // learnt for the window still unmapped when the window manager tells it, else once it has framed
 // the window, which is then shown (the first turn of `showing`, kept in `firstTurn`); moved, and
 // made smaller at a scale nobody asked for, before anything is drawn in it. A scale asked for that
-// does not fit with the frame is refused. Without a window manager, or with one that does not
-// answer in time, the window stays as it was made. The scale the window is at.
+// does not fit with the frame is refused. Without a window manager, with one that does not answer
+// in time, or once the program has been asked to end, the window stays as it was made. The scale
+// the window is at.
 double placeInItsFrame(SDL_Window* made, X11WindowWatch& watch, X11WindowShowing& showing, const Rect& area,
                        const WindowHostOptions& options, const WindowPlacement& unframed,
                        std::optional<X11WindowShowing::Outcome>& firstTurn) {
-    // The main queue is served meanwhile, as the host's turns serve it while the window waits to be
-    // shown: a signal's ending, posted there, is not held up by the window manager.
-    X11WindowFrame frame(made, watch, [] { RunLoop::main().runPendingBlocks(); });
-    X11WindowFrame::Outcome learnt = frame.ask(kFrameToldWithin);
+    // The main queue is served before the window manager is asked and between two looks, as the
+    // host's turns serve it while the window waits to be shown, and an ending asked for ends the
+    // wait: a window manager holds up neither.
+    const auto goOn = [&options] {
+        RunLoop::main().runPendingBlocks();
+        return !(options.endingAsked && options.endingAsked());
+    };
+    X11WindowFrame frame(made, watch, goOn);
+    const WindowManagerWaits& waits = options.windowManagerWaits;
+    X11WindowFrame::Outcome learnt = goOn() ? frame.ask(waits.frameTold) : X11WindowFrame::Outcome::gaveWay;
     if (learnt == X11WindowFrame::Outcome::unanswered) {
         firstTurn = showing.turn();
         if (*firstTurn == X11WindowShowing::Outcome::connectionEnded) connectionEndedWhileMaking(watch);
         if (*firstTurn == X11WindowShowing::Outcome::waiting || *firstTurn == X11WindowShowing::Outcome::shown) {
-            learnt = frame.measure(kFramedWithin);
+            learnt = frame.measure(waits.framed);
         }
     }
     if (learnt == X11WindowFrame::Outcome::connectionEnded) connectionEndedWhileMaking(watch);
@@ -157,7 +157,7 @@ double placeInItsFrame(SDL_Window* made, X11WindowWatch& watch, X11WindowShowing
     }
     // Shown already, it is looked at where it went; not yet, it goes where it is asked to.
     if (firstTurn || placement.frameX() != unframed.x || placement.frameY() != unframed.y) {
-        if (frame.moveTo(placement.frameX(), placement.frameY(), kMovedWithin) == X11WindowFrame::Outcome::connectionEnded) {
+        if (frame.moveTo(placement.frameX(), placement.frameY(), waits.moved) == X11WindowFrame::Outcome::connectionEnded) {
             connectionEndedWhileMaking(watch);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,10 +23,24 @@ namespace platform {
 enum class WindowHostError { videoUnavailable, windowCreationFailed, doesNotFit };
 OVRIX_API std::string_view describe(WindowHostError error);
 
+// How long the window's start waits at most for its window manager, which answers within
+// milliseconds when it answers at all (one taking the screen, or hung, never does): to tell the frame
+// it will give the window, to frame the window once shown, to settle each move.
+struct WindowManagerWaits {
+    std::chrono::milliseconds frameTold{250};
+    std::chrono::milliseconds framed{1000};
+    std::chrono::milliseconds moved{250};
+};
+
 struct WindowHostOptions {
     std::string title = "OvrixKit";
     Size size{390, 844};                // points: a phone in portrait
     EdgeInsets safeArea{47, 0, 34, 0};  // status bar and home indicator of that phone
+    WindowManagerWaits windowManagerWaits{};
+    // Whether the program has been asked to end (an ending signal came): looked at on the thread that
+    // makes the host, before and between the looks of those waits, which give way to it at once (the
+    // window is then placed as if it had no frame). None: each wait runs to its answer or its bound.
+    std::function<bool()> endingAsked{};
     // Pixels per point; 0 takes the display's factor, or the largest scale at which the window with
     // its window manager's frame fits the screen's usable area when it would not at that factor.
     double scale = 0;
@@ -65,11 +80,11 @@ struct KeyEvent {
 // that area (the work area the window manager publishes, else the screen), wholly inside it: on X11
 // the frame is asked of the window manager for the window still unmapped, else measured once it has
 // framed the window, and the window moved, or made smaller at the display's factor, before the
-// constructor returns (X11WindowFrame). Each of those waits is bounded (a quarter of a second for the
-// frame to be told, a second for the window to be framed, a quarter for each move), and the main
-// queue is served meanwhile, as the host's turns serve it (what a block throws comes out of the
-// constructor): a window manager that does not answer in time (taking the screen, or hung) leaves the
-// window placed as if it had no frame, and holds up nothing posted meanwhile. Once the window is up, its connection's end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
+// constructor returns (X11WindowFrame). Each of those waits is bounded (WindowManagerWaits), gives way
+// at once to an ending the program was asked for (`endingAsked`), and serves the main queue meanwhile,
+// as the host's turns serve it (what a block throws comes out of the constructor): a window manager
+// that does not answer in time (taking the screen, or hung) leaves the window placed as if it had no
+// frame, and holds up nothing posted meanwhile. Once the window is up, its connection's end is the window closed; a connection xcb closed for want of memory is std::bad_alloc, from the
 // constructor or once from runOnce(), and SDL's connections that could not be made for want of file
 // descriptors a PosixError (EMFILE, ENFILE): running out (isExhaustion), not a display that cannot
 // be opened. A window SDL gives no surface to draw into (its first, made by the constructor for an

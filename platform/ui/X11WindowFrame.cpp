@@ -136,7 +136,7 @@ constexpr milliseconds kStillFor{20};
 
 }  // namespace
 
-X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<void()> meanwhile)
+X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<bool()> meanwhile)
     : watch_(watch), meanwhile_(std::move(meanwhile)) {
     const auto onX11 = X11Library::windowOf(window);
     if (!onX11) return;
@@ -149,9 +149,10 @@ X11WindowFrame::X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::f
 
 X11WindowFrame::~X11WindowFrame() = default;
 
-void X11WindowFrame::pause() const {
-    if (meanwhile_) meanwhile_();
+bool X11WindowFrame::pause() const {
+    if (meanwhile_ && !meanwhile_()) return false;
     std::this_thread::sleep_for(kLookEvery);
+    return true;
 }
 
 X11WindowFrame::Outcome X11WindowFrame::ended() const {
@@ -188,7 +189,7 @@ X11WindowFrame::Outcome X11WindowFrame::ask(milliseconds bound) {
         if (!watch_.survive([&] { told = x.extents(frame_); }) || watch_.destroyed()) return ended();
         if (told) return Outcome::learnt;
         if (Clock::now() >= giveUp) return Outcome::unanswered;
-        pause();
+        if (!pause()) return Outcome::gaveWay;
     }
 }
 
@@ -219,7 +220,7 @@ X11WindowFrame::Outcome X11WindowFrame::measure(milliseconds bound) {
             return Outcome::learnt;
         }
         if (Clock::now() >= giveUp) return Outcome::unanswered;
-        pause();
+        if (!pause()) return Outcome::gaveWay;
     }
 }
 
@@ -227,20 +228,21 @@ X11WindowFrame::Outcome X11WindowFrame::moveTo(int toX, int toY, milliseconds bo
     if (!x_) return Outcome::noWindowManager;
     Xlib& x = *x_;
     Xlib::Seen seen;
-    // Until it holds still (a window manager may still be moving it as a resize asked), or the bound.
+    // Until it holds still (a window manager may still be moving it as a resize asked), or the bound:
+    // `learnt` then, whether or not it moved.
     const auto settled = [&](Clock::time_point giveUp, bool untilMoved) {
         const Xlib::Seen from = seen;
         Clock::time_point stillSince = Clock::now();
         while (true) {
             Xlib::Seen now;
-            if (!watch_.survive([&] { now = x.look(); }) || watch_.destroyed()) return false;
+            if (!watch_.survive([&] { now = x.look(); }) || watch_.destroyed()) return ended();
             if (!(now == seen)) {
                 seen = now;
                 stillSince = Clock::now();
             }
             const bool moved = !untilMoved || seen.frameX != from.frameX || seen.frameY != from.frameY;
-            if ((moved && Clock::now() - stillSince >= kStillFor) || Clock::now() >= giveUp) return true;
-            pause();
+            if ((moved && Clock::now() - stillSince >= kStillFor) || Clock::now() >= giveUp) return Outcome::learnt;
+            if (!pause()) return Outcome::gaveWay;
         }
     };
     if (!watch_.survive([&] { seen = x.look(); }) || watch_.destroyed()) return ended();
@@ -255,7 +257,7 @@ X11WindowFrame::Outcome X11WindowFrame::moveTo(int toX, int toY, milliseconds bo
         }
         return Outcome::learnt;
     }
-    if (!settled(Clock::now() + bound, false)) return ended();
+    if (const Outcome still = settled(Clock::now() + bound, false); still != Outcome::learnt) return still;
     int askX = toX;
     int askY = toY;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -272,7 +274,7 @@ X11WindowFrame::Outcome X11WindowFrame::moveTo(int toX, int toY, milliseconds bo
             watch_.destroyed()) {
             return ended();
         }
-        if (!settled(Clock::now() + bound, true)) return ended();
+        if (const Outcome still = settled(Clock::now() + bound, true); still != Outcome::learnt) return still;
     }
     return seen.frameX == toX && seen.frameY == toY ? Outcome::learnt : Outcome::unanswered;
 }

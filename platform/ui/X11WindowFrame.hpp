@@ -29,12 +29,14 @@ public:
         noWindowManager,    // nothing frames the window (or it is not on X11): no frame
         unanswered,         // not told, or not framed, in time: unknown
         connectionEnded,    // the server went away meanwhile
-        destroyedElsewhere  // another client destroyed the window meanwhile
+        destroyedElsewhere, // another client destroyed the window meanwhile
+        gaveWay             // the program was asked to end meanwhile: unknown, and nothing more waited for
     };
     // Nothing is asked of the server yet. Between two looks at the window manager, `meanwhile` runs
-    // (the host serves its main queue, so that waiting for the window manager holds nothing up: an
-    // ending signal is taken in time); what it throws comes out of the call that waited.
-    X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<void()> meanwhile = {});
+    // (the host serves its main queue, so that waiting for the window manager holds nothing up) and
+    // says whether to go on waiting: false once the program has been asked to end, which ends the
+    // wait at once (`gaveWay`). What it throws comes out of the call that waited.
+    X11WindowFrame(SDL_Window* window, X11WindowWatch& watch, std::function<bool()> meanwhile = {});
     ~X11WindowFrame();
     X11WindowFrame(const X11WindowFrame&) = delete;
     X11WindowFrame& operator=(const X11WindowFrame&) = delete;
@@ -58,11 +60,11 @@ public:
 private:
     struct Xlib;
     Outcome ended() const;
-    // Between two looks: `meanwhile_`, then a short sleep.
-    void pause() const;
+    // Between two looks: `meanwhile_`, then a short sleep; false, at once, when the wait gives way.
+    bool pause() const;
     std::unique_ptr<Xlib> x_;
     X11WindowWatch& watch_;
-    std::function<void()> meanwhile_;
+    std::function<bool()> meanwhile_;
     WindowPlacement::Frame frame_{};
 };
 

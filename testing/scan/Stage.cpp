@@ -13,11 +13,14 @@ const WindowHostOptions kPhone{.title = "OvrixKit sample"};
 
 }  // namespace
 
-WindowStage::WindowStage(double scale) : host_([scale] {
-    WindowHostOptions options = kPhone;
-    options.scale = scale;
-    return options;
-}()) {}
+WindowStage::WindowStage(double scale, std::function<bool()> endingAsked, WindowManagerWaits waits)
+    : host_([&] {
+          WindowHostOptions options = kPhone;
+          options.scale = scale;
+          options.windowManagerWaits = waits;
+          options.endingAsked = std::move(endingAsked);
+          return options;
+      }()) {}
 
 bool WindowStage::serve() { return host_.runOnce(0); }
 

@@ -31,8 +31,9 @@ public:
 // The SDL window on the display, at `scale` pixels a point (0: the display's own factor).
 class WindowStage final : public Stage {
 public:
-    // Throws when there is no display to show a window on.
-    explicit WindowStage(double scale = 0);
+    // Throws when there is no display to show a window on. As the window is made, its waits for the
+    // window manager last at most `waits`, and give way once `endingAsked()` holds.
+    explicit WindowStage(double scale = 0, std::function<bool()> endingAsked = {}, platform::WindowManagerWaits waits = {});
     platform::Window& window() override { return *host_.window(); }
     bool serve() override;
     void runUntil(const std::function<bool()>& done) override;

@@ -162,6 +162,24 @@ check_exports() {  # check_exports PREFIX
   done
 }
 
+# The headers docs/install.md counts ("Only the API is installed."), counted as it says: those
+# installed, those in the framework's and the platform's folders, and the tree's, the tests',
+# programs', benchmarks' and testing/'s included (the checkout's files, less what git ignores: a
+# build folder's).
+check_header_counts() {  # check_header_counts PREFIX
+  local paragraph said counted
+  paragraph=$(awk '/^- \*\*/ { on = /^- \*\*Only the API is installed\.\*\*/ } on' "$source_dir/docs/install.md" |
+    tr '\n' ' ' | tr -s ' ')
+  said=$(sed -nE "s/.*installs what they reach: ([0-9,]+) headers, of the ([0-9,]+) in the framework's.* of the tree's ([0-9,]+) with.*/\1 \2 \3/p" \
+    <<<"$paragraph" | tr -d ,)
+  [ -n "$said" ] || fail "docs/install.md (\"Only the API is installed.\") gives no counts of the headers"
+  counted="$(find "$1/include" -name '*.hpp' | wc -l) $(cd "$source_dir" && find platform core ui Zip Analytics Shared -name '*.hpp' | wc -l)"
+  git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || fail "$source_dir is not a git checkout: the tree's headers cannot be told from a build's"
+  counted+=" $(git -C "$source_dir" ls-files --cached --others --exclude-standard '*.hpp' '*.h' | wc -l)"
+  [ "$said" = "$counted" ] ||
+    fail "docs/install.md counts the headers installed, the framework's and the tree's as $said; they are $counted"
+}
+
 # A process never unloads the shared library (docs/install.md, "Loaded for good"): a host's dlclose of a
 # plug-in that linked it leaves it mapped. The plug-in whose load brought it in stays mapped too when
 # it defines ovrix_resources_folder, as a build with the package's flags does: the library's weak
@@ -493,6 +511,7 @@ case "$step" in
   install)
     install_and_move "$1" "$2"
     check_libraries "$2/moved prefix"
+    check_header_counts "$2/moved prefix"
     # A component the package does not have is named in find_package's error.
     mkdir -p "$2/misspelt"
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(Misspelt LANGUAGES NONE)\nfind_package(OvrixKit REQUIRED COMPONENTS Simulater)\n' \

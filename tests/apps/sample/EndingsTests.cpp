@@ -152,12 +152,6 @@ enum class Ending {
     interruptedWithTheWindowManagerStopped,
     terminatedWithTheWindowManagerStopped,
     windowManagerAnsweringAgain,
-    // SIGTERM the moment the program holds its signals, before its window is made, under a window
-    // manager that hangs: the window's start waits for the frame, within its bound, and the flow's own
-    // ending comes all the same, on the real clock and on the virtual one (whose clock, made as the
-    // scan starts, finds the main queue it serves empty).
-    terminatedAtTheStartWithTheWindowManagerStopped,
-    terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock,
     // The window manager that hangs is killed (SIGKILL, leaving what it marked on the root): the
     // window shows without it, and takes the keyboard focus, as where none runs.
     windowManagerKilledWhileStopped,
@@ -222,9 +216,6 @@ const std::vector<EndingCase> kEndings = {
     {"sigint_with_the_window_manager_stopped", Ending::interruptedWithTheWindowManagerStopped},
     {"sigterm_with_the_window_manager_stopped", Ending::terminatedWithTheWindowManagerStopped},
     {"window_manager_answering_again", Ending::windowManagerAnsweringAgain},
-    {"sigterm_at_the_start_with_the_window_manager_stopped", Ending::terminatedAtTheStartWithTheWindowManagerStopped},
-    {"sigterm_at_the_start_with_the_window_manager_stopped_on_the_virtual_clock",
-     Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock},
     {"window_manager_killed_while_stopped", Ending::windowManagerKilledWhileStopped},
     // twm, which puts no marker on the root window, is a window manager all the same.
     {"sigterm_with_twm_stopped", Ending::terminatedWithTheWindowManagerStopped, {""}, 0, {}, VirtualDisplay::WindowManager::twm},
@@ -715,25 +706,6 @@ void withTheWindowManagerStopped(Ending how, VirtualDisplay::WindowManager which
         expectOnlyTheArchive(documents.names(), std::nullopt, false);
         return;
     }
-    if (how == Ending::terminatedAtTheStartWithTheWindowManagerStopped ||
-        how == Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock) {
-        SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(),
-                             how == Ending::terminatedAtTheStartWithTheWindowManagerStopped ? SampleProcess::Stage::windowOnTheRealClock
-                                                                                             : SampleProcess::Stage::window,
-                             onTheDisplay);
-        ASSERT_TRUE(waitForSignals([&] { return holds(signalsIn(sample.pid(), "SigBlk"), SIGTERM); })) << sample.printed();
-        const auto sent = std::chrono::steady_clock::now();
-        sample.signal(SIGTERM);
-        const int status = sample.finish();
-        const auto took = std::chrono::steady_clock::now() - sent;
-        const std::string& printed = sample.printed();
-        EXPECT_EQ(status, 128 + SIGTERM) << printed;
-        expectWithinTheSignalsBound(took, printed);
-        EXPECT_EQ(occurrences(printed, "Terminated before the scan finished (it had not started)"), 1u) << printed;
-        EXPECT_EQ(occurrences(printed, "does not answer"), 0u) << printed;
-        expectOnlyTheArchive(documents.names(), std::nullopt, false);
-        return;
-    }
     SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(), SampleProcess::Stage::windowOnTheRealClock,
                          onTheDisplay);
     ASSERT_TRUE(sample.waitFor("window: not on the screen after 3 s: the window manager on DISPLAY=" + display.name() +
@@ -805,12 +777,92 @@ TEST_P(Endings, EndCleanlyAndKeepWhatWasFinished) {
         case Ending::timeLimitWithTheWindowManagerStopped:
         case Ending::interruptedWithTheWindowManagerStopped:
         case Ending::terminatedWithTheWindowManagerStopped:
-        case Ending::terminatedAtTheStartWithTheWindowManagerStopped:
-        case Ending::terminatedAtTheStartWithTheWindowManagerStoppedOnTheVirtualClock:
         case Ending::windowManagerAnsweringAgain:
         case Ending::windowManagerKilledWhileStopped: withTheWindowManagerStopped(c.how, c.windowManager, c.environment); break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Capture, Endings, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// SIGTERM as the program starts in its window, under a window manager that does not answer (stopped
+// once it manages the screen): the moment the program holds its signals, before its window is made,
+// or once the window is made, while it waits for the frame the window manager would give it. The
+// sample built for this waits a minute for that frame, so a wait that does not give way to the
+// signal overshoots its bound by far, however busy the machine. The flow's own ending comes at once,
+// on the real clock and on the virtual one (whose clock, made as the scan starts, finds the main
+// queue it serves empty); and with a window manager that answers as the signal comes, slow rather
+// than hung.
+enum class StartMoment { beforeTheWindow, whileTheFrameIsAwaited };
+
+struct StartCase {
+    const char* name;
+    VirtualDisplay::WindowManager windowManager;
+    StartMoment when;
+    bool virtualClock = false;
+    bool answersAsTheSignalComes = false;
+};
+
+using WM = VirtualDisplay::WindowManager;
+const std::vector<StartCase> kStarts = {
+    {"before_the_window_under_openbox", WM::openbox, StartMoment::beforeTheWindow},
+    {"before_the_window_under_openbox_on_the_virtual_clock", WM::openbox, StartMoment::beforeTheWindow, true},
+    {"awaiting_the_frame_from_openbox", WM::openbox, StartMoment::whileTheFrameIsAwaited},
+    {"awaiting_the_frame_from_openbox_on_the_virtual_clock", WM::openbox, StartMoment::whileTheFrameIsAwaited, true},
+    {"awaiting_the_frame_from_twm", WM::twm, StartMoment::whileTheFrameIsAwaited},
+    {"awaiting_the_frame_from_fluxbox", WM::fluxbox, StartMoment::whileTheFrameIsAwaited},
+    {"awaiting_the_frame_from_icewm", WM::icewm, StartMoment::whileTheFrameIsAwaited},
+    {"awaiting_the_frame_from_openbox_answering_as_the_signal_comes", WM::openbox, StartMoment::whileTheFrameIsAwaited, false,
+     true},
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class SignalAtTheStart : public ::testing::TestWithParam<StartCase> {};
+
+}  // namespace
+
+TEST_P(SignalAtTheStart, EndsTheProgramAtOnceThroughTheFlowsOwnEnding) {
+    const StartCase& c = GetParam();
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    if (!VirtualDisplay::windowManagerAvailable(c.windowManager)) {
+        GTEST_SKIP() << "no such window manager here (scripts/setup --tests installs it)";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManagerThatHangs(c.windowManager));
+    TemporaryFolder documents;
+    SampleProcess sample({"--scripted", "--scene", "good-capture"}, documents.path(),
+                         c.virtualClock ? SampleProcess::Stage::window : SampleProcess::Stage::windowOnTheRealClock,
+                         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + display.name()}, false, std::nullopt,
+                         OVRIX_PATIENT_SAMPLE_PROGRAM);
+    if (c.when == StartMoment::beforeTheWindow) {
+        ASSERT_TRUE(waitForSignals([&] { return holds(signalsIn(sample.pid(), "SigBlk"), SIGTERM); })) << sample.printed();
+    } else {
+        // Made, and not yet placed: nothing is printed before the flow shows.
+        const auto giveUp = std::chrono::steady_clock::now() + ovrix::testing::timeLimit(60);
+        while (!display.windowGeometry("OvrixKit sample")) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "no window made\n" << sample.printed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    sample.signal(SIGTERM);
+    if (c.answersAsTheSignalComes) display.windowManagerAnswersAgain();
+    const int status = sample.finish();
+    const auto took = std::chrono::steady_clock::now() - sent;
+    const std::string& printed = sample.printed();
+    EXPECT_EQ(status, 128 + SIGTERM) << printed;
+    expectWithinTheSignalsBound(took, printed);
+    // The flow's own ending, as the last word, not the last resort of a program that does not answer.
+    const std::string outcome = "Terminated before the scan finished (it had not started): what it had recorded is removed.\n";
+    EXPECT_EQ(occurrences(printed, outcome), 1u) << printed;
+    EXPECT_TRUE(printed.ends_with(outcome)) << printed;
+    EXPECT_EQ(occurrences(printed, "does not answer"), 0u) << printed;
+    expectOnlyTheArchive(documents.names(), std::nullopt, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, SignalAtTheStart, ::testing::ValuesIn(kStarts),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -91,11 +91,12 @@ public:
     // `environment` changes the program's environment further ("NAME=value" sets, "NAME" removes);
     // with `hangUpIgnored` it starts with SIGHUP ignored, as under nohup; with `openFiles` it starts
     // as a shell starts it under `ulimit -n` that many: with standard input, output and error open,
-    // nothing else, and no descriptor numbered `openFiles` or more.
+    // nothing else, and no descriptor numbered `openFiles` or more. `program` is the sample as built
+    // for a test (its window's waits for a window manager a minute long: OVRIX_PATIENT_SAMPLE_PROGRAM).
     SampleProcess(const std::vector<std::string>& arguments, const fs::path& documents, Stage stage = Stage::headless,
                   const std::vector<std::string>& environment = {}, bool hangUpIgnored = false,
-                  std::optional<rlim_t> openFiles = std::nullopt) {
-        std::vector<std::string> command = {OVRIX_SAMPLE_PROGRAM};
+                  std::optional<rlim_t> openFiles = std::nullopt, const std::string& program = OVRIX_SAMPLE_PROGRAM) {
+        std::vector<std::string> command = {program};
         if (stage != Stage::windowOnTheRealClock) command.push_back("--fast");
         if (stage == Stage::headless) command.push_back("--headless");
         command.insert(command.end(), arguments.begin(), arguments.end());

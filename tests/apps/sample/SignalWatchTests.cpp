@@ -237,6 +237,68 @@ TEST(SignalWatch, OnceTheStatusIsSettledNoSignalChangesItOrSaysAnything) {
 
 namespace {
 
+// Whether `signal` waits to be taken by the process.
+bool pending(int signal) {
+    sigset_t set;
+    sigpending(&set);
+    return sigismember(&set, signal) == 1;
+}
+
+}  // namespace
+
+// Once the status is settled, the outcome is said before the process ends: a second signal that comes
+// between the settling and the line (Ctrl-C pressed twice) ends the process once the line is written,
+// with the settled status; so does one that comes after a first that came after the settling. A line
+// that is never written (an output nobody takes) holds the process no longer than the watch's bound.
+TEST(SignalWatch, ASecondSignalAsTheOutcomeIsSaidEndsTheProcessOnceItIsSaid) {
+    struct Case {
+        const char* name;
+        int before;  // the signal the flow ended by (0: none)
+        int status;
+        std::vector<int> after;  // signals between the settling and the line
+        bool said;               // the line is written
+    };
+    const std::string outcome = "Terminated before the scan finished (it was leveling): what it had recorded is removed.\n";
+    for (const Case& c : {
+             Case{"a second signal", SIGTERM, 128 + SIGTERM, {SIGINT}, true},
+             Case{"a first and a second signal after an archive", 0, 0, {SIGTERM, SIGINT}, true},
+             Case{"a second signal, and the line never written", SIGTERM, 128 + SIGTERM, {SIGINT}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Ended ended = inAChild([&c, &outcome] {
+            ovrix::sample::SignalWatch watch;
+            platform::RunLoop::main().adoptCurrentThread();
+            if (c.before != 0) {
+                std::atomic<bool> taken{false};
+                watch.onSignal([&taken](int) { taken = true; });
+                ::kill(::getpid(), c.before);
+                while (!taken) {
+                    platform::RunLoop::main().drain();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                watch.onSignal(nullptr);
+            }
+            watch.settle(c.status);
+            for (const int signal : c.after) {
+                ::kill(::getpid(), signal);
+                while (pending(signal)) std::this_thread::yield();
+            }
+            // Long enough for the watch to have ended the process, had it not waited for the line.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (c.said) {
+                [[maybe_unused]] const auto written = ::write(2, outcome.data(), outcome.size());
+                watch.outcomeSaid();
+            }
+            ::pause();
+            return 4;
+        });
+        EXPECT_EQ(ended.status, c.status) << ended.said;
+        EXPECT_EQ(ended.said, c.said ? outcome : "");
+    }
+}
+
+namespace {
+
 // A signal sent the moment the sample has said how the scan ended, or as it exits, by a library
 // preloaded into it (so the moment is the program's own, not the test's guess); or a packing that
 // never ends. Headless on the virtual clock.

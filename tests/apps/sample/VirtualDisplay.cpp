@@ -254,6 +254,7 @@ bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
     // until the server answers.
     for (int attempt = 0; attempt < 20; ++attempt) {
         ::kill(windowManager_, SIGSTOP);
+        windowManagerStopped_ = true;
         if (answersNewClients(name_, 2)) return true;
         ::kill(windowManager_, SIGCONT);
         ::usleep(50'000);
@@ -261,16 +262,29 @@ bool VirtualDisplay::startWindowManagerThatHangs(WindowManager which) {
     return false;
 }
 
-void VirtualDisplay::windowManagerAnswersAgain() const {
+void VirtualDisplay::windowManagerAnswersAgain() {
     if (windowManager_ > 0) ::kill(windowManager_, SIGCONT);
+    windowManagerStopped_ = false;
 }
 
 void VirtualDisplay::stopWindowManager() {
     if (windowManager_ <= 0) return;
-    // A stopped window manager takes its end once it goes on.
+    // A stopped window manager takes its end once it goes on, and once it is done with the request it
+    // was stopped in: fluxbox's handler of the end waits on Xlib's lock, which that request holds. One
+    // that has not ended after a few seconds is killed.
     ::kill(windowManager_, SIGCONT);
+    if (windowManagerStopped_) ::usleep(200'000);
+    windowManagerStopped_ = false;
     ::kill(windowManager_, SIGTERM);
-    ::waitpid(windowManager_, nullptr, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + timeLimit(5);
+    while (::waitpid(windowManager_, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ::kill(windowManager_, SIGKILL);
+            ::waitpid(windowManager_, nullptr, 0);
+            break;
+        }
+        ::usleep(10'000);
+    }
     windowManager_ = -1;
 }
 

@@ -90,13 +90,14 @@ public:
     // map requests it takes over go unanswered until it answers again (SIGCONT). False when it did
     // not manage the screen within a minute (on an idle machine).
     bool startWindowManagerThatHangs(WindowManager which = WindowManager::openbox);
-    void windowManagerAnswersAgain() const;
+    void windowManagerAnswersAgain();
     // Waits until the window manager started manages the screen: a window of the test's own is
     // framed, and what it publishes at its start (a work area) is there. False when not within
     // `seconds` (on an idle machine).
     bool waitUntilManaged(double seconds = 60) const;
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
-    // for its end: the windows it framed are handed back to the root.
+    // for its end: the windows it framed are handed back to the root. One that has not ended after a
+    // few seconds (on an idle machine) is killed.
     void stopWindowManager();
     // Kills the window manager where it stands (SIGKILL, stopped or not), as the out-of-memory killer
     // or `kill -9` does: what it marked on the root window stays.
@@ -106,6 +107,7 @@ private:
     pid_t pid_ = -1;
     pid_t windowManager_ = -1;
     WindowManager windowManagerStarted_ = WindowManager::openbox;
+    bool windowManagerStopped_ = false;
     std::string windowManagerSettings_;  // a file (twm's) or a home folder (fluxbox's, icewm's) of the test's own
     std::string name_;
 };

@@ -525,6 +525,43 @@ TEST(WindowHostOnX11, AWindowTheWindowManagerDoesNotMapHoldsNothing) {
                            "window closed; 6: not shown when the window manager answered again; 142: the host waited for ever";
 }
 
+// A host whose program has been asked to end (an ending signal came) waits for no window manager
+// as its window is made. Asked before the host looks, or a third of a second after it first looks,
+// while it waits for the frame of a window manager that does not answer, the waits (a minute each
+// here) give way at once, and the window is placed as if it had no frame. Under openbox, which is
+// asked for the frame, and twm, whose frame is measured once it has framed the window.
+TEST(WindowHostOnX11, TheWindowManagersWaitsGiveWayToAnEndingAsked) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    using Clock = std::chrono::steady_clock;
+    for (const auto manager : {VirtualDisplay::WindowManager::openbox, VirtualDisplay::WindowManager::twm}) {
+        if (!VirtualDisplay::windowManagerAvailable(manager)) GTEST_SKIP() << "no such window manager here (scripts/setup --tests installs it)";
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManagerThatHangs(manager));
+        for (const auto after : {std::chrono::milliseconds(0), std::chrono::milliseconds(333)}) {
+            SCOPED_TRACE((manager == VirtualDisplay::WindowManager::openbox ? "openbox, asked " : "twm, asked ") +
+                         std::to_string(after.count()) + " ms after the first look");
+            const int ended = inAProcessOnTheDisplay(display, [after] {
+                std::optional<Clock::time_point> askedAt;
+                const auto endingAsked = [&] {
+                    if (!askedAt) askedAt = Clock::now() + after;
+                    return Clock::now() >= *askedAt;
+                };
+                const platform::WindowHost host({.title = "asked to end",
+                                                 .windowManagerWaits = {std::chrono::minutes(1), std::chrono::minutes(1),
+                                                                        std::chrono::minutes(1)},
+                                                 .endingAsked = endingAsked,
+                                                 .scale = 1});
+                if (!askedAt) return 3;
+                if (Clock::now() - *askedAt > timeLimit(5)) return 4;
+                return host.scale() == 1 ? 0 : 5;
+            });
+            EXPECT_EQ(ended, 0) << "3: never asked; 4: the waits did not give way to it; 5: not at the scale asked for; "
+                                   "142: the host waited for ever";
+        }
+    }
+}
+
 // Once the host knows its window was destroyed by another client, neither a frame nor a title goes
 // to it: SDL would send them to a window that no longer exists, each bringing an error back.
 TEST(WindowHostOnX11, AWindowDestroyedElsewhereIsNeitherDrawnIntoNorTitled) {

@@ -1,0 +1,7 @@
+#include "apps/sample/WindowManagerWaits.hpp"
+
+namespace ovrix::sample {
+
+platform::WindowManagerWaits windowManagerWaits() { return {}; }
+
+}  // namespace ovrix::sample
