@@ -173,9 +173,10 @@ check_header_counts() {  # check_header_counts PREFIX
   said=$(sed -nE "s/.*installs what they reach: ([0-9,]+) headers, of the ([0-9,]+) in the framework's.* of the tree's ([0-9,]+) with.*/\1 \2 \3/p" \
     <<<"$paragraph" | tr -d ,)
   [ -n "$said" ] || fail "docs/install.md (\"Only the API is installed.\") gives no counts of the headers"
-  counted="$(find "$1/include" -name '*.hpp' | wc -l) $(cd "$source_dir" && find platform core ui Zip Analytics Shared -name '*.hpp' | wc -l)"
-  git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || fail "$source_dir is not a git checkout: the tree's headers cannot be told from a build's"
-  counted+=" $(git -C "$source_dir" ls-files --cached --others --exclude-standard '*.hpp' '*.h' | wc -l)"
+  git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 ||
+    fail "$source_dir is not a git checkout: the tree's headers cannot be told from a build's"
+  checkout_headers() { git -C "$source_dir" ls-files --cached --others --exclude-standard -- "$@" | wc -l; }
+  counted="$(find "$1/include" -name '*.hpp' | wc -l) $(checkout_headers {platform,core,ui,Zip,Analytics,Shared}/'*.hpp') $(checkout_headers '*.hpp' '*.h')"
   [ "$said" = "$counted" ] ||
     fail "docs/install.md counts the headers installed, the framework's and the tree's as $said; they are $counted"
 }

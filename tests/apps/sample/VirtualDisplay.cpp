@@ -269,12 +269,14 @@ void VirtualDisplay::windowManagerAnswersAgain() {
 
 void VirtualDisplay::stopWindowManager() {
     if (windowManager_ <= 0) return;
-    // A stopped window manager takes its end once it goes on, and once it is done with the request it
-    // was stopped in: fluxbox's handler of the end waits on Xlib's lock, which that request holds. One
-    // that has not ended after a few seconds is killed.
-    ::kill(windowManager_, SIGCONT);
-    if (windowManagerStopped_) ::usleep(200'000);
-    windowManagerStopped_ = false;
+    // One stopped (that hangs) is killed where it stands: let go on and ended, it may take its end in
+    // the middle of the request it was stopped in, and fluxbox's handler of the end then waits for
+    // ever on Xlib's lock, which that request holds. One that has not ended after a few seconds is
+    // killed too.
+    if (windowManagerStopped_) {
+        killWindowManager();
+        return;
+    }
     ::kill(windowManager_, SIGTERM);
     const auto giveUp = std::chrono::steady_clock::now() + timeLimit(5);
     while (::waitpid(windowManager_, nullptr, WNOHANG) == 0) {
@@ -293,6 +295,7 @@ void VirtualDisplay::killWindowManager() {
     ::kill(windowManager_, SIGKILL);
     ::waitpid(windowManager_, nullptr, 0);
     windowManager_ = -1;
+    windowManagerStopped_ = false;
 }
 
 void VirtualDisplay::stopAnswering() {

@@ -96,8 +96,8 @@ public:
     // `seconds` (on an idle machine).
     bool waitUntilManaged(double seconds = 60) const;
     // Ends the window manager (SIGTERM, as `openbox --exit` or a session's logout ends it) and waits
-    // for its end: the windows it framed are handed back to the root. One that has not ended after a
-    // few seconds (on an idle machine) is killed.
+    // for its end: the windows it framed are handed back to the root. One that hangs, or has not ended
+    // after a few seconds (on an idle machine), is killed.
     void stopWindowManager();
     // Kills the window manager where it stands (SIGKILL, stopped or not), as the out-of-memory killer
     // or `kill -9` does: what it marked on the root window stays.

@@ -534,7 +534,9 @@ TEST(WindowHostOnX11, TheWindowManagersWaitsGiveWayToAnEndingAsked) {
     if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
     using Clock = std::chrono::steady_clock;
     for (const auto manager : {VirtualDisplay::WindowManager::openbox, VirtualDisplay::WindowManager::twm}) {
-        if (!VirtualDisplay::windowManagerAvailable(manager)) GTEST_SKIP() << "no such window manager here (scripts/setup --tests installs it)";
+        if (!VirtualDisplay::windowManagerAvailable(manager)) {
+            GTEST_SKIP() << "no such window manager here (scripts/setup --tests installs it)";
+        }
         VirtualDisplay display;
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         ASSERT_TRUE(display.startWindowManagerThatHangs(manager));
