@@ -84,17 +84,22 @@ sigset_t endingSignals() {
 }
 
 // Ends the process as `signal` ends one that does not take it, saying why first on `descriptor`
-// ("ovrix-sample: SIGTERM" + `why`), written as it is: nothing here may allocate. Called on the watch's
-// thread.
+// ("ovrix-sample: SIGTERM" + `why`): nothing here may allocate. Called on the watch's thread.
 [[noreturn]] void endBy(int descriptor, int signal, const char* why, int before = 0) {
     const auto name = [](int number) {
         const char* abbreviation = ::sigabbrev_np(number);
         return abbreviation != nullptr ? abbreviation : "?";
     };
+    // One write: the main thread may print a line at the same moment, which must not split this one.
+    char line[256];
+    std::size_t length = 0;
     for (const char* part : {"ovrix-sample: SIG", name(signal), before != 0 ? " after SIG" : "", before != 0 ? name(before) : "",
                              why, "; the next start removes what the scan had recorded\n"}) {
-        [[maybe_unused]] const auto written = ::write(descriptor, part, std::strlen(part));
+        const std::size_t size = std::min(std::strlen(part), sizeof line - length);
+        std::memcpy(line + length, part, size);
+        length += size;
     }
+    [[maybe_unused]] const auto written = ::write(descriptor, line, length);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(signal, &byDefault, nullptr);

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -35,6 +37,13 @@ std::vector<int> openDescriptors() {
     ::closedir(folder);
     std::erase(out, own);
     return out;
+}
+
+// Whether `signal` waits to be taken by the process.
+bool pending(int signal) {
+    sigset_t set;
+    sigpending(&set);
+    return sigismember(&set, signal) == 1;
 }
 
 bool blocked(int signal) {
@@ -175,6 +184,45 @@ TEST(SignalWatch, AnEndingSignalEndsTheProcessWhenTheMainThreadDoesNotTakeIt) {
               "ovrix-sample: SIGINT after SIGHUP: the program ends at once; the next start removes what the scan had recorded\n");
 }
 
+// The last resort's line reaches the output in one write, so a line the main thread prints at the same
+// moment (as it takes the first signal, say) cannot land inside it. Said on a socket that keeps each
+// write apart, the first message is the whole line.
+TEST(SignalWatch, TheLastResortsLineIsWrittenInOnePiece) {
+    struct Case {
+        const char* name;
+        std::vector<int> signals;
+        std::string said;
+    };
+    for (const Case& c : {
+             Case{"a signal the main thread does not take", {SIGTERM},
+                  "ovrix-sample: SIGTERM, and the program does not answer: it ends at once; the next start removes what the scan had "
+                  "recorded\n"},
+             Case{"a second signal", {SIGHUP, SIGINT},
+                  "ovrix-sample: SIGINT after SIGHUP: the program ends at once; the next start removes what the scan had recorded\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+        const Ended ended = inAChild([&c, &pair] {
+            ovrix::sample::SignalWatch watch;
+            watch.sayOn(pair[1]);
+            for (const int signal : c.signals) {
+                ::kill(::getpid(), signal);
+                while (pending(signal)) std::this_thread::yield();
+            }
+            // Never served, as behind a call that does not return.
+            ::pause();
+            return 4;
+        });
+        ::close(pair[1]);
+        char message[512];
+        const ssize_t size = ::recv(pair[0], message, sizeof message, MSG_DONTWAIT);
+        ::close(pair[0]);
+        EXPECT_EQ(ended.status, 128 + c.signals.back());
+        EXPECT_EQ(std::string(message, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), c.said);
+    }
+}
+
 // Once the program has said how the scan ended, that line is the last word: with the status settled
 // first, a teardown that holds up the main thread past the watch's bound (a window's on a display
 // that stopped answering), a second signal meanwhile, a first one after the outcome, or one as the
@@ -234,17 +282,6 @@ TEST(SignalWatch, OnceTheStatusIsSettledNoSignalChangesItOrSaysAnything) {
         EXPECT_EQ(ended.said, c.said);
     }
 }
-
-namespace {
-
-// Whether `signal` waits to be taken by the process.
-bool pending(int signal) {
-    sigset_t set;
-    sigpending(&set);
-    return sigismember(&set, signal) == 1;
-}
-
-}  // namespace
 
 // Once the status is settled, the outcome is said before the process ends: a second signal that comes
 // between the settling and the line (Ctrl-C pressed twice) ends the process once the line is written,
