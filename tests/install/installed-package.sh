@@ -313,7 +313,9 @@ run_signalled() {  # run_signalled PROGRAM FOLDER SIGNAL
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
-  kill -s "$signal" "$pid" 2>/dev/null || true
+  # Signalled only while it records: one that ended by itself may have been waited for by the shell
+  # already, and its process number be another's.
+  if compgen -G "$run/documents/recording_*/frame_*" >/dev/null; then kill -s "$signal" "$pid" 2>/dev/null || true; fi
   wait "$pid" || status=$?
   ended_cleanly "$program" "$run" "$(cat "$run/out")" "$status" $((128 + $(kill -l "$signal")))
   [ -z "$(ls -A "$run/documents")" ] ||
@@ -381,7 +383,9 @@ run_out_of_time() {  # run_out_of_time PROGRAM FOLDER
 # RUN/server.
 start_x_server() {  # start_x_server RUN
   local run=$1 server
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x1024x24 3>"$run/display" 2>/dev/null &
+  # Never reset: a server whose last client leaves resets, and closes the connections being set up
+  # meanwhile, which the host would take for a display that cannot be opened.
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 640x1024x24 3>"$run/display" 2>/dev/null &
   server=$!
   echo "$server" >"$run/server"
   until [ -s "$run/display" ]; do
@@ -403,7 +407,10 @@ run_window_server_ended() {  # run_window_server_ended PROGRAM FOLDER
   end_server() { kill "$server" 2>/dev/null || true; }
   status=$(run_acting_on_line "$run" "status: idle" end_server \
     env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$(cat "$run/display")" "$program")
-  end_server
+  # Ended by the action, and ended here only when the host never got that far: once ended, the shell
+  # waits for it by itself, and its process number may be another's.
+  grep -qxF "status: idle" "$run/out" || end_server
+  wait "$server" 2>/dev/null || true
   out=$(cat "$run/out")
   ended_cleanly "$program" "$run" "$out" "$status" 1
   expect "$out" "no archive: the window was closed"

@@ -146,7 +146,10 @@ public:
         searchedUpTo_ = printed_.find(text, searchedUpTo_) + text.size();
         return true;
     }
-    void signal(int number) const { ::kill(pid_, number); }
+    // Sent only while the program is the test's: once waited for, its process number may be another's.
+    void signal(int number) const {
+        if (!ended_) ::kill(pid_, number);
+    }
     pid_t pid() const { return pid_; }
     // Stops reading what the program prints, as `head` does: its output is a pipe nobody reads.
     void closeOutput() {

@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,20 +141,33 @@ bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
 VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& serverOptions) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    // Xvfb writes its display number to descriptor 3 once it accepts clients. What it says goes
-    // nowhere: a server started beside another one says it tried a display that was taken, and would
-    // die of SIGPIPE writing that into a pipe nobody reads.
+    // What the server says goes to a file of the test's own, which describe() reads: a server started
+    // beside another one says it tried a display that was taken, and would die of SIGPIPE writing that
+    // into a pipe nobody reads.
+    std::string logPath = (std::filesystem::temp_directory_path() / "ovrix-xvfb-XXXXXX").string();
+    const int log = ::mkostemp(logPath.data(), O_CLOEXEC | O_APPEND);
+    if (log < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    log_ = logPath;
+    // Xvfb writes its display number to descriptor 3 once it accepts clients. It never resets: a
+    // server resets when its last client leaves (a test's look at a window, made before the program
+    // or the window manager has connected), and closes the connections being set up meanwhile, which
+    // a program then takes for a display that cannot be opened. It logs each connection and its end.
     const int writeEnd = ready[1];
     const unsigned limit = alarmSeconds(300);
-    std::vector<std::string> command = {kServer, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen + "x24"};
+    std::vector<std::string> command = {kServer, "-displayfd", "3", "-nolisten", "tcp", "-noreset",
+                                        "-audit", "4", "-screen", "0", screen + "x24"};
     command.insert(command.end(), serverOptions.begin(), serverOptions.end());
-    const auto started = startProgram(std::move(command), environmentWith({}), [writeEnd, limit] {
+    const auto started = startProgram(std::move(command), environmentWith({}), [writeEnd, log, limit] {
                                           ::dup2(writeEnd, 3);
-                                          const int nowhere = ::open("/dev/null", O_WRONLY);
-                                          ::dup2(nowhere, 1);
-                                          ::dup2(nowhere, 2);
+                                          ::dup2(log, 1);
+                                          ::dup2(log, 2);
                                           ::alarm(limit);
                                       });
+    ::close(log);
     ::close(ready[1]);
     ::close(started.output);
     pid_ = started.pid;
@@ -164,6 +181,7 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
 VirtualDisplay::~VirtualDisplay() {
     stopWindowManager();
     stop();
+    if (!log_.empty()) ::unlink(log_.c_str());
     if (!windowManagerSettings_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(windowManagerSettings_, ignored);
@@ -313,6 +331,72 @@ void VirtualDisplay::stop() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+namespace {
+
+// The state letter of a running process (R, S, T: stopped, ...), from /proc.
+std::string processState(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line.substr(close + 2, 1) : "?";
+}
+
+std::string processName(pid_t process) {
+    std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.empty() ? "gone" : name;
+}
+
+}  // namespace
+
+std::string VirtualDisplay::describe() const {
+    std::ostringstream out;
+    out << "Xvfb " << (name_.empty() ? "(no display)" : name_) << ", process " << pid_ << ": ";
+    siginfo_t ended{};
+    bool runs = false;
+    // Looked at, not waited for: the process stays the test's to end.
+    if (pid_ <= 0) {
+        out << "not running";
+    } else if (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        out << "cannot be looked at";
+    } else if (ended.si_pid == 0) {
+        runs = true;
+        out << "runs (state " << processState(pid_) << ")";
+    } else if (ended.si_code == CLD_EXITED) {
+        out << "exited with status " << ended.si_status;
+    } else {
+        out << "ended by SIG" << ::sigabbrev_np(ended.si_status);
+    }
+    // "AUDIT: <date>: <server>: client N connected from local host ( uid=U gid=G pid=P )", and
+    // "...: client N disconnected". A connection closed before it was set up (by the server's reset,
+    // say) is said disconnected without having been said connected.
+    std::ifstream log(log_);
+    std::map<int, pid_t> connected;
+    std::deque<std::string> last;
+    int droppedBeforeSetUp = 0;
+    for (std::string line; std::getline(log, line);) {
+        last.push_back(line);
+        if (last.size() > 24) last.pop_front();
+        const std::size_t client = line.find(": client ");
+        if (client == std::string::npos) continue;
+        const int index = std::atoi(line.c_str() + client + 9);
+        if (line.find(" connected from ") != std::string::npos) {
+            const std::size_t pid = line.find("pid=");
+            connected[index] = pid == std::string::npos ? 0 : static_cast<pid_t>(std::atol(line.c_str() + pid + 4));
+        } else if (line.ends_with(" disconnected")) {
+            if (connected.erase(index) == 0) ++droppedBeforeSetUp;
+        }
+    }
+    out << (runs ? "; clients connected:" : "; clients connected at its end:");
+    if (connected.empty()) out << " none";
+    for (const auto& [index, process] : connected) out << " " << index << " (" << processName(process) << " " << process << ")";
+    out << "; connections closed before they were set up: " << droppedBeforeSetUp << "; its last words:";
+    for (const auto& line : last) out << "\n  " << line;
+    return out.str();
 }
 
 bool VirtualDisplay::destroyWindowOn(const std::string& display, const std::string& title) {

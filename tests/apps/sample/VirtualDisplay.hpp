@@ -25,6 +25,10 @@ public:
     const std::string& name() const { return name_; }
     // The server's process.
     pid_t pid() const { return pid_; }
+    // What the server is doing, for a test's failure: whether it runs (its state) or how it ended,
+    // the clients connected now (their processes), the connections it closed before they were set
+    // up, and the last lines it logged (it logs each connection and its end).
+    std::string describe() const;
     // Destroys the top-level window titled `title` (framed by a window manager or not) as another
     // client, as `xdotool windowclose` does; false when there is none.
     bool destroyWindow(const std::string& title) const { return destroyWindowOn(name_, title); }
@@ -110,6 +114,7 @@ private:
     bool windowManagerStopped_ = false;
     std::string windowManagerSettings_;  // a file (twm's) or a home folder (fluxbox's, icewm's) of the test's own
     std::string name_;
+    std::string log_;  // what the server says: a file of the test's own
 };
 
 }  // namespace ovrix::testing

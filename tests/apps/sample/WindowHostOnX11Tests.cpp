@@ -483,9 +483,10 @@ TEST(WindowHostOnX11, AWindowShowsWhenTheWindowManagerStartsWithIt) {
                 while (!(shown = VirtualDisplay::mappedOn(run->display.name(), title)) && std::chrono::steady_clock::now() < giveUp) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
-                EXPECT_TRUE(shown) << "never shown";
+                EXPECT_TRUE(shown) << "never shown; " << run->display.describe();
                 run->sample->signal(SIGTERM);
-                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed();
+                const std::string server = run->display.describe();
+                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed() << server;
             }
         }
     }
