@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -31,8 +32,10 @@ struct SignalWatch::State {
     std::mutex mutex;
     std::function<void(int)> handler;
     std::optional<int> first;
+    std::chrono::steady_clock::time_point firstAt;  // when the watch read it
     std::optional<int> undelivered;
     bool handing = true;  // signals are handed to the main queue
+    std::chrono::steady_clock::time_point handedLastAt;  // once they are not
     int settled = -1;     // the status, once settled
     std::chrono::steady_clock::time_point settledAt;
     bool said = false;  // the outcome, once settled
@@ -55,12 +58,31 @@ struct SignalWatch::State {
         return handing;
     }
     // Ends the process with its settled status once the outcome has been said, or kAnswerWithin after
-    // the settling; returns when the status is not settled.
+    // the settling, and never later than the signal's own bound; returns when the status is not
+    // settled.
     void endAsSettled() {
         std::unique_lock lock(mutex);
         if (settled < 0) return;
-        saidChanged.wait_until(lock, settledAt + kAnswerWithin, [this] { return said; });
+        saidChanged.wait_until(lock, withinTheSignalsBound(settledAt, settledAt + kAnswerWithin), [this] { return said; });
         ::_exit(settled);
+    }
+    // A wait from `from` until `until`, cut at the end of the first signal's bound when it began
+    // within it. One that began later (the main thread took the signal, and its ending took longer)
+    // keeps its length. Under the mutex.
+    std::chrono::steady_clock::time_point withinTheSignalsBound(std::chrono::steady_clock::time_point from,
+                                                                std::chrono::steady_clock::time_point until) const {
+        if (!first || from >= firstAt + kEndedWithin) return until;
+        return std::min(until, firstAt + kEndedWithin);
+    }
+    // When the process must have ended by itself, seen at `now` that nothing is handed over.
+    std::chrono::steady_clock::time_point endsBy(std::chrono::steady_clock::time_point now) {
+        std::lock_guard lock(mutex);
+        return withinTheSignalsBound(handedLastAt, now + kAnswerWithin);
+    }
+    void stopHanding() {
+        if (!handing) return;
+        handing = false;
+        handedLastAt = std::chrono::steady_clock::now();
     }
     // Hand the signal to the main queue, and post a block that counts itself answered once it leaves
     // the main queue: false, doing nothing, once nothing is handed over.
@@ -83,14 +105,51 @@ sigset_t endingSignals() {
     return set;
 }
 
+// The standard outputs taken from every other thread of the process, which is about to end: no
+// stdio write of theirs is under way once this returns, and none starts (the streams' locks are held,
+// never to be let go); one that holds a lock for longer than `patience` (stuck on an output nobody
+// reads) is passed over. Descriptors 1 and 2 then lead nowhere, for writes that go around stdio.
+// Returns a descriptor of `descriptor`'s output for the last word, or `descriptor` itself when none
+// can be made. Nothing here may allocate.
+int takeTheOutputs(int descriptor, std::chrono::milliseconds patience) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (FILE* stream : {stdout, stderr}) {
+        while (::ftrylockfile(stream) != 0 && std::chrono::steady_clock::now() < giveUp) ::usleep(1000);
+    }
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return descriptor;
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+        ::dup2(nowhere, 1);
+        ::dup2(nowhere, 2);
+        ::close(nowhere);
+    }
+    return own;
+}
+
+// Writes `line` to `descriptor` in one write, once it takes it within `patience`: an output nobody
+// reads (a full pipe) does not hold the process.
+void sayWithin(int descriptor, const char* line, std::size_t length, std::chrono::milliseconds patience) {
+    pollfd writable{descriptor, POLLOUT, 0};
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now()).count();
+        const int ready = ::poll(&writable, 1, static_cast<int>(std::max<long long>(0, left)));
+        if (ready > 0 && (writable.revents & POLLOUT) != 0) break;
+        if (ready == 0 || (ready < 0 && errno != EINTR) || (ready > 0 && (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) return;
+    }
+    [[maybe_unused]] const auto written = ::write(descriptor, line, length);
+}
+
 // Ends the process as `signal` ends one that does not take it, saying why first on `descriptor`
-// ("ovrix-sample: SIGTERM" + `why`): nothing here may allocate. Called on the watch's thread.
+// ("ovrix-sample: SIGTERM" + `why`), as the program's last output: nothing another thread writes
+// from then on reaches the outputs. Nothing here may allocate. Called on the watch's thread.
 [[noreturn]] void endBy(int descriptor, int signal, const char* why, int before = 0) {
     const auto name = [](int number) {
         const char* abbreviation = ::sigabbrev_np(number);
         return abbreviation != nullptr ? abbreviation : "?";
     };
-    // One write: the main thread may print a line at the same moment, which must not split this one.
+    // One write: a line another thread prints at the same moment must not split this one.
     char line[256];
     std::size_t length = 0;
     for (const char* part : {"ovrix-sample: SIG", name(signal), before != 0 ? " after SIG" : "", before != 0 ? name(before) : "",
@@ -99,7 +158,7 @@ sigset_t endingSignals() {
         std::memcpy(line + length, part, size);
         length += size;
     }
-    [[maybe_unused]] const auto written = ::write(descriptor, line, length);
+    sayWithin(takeTheOutputs(descriptor, SignalWatch::kOutputsTakenWithin), line, length, SignalWatch::kLastWordSaidWithin);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(signal, &byDefault, nullptr);
@@ -193,7 +252,7 @@ void SignalWatch::watch(const std::shared_ptr<State>& shared) {
             ending = signal;
             if (!state.deliver(signal)) {
                 // Nobody hears of it: the process ends by itself within the bound, or by the last resort.
-                endsBy = Clock::now() + kAnswerWithin;
+                endsBy = state.endsBy(Clock::now());
                 continue;
             }
             // One that cannot be posted is never answered.
@@ -210,11 +269,21 @@ void SignalWatch::watch(const std::shared_ptr<State>& shared) {
             continue;
         }
         if (now < lookAt) continue;
-        if (state.answered->load() >= asked) {
-            // The main thread turns: it is asked again, so that it is seen if it stops. Once nothing is
-            // handed over it is asked nothing more, and the process must end within the bound.
+        const bool unanswered = state.answered->load() < asked;
+        // Once nothing is handed over, the main thread is asked nothing more, and the process must end
+        // within the bound, and no later than the last question unanswered would have ended it.
+        const auto handingEnded = [&] {
+            endsBy = state.endsBy(now);
+            if (unanswered) endsBy = std::min(*endsBy, askedAt + kAnswerWithin);
+        };
+        if (!state.handingOver()) {
+            handingEnded();
+            continue;
+        }
+        if (!unanswered) {
+            // The main thread turns: it is asked again, so that it is seen if it stops.
             if (!state.ask()) {
-                endsBy = now + kAnswerWithin;
+                handingEnded();
                 continue;
             }
             ++asked;
@@ -258,7 +327,10 @@ bool SignalWatch::State::ask() {
 
 bool SignalWatch::State::deliver(int signal) {
     std::lock_guard lock(mutex);
-    if (!first) first = signal;
+    if (!first) {
+        first = signal;
+        firstAt = std::chrono::steady_clock::now();
+    }
     if (!handing) return false;
     if (!handler) {
         undelivered = signal;
@@ -288,12 +360,12 @@ std::optional<int> SignalWatch::received() const {
 
 void SignalWatch::lastResortOnly() {
     std::lock_guard lock(state_->mutex);
-    state_->handing = false;
+    state_->stopHanding();
 }
 
 void SignalWatch::settle(int status) {
     std::lock_guard lock(state_->mutex);
-    state_->handing = false;
+    state_->stopHanding();
     if (state_->settled >= 0) return;
     state_->settled = status;
     state_->settledAt = std::chrono::steady_clock::now();

@@ -35,7 +35,15 @@ namespace ovrix::sample {
 // changes the status or adds a line, and the signals stay blocked until the process has exited. Nor
 // does it cut the outcome off: until the program says it has been said (outcomeSaid()), the last
 // resort, a second signal's included, waits for it, up to kAnswerWithin from the settling (an output
-// that does not take it, a pipe nobody reads, holds the process no longer).
+// that does not take it, a pipe nobody reads, holds the process no longer). Neither that wait nor,
+// once nothing is handed over, the process's own ending outlasts kEndedWithin from the first signal
+// when it begins within it (a main thread that took the signal and ended the flow later keeps them
+// whole).
+//
+// The last resort's line is the program's last output: before it is written, the standard outputs
+// are taken from every other thread (stdio's streams locked for good, descriptors 1 and 2 led to
+// /dev/null), so that nothing they write after it reaches the outputs; an output that does not take
+// the line within kLastWordSaidWithin goes without it.
 class SignalWatch {
 public:
     SignalWatch();
@@ -60,6 +68,13 @@ public:
 
     static constexpr std::chrono::milliseconds kAnswerWithin{1200};
     static constexpr std::chrono::milliseconds kLookEvery{200};
+    // From the first ending signal, the last the watch waits for anything (less than the two seconds
+    // it promises, for the last word and the process's exit).
+    static constexpr std::chrono::milliseconds kEndedWithin{1600};
+    // How long the last resort waits for a stdio stream another thread is writing, and for an output
+    // to take its line.
+    static constexpr std::chrono::milliseconds kOutputsTakenWithin{50};
+    static constexpr std::chrono::milliseconds kLastWordSaidWithin{150};
 
 private:
     // What the watching thread shares with the object, and keeps once the status is settled.

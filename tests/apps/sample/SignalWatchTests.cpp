@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -336,6 +337,110 @@ TEST(SignalWatch, ASecondSignalAsTheOutcomeIsSaidEndsTheProcessOnceItIsSaid) {
 
 namespace {
 
+// A moment a child process marks and its parent reads: on the steady clock, which is the machine's.
+class SharedMoment {
+public:
+    SharedMoment()
+        : at_(static_cast<std::atomic<long long>*>(
+              ::mmap(nullptr, sizeof(std::atomic<long long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+        if (at_ == MAP_FAILED) throw std::runtime_error("no shared memory");
+        new (at_) std::atomic<long long>(0);
+    }
+    ~SharedMoment() { ::munmap(at_, sizeof *at_); }
+    SharedMoment(const SharedMoment&) = delete;
+    SharedMoment& operator=(const SharedMoment&) = delete;
+
+    std::chrono::steady_clock::time_point mark() const {
+        const auto now = std::chrono::steady_clock::now();
+        at_->store(now.time_since_epoch().count());
+        return now;
+    }
+    // Seconds from the mark to now; none when it was never marked.
+    std::optional<double> secondsSince() const {
+        const long long at = at_->load();
+        if (at == 0) return std::nullopt;
+        const std::chrono::steady_clock::time_point marked{std::chrono::steady_clock::duration(at)};
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - marked).count();
+    }
+
+private:
+    std::atomic<long long>* at_;
+};
+
+}  // namespace
+
+// Whatever the main thread does after an ending signal, the process has ended within the two seconds
+// the program promises: a status settled late with its line never said (the main thread stuck until
+// then, or turning and then held up by its teardown), or a line said while the last resort waits for
+// it, which is then said. The last resort's own line, on an output that takes nothing, holds the
+// process no longer. Each bound is a timer of the watch's, far from the two seconds: a wait that ran
+// from the settling (1.2 s), or a look after it, would end past them, and a line not waited for would
+// be missing.
+TEST(SignalWatch, TheLastResortEndsTheProcessWithinTheSignalsTwoSeconds) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
+    struct Case {
+        const char* name;
+        bool turning;                     // the main thread serves its queue until it settles
+        std::optional<double> settle;     // seconds after the signal; none: never settled
+        std::optional<double> say;        // the outcome's line, seconds after the signal
+        bool outputTakesNothing;          // the last resort says its line on a pipe nobody reads
+        std::string said;
+    };
+    const std::string outcome = "Terminated before the scan finished (it was leveling): what it had recorded is removed.\n";
+    for (const Case& c : {
+             Case{"stuck, settled a second after the signal, its line never said", false, 1.0, std::nullopt, false, ""},
+             Case{"turning, settled 1.4 s after the signal, its line never said", true, 1.4, std::nullopt, false, ""},
+             Case{"stuck, settled a second after the signal, its line said as the last resort waits", false, 1.0, 1.4, false,
+                  outcome},
+             Case{"stuck, the last resort's line on an output that takes nothing", false, std::nullopt, std::nullopt, true, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        SharedMoment signalled;
+        const Ended ended = inAChild([&c, &outcome, &signalled] {
+            ovrix::sample::SignalWatch watch;
+            platform::RunLoop::main().adoptCurrentThread();
+            if (c.outputTakesNothing) {
+                int pipe[2];
+                if (::pipe(pipe) != 0) return 3;
+                ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+                const char full[4096] = {};
+                while (::write(pipe[1], full, sizeof full) > 0) {
+                }
+                ::fcntl(pipe[1], F_SETFL, 0);
+                watch.sayOn(pipe[1]);
+            }
+            const Clock::time_point signal = signalled.mark();
+            ::kill(::getpid(), SIGTERM);
+            const auto at = [signal](double seconds) {
+                return signal + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+            };
+            if (c.settle) {
+                while (Clock::now() < at(*c.settle)) {
+                    if (c.turning) platform::RunLoop::main().drain();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                watch.settle(128 + SIGTERM);
+            }
+            if (c.say) {
+                std::this_thread::sleep_until(at(*c.say));
+                [[maybe_unused]] const auto written = ::write(2, outcome.data(), outcome.size());
+                watch.outcomeSaid();
+            }
+            // Never served again, as behind a teardown that does not end.
+            ::pause();
+            return 4;
+        });
+        const std::optional<double> seconds = signalled.secondsSince();
+        EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.said;
+        EXPECT_EQ(ended.said, c.said);
+        ASSERT_TRUE(seconds.has_value());
+        EXPECT_LT(*seconds, 2.0) << "seconds from the signal to the end";
+    }
+}
+
+namespace {
+
 // A signal sent the moment the sample has said how the scan ended, or as it exits, by a library
 // preloaded into it (so the moment is the program's own, not the test's guess); or a packing that
 // never ends. Headless on the virtual clock.
@@ -356,6 +461,12 @@ const std::vector<LastWordCase> kLastWords = {
      {"OVRIX_AFTER_LINE=Terminated before", "OVRIX_SIGNAL_AFTER_LINE=SIGHUP"}, 128 + SIGTERM,
      "Terminated before the scan finished (it was leveling): what it had recorded is removed.", false},
     {"sigterm_as_the_program_exits", {"--scene", "good-capture"}, nullptr, {"OVRIX_SIGNAL_AT_EXIT=SIGTERM"}, 0, "Archive: ", true},
+    // A second signal as the main thread ends the flow for the first: the last resort's line is the
+    // last output, however long the process takes to end after it (held here until another thread has
+    // printed, or two seconds): nothing the main thread prints meanwhile gets out.
+    {"sigint_as_the_flow_ends_for_a_sigterm", {"--scene", "never-level"}, "state: leveling",
+     {"OVRIX_AFTER_LINE=the host closes the flow", "OVRIX_SIGNAL_AFTER_LINE=SIGINT", "OVRIX_HOLD_AFTER_WRITE_OF=ovrix-sample: SIG"},
+     128 + SIGINT, "ovrix-sample: SIGINT after SIGTERM: the program ends at once", false},
     // The capture cannot let go of a recording whose archive never gets its name: the outcome is not
     // the last word, and the teardown held after it ends by the last resort, which says what is left.
     {"sigterm_while_a_packing_never_ends", {"--scene", "good-capture"}, "state: processing",

@@ -15,7 +15,11 @@
 //   OVRIX_SIGNAL_AT_EXIT=NAME     the signal NAME is sent as the process exits, after its own
 //                                 destructors (this library's runs last), and taken as it may be;
 //   OVRIX_HOLD_RENAME_FROM=SUFFIX a rename() of a path that ends with SUFFIX holds for good: a file
-//                                 whose making never ends (".partial": an archive being packed).
+//                                 whose making never ends (".partial": an archive being packed);
+//   OVRIX_HOLD_AFTER_WRITE_OF=TEXT a thread that has written data beginning with TEXT through write()
+//                                 (around stdio, as the last resort says its line) holds until another
+//                                 thread has written to standard output or error through stdio, or two
+//                                 seconds: a process that takes its time to end after that write.
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
@@ -66,6 +70,13 @@ void theMoment() {
     if (std::getenv("OVRIX_HOLD_AFTER_LINE") != nullptr) holdForGood();
 }
 
+// Writes to standard output or error through stdio, done.
+std::atomic<unsigned> outputsWritten{0};
+
+void counted(FILE* stream) {
+    if (stream == stdout || stream == stderr) ++outputsWritten;
+}
+
 // What has been written to standard output since its last newline, until the moment has come.
 std::mutex lineMutex;
 std::string line;
@@ -109,6 +120,7 @@ struct AtExit {
 INTERPOSED std::size_t fwrite(const void* data, std::size_t size, std::size_t count, FILE* stream) {
     static const auto write = real<std::size_t (*)(const void*, std::size_t, std::size_t, FILE*)>("fwrite");
     const std::size_t done = write(data, size, count, stream);
+    counted(stream);
     written(stream, static_cast<const char*>(data), done * size);
     return done;
 }
@@ -116,6 +128,7 @@ INTERPOSED std::size_t fwrite(const void* data, std::size_t size, std::size_t co
 INTERPOSED int fputs(const char* text, FILE* stream) {
     static const auto put = real<int (*)(const char*, FILE*)>("fputs");
     const int done = put(text, stream);
+    counted(stream);
     if (done >= 0) written(stream, text, std::strlen(text));
     return done;
 }
@@ -125,6 +138,7 @@ namespace {
 // One character put to `stream` by libc's `put`.
 int putOne(int (*put)(int, FILE*), int c, FILE* stream) {
     const int done = put(c, stream);
+    counted(stream);
     const char character = static_cast<char>(c);
     if (done != EOF) written(stream, &character, 1);
     return done;
@@ -140,6 +154,16 @@ INTERPOSED int fputc(int c, FILE* stream) {
 INTERPOSED int putc(int c, FILE* stream) {
     static const auto put = real<int (*)(int, FILE*)>("putc");
     return putOne(put, c, stream);
+}
+
+INTERPOSED ssize_t write(int descriptor, const void* data, std::size_t size) {
+    static const auto put = real<ssize_t (*)(int, const void*, std::size_t)>("write");
+    const ssize_t done = put(descriptor, data, size);
+    const char* chosen = std::getenv("OVRIX_HOLD_AFTER_WRITE_OF");
+    if (chosen == nullptr || done <= 0 || size < std::strlen(chosen) || std::memcmp(data, chosen, std::strlen(chosen)) != 0) return done;
+    const unsigned before = outputsWritten.load();
+    for (int waited = 0; waited < 2000 && outputsWritten.load() == before; ++waited) ::usleep(1000);
+    return done;
 }
 
 INTERPOSED int rename(const char* from, const char* to) {
