@@ -28,6 +28,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/ui/WindowHost.hpp"
 #include "platform/ui/WindowPlacement.hpp"
+#include "tests/apps/sample/FakeWindowManager.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
 #include "tests/apps/sample/VirtualDisplay.hpp"
 #include "tests/support/TimeLimits.hpp"
@@ -563,6 +564,47 @@ TEST(WindowHostOnX11, TheWindowManagersWaitsGiveWayToAnEndingAsked) {
                                    "142: the host waited for ever";
         }
     }
+}
+
+// A window manager that frames the window and then hangs before it moves it holds the host's start
+// for each of its waits for the move (a minute each here). A program asked to end while the host
+// waits there (from the moment the window manager sees the move asked: it framed the window at the
+// screen's corner, the host centres it) gives way at once: the host is made, at the scale asked for.
+// The move seen is the host's own (the frame it measured, centred on the screen): the moment fell in
+// that wait, not in the measuring before it.
+TEST(WindowHostOnX11, TheWaitForTheFramesMoveGivesWayToAnEndingAsked) {
+    if (!VirtualDisplay::available()) GTEST_SKIP() << "no Xvfb here (scripts/setup installs it)";
+    using Clock = std::chrono::steady_clock;
+    VirtualDisplay display("640x1024");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const FakeWindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.manages());
+    constexpr platform::Size kWindow{390, 844};
+    const int ended = inAProcessOnTheDisplay(display, [&windowManager] {
+        std::optional<Clock::time_point> askedAt;
+        const auto endingAsked = [&] {
+            if (!askedAt && windowManager.firstMoveAsked()) askedAt = Clock::now();
+            return askedAt.has_value();
+        };
+        const platform::WindowHost host({.title = "moved in vain",
+                                         .size = kWindow,
+                                         .windowManagerWaits = {std::chrono::minutes(1), std::chrono::minutes(1),
+                                                                std::chrono::minutes(1)},
+                                         .endingAsked = endingAsked,
+                                         .scale = 1});
+        const Clock::time_point made = Clock::now();
+        if (!askedAt) return 3;
+        if (made - *askedAt > timeLimit(5)) return 4;
+        return host.scale() == 1 ? 0 : 5;
+    });
+    EXPECT_EQ(ended, 0) << "3: never asked (no move came to the window manager); 4: the wait for the move did not give way "
+                           "to it; 5: not at the scale asked for; 142: the host still waited a minute on";
+    const FakeWindowManager::Position centred{
+        (640 - static_cast<int>(kWindow.width) - 2 * FakeWindowManager::kSide) / 2,
+        (1024 - static_cast<int>(kWindow.height) - FakeWindowManager::kTitleBar - FakeWindowManager::kSide) / 2};
+    const auto asked = windowManager.firstMoveAsked();
+    ASSERT_TRUE(asked) << "no move came to the window manager";
+    EXPECT_EQ(*asked, centred) << "asked to move to " << asked->x << "," << asked->y;
 }
 
 // Once the host knows its window was destroyed by another client, neither a frame nor a title goes
