@@ -369,6 +369,14 @@ private:
 
 }  // namespace
 
+// ThreadSanitizer's exit sleeps a second while other threads run (its atexit_sleep_ms), once the
+// program has done.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kSanitizersExit = 1.0;
+#else
+constexpr double kSanitizersExit = 0;
+#endif
+
 // Whatever the main thread does after an ending signal, the process has ended within the two seconds
 // the program promises: a status settled late with its line never said (the main thread stuck until
 // then, or turning and then held up by its teardown), or a line said while the last resort waits for
@@ -435,7 +443,7 @@ TEST(SignalWatch, TheLastResortEndsTheProcessWithinTheSignalsTwoSeconds) {
         EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.said;
         EXPECT_EQ(ended.said, c.said);
         ASSERT_TRUE(seconds.has_value());
-        EXPECT_LT(*seconds, 2.0) << "seconds from the signal to the end";
+        EXPECT_LT(*seconds, 2.0 + kSanitizersExit) << "seconds from the signal to the end";
     }
 }
 
