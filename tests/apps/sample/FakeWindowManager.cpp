@@ -3,25 +3,15 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <map>
-#include <new>
 
 #include "tests/support/TimeLimits.hpp"
 
 namespace ovrix::testing {
-
-// Written by the window manager's process alone, read by any other.
-struct FakeWindowManager::Seen {
-    static_assert(std::atomic<int>::is_always_lock_free, "shared between processes");
-    std::atomic<int> movesAsked{0};
-    std::atomic<int> x{0};
-    std::atomic<int> y{0};
-};
 
 namespace {
 
@@ -89,9 +79,6 @@ int noteRefusal(Display*, XErrorEvent* error) {
 }  // namespace
 
 FakeWindowManager::FakeWindowManager(const std::string& display) {
-    void* shared = ::mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) return;
-    seen_ = new (shared) Seen;
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     // A test that hangs or dies leaves it no longer than its X server, or this bound.
@@ -123,14 +110,10 @@ FakeWindowManager::~FakeWindowManager() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    if (seen_ != nullptr) {
-        seen_->~Seen();
-        ::munmap(seen_, sizeof(Seen));
-    }
 }
 
 std::optional<FakeWindowManager::Position> FakeWindowManager::firstMoveAsked() const {
-    if (seen_ == nullptr || seen_->movesAsked.load() == 0) return std::nullopt;
+    if (seen_->movesAsked.load() == 0) return std::nullopt;
     return Position{seen_->x.load(), seen_->y.load()};
 }
 

@@ -2,8 +2,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+
+#include "tests/support/SharedWithChildren.hpp"
 
 namespace ovrix::testing {
 
@@ -37,8 +40,14 @@ public:
     std::optional<Position> firstMoveAsked() const;
 
 private:
-    struct Seen;
-    Seen* seen_ = nullptr;  // shared with the processes forked after it
+    // Written by the window manager's process alone, read by any other.
+    struct Seen {
+        static_assert(std::atomic<int>::is_always_lock_free, "shared between processes");
+        std::atomic<int> movesAsked{0};
+        std::atomic<int> x{0};
+        std::atomic<int> y{0};
+    };
+    SharedWithChildren<Seen> seen_;
     pid_t pid_ = -1;
     bool manages_ = false;
 };

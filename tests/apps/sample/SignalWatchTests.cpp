@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "apps/sample/SignalWatch.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/support/SharedWithChildren.hpp"
 #include "tests/support/TimeLimits.hpp"
 
 namespace {
@@ -340,16 +340,6 @@ namespace {
 // A moment a child process marks and its parent reads: on the steady clock, which is the machine's.
 class SharedMoment {
 public:
-    SharedMoment()
-        : at_(static_cast<std::atomic<long long>*>(
-              ::mmap(nullptr, sizeof(std::atomic<long long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
-        if (at_ == MAP_FAILED) throw std::runtime_error("no shared memory");
-        new (at_) std::atomic<long long>(0);
-    }
-    ~SharedMoment() { ::munmap(at_, sizeof *at_); }
-    SharedMoment(const SharedMoment&) = delete;
-    SharedMoment& operator=(const SharedMoment&) = delete;
-
     std::chrono::steady_clock::time_point mark() const {
         const auto now = std::chrono::steady_clock::now();
         at_->store(now.time_since_epoch().count());
@@ -364,7 +354,7 @@ public:
     }
 
 private:
-    std::atomic<long long>* at_;
+    ovrix::testing::SharedWithChildren<std::atomic<long long>> at_{0};
 };
 
 }  // namespace

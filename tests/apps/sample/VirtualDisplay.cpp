@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/apps/sample/SampleProgram.hpp"
@@ -381,12 +382,14 @@ std::string VirtualDisplay::describe() const {
     for (std::string line; std::getline(log, line);) {
         last.push_back(line);
         if (last.size() > 24) last.pop_front();
-        const std::size_t client = line.find(": client ");
+        constexpr std::string_view kClient = ": client ";
+        constexpr std::string_view kPid = "pid=";
+        const std::size_t client = line.find(kClient);
         if (client == std::string::npos) continue;
-        const int index = std::atoi(line.c_str() + client + 9);
+        const int index = std::atoi(line.c_str() + client + kClient.size());
         if (line.find(" connected from ") != std::string::npos) {
-            const std::size_t pid = line.find("pid=");
-            connected[index] = pid == std::string::npos ? 0 : static_cast<pid_t>(std::atol(line.c_str() + pid + 4));
+            const std::size_t pid = line.find(kPid);
+            connected[index] = pid == std::string::npos ? 0 : static_cast<pid_t>(std::atol(line.c_str() + pid + kPid.size()));
         } else if (line.ends_with(" disconnected")) {
             if (connected.erase(index) == 0) ++droppedBeforeSetUp;
         }

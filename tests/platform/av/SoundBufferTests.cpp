@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <sndfile.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -11,13 +10,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <new>
 
 #include "platform/av/SoundBuffer.hpp"
+#include "tests/support/SharedWithChildren.hpp"
 #include "tests/support/memory/MallocFails.hpp"
 
 using namespace platform::av;
 using ovrix::testing::MallocFails;
+using ovrix::testing::SharedWithChildren;
 
 namespace {
 
@@ -100,9 +100,8 @@ TEST(SoundBufferRunningOut, EachFailedMallocIsRunningOutNotAnUnreadableFile) {
     if (!MallocFails::works()) GTEST_SKIP() << "the allocator belongs to the sanitizer";
     const void* libsndfile = objectOf(reinterpret_cast<const void*>(&sf_open_fd));
     ASSERT_NE(libsndfile, nullptr);
-    void* shared = ::mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    report = new (shared) Report;
+    const SharedWithChildren<Report> shared;
+    report = shared.get();
     for (const auto& path : kSounds) {
         SCOPED_TRACE(path);
         const auto whole = SoundBuffer::load(path);
@@ -128,5 +127,4 @@ TEST(SoundBufferRunningOut, EachFailedMallocIsRunningOutNotAnUnreadableFile) {
         }
         EXPECT_GT(libsndfileRequests, 0u) << "libsndfile's own allocations were not told apart";
     }
-    ::munmap(shared, sizeof(Report));
 }
