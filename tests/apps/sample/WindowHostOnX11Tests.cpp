@@ -579,7 +579,7 @@ TEST(WindowHostOnX11, TheWaitForTheFramesMoveGivesWayToAnEndingAsked) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const FakeWindowManager windowManager(display.name());
     ASSERT_TRUE(windowManager.manages());
-    constexpr platform::Size kWindow{390, 844};
+    static constexpr platform::Size kWindow{390, 844};
     const int ended = inAProcessOnTheDisplay(display, [&windowManager] {
         std::optional<Clock::time_point> askedAt;
         const auto endingAsked = [&] {
