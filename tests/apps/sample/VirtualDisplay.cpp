@@ -1,5 +1,8 @@
 #include "tests/apps/sample/VirtualDisplay.hpp"
 
+// Before X11, whose macros (None, Bool, ...) clash with its names.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,7 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -138,6 +144,38 @@ bool actOnWindow(const std::string& displayName, const std::string& title,
 }  // namespace
 
 bool VirtualDisplay::available() { return ::access(kServer, X_OK) == 0; }
+
+namespace {
+
+// The displays of the test that runs, so that each of its failures says what their servers were doing
+// at that moment: a window never shown may be a server that closed the program's connection.
+std::mutex displaysMutex;
+std::set<const VirtualDisplay*> displays;
+
+class ServersOnFailure : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (!result.failed()) return;
+        std::lock_guard lock(displaysMutex);
+        for (const VirtualDisplay* display : displays) std::cout << display->describe() << std::endl;
+    }
+};
+
+}  // namespace
+
+VirtualDisplay::DescribedOnFailure::DescribedOnFailure(const VirtualDisplay* display) : display(display) {
+    static const bool listening = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ServersOnFailure);
+        return true;
+    }();
+    (void)listening;
+    std::lock_guard lock(displaysMutex);
+    displays.insert(display);
+}
+
+VirtualDisplay::DescribedOnFailure::~DescribedOnFailure() {
+    std::lock_guard lock(displaysMutex);
+    displays.erase(display);
+}
 
 VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& serverOptions) {
     int ready[2];

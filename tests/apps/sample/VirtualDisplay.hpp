@@ -25,9 +25,10 @@ public:
     const std::string& name() const { return name_; }
     // The server's process.
     pid_t pid() const { return pid_; }
-    // What the server is doing, for a test's failure: whether it runs (its state) or how it ended,
-    // the clients connected now (their processes), the connections it closed before they were set
-    // up, and the last lines it logged (it logs each connection and its end).
+    // What the server is doing: whether it runs (its state) or how it ended, the clients connected now
+    // (their processes), the connections it closed before they were set up, and the last lines it
+    // logged (it logs each connection and its end). Printed after each failure of a test while the
+    // display lives.
     std::string describe() const;
     // Destroys the top-level window titled `title` (framed by a window manager or not) as another
     // client, as `xdotool windowclose` does; false when there is none.
@@ -115,6 +116,16 @@ private:
     std::string windowManagerSettings_;  // a file (twm's) or a home folder (fluxbox's, icewm's) of the test's own
     std::string name_;
     std::string log_;  // what the server says: a file of the test's own
+    // Keeps the display among those a failure describes while it lives, a constructor that throws
+    // half-way included.
+    struct DescribedOnFailure {
+        explicit DescribedOnFailure(const VirtualDisplay* display);
+        ~DescribedOnFailure();
+        DescribedOnFailure(const DescribedOnFailure&) = delete;
+        DescribedOnFailure& operator=(const DescribedOnFailure&) = delete;
+        const VirtualDisplay* display;
+    };
+    DescribedOnFailure describedOnFailure_{this};  // last: let go before the rest
 };
 
 }  // namespace ovrix::testing

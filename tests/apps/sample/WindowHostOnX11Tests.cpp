@@ -479,15 +479,15 @@ TEST(WindowHostOnX11, AWindowShowsWhenTheWindowManagerStartsWithIt) {
             }
             const auto giveUp = std::chrono::steady_clock::now() + timeLimit(20);
             for (auto& run : runs) {
-                SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(run->offset) + " ms after the window manager");
+                SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(run->offset) + " ms after the window manager, on " +
+                             run->display.name());
                 bool shown = false;
                 while (!(shown = VirtualDisplay::mappedOn(run->display.name(), title)) && std::chrono::steady_clock::now() < giveUp) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
-                EXPECT_TRUE(shown) << "never shown; " << run->display.describe();
+                EXPECT_TRUE(shown) << "never shown";
                 run->sample->signal(SIGTERM);
-                const std::string server = run->display.describe();
-                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed() << server;
+                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed();
             }
         }
     }
