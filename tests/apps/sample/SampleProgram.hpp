@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ProcessReport.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/TimeLimits.hpp"
 
@@ -151,6 +152,8 @@ public:
         if (!ended_) ::kill(pid_, number);
     }
     pid_t pid() const { return pid_; }
+    // What the program is doing, for a test's failure.
+    std::string describe() const { return ended_ ? "ended" : processReport(pid_); }
     // Stops reading what the program prints, as `head` does: its output is a pipe nobody reads.
     void closeOutput() {
         ::close(output_);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/apps/sample/SampleProgram.hpp"
+#include "tests/support/ProcessReport.hpp"
 #include "tests/support/TimeLimits.hpp"
 
 namespace ovrix::testing {
@@ -372,70 +373,72 @@ void VirtualDisplay::stop() {
     pid_ = -1;
 }
 
-namespace {
-
-// The state letter of a running process (R, S, T: stopped, ...), from /proc.
-std::string processState(pid_t process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line.substr(close + 2, 1) : "?";
-}
-
-std::string processName(pid_t process) {
-    std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name.empty() ? "gone" : name;
-}
-
-}  // namespace
-
 std::string VirtualDisplay::describe() const {
     std::ostringstream out;
-    out << "Xvfb " << (name_.empty() ? "(no display)" : name_) << ", process " << pid_ << ": ";
+    out << "Xvfb " << (name_.empty() ? "(no display)" : name_) << ": ";
     siginfo_t ended{};
     bool runs = false;
     // Looked at, not waited for: the process stays the test's to end.
     if (pid_ <= 0) {
         out << "not running";
     } else if (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
-        out << "cannot be looked at";
+        out << "process " << pid_ << " cannot be looked at";
     } else if (ended.si_pid == 0) {
         runs = true;
-        out << "runs (state " << processState(pid_) << ")";
+        out << "runs, " << processReport(pid_);
     } else if (ended.si_code == CLD_EXITED) {
-        out << "exited with status " << ended.si_status;
+        out << "process " << pid_ << " exited with status " << ended.si_status;
     } else {
-        out << "ended by SIG" << ::sigabbrev_np(ended.si_status);
+        out << "process " << pid_ << " ended by SIG" << ::sigabbrev_np(ended.si_status);
     }
     // "AUDIT: <date>: <server>: client N connected from local host ( uid=U gid=G pid=P )", and
     // "...: client N disconnected". A connection closed before it was set up (by the server's reset,
-    // say) is said disconnected without having been said connected.
+    // say) is said disconnected without having been said connected. The test's own looks (a
+    // connection every few milliseconds) are counted, not listed.
     std::ifstream log(log_);
+    const pid_t test = ::getpid();
     std::map<int, pid_t> connected;
+    std::map<pid_t, int> gone;  // the connections each other process made and closed
+    int looks = 0;
     std::deque<std::string> last;
     int droppedBeforeSetUp = 0;
     for (std::string line; std::getline(log, line);) {
-        last.push_back(line);
-        if (last.size() > 24) last.pop_front();
         constexpr std::string_view kClient = ": client ";
         constexpr std::string_view kPid = "pid=";
         const std::size_t client = line.find(kClient);
-        if (client == std::string::npos) continue;
-        const int index = std::atoi(line.c_str() + client + kClient.size());
-        if (line.find(" connected from ") != std::string::npos) {
-            const std::size_t pid = line.find(kPid);
-            connected[index] = pid == std::string::npos ? 0 : static_cast<pid_t>(std::atol(line.c_str() + pid + kPid.size()));
-        } else if (line.ends_with(" disconnected")) {
-            if (connected.erase(index) == 0) ++droppedBeforeSetUp;
+        if (client != std::string::npos) {
+            const int index = std::atoi(line.c_str() + client + kClient.size());
+            if (line.find(" connected from ") != std::string::npos) {
+                const std::size_t pid = line.find(kPid);
+                const pid_t process = pid == std::string::npos ? 0 : static_cast<pid_t>(std::atol(line.c_str() + pid + kPid.size()));
+                connected[index] = process;
+                if (process == test) {
+                    ++looks;
+                    continue;
+                }
+            } else if (line.ends_with(" disconnected")) {
+                const auto was = connected.find(index);
+                if (was == connected.end()) {
+                    ++droppedBeforeSetUp;
+                } else {
+                    const pid_t process = was->second;
+                    connected.erase(was);
+                    if (process == test) continue;
+                    ++gone[process];
+                }
+            }
         }
+        last.push_back(line);
+        if (last.size() > 24) last.pop_front();
     }
     out << (runs ? "; clients connected:" : "; clients connected at its end:");
     if (connected.empty()) out << " none";
     for (const auto& [index, process] : connected) out << " " << index << " (" << processName(process) << " " << process << ")";
-    out << "; connections closed before they were set up: " << droppedBeforeSetUp << "; its last words:";
+    out << "; connections made and closed by others than the test:";
+    if (gone.empty()) out << " none";
+    for (const auto& [process, count] : gone) out << " " << count << " by " << process << " (" << processName(process) << ")";
+    out << "; the test's own: " << looks << "; connections closed before they were set up: " << droppedBeforeSetUp
+        << "; its last words but the test's:";
     for (const auto& line : last) out << "\n  " << line;
     return out.str();
 }

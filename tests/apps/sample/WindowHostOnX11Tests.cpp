@@ -485,9 +485,11 @@ TEST(WindowHostOnX11, AWindowShowsWhenTheWindowManagerStartsWithIt) {
                 while (!(shown = VirtualDisplay::mappedOn(run->display.name(), title)) && std::chrono::steady_clock::now() < giveUp) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
-                EXPECT_TRUE(shown) << "never shown";
+                const std::string doing = shown ? "" : run->sample->describe();
                 run->sample->signal(SIGTERM);
-                EXPECT_EQ(run->sample->finish(), 128 + SIGTERM) << run->sample->printed();
+                const int status = run->sample->finish();
+                EXPECT_TRUE(shown) << "never shown; the program then: " << doing << "; it printed:\n" << run->sample->printed();
+                EXPECT_EQ(status, 128 + SIGTERM) << run->sample->printed();
             }
         }
     }
